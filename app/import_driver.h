@@ -1,0 +1,26 @@
+// Runs one import job from its job text to a finished exchange file, or to a message.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace wxr {
+
+struct ImportJob;
+
+// 0: a finished exchange file; a positive ErrorCode; -1: nothing without a code.
+// The outcome reaches the host through job.ResultPath.
+std::int16_t RunImportJob(ImportJob& job, std::string_view jobText);
+void ImportFont(ImportJob& job, std::string_view path);
+
+// The path with its extension replaced (ext includes the dot).
+std::string ChangeExtension(std::string_view path, std::string_view ext);
+// The file's size when a directory entry of that name exists (found without regard
+// to case); -1 otherwise.
+std::int32_t FileSizeOf(std::string_view path);
+// The first existing, non-empty file: beside the font, then along the ';' list.
+// Returns the path found, or an empty text.
+std::string FindCompanionFile(std::string_view file, std::string_view list);
+
+}  // namespace wxr

@@ -1,0 +1,70 @@
+// Bounded texts of the job model.
+//
+// Inside the filter a text is length-prefixed and holds at most N bytes; a longer
+// value is cut, never written past the capacity. Texts shown to the user are UTF-8
+// and are cut by characters (CutChars), so a cut never splits a character.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace wxr {
+
+template <std::size_t N>
+struct FixedText {
+    static_assert(N <= 255, "a length-prefixed text holds at most 255 bytes");
+    std::uint8_t len = 0;
+    char data[N] = {};
+
+    static constexpr std::size_t capacity() { return N; }
+    std::string_view view() const { return {data, len}; }
+    std::string str() const { return std::string(data, len); }
+    bool empty() const { return len == 0; }
+    void clear() { len = 0; std::memset(data, 0, N); }
+    // Stores as much of s as fits.
+    void assign(std::string_view s) {
+        std::size_t n = std::min(s.size(), N);
+        std::memcpy(data, s.data(), n);
+        if (n < N) std::memset(data + n, 0, N - n);
+        len = static_cast<std::uint8_t>(n);
+    }
+    // Appends one byte when there is room; returns whether it was stored.
+    bool push(char c) {
+        if (len >= N) return false;
+        data[len++] = c;
+        return true;
+    }
+    bool operator==(std::string_view s) const { return view() == s; }
+};
+
+// Text of a zero-terminated-for-the-host kind: the view up to the first zero byte.
+inline std::string_view UpToZero(std::string_view s) {
+    auto z = s.find('\0');
+    return z == std::string_view::npos ? s : s.substr(0, z);
+}
+
+// Cuts a UTF-8 text to at most max characters without splitting a character.
+inline std::string CutChars(std::string_view s, std::size_t max) {
+    std::size_t chars = 0, i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        std::size_t step = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        if (chars == max) break;
+        i = std::min(s.size(), i + step);
+        ++chars;
+    }
+    return std::string(s.substr(0, i));
+}
+
+// Number of UTF-8 characters in s.
+inline std::size_t CharCount(std::string_view s) {
+    std::size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+}  // namespace wxr

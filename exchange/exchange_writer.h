@@ -1,0 +1,73 @@
+// The tagged record stream of the exchange file: writing, and the reading operations.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace wxr {
+
+struct ImportJob;
+
+class ExchangeWriter {
+public:
+    ExchangeWriter() = default;
+    ~ExchangeWriter();
+    ExchangeWriter(const ExchangeWriter&) = delete;
+    ExchangeWriter& operator=(const ExchangeWriter&) = delete;
+
+    // Reports write failures into this job (8438); none for a stand-alone reader.
+    void attach(ImportJob* job) { job_ = job; }
+
+    void Open(std::string_view path);              // create or truncate, read and write
+    void OpenForReading(std::string_view path);    // existing file, read only
+    void Close();
+    bool WriteHeader();
+    bool WriteRecordHeader(std::uint16_t tag, std::uint32_t length);
+    bool WriteData(const void* bytes, std::uint16_t count);
+    bool WriteRecord(std::uint16_t tag, const void* bytes, std::uint16_t count);
+    void WriteWordRecord(std::uint16_t tag, std::uint16_t value);
+    bool WriteTextRecord(std::uint16_t tag, const char* text);   // nullptr counts as ""
+    bool WriteTextRecord(std::uint16_t tag, std::string_view text);
+    void WriteNoteRecord(const char* text);
+    bool ReadHeader();
+    bool ReadRecordHeader(std::uint16_t& tag, std::uint32_t& length);
+    bool SkipData(std::uint32_t count);
+    bool ReadData(void* buffer, std::uint16_t count);
+    bool ReadText(std::uint16_t count, std::string& text);
+    bool FindRecord(std::uint16_t wanted, std::uint32_t& length);
+    bool IsOk() const { return status_ == 0; }
+
+    std::int64_t GetPosition();
+    std::int64_t GetSize();
+    bool Seek(std::int64_t pos);
+    bool Read(void* buffer, std::size_t count);
+    bool Write(const void* bytes, std::size_t count);
+    bool Truncate();
+
+    std::int16_t status() const { return status_; }
+    std::int16_t errorInfo() const { return errorInfo_; }
+    std::uint8_t formatVersion = 1;
+    std::uint8_t fileKind = 60;
+    std::uint8_t endSeen = 0;
+    std::uint32_t headerValue = 0;
+    std::uint8_t headerValid = 0;
+    const std::string& path() const { return path_; }
+    bool isOpen() const { return file_ != nullptr; }
+
+private:
+    void transfer();   // takes the file stream's error as the writer's status
+    ImportJob* job_ = nullptr;
+    std::FILE* file_ = nullptr;
+    std::string path_;
+    std::int16_t status_ = 0;
+    std::int16_t errorInfo_ = 0;
+};
+
+// Job-level: make the temporary "ZEZ" file, open it, write the header and records 1 and 4.
+void CreateExchangeFile(ImportJob& job);
+// Records 5 and 2, then close.
+void FinishExchangeFile(ImportJob& job);
+
+}  // namespace wxr

@@ -1,0 +1,50 @@
+// The byte source for the font program (PFB or PFA, eexec decrypted) and for the
+// AFM and INF companion files (plain text).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wxr {
+
+struct ImportJob;
+
+struct FontStream {
+    // The open file, read whole: one pass over its bytes, no further copies.
+    std::vector<std::uint8_t> file;
+    std::size_t filePos = 0;       // next byte of `file` to take
+    bool isOpen = false;
+    std::string path;
+
+    std::int16_t status = -2;      // 0 ok, -2 not opened, -3 read past the end, other: read error
+    std::int32_t position = 0;     // bytes taken from the file so far
+    std::int32_t end = 0;          // where the font program ends
+    bool DecodingOn = false;
+    bool IsPfa = false;
+    bool MultiSegment = false;
+    bool EexecActive = false;
+    bool HexEexec = false;
+    std::int32_t seg1Start = 0, seg1Len = 0, seg1End = 0;
+    std::int32_t seg2Start = 0, seg2Len = 0, seg2End = 0;
+    std::int32_t seg3Start = 0, seg3Len = 0, seg3End = 0;
+    std::int32_t curTextEnd = 0, curBinEnd = 0;   // MultiSegment bookkeeping
+    std::int32_t randomEnd = 0;
+    std::uint16_t r = 55665;       // running eexec key
+};
+
+bool ValidateFontFile(ImportJob& job, std::string_view path);
+bool OpenFontStream(ImportJob& job, std::string_view path);
+// One byte of the font program or text file; 0 after a failure (ErrorCode set).
+std::uint8_t GetByte(ImportJob& job);
+// n bytes exactly as n calls of GetByte would give them; returns how many were stored.
+std::size_t GetBytes(ImportJob& job, std::uint8_t* dst, std::size_t n);
+void StartEexec(ImportJob& job);
+void CloseFontStream(ImportJob& job);
+bool OpenTextStream(ImportJob& job, std::string_view path);
+void CloseTextStream(ImportJob& job);
+// The stream has reached the end of the font program or its status is not 0.
+bool StreamDone(const ImportJob& job);
+
+}  // namespace wxr

@@ -1,0 +1,47 @@
+// PostScript-like tokens over the FontStream.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "app/text.h"
+
+namespace wxr {
+
+struct ImportJob;
+
+namespace tc {  // TokenClass values
+constexpr std::uint8_t Word = 1;
+constexpr std::uint8_t String = 2;
+constexpr std::uint8_t LBrace = 3;
+constexpr std::uint8_t RBrace = 4;
+constexpr std::uint8_t LBracket = 5;
+constexpr std::uint8_t RBracket = 6;
+constexpr std::uint8_t Comment = 8;
+constexpr std::uint8_t Name = 9;
+constexpr std::uint8_t Integer = 10;
+constexpr std::uint8_t Real = 11;
+constexpr std::uint8_t LongComment = 100;
+}  // namespace tc
+
+struct Tokenizer {
+    FixedText<255> token;
+    std::uint8_t tokenClass = 0;
+    FixedText<255> LastName;
+    std::int32_t intValue = 0;
+    float realValue = 0;
+    char pushed = 0;          // pending delimiter, 0 for none
+    bool boolValue = false;
+};
+
+// Reads the next token; stops as soon as ErrorCode rises above zero.
+std::string_view ReadToken(ImportJob& job);
+void UngetChar(ImportJob& job, char c);
+void ClearTokenizer(ImportJob& job);
+
+bool TokenIsInteger(const ImportJob& job);
+bool TokenIsReal(const ImportJob& job);
+bool TokenIsNumber(const ImportJob& job);
+bool TokenIsBoolean(ImportJob& job);   // sets boolValue
+
+}  // namespace wxr

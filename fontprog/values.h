@@ -1,0 +1,44 @@
+// Values of a known shape read from the token stream, and the tolerant complaint.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "app/text.h"
+
+namespace wxr {
+
+struct ImportJob;
+
+// The words a font uses for its RD, ND and NP procedures.
+struct ProcedureWords {
+    FixedText<255> RdWord;
+    FixedText<255> NdWord;
+    FixedText<255> NpWord;
+    void setDefaults();
+};
+
+// ok false and StrictLevel above 0: ErrorText := text (cut at 50 characters), ErrorCode := 8500.
+void Complain(ImportJob& job, bool ok, std::string_view text);
+
+void SkipProcedure(ImportJob& job);
+void SkipUntil(ImportJob& job, std::string_view word);
+int ReadIntArray(ImportJob& job, std::int16_t* slots, int max);
+int ReadRealArray(ImportJob& job, float* slots, int max);
+void StoreReal(ImportJob& job, float& slot);
+void StoreInteger(ImportJob& job, std::int16_t& slot);
+void ReadInteger(ImportJob& job, std::int16_t& slot);
+std::int16_t ReadInteger(ImportJob& job);
+bool ReadBoolean(ImportJob& job);
+void ReadReal(ImportJob& job, float& slot);
+float ReadReal(ImportJob& job);
+void ReadLong(ImportJob& job, std::int32_t& slot);
+void StoreLong(ImportJob& job, std::int32_t& slot);
+std::int16_t ParseInteger(ImportJob& job, std::string_view text);
+std::string_view SynonymWord(std::string_view word);
+// After the key of a sub-dictionary: the next token must be an integer.
+void CheckDictSize(ImportJob& job);
+// Sets RdWord, NdWord or NpWord when key is one of the procedure names.
+bool SetProcedureWord(ImportJob& job, std::string_view key);
+
+}  // namespace wxr

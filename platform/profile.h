@@ -1,0 +1,35 @@
+// Private profile files (gxw.ini): sections in brackets, one key=value per line,
+// names compared without regard to case, first match wins, defaults when absent.
+// Writes replace the file atomically (temporary file, then rename).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace wxr {
+
+class Profile {
+public:
+    explicit Profile(std::string path) : path_(std::move(path)) {}
+    const std::string& path() const { return path_; }
+
+    // The value (cut at max characters), or dflt when the file, section or key is absent.
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view dflt,
+                           std::size_t max = 255) const;
+    bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+    // Yes/no values: true when the first character is Y/y or the second is n/N.
+    bool ReadBool(std::string_view section, std::string_view key, bool dflt) const;
+    bool WriteBool(std::string_view section, std::string_view key, bool value);
+
+    // $WXR_PROFILE, else gxw.ini beside the program when it exists, else
+    // $XDG_CONFIG_HOME/wxr/gxw.ini (~/.config/wxr/gxw.ini).
+    static std::string DefaultPath(std::string_view programDir);
+
+private:
+    std::string path_;
+};
+
+// The yes/no rule on a value text (only its first 9 characters are looked at).
+bool ProfileTextIsYes(std::string_view value);
+
+}  // namespace wxr
