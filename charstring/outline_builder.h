@@ -1,0 +1,52 @@
+// The two outline builders share these nine operations, in this slot order.
+// Points go to the job's PointBuffer (glyphs) or SubrPointBuffer (subroutines),
+// numbered from 1; the builder keeps the counts, the box, the width and the flags.
+#pragma once
+
+#include <cstdint>
+
+namespace wxr {
+
+struct ImportJob;
+
+enum class HintKind : std::int16_t { Horizontal = -3, Vertical = -2 };
+
+struct BuilderData {
+    std::int16_t width = 0;
+    std::uint16_t flags = 0;
+    std::uint16_t firstCall = 0;
+    std::uint16_t callCount = 0;
+    std::uint16_t pointCount = 0;
+    std::int16_t xmin = 32000, ymin = 32000, xmax = -32000, ymax = -32000;
+    std::int16_t lastX = 0, lastY = 0;          // subroutine builder: latest point
+    // Glyph header values filled by the glyph Write.
+    std::int16_t hdrWidth = 0, hdrHeight = 0, hdrTop = 0, hdrLength = 0, hdrZero = 0;
+};
+
+class OutlineBuilder {
+public:
+    explicit OutlineBuilder(ImportJob& job) : job_(job) {}
+    virtual ~OutlineBuilder() = default;
+
+    virtual void Seac(std::int16_t asb, std::int16_t adx, std::int16_t ady, std::int16_t bchar,
+                      std::int16_t achar, std::int16_t index) = 0;
+    virtual void AddPoint(std::int16_t x, std::int16_t y, std::uint8_t type) = 0;
+    virtual void AddHint(std::int16_t pos, std::int16_t width, HintKind kind) = 0;
+    virtual void AddSubrHints(std::int16_t index, std::int16_t subr) = 0;
+    virtual void HintReplace(std::int16_t index, std::int16_t subr) = 0;
+    virtual void Closepath() = 0;
+    virtual void Write(std::int16_t index) = 0;
+    virtual void Callsubr(std::int16_t index, std::int16_t subr) = 0;
+    virtual std::uint16_t PointCount() const = 0;
+
+    BuilderData d;
+    ImportJob& job() { return job_; }
+
+protected:
+    ImportJob& job_;
+};
+
+// The glyph records of a finished glyph outline (the CharOutlineBuilder's Write).
+void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t index);
+
+}  // namespace wxr
