@@ -37,12 +37,6 @@ WXR_PENDING bool AnalyzeSubrs(ImportJob&) { return true; }
 WXR_PENDING void ProcessComposites(ImportJob&) {}
 }  // namespace wxr
 
-#include "resources/strings.h"
-namespace wxr {
-WXR_PENDING std::string_view LoadString(int) { return {}; }
-WXR_PENDING bool HasString(int) { return false; }
-}  // namespace wxr
-
 namespace wxr {
 WXR_PENDING ExchangeWriter::~ExchangeWriter() {}
 }  // namespace wxr
