@@ -1,0 +1,104 @@
+// Files: case-insensitive entry lookup, sizes, unique temporary files.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <strings.h>
+
+namespace wxr {
+
+namespace {
+
+constexpr std::size_t kMaxTempPath = 79;  // the result path holds 80 bytes with its zero
+
+bool SameNoCase(std::string_view a, const char* b) {
+    std::size_t n = std::char_traits<char>::length(b);
+    if (n != a.size()) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string TryTemp(const std::string& dir, std::string_view prefix) {
+    std::string path = dir;
+    if (path.empty() || path.back() != '/') path += '/';
+    path.append(prefix);
+    path += "XXXXXX";
+    if (path.size() > kMaxTempPath) {
+        errno = ENAMETOOLONG;
+        return {};
+    }
+    int fd = ::mkstemp(path.data());  // O_CREAT | O_EXCL, mode 0600
+    if (fd < 0) return {};
+    ::close(fd);
+    return path;
+}
+
+}  // namespace
+
+bool PathExists(std::string_view path) {
+    struct stat st;
+    return !path.empty() && ::lstat(std::string(path).c_str(), &st) == 0;
+}
+
+long long FileSize(std::string_view path) {
+    struct stat st;
+    if (path.empty() || ::stat(std::string(path).c_str(), &st) != 0) return -1;
+    return static_cast<long long>(st.st_size);
+}
+
+std::string DirectoryOf(std::string_view path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string_view::npos) return ".";
+    if (slash == 0) return "/";
+    return std::string(path.substr(0, slash));
+}
+
+std::string FindFileNoCase(std::string_view path) {
+    if (path.empty()) return {};
+    if (PathExists(path)) return std::string(path);
+    auto slash = path.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (name.empty()) return {};
+    std::string dir = slash == std::string_view::npos ? "." : DirectoryOf(path);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return {};
+    std::string found;
+    while (dirent* e = ::readdir(d)) {
+        if (SameNoCase(name, e->d_name)) {
+            found = slash == std::string_view::npos ? std::string(e->d_name)
+                                                   : std::string(path.substr(0, slash + 1)) + e->d_name;
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+std::string CreateUniqueTempFile(std::string_view prefix) {
+    const char* tmp = std::getenv("TMPDIR");
+    if (tmp && *tmp) {
+        std::string p = TryTemp(tmp, prefix);
+        if (!p.empty()) return p;
+    }
+    return TryTemp("/tmp", prefix);
+}
+
+std::string ProgramDirectory() {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    return DirectoryOf(std::string_view(buf, static_cast<std::size_t>(n)));
+}
+
+}  // namespace wxr

@@ -1,0 +1,33 @@
+// Files as the filter sees them: POSIX paths, with the few lookups where the old
+// platform ignored the case of names, and the unique temporary file of a job.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace wxr {
+
+// The real path of the directory entry whose name matches the last component of
+// path without regard to (ASCII) case; an exact match is preferred. Empty when none.
+// "dir/A.AFM" finds "dir/a.afm"; the directory part itself is taken as given.
+std::string FindFileNoCase(std::string_view path);
+
+// Whether a directory entry of exactly that path exists (any kind of entry).
+bool PathExists(std::string_view path);
+
+// The size of the entry at path (following symbolic links); -1 when it is absent.
+long long FileSize(std::string_view path);
+
+// Creates a new, empty file "<dir>/<prefix>XXXXXX" exclusively with mode 0600 in
+// $TMPDIR (else /tmp) and returns its path. When the path would not fit in 79 bytes,
+// or $TMPDIR cannot be used, the file is made in /tmp. Empty on failure (errno kept).
+std::string CreateUniqueTempFile(std::string_view prefix);
+
+// The directory part of path without its closing slash ("." when it has none;
+// "/" for a file in the root).
+std::string DirectoryOf(std::string_view path);
+
+// The directory of the running program (from /proc/self/exe); empty when unknown.
+std::string ProgramDirectory();
+
+}  // namespace wxr
