@@ -57,7 +57,12 @@ public:
     bool isOpen() const { return file_ != nullptr; }
 
 private:
+    enum class LastOp { None, Read, Write };
     void transfer();   // takes the file stream's error as the writer's status
+    void fail(std::int16_t status, int info);   // keeps the first failure
+    void reportWrite();                         // 8438 into the attached job
+    bool turn(LastOp op);                       // repositions between reading and writing
+    LastOp lastOp_ = LastOp::None;
     ImportJob* job_ = nullptr;
     std::FILE* file_ = nullptr;
     std::string path_;

@@ -1,0 +1,23 @@
+// The filter's preferences in gxw.ini: the option block filled from the profile,
+// and the start directory of the file dialog.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/import_options.h"
+
+namespace wxr {
+
+class Profile;
+
+// Fills the option block from the sections "Pref" and "Type1Import".
+void ReadPreferences(ImportOptions& options, const Profile& profile);
+
+constexpr std::size_t kLastDirectoryChars = 79;
+// LastDirectory: key "directory" of section "Type1Import", default "*.pfb".
+std::string ReadLastDirectory(const Profile& profile);
+// Stores the value (cut at 79 bytes, never inside a UTF-8 character).
+bool WriteLastDirectory(Profile& profile, std::string_view value);
+
+}  // namespace wxr

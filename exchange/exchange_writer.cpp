@@ -1,0 +1,337 @@
+#include "exchange/exchange_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "app/job.h"
+#include "exchange/tags.h"
+
+namespace wxr {
+namespace {
+
+// Status values of the file stream, in the usual stream-object numbering.
+constexpr std::int16_t kInitError = -2;
+constexpr std::int16_t kReadError = -3;
+constexpr std::int16_t kWriteError = -4;
+constexpr std::int16_t kSeekError = -5;
+
+constexpr std::size_t kBufferSize = 4096;
+constexpr std::uint32_t kShortLengthLimit = 0xFFF0;
+constexpr std::uint16_t kLongFormTag = 0xF000;
+
+void PutU16(std::uint8_t* p, std::uint16_t v) {
+    p[0] = static_cast<std::uint8_t>(v & 0xFF);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void PutU32(std::uint8_t* p, std::uint32_t v) {
+    PutU16(p, static_cast<std::uint16_t>(v & 0xFFFF));
+    PutU16(p + 2, static_cast<std::uint16_t>(v >> 16));
+}
+std::uint16_t GetU16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+std::uint32_t GetU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(GetU16(p)) | (static_cast<std::uint32_t>(GetU16(p + 2)) << 16);
+}
+
+}  // namespace
+
+ExchangeWriter::~ExchangeWriter() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+void ExchangeWriter::Open(std::string_view path) {
+    if (file_ != nullptr) Close();
+    path_ = std::string(path);
+    status_ = 0;
+    errorInfo_ = 0;
+    formatVersion = 1;
+    fileKind = 60;
+    endSeen = 0;
+    headerValid = 0;
+    lastOp_ = LastOp::None;
+    int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        file_ = ::fdopen(fd, "w+b");
+        if (file_ == nullptr) ::close(fd);
+    }
+    if (file_ == nullptr) {
+        status_ = kInitError;
+        errorInfo_ = static_cast<std::int16_t>(errno);
+        return;
+    }
+    std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);
+}
+
+void ExchangeWriter::OpenForReading(std::string_view path) {
+    if (file_ != nullptr) Close();
+    path_ = std::string(path);
+    status_ = 0;
+    errorInfo_ = 0;
+    formatVersion = 1;
+    fileKind = 60;
+    endSeen = 0;
+    headerValid = 0;
+    lastOp_ = LastOp::None;
+    file_ = std::fopen(path_.c_str(), "rb");
+    if (file_ == nullptr) {
+        status_ = kInitError;
+        errorInfo_ = static_cast<std::int16_t>(errno);
+        return;
+    }
+    std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);
+}
+
+void ExchangeWriter::Close() {
+    if (file_ == nullptr) return;
+    bool flushed = std::fflush(file_) == 0;
+    int flushErr = errno;
+    bool closed = std::fclose(file_) == 0;
+    int closeErr = errno;
+    file_ = nullptr;
+    if ((!flushed || !closed) && status_ == 0) {
+        // What the buffer still held did not reach the file: a write failure.
+        fail(kWriteError, !flushed ? flushErr : closeErr);
+        reportWrite();
+    }
+}
+
+void ExchangeWriter::fail(std::int16_t status, int info) {
+    if (status_ != 0) return;   // the first failure is the one kept
+    status_ = status;
+    errorInfo_ = static_cast<std::int16_t>(info);
+}
+
+void ExchangeWriter::transfer() {
+    if (file_ != nullptr && std::ferror(file_) && status_ == 0) fail(kWriteError, errno);
+}
+
+void ExchangeWriter::reportWrite() {
+    if (job_ == nullptr || status_ == 0) return;
+    job_->SetError(err::FileWrite, "File write error: " + path_);
+    job_->StrictLevel = 1;
+}
+
+bool ExchangeWriter::turn(LastOp op) {
+    // A stream that changes between reading and writing must be repositioned first.
+    if (lastOp_ != LastOp::None && lastOp_ != op) {
+        if (std::fseek(file_, 0, SEEK_CUR) != 0) {
+            fail(kSeekError, errno);
+            return false;
+        }
+    }
+    lastOp_ = op;
+    return true;
+}
+
+bool ExchangeWriter::Write(const void* bytes, std::size_t count) {
+    if (file_ == nullptr) fail(kWriteError, EBADF);
+    if (status_ == 0 && count > 0 && turn(LastOp::Write)) {
+        if (std::fwrite(bytes, 1, count, file_) != count) fail(kWriteError, errno);
+    }
+    transfer();
+    if (status_ != 0) {
+        reportWrite();
+        return false;
+    }
+    return true;
+}
+
+bool ExchangeWriter::Read(void* buffer, std::size_t count) {
+    if (file_ == nullptr) fail(kReadError, EBADF);
+    if (status_ == 0 && count > 0 && turn(LastOp::Read)) {
+        if (std::fread(buffer, 1, count, file_) != count) {
+            fail(kReadError, std::ferror(file_) ? errno : 0);
+            std::clearerr(file_);
+        }
+    }
+    return status_ == 0;
+}
+
+std::int64_t ExchangeWriter::GetPosition() {
+    if (file_ == nullptr || status_ != 0) return -1;
+    long p = std::ftell(file_);
+    if (p < 0) fail(kSeekError, errno);
+    return p;
+}
+
+std::int64_t ExchangeWriter::GetSize() {
+    if (file_ == nullptr || status_ != 0) return -1;
+    if (std::fflush(file_) != 0) {
+        fail(kWriteError, errno);
+        reportWrite();
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(::fileno(file_), &st) != 0) {
+        fail(kSeekError, errno);
+        return -1;
+    }
+    return st.st_size;
+}
+
+bool ExchangeWriter::Seek(std::int64_t pos) {
+    if (file_ == nullptr || status_ != 0) return false;
+    if (pos < 0 || std::fseek(file_, static_cast<long>(pos), SEEK_SET) != 0) {
+        // A seek flushes the buffer: a failed flush is a failed write.
+        bool writeFailed = std::ferror(file_) != 0;
+        fail(writeFailed ? kWriteError : kSeekError, errno);
+        if (writeFailed) reportWrite();
+        return false;
+    }
+    lastOp_ = LastOp::None;
+    return true;
+}
+
+bool ExchangeWriter::Truncate() {
+    if (file_ == nullptr || status_ != 0) return false;
+    if (std::fflush(file_) != 0) {
+        fail(kWriteError, errno);
+        reportWrite();
+        return false;
+    }
+    long p = std::ftell(file_);
+    if (p < 0 || ::ftruncate(::fileno(file_), p) != 0) {
+        fail(kWriteError, errno);
+        reportWrite();
+        return false;
+    }
+    return true;
+}
+
+bool ExchangeWriter::WriteHeader() {
+    std::uint8_t h[16];
+    PutU16(h, 0x4EFF);
+    PutU16(h + 2, 0x5356);
+    h[4] = 0x0A;
+    h[5] = 0x0D;
+    h[6] = formatVersion;
+    h[7] = fileKind;
+    PutU32(h + 8, 16);
+    PutU32(h + 12, 0);
+    return Write(h, sizeof h);
+}
+
+bool ExchangeWriter::WriteRecordHeader(std::uint16_t tag, std::uint32_t length) {
+    std::uint8_t h[4];
+    if (tag >= kLongFormTag) {
+        PutU16(h, tag);
+        if (!Write(h, 2)) return false;
+        PutU32(h, length);
+        return Write(h, 4);
+    }
+    if (length > kShortLengthLimit) return false;   // refused: nothing written, status kept
+    PutU16(h, tag);
+    PutU16(h + 2, static_cast<std::uint16_t>(length));
+    return Write(h, 4);
+}
+
+bool ExchangeWriter::WriteData(const void* bytes, std::uint16_t count) {
+    if (count == 0) return true;
+    return Write(bytes, count);
+}
+
+bool ExchangeWriter::WriteRecord(std::uint16_t tag, const void* bytes, std::uint16_t count) {
+    return WriteRecordHeader(tag, count) && WriteData(bytes, count);
+}
+
+void ExchangeWriter::WriteWordRecord(std::uint16_t tag, std::uint16_t value) {
+    std::uint8_t b[2];
+    PutU16(b, value);
+    WriteRecord(tag, b, 2);
+}
+
+bool ExchangeWriter::WriteTextRecord(std::uint16_t tag, const char* text) {
+    return WriteTextRecord(tag, text == nullptr ? std::string_view{} : std::string_view{text});
+}
+
+bool ExchangeWriter::WriteTextRecord(std::uint16_t tag, std::string_view text) {
+    std::uint32_t length = static_cast<std::uint32_t>(text.size()) + 1;
+    if (!WriteRecordHeader(tag, length)) return false;
+    if (!text.empty() && !Write(text.data(), text.size())) return false;
+    const char zero = 0;
+    return Write(&zero, 1);
+}
+
+void ExchangeWriter::WriteNoteRecord(const char* text) { WriteTextRecord(tag::Note, text); }
+
+bool ExchangeWriter::ReadHeader() {
+    headerValid = 0;
+    if (!Seek(0)) return false;
+    std::uint8_t h[16];
+    if (!Read(h, sizeof h)) return false;
+    if (GetU16(h + 2) != 0x5356 || GetU16(h) != 0x4EFF || h[6] > 1 || h[4] != 0x0A || h[5] != 0x0D)
+        return false;
+    formatVersion = h[6];
+    fileKind = h[7];
+    headerValue = GetU32(h + 12);
+    if (!Seek(GetU32(h + 8))) return false;
+    headerValid = 1;
+    return true;
+}
+
+bool ExchangeWriter::ReadRecordHeader(std::uint16_t& tag, std::uint32_t& length) {
+    tag = 2;
+    length = 0;
+    if (endSeen) return true;
+    std::uint8_t h[4];
+    if (!Read(h, 4)) return false;
+    std::uint16_t t = GetU16(h);
+    std::uint32_t len = GetU16(h + 2);
+    if (t >= kLongFormTag) {
+        std::uint8_t hi[2];
+        if (!Read(hi, 2)) return false;
+        len |= static_cast<std::uint32_t>(GetU16(hi)) << 16;
+    }
+    tag = t;
+    length = len;
+    endSeen = (t == 2) ? 1 : 0;
+    return true;
+}
+
+bool ExchangeWriter::SkipData(std::uint32_t count) {
+    if (count == 0) return status_ == 0;
+    std::int64_t pos = GetPosition();
+    if (pos < 0) return false;
+    return Seek(pos + count);
+}
+
+bool ExchangeWriter::ReadData(void* buffer, std::uint16_t count) {
+    if (count == 0) return true;
+    return Read(buffer, count);
+}
+
+bool ExchangeWriter::ReadText(std::uint16_t count, std::string& text) {
+    // Short texts use a fixed buffer, longer ones a heap buffer of count + 1 bytes.
+    char small[256];
+    std::vector<char> large;
+    char* buf = small;
+    if (count > 255) {
+        large.resize(static_cast<std::size_t>(count) + 1);
+        buf = large.data();
+    }
+    if (!ReadData(buf, count)) return false;
+    buf[count] = '\0';
+    text.assign(buf);
+    return true;
+}
+
+bool ExchangeWriter::FindRecord(std::uint16_t wanted, std::uint32_t& length) {
+    length = 0;
+    std::uint16_t t = 0;
+    std::uint32_t len = 0;
+    if (!ReadRecordHeader(t, len)) return false;
+    while (t != 2 && t != wanted) {
+        if (!SkipData(len)) return false;
+        if (!ReadRecordHeader(t, len)) return false;
+    }
+    if (t == wanted) length = len;
+    return true;
+}
+
+}  // namespace wxr
