@@ -78,6 +78,7 @@ struct ImportJob {
     Profile* profile = nullptr;            // gxw.ini
     ProgressScreen* progress = nullptr;    // where the progress window is shown
     MessageScreen* messages = nullptr;     // where job errors are shown
+    bool progressOpen = false;             // the progress window exists (its screen may be none)
 
     // --- the job's outcome ------------------------------------------------------
     std::int16_t ErrorCode = 0;

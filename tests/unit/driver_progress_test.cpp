@@ -1,0 +1,145 @@
+// The progress window and message dialog as the stages see them.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/job.h"
+#include "ui/headless_screen.h"
+#include "ui/progress.h"
+
+namespace wxr {
+namespace {
+
+std::string Repeat(std::string_view s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+}
+
+struct Recorder : ProgressScreen {
+    std::vector<std::pair<ProgressControl, std::string>> texts;
+    int opens = 0, closes = 0, pumps = 0;
+    int cancelAtPump = 0;   // 0: never
+    void open() override { ++opens; }
+    void close() override { ++closes; }
+    void setText(ProgressControl c, std::string_view t) override { texts.emplace_back(c, std::string(t)); }
+    bool pumpCancel() override { return ++pumps == cancelAtPump; }
+};
+
+struct Messages : MessageScreen {
+    std::vector<std::string> shown;
+    void showMessage(std::string_view t) override { shown.emplace_back(t); }
+};
+
+TEST(Progress, PollWithoutAWindowLooksAtNothing) {
+    ImportJob job;
+    Recorder screen;
+    job.progress = &screen;
+    job.ErrorCode = 8402;
+    EXPECT_FALSE(PollProgress(job));
+    SetProgressText(job, ProgressControl::StageLine, "x");   // goes nowhere
+    EXPECT_EQ(screen.pumps, 0);
+    EXPECT_TRUE(screen.texts.empty());
+}
+
+TEST(Progress, OpeningResetsCountersTextsAndTheErrorCode) {
+    ImportJob job;
+    Recorder screen;
+    job.progress = &screen;
+    job.ErrorCode = 8402;
+    OpenProgressWindow(job);
+    EXPECT_EQ(screen.opens, 1);
+    EXPECT_EQ(job.ErrorCode, 0);
+    auto last = [&](ProgressControl c) {
+        std::string v = "?";
+        for (auto& [k, t] : screen.texts) if (k == c) v = t;
+        return v;
+    };
+    EXPECT_EQ(last(ProgressControl::CharsCounter), "0");
+    EXPECT_EQ(last(ProgressControl::SubrsCounter), "0");
+    EXPECT_EQ(last(ProgressControl::HintsCounter), "0");
+    EXPECT_EQ(last(ProgressControl::FontLine), "");
+    EXPECT_EQ(last(ProgressControl::StageLine), "");
+    EXPECT_EQ(last(ProgressControl::CornerLabel), "");
+    SetProgressNumber(job, ProgressControl::CharsCounter, 1234);
+    EXPECT_EQ(last(ProgressControl::CharsCounter), "1234");
+    SetProgressText(job, ProgressControl::FontLine, Repeat("ж", 300));
+    EXPECT_EQ(last(ProgressControl::FontLine), Repeat("ж", 255));  // 255 characters
+    CloseProgressWindow(job);
+    CloseProgressWindow(job);   // safe when none is open
+    EXPECT_EQ(screen.closes, 1);
+}
+
+TEST(Progress, CancelIsSeenAtThePollThatPumpsIt) {
+    ImportJob job;
+    Recorder screen;
+    screen.cancelAtPump = 3;
+    job.progress = &screen;
+    OpenProgressWindow(job);
+    EXPECT_FALSE(PollProgress(job));
+    EXPECT_FALSE(PollProgress(job));
+    EXPECT_TRUE(PollProgress(job));
+    EXPECT_EQ(job.ErrorCode, err::Cancelled);
+    EXPECT_TRUE(PollProgress(job));     // stays stopped without pumping again
+    EXPECT_EQ(screen.pumps, 3);
+    EXPECT_EQ(job.ErrorCode, err::Cancelled);
+    CloseProgressWindow(job);
+}
+
+TEST(Progress, AnErrorCodeStopsWithoutPumping) {
+    ImportJob job;
+    Recorder screen;
+    job.progress = &screen;
+    OpenProgressWindow(job);
+    job.ErrorCode = 8426;
+    EXPECT_TRUE(PollProgress(job));
+    EXPECT_EQ(screen.pumps, 0);
+    EXPECT_EQ(job.ErrorCode, 8426);
+    job.ErrorCode = -1;                 // the end marker is no stop request
+    EXPECT_FALSE(PollProgress(job));
+    CloseProgressWindow(job);
+}
+
+TEST(Progress, AWindowWithoutAScreenStillStopsOnErrors) {
+    ImportJob job;                      // no screen: nothing is shown
+    OpenProgressWindow(job);
+    EXPECT_FALSE(PollProgress(job));
+    job.ErrorCode = 8401;
+    EXPECT_TRUE(PollProgress(job));
+    CloseProgressWindow(job);
+}
+
+TEST(Progress, MessagesAreCutAtOneHundredTwentyCharacters) {
+    ImportJob job;
+    Messages m;
+    job.messages = &m;
+    ShowMessageDialog(job, Repeat("я", 130));
+    ShowMessageDialog(job, "short");
+    ASSERT_EQ(m.shown.size(), 2u);
+    EXPECT_EQ(m.shown[0], Repeat("я", 120));
+    EXPECT_EQ(m.shown[1], "short");
+}
+
+TEST(HeadlessScreen, CtrlCActsAsCancelWhileTheWindowIsOpen) {
+    struct sigaction before {};
+    ::sigaction(SIGINT, nullptr, &before);
+    ImportJob job;
+    HeadlessProgressScreen screen;
+    job.progress = &screen;
+    OpenProgressWindow(job);
+    EXPECT_FALSE(PollProgress(job));
+    ::raise(SIGINT);
+    EXPECT_EQ(job.ErrorCode, 0);        // seen only at the next poll
+    EXPECT_TRUE(PollProgress(job));
+    EXPECT_EQ(job.ErrorCode, err::Cancelled);
+    CloseProgressWindow(job);
+    struct sigaction after {};
+    ::sigaction(SIGINT, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);   // the old handler is back
+}
+
+}  // namespace
+}  // namespace wxr
