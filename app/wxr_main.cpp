@@ -1,2 +1,4 @@
-// placeholder, replaced by its owner
-int main() { return 1; }
+// The filter program `wxr`.
+#include "app/filter_program.h"
+
+int main(int argc, char** argv) { return wxr::FilterMain(argc, argv); }

@@ -15,6 +15,8 @@ GlobalHandle GlobalAllocShared(std::size_t size, bool zeroInit = true);
 long GlobalReadBlock(GlobalHandle h, void* dst, std::size_t n);
 // Copies n bytes into the block from its start; false when there is no such block or it is too small.
 bool GlobalWriteBlock(GlobalHandle h, const void* src, std::size_t n);
+// The block's size in bytes, -1 when there is no such block.
+long GlobalBlockSize(GlobalHandle h);
 // Frees (unlinks) the block.
 void GlobalFreeShared(GlobalHandle h);
 

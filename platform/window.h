@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace wxr {
 
@@ -18,6 +19,10 @@ bool IsWindowAlive(Hwnd hwnd);
 // Sends and waits for the receiver's result; while waiting, serves messages sent to
 // this program's own windows. Returns 0 when the window is gone.
 std::int32_t SendWindowMessage(Hwnd to, std::uint16_t msg, std::uint16_t wParam, std::uint32_t lParam);
+// The same, telling apart an answer from a message that was not delivered or not
+// answered (the window is gone, or its program ended during the send): nullopt then.
+std::optional<std::int32_t> TrySendWindowMessage(Hwnd to, std::uint16_t msg, std::uint16_t wParam,
+                                                 std::uint32_t lParam);
 // Serves every message already waiting for this program's windows, without waiting.
 void FlushPendingMessages();
 // Serves messages until one arrives or timeoutMs passes; false when none came.

@@ -1,2 +1,380 @@
-// placeholder, replaced by its owner
-int main() { return 1; }
+// wxr-host: a stand-in for the host font editor. It owns a host window, allocates
+// option blocks, starts `wxr` beside itself, serves the filter's messages (one line
+// on stdout for each) and keeps or moves the exchange files.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/host_link.h"
+#include "app/import_options.h"
+#include "app/preferences.h"
+#include "platform/files.h"
+#include "platform/global_memory.h"
+#include "platform/profile.h"
+#include "platform/runtime_dir.h"
+#include "platform/window.h"
+
+extern char** environ;
+
+namespace wxr {
+namespace {
+
+constexpr int kExitResult = 0, kExitNoResult = 1, kExitUsage = 2;
+constexpr int kQuitWaitMs = 10000;  // how long a filter may take to end after its last answer
+
+void Usage(FILE* to) {
+    std::fprintf(to,
+                 "Usage: wxr-host import FONT [-o OUT] [--option KEY=VALUE]... [--no-options] [--batch]\n"
+                 "       wxr-host session FONT... [-o DIR] [--option KEY=VALUE]... [--no-options]\n"
+                 "       wxr-host pick [-o OUT]\n"
+                 "Keys: PasteSubrs, PasteComposites, Connections, SkipEmptyChars, Trace (yes/no);\n"
+                 "      HintReplace (read/ignore/paste/drop); Kerning (afm/pfm/none);\n"
+                 "      AFMPath, PFMPath, INFPath (directory lists separated by ';').\n"
+                 "Exit status: 0 a result came, 1 none came, 2 bad usage.\n");
+}
+
+int BadUsage(const std::string& why) {
+    std::fprintf(stderr, "wxr-host: %s\n", why.c_str());
+    Usage(stderr);
+    return kExitUsage;
+}
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// Changes the option block by one KEY=VALUE; false with *why on a bad key or value.
+bool ApplyOption(ImportOptions& o, std::string_view kv, std::string* why) {
+    auto eq = kv.find('=');
+    if (eq == std::string_view::npos) {
+        *why = "--option needs KEY=VALUE: " + std::string(kv);
+        return false;
+    }
+    std::string_view key = kv.substr(0, eq), value = kv.substr(eq + 1);
+    auto yesNo = [&](std::size_t byte) {
+        if (SameNoCase(value, "yes")) o.set(byte, true);
+        else if (SameNoCase(value, "no")) o.set(byte, false);
+        else {
+            *why = std::string(key) + " takes yes or no, not " + std::string(value);
+            return false;
+        }
+        return true;
+    };
+    struct Flag { const char* name; std::size_t byte; };
+    static constexpr Flag flags[] = {{"PasteSubrs", opt::PasteSubrs},
+                                     {"PasteComposites", opt::PasteComposites},
+                                     {"Connections", opt::Connections},
+                                     {"SkipEmptyChars", opt::SkipEmptyChars},
+                                     {"Trace", opt::TokenTrace}};
+    for (const auto& f : flags)
+        if (SameNoCase(key, f.name)) return yesNo(f.byte);
+    if (SameNoCase(key, "HintReplace")) {
+        static constexpr std::pair<const char*, HintMode> modes[] = {
+            {"read", HintMode::Read}, {"ignore", HintMode::Ignore}, {"paste", HintMode::Paste}, {"drop", HintMode::Drop}};
+        for (const auto& [name, mode] : modes)
+            if (SameNoCase(value, name)) {
+                o.setHintMode(mode);
+                return true;
+            }
+        *why = "HintReplace takes read, ignore, paste or drop, not " + std::string(value);
+        return false;
+    }
+    if (SameNoCase(key, "Kerning")) {
+        static constexpr std::pair<const char*, KerningSource> kinds[] = {
+            {"afm", KerningSource::Afm}, {"pfm", KerningSource::Pfm}, {"none", KerningSource::None}};
+        for (const auto& [name, kind] : kinds)
+            if (SameNoCase(value, name)) {
+                o.setKerning(kind);
+                return true;
+            }
+        *why = "Kerning takes afm, pfm or none, not " + std::string(value);
+        return false;
+    }
+    static constexpr std::pair<const char*, std::size_t> lists[] = {
+        {"AFMPath", opt::AfmPath}, {"PFMPath", opt::PfmPath}, {"INFPath", opt::InfPath}};
+    for (const auto& [name, offset] : lists)
+        if (SameNoCase(key, name)) {
+            if (value.size() > opt::ListSize - 1) {
+                *why = std::string(name) + " holds at most 160 characters";
+                return false;
+            }
+            o.setList(offset, value);
+            return true;
+        }
+    *why = "unknown option key: " + std::string(key);
+    return false;
+}
+
+// Moves a file, copying across file systems.
+bool MoveFile(const std::string& from, const std::string& to) {
+    if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+    if (errno != EXDEV) return false;
+    FILE* in = std::fopen(from.c_str(), "rb");
+    FILE* out = in ? std::fopen(to.c_str(), "wb") : nullptr;
+    bool ok = in && out;
+    char buf[65536];
+    while (ok) {
+        std::size_t n = std::fread(buf, 1, sizeof buf, in);
+        if (n == 0) break;
+        ok = std::fwrite(buf, 1, n, out) == n;
+    }
+    ok = ok && !std::ferror(in);
+    if (in) std::fclose(in);
+    if (out) ok = std::fclose(out) == 0 && ok;
+    if (ok) std::remove(from.c_str());
+    else std::remove(to.c_str());
+    return ok;
+}
+
+struct Request {
+    std::string command;
+    std::vector<std::string> fonts;
+    std::string out;
+    ImportOptions options;
+    bool noOptions = false;
+    bool batch = false;
+};
+
+// The host's window and the filter child it serves.
+class Host {
+public:
+    ~Host() {
+        if (window_ != 0) DestroyMessageWindow(window_);
+    }
+
+    bool open() {
+        window_ = CreateMessageWindow([this](Hwnd, std::uint16_t msg, std::uint16_t w, std::uint32_t l) {
+            return handle(msg, w, l);
+        });
+        return window_ != 0;
+    }
+
+    bool start(const std::vector<std::string>& args) {
+        std::string exe = ProgramDirectory() + "/wxr";
+        std::vector<std::string> all{exe};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&child_, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+            std::fprintf(stderr, "wxr-host: cannot start %s\n", exe.c_str());
+            return false;
+        }
+        running_ = true;
+        return true;
+    }
+
+    // Serves messages until done() holds or the filter has ended; waitMs < 0: no limit.
+    bool waitFor(const std::function<bool()>& done, int waitMs = -1) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        while (!done()) {
+            if (!reap()) {
+                FlushPendingMessages();
+                return done();
+            }
+            if (waitMs >= 0 && std::chrono::steady_clock::now() >= until) return false;
+            ServeMessages(100);
+        }
+        return true;
+    }
+
+    // Waits for the filter to end; it is killed when it does not within the limit.
+    void finish() {
+        if (!waitFor([] { return false; }, kQuitWaitMs) && running_) {
+            std::fprintf(stderr, "wxr-host: the filter did not end; killed\n");
+            ::kill(child_, SIGKILL);
+            int status = 0;
+            ::waitpid(child_, &status, 0);
+            running_ = false;
+        }
+    }
+
+    bool running() { return reap(); }
+    Hwnd window() const { return window_; }
+    Hwnd filter() const { return filter_; }
+    const std::vector<std::string>& results() const { return results_; }
+
+private:
+    // False once the child has ended.
+    bool reap() {
+        if (!running_) return false;
+        int status = 0;
+        pid_t r = ::waitpid(child_, &status, WNOHANG);
+        if (r == child_ || (r < 0 && errno == ECHILD)) running_ = false;
+        return running_;
+    }
+
+    std::int32_t handle(std::uint16_t msg, std::uint16_t w, std::uint32_t l) {
+        if (msg == WM_FILTER_STARTED) {
+            filter_ = w;
+            std::printf("WM_FILTER_STARTED %u %u\n", unsigned{w}, unsigned{l});
+        } else if (msg == WM_FILTER_RESULT) {
+            filter_ = w;
+            std::string path;
+            char buf[kResultBlockSize + 1] = {};
+            if (l != 0 && l <= 0xFFFF && GlobalReadBlock(static_cast<GlobalHandle>(l), buf, kResultBlockSize) > 0)
+                path = buf;  // copied while the message is handled: the filter frees the block after
+            std::printf("WM_FILTER_RESULT %s\n", path.empty() ? "0" : path.c_str());
+            results_.push_back(path);
+        }
+        std::fflush(stdout);
+        return 0;
+    }
+
+    Hwnd window_ = 0;
+    Hwnd filter_ = 0;
+    pid_t child_ = 0;
+    bool running_ = false;
+    std::vector<std::string> results_;
+};
+
+GlobalHandle NewOptionBlock(const Request& rq) {
+    if (rq.noOptions) return 0;
+    GlobalHandle h = GlobalAllocShared(opt::BlockSize, true);
+    if (h != 0 && !GlobalWriteBlock(h, rq.options.bytes.data(), opt::BlockSize)) {
+        GlobalFreeShared(h);
+        return 0;
+    }
+    return h;
+}
+
+std::string ResultName(const std::string& dir, const std::string& font) {
+    std::string name = font.substr(font.rfind('/') == std::string::npos ? 0 : font.rfind('/') + 1);
+    if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+    return dir + "/" + name + ".wxr";
+}
+
+int Run(const Request& rq) {
+    std::string why;
+    if (RuntimeDirectory(&why).empty()) {
+        std::fprintf(stderr, "wxr-host: %s\n", why.c_str());
+        return kExitNoResult;
+    }
+    Host host;
+    if (!host.open()) {
+        std::fprintf(stderr, "wxr-host: cannot create the host window\n");
+        return kExitNoResult;
+    }
+    std::vector<std::string> args{std::to_string(host.window())};
+    GlobalHandle firstBlock = 0;
+    if (rq.command != "pick") {
+        firstBlock = NewOptionBlock(rq);
+        if (!rq.noOptions && firstBlock == 0) {
+            std::fprintf(stderr, "wxr-host: cannot allocate the option block\n");
+            return kExitNoResult;
+        }
+        args.push_back((rq.batch ? "@" : "") + rq.fonts[0]);
+        if (firstBlock != 0) args.push_back(std::to_string(firstBlock));
+    }
+    if (!host.start(args)) {
+        GlobalFreeShared(firstBlock);
+        return kExitNoResult;
+    }
+    host.waitFor([&] { return !host.results().empty(); });
+
+    for (std::size_t i = 1; rq.command == "session" && i < rq.fonts.size(); ++i) {
+        if (!host.running() || host.filter() == 0) break;
+        GlobalHandle path = GlobalAllocShared(kResultBlockSize, true);
+        if (path == 0 || !GlobalWriteBlock(path, rq.fonts[i].c_str(), rq.fonts[i].size() + 1)) {
+            std::fprintf(stderr, "wxr-host: cannot allocate the path block\n");
+            GlobalFreeShared(path);
+            break;
+        }
+        GlobalHandle block = NewOptionBlock(rq);
+        auto answer = TrySendWindowMessage(host.filter(), WM_FILTER_IMPORT, block, path);
+        GlobalFreeShared(path);
+        if (!answer) {
+            GlobalFreeShared(block);  // the filter never took it
+            break;
+        }
+    }
+
+    // A resident filter is told to end; a batch job or the file dialog ends by itself.
+    if (host.running() && host.filter() != 0 && !(rq.command == "import" && rq.batch) && rq.command != "pick")
+        TrySendWindowMessage(host.filter(), WM_FILTER_QUIT, 0, 0);
+    host.finish();
+    // A filter that ended before taking its option block leaves it to its owner.
+    if (firstBlock != 0 && GlobalBlockSize(firstBlock) >= 0) GlobalFreeShared(firstBlock);
+
+    const auto& results = host.results();
+    std::size_t got = 0;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (results[i].empty()) continue;
+        ++got;
+        if (rq.out.empty()) continue;
+        std::string to = rq.command == "session" ? ResultName(rq.out, i < rq.fonts.size() ? rq.fonts[i] : "result")
+                                                 : rq.out;
+        if (!MoveFile(results[i], to)) {
+            std::fprintf(stderr, "wxr-host: cannot move %s to %s: %s\n", results[i].c_str(), to.c_str(),
+                         std::strerror(errno));
+            return kExitNoResult;
+        }
+    }
+    if (rq.command == "session") return got == rq.fonts.size() && results.size() == rq.fonts.size() ? kExitResult
+                                                                                                     : kExitNoResult;
+    return got > 0 ? kExitResult : kExitNoResult;
+}
+
+int Main(int argc, char** argv) {
+    ::signal(SIGPIPE, SIG_IGN);
+    if (argc < 2) return BadUsage("no command");
+    Request rq;
+    rq.command = argv[1];
+    if (rq.command == "--help" || rq.command == "-h") {
+        Usage(stdout);
+        return 0;
+    }
+    if (rq.command != "import" && rq.command != "session" && rq.command != "pick")
+        return BadUsage("unknown command: " + rq.command);
+    rq.options = ImportOptions::Defaults();
+    ReadPreferences(rq.options, Profile(""));  // the preferences' defaults: an empty profile
+    std::vector<std::string> optionTexts;
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "-o" || a == "--option") {
+            if (i + 1 >= argc) return BadUsage(a + " needs a value");
+            (a == "-o" ? rq.out : optionTexts.emplace_back()) = argv[++i];
+        } else if (a == "--no-options") {
+            rq.noOptions = true;
+        } else if (a == "--batch") {
+            rq.batch = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return BadUsage("unknown option: " + a);
+        } else {
+            rq.fonts.push_back(a);
+        }
+    }
+    if (rq.command == "pick" && (!rq.fonts.empty() || !optionTexts.empty() || rq.noOptions || rq.batch))
+        return BadUsage("pick takes only -o OUT");
+    if (rq.command == "import" && rq.fonts.size() != 1) return BadUsage("import takes one FONT");
+    if (rq.command == "session" && rq.fonts.empty()) return BadUsage("session takes one FONT or more");
+    if (rq.command == "session" && rq.batch) return BadUsage("--batch is for import only");
+    for (const auto& f : rq.fonts) {
+        if (f.find(' ') != std::string::npos)
+            return BadUsage("a font path with a blank cannot be passed to the filter: " + f);
+        if (f.size() > kImportPathChars) return BadUsage("a font path holds at most 255 bytes: " + f);
+    }
+    for (const auto& t : optionTexts) {
+        std::string why;
+        if (!ApplyOption(rq.options, t, &why)) return BadUsage(why);
+    }
+    return Run(rq);
+}
+
+}  // namespace
+}  // namespace wxr
+
+int main(int argc, char** argv) { return wxr::Main(argc, argv); }

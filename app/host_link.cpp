@@ -1,0 +1,157 @@
+// The host link: command line, WM_FILTER_* messages, result block.
+#include "app/host_link.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <charconv>
+#include <chrono>
+
+#include "app/import_driver.h"
+#include "app/job.h"
+#include "hostlib/pcharstr.h"
+#include "platform/global_memory.h"
+
+namespace wxr {
+
+CommandLine ParseCommandLine(std::string_view line) {
+    CommandLine cl;
+    if (line.empty()) return cl;
+    auto blank = line.find(' ');
+    std::string_view token = line.substr(0, blank);
+    std::int64_t value = 0;
+    auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
+    if (token.empty() || ec != std::errc() || end != token.data() + token.size()) return cl;
+    cl.hostWindow = value;
+    if (blank == std::string_view::npos) {
+        cl.kind = CommandLine::Kind::FileDialog;
+        return cl;
+    }
+    cl.kind = CommandLine::Kind::Job;
+    std::string_view job = line.substr(blank + 1);
+    if (!job.empty() && job.front() == '@') {
+        cl.batch = true;
+        job.remove_prefix(1);
+    }
+    cl.jobText = std::string(job);
+    return cl;
+}
+
+std::string JoinArguments(int argc, const char* const* argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        line += argv[i];
+    }
+    return line;
+}
+
+Hwnd HostWindowOf(const CommandLine& cl) {
+    if (cl.kind == CommandLine::Kind::Quiet || cl.hostWindow < 1 || cl.hostWindow > 65535) return 0;
+    auto h = static_cast<Hwnd>(cl.hostWindow);
+    return IsWindowAlive(h) ? h : 0;
+}
+
+HostLink::~HostLink() { close(); }
+
+bool HostLink::open() {
+    self_ = CreateMessageWindow([this](Hwnd, std::uint16_t msg, std::uint16_t wParam, std::uint32_t lParam) {
+        return handleMessage(msg, wParam, lParam);
+    });
+    return self_ != 0;
+}
+
+void HostLink::close() {
+    if (self_ != 0) DestroyMessageWindow(self_);
+    self_ = 0;
+    quit_ = true;
+}
+
+void HostLink::runJob(std::string_view jobText) {
+    busy_ = true;
+    FixedText<255> text;
+    std::string zeroTerminated(jobText);
+    PCHARSTR(text, zeroTerminated.c_str());
+    RunImportJob(job_, text.view());
+    answerHost();
+    busy_ = false;
+}
+
+void HostLink::runCommandLineJob(const CommandLine& cl) {
+    SendWindowMessage(host_, WM_FILTER_STARTED, self_, 1);
+    runJob(cl.jobText);
+    if (cl.batch) close();
+}
+
+void HostLink::runFileDialogPath() {
+    // The file dialog is not built yet: it answers as if the user pressed Cancel.
+    job_.setResultPath("");
+    answerHost();
+    close();
+}
+
+void HostLink::answerHost() {
+    std::string path = job_.resultPath();
+    GlobalHandle block = 0;
+    if (!path.empty()) {
+        block = GlobalAllocShared(kResultBlockSize, true);
+        if (block != 0 && !GlobalWriteBlock(block, path.c_str(), path.size() + 1)) {
+            GlobalFreeShared(block);
+            block = 0;
+        }
+    }
+    bool delivered = false;
+    if (IsWindowAlive(host_))
+        delivered = TrySendWindowMessage(host_, WM_FILTER_RESULT, self_, block).has_value();
+    if (block != 0) GlobalFreeShared(block);
+    // An exchange file nobody was told about would stay behind: remove it.
+    if (!path.empty() && (block == 0 || !delivered)) ::unlink(path.c_str());
+    job_.setResultPath("");
+}
+
+std::int32_t HostLink::handleMessage(std::uint16_t msg, std::uint16_t wParam, std::uint32_t lParam) {
+    switch (msg) {
+    case WM_FILTER_IMPORT: {
+        // The host hands its option block over with the message: it is freed here on
+        // every path, also when no job runs (a refused, empty or pathless import).
+        std::array<std::uint8_t, opt::BlockSize> block{};
+        bool haveBlock = wParam != 0 &&
+                         GlobalReadBlock(wParam, block.data(), block.size()) == static_cast<long>(block.size());
+        if (wParam != 0) GlobalFreeShared(wParam);
+        // One job at a time: an import sent while a job runs is refused.
+        if (busy_ || lParam == 0 || lParam > 0xFFFF) return 0;
+        std::array<char, kImportPathChars + 1> buf{};
+        if (GlobalReadBlock(static_cast<GlobalHandle>(lParam), buf.data(), kImportPathChars) < 0) return 0;
+        std::string path(buf.data());
+        if (path.empty()) return 0;
+        if (haveBlock) job_.options->bytes = block;  // else the present options stay
+        SendWindowMessage(host_, WM_FILTER_STARTED, self_, 1);
+        runJob(path);
+        return 0;
+    }
+    case WM_FILTER_QUIT:
+        // Ends the message loop; a job that is running finishes and answers first.
+        // The handle stays known so that a running job's answer still names it.
+        if (self_ != 0) DestroyMessageWindow(self_);
+        quit_ = true;
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void HostLink::messageLoop(int checkMs) {
+    using Clock = std::chrono::steady_clock;
+    auto lastCheck = Clock::now();
+    while (running()) {
+        ServeMessages(std::min(checkMs, 500));
+        if (!running()) break;
+        if (Clock::now() - lastCheck >= std::chrono::milliseconds(checkMs)) {
+            if (!IsWindowAlive(host_)) break;  // the host is gone: nobody will send more
+            lastCheck = Clock::now();
+        }
+    }
+    close();
+}
+
+}  // namespace wxr

@@ -1,0 +1,73 @@
+// The link with the host: the command line, the four window messages, the result
+// block, and the filter's hidden main window that the host's messages reach.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/window.h"
+
+namespace wxr {
+
+struct ImportJob;
+
+constexpr std::uint16_t WM_FILTER_RESULT = 3073;   // filter to host: the job has ended
+constexpr std::uint16_t WM_FILTER_QUIT = 3080;     // host to filter: end the filter
+constexpr std::uint16_t WM_FILTER_IMPORT = 3081;   // host to filter: import this font
+constexpr std::uint16_t WM_FILTER_STARTED = 3083;  // filter to host: a job is about to start
+constexpr std::size_t kResultBlockSize = 256;
+constexpr std::size_t kImportPathChars = 255;
+
+// The command line: the first token (up to the first blank) is the host window;
+// the text after the first blank, when there is one, is the job text.
+struct CommandLine {
+    enum class Kind { Quiet, FileDialog, Job };
+    Kind kind = Kind::Quiet;      // Quiet: empty line or a first token that is no integer
+    std::int64_t hostWindow = 0;  // the first token's value
+    bool batch = false;           // "@" in front of the path (removed from jobText)
+    std::string jobText;          // path, then optionally a blank and an option block handle
+};
+CommandLine ParseCommandLine(std::string_view line);
+// The text after the program name: the arguments joined by single blanks.
+std::string JoinArguments(int argc, const char* const* argv);
+// The handle of a live window named by the command line, or 0.
+Hwnd HostWindowOf(const CommandLine& cl);
+
+// The filter's side of the link for its whole run.
+class HostLink {
+public:
+    HostLink(ImportJob& job, Hwnd hostWindow) : job_(job), host_(hostWindow) {}
+    ~HostLink();
+    HostLink(const HostLink&) = delete;
+    HostLink& operator=(const HostLink&) = delete;
+
+    // Creates FilterMainWindow (a message endpoint only: it is never shown).
+    bool open();
+    Hwnd window() const { return self_; }
+    bool running() const { return self_ != 0 && !quit_; }
+
+    // A command-line job: WM_FILTER_STARTED, the job, the answer; ends after a batch job.
+    void runCommandLineJob(const CommandLine& cl);
+    // The file dialog's path; the dialog answers Cancel for now: the answer 0, then the end.
+    void runFileDialogPath();
+    // Serves the host's messages until WM_FILTER_QUIT, or until the host window is gone
+    // (looked at every checkMs milliseconds).
+    void messageLoop(int checkMs = 1000);
+    // Reports job.ResultPath with WM_FILTER_RESULT (exactly once per job).
+    void answerHost();
+    // The handler of FilterMainWindow.
+    std::int32_t handleMessage(std::uint16_t msg, std::uint16_t wParam, std::uint32_t lParam);
+
+private:
+    void runJob(std::string_view jobText);
+    void close();
+
+    ImportJob& job_;
+    Hwnd host_ = 0;
+    Hwnd self_ = 0;
+    bool quit_ = false;
+    bool busy_ = false;  // a job is running: a nested WM_FILTER_IMPORT is refused
+};
+
+}  // namespace wxr

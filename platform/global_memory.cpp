@@ -1,0 +1,111 @@
+// Shared blocks: one file per block in the runtime directory, named after its handle.
+#include "platform/global_memory.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+#include <string>
+
+#include "platform/runtime_dir.h"
+
+namespace wxr {
+
+namespace {
+
+std::string BlockPath(const std::string& dir, GlobalHandle h) {
+    return dir + "/block-" + std::to_string(h);
+}
+
+std::uint16_t RandomHandle() {
+    static std::mt19937 gen{std::random_device{}()};
+    return static_cast<std::uint16_t>(std::uniform_int_distribution<int>(1, 65535)(gen));
+}
+
+int OpenBlock(GlobalHandle h, int flags) {
+    if (h == 0) return -1;
+    std::string dir = RuntimeDirectory();
+    if (dir.empty()) return -1;
+    return ::open(BlockPath(dir, h).c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool WriteAll(int fd, const void* src, std::size_t n) {
+    const char* p = static_cast<const char*>(src);
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t w = ::pwrite(fd, p + done, n - done, static_cast<off_t>(done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        done += static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+}  // namespace
+
+GlobalHandle GlobalAllocShared(std::size_t size, bool zeroInit) {
+    (void)zeroInit;  // a new file is always zero-filled
+    std::string dir = RuntimeDirectory();
+    if (dir.empty()) return 0;
+    for (int attempt = 0; attempt < 256; ++attempt) {
+        GlobalHandle h = RandomHandle();
+        std::string path = BlockPath(dir, h);
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return 0;
+        }
+        bool ok = ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+        ::close(fd);
+        if (!ok) {
+            ::unlink(path.c_str());
+            return 0;
+        }
+        return h;
+    }
+    return 0;
+}
+
+long GlobalReadBlock(GlobalHandle h, void* dst, std::size_t n) {
+    int fd = OpenBlock(h, O_RDONLY);
+    if (fd < 0) return -1;
+    char* p = static_cast<char*>(dst);
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t r = ::pread(fd, p + done, n - done, static_cast<off_t>(done));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        done += static_cast<std::size_t>(r);
+    }
+    ::close(fd);
+    return static_cast<long>(done);
+}
+
+bool GlobalWriteBlock(GlobalHandle h, const void* src, std::size_t n) {
+    int fd = OpenBlock(h, O_WRONLY);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              static_cast<std::size_t>(st.st_size) >= n && WriteAll(fd, src, n);
+    ::close(fd);
+    return ok;
+}
+
+long GlobalBlockSize(GlobalHandle h) {
+    int fd = OpenBlock(h, O_RDONLY);
+    if (fd < 0) return -1;
+    struct stat st;
+    long size = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<long>(st.st_size) : -1;
+    ::close(fd);
+    return size;
+}
+
+void GlobalFreeShared(GlobalHandle h) {
+    if (h == 0) return;
+    std::string dir = RuntimeDirectory();
+    if (!dir.empty()) ::unlink(BlockPath(dir, h).c_str());
+}
+
+}  // namespace wxr

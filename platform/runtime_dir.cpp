@@ -1,0 +1,43 @@
+// The runtime directory: chosen from the environment, created private, checked.
+#include "platform/runtime_dir.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace wxr {
+
+namespace {
+
+std::string Choose() {
+    if (const char* d = std::getenv("WXR_RUNTIME_DIR"); d && *d) return d;
+    if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x) {
+        std::string p = x;
+        if (p.back() != '/') p += '/';
+        return p + "wxr";
+    }
+    return "/tmp/wxr-" + std::to_string(::geteuid());
+}
+
+}  // namespace
+
+std::string RuntimeDirectory(std::string* error) {
+    std::string dir = Choose();
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "runtime directory " + dir + ": " + why;
+        return std::string();
+    };
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return fail(std::strerror(errno));
+    struct stat st;
+    if (::lstat(dir.c_str(), &st) != 0) return fail(std::strerror(errno));
+    if (!S_ISDIR(st.st_mode)) return fail("not a directory");
+    if (st.st_uid != ::geteuid()) return fail("owned by another user");
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return fail("group or others may write to it");
+    return dir;
+}
+
+}  // namespace wxr
