@@ -1,0 +1,126 @@
+// The kern-pair group (263 ... 519) and the track-kern group (264 ... 520), written
+// after the glyphs from the AFM or PFM data of the job.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "app/job.h"
+#include "exchange/records.h"
+#include "exchange/tags.h"
+
+namespace wxr {
+namespace {
+
+void PutU16(std::uint8_t* p, std::uint16_t v) {
+    p[0] = static_cast<std::uint8_t>(v & 0xFF);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void PutF32(std::uint8_t* p, float f) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, &f, 4);
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF);
+}
+
+// FontMatrix[0] x 1000 when the matrix is at least 0.0015 (one-sided: smaller
+// matrices, however small, keep the amounts as they are), else 1.
+float KernScale(const ImportJob& job) {
+    const float m = job.header ? job.header->FontMatrix[0] : 0.0f;
+    if (static_cast<double>(m) - 0.001 >= 0.0005) return m * 1000.0f;
+    return 1.0f;
+}
+
+// -k / scale in single precision, rounded to the nearest integer with halves to
+// even (the default rounding mode), kept in 16 bits.
+std::int16_t KernAmount(std::int16_t k, float scale) {
+    // scale is 1 or at least 1.5, so the quotient lies within -32768 .. 32768.
+    const float a = -static_cast<float>(k) / scale;
+    const auto r = static_cast<std::int32_t>(std::nearbyint(a));
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(r & 0xFFFF));
+}
+
+void WritePair(ImportJob& job, std::uint16_t first, std::uint16_t second, std::int16_t amount) {
+    std::uint8_t rec[6];
+    PutU16(rec, first);
+    PutU16(rec + 2, second);
+    PutU16(rec + 4, static_cast<std::uint16_t>(amount));
+    job.writer.WriteRecord(tag::KernPair, rec, 6);
+}
+
+void WriteTrack(ImportJob& job, std::int16_t degree, std::int16_t minSize, float minKern,
+                std::int16_t maxSize, float maxKern) {
+    std::uint8_t rec[14];
+    PutU16(rec, static_cast<std::uint16_t>(degree));
+    PutU16(rec + 2, static_cast<std::uint16_t>(minSize));
+    PutF32(rec + 4, minKern);
+    PutU16(rec + 8, static_cast<std::uint16_t>(maxSize));
+    PutF32(rec + 10, maxKern);
+    job.writer.WriteRecord(tag::TrackKern, rec, 14);
+}
+
+void WriteAfmPairs(ImportJob& job, float scale) {
+    const AfmMetrics& afm = *job.Afm;
+    std::size_t n = afm.storedPairCount > 0 ? static_cast<std::size_t>(afm.storedPairCount) : 0;
+    if (n > afm.kernPairs.size()) n = afm.kernPairs.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const KernPair& p = afm.kernPairs[i];
+        WritePair(job, p.first, p.second, KernAmount(p.amount, scale));
+    }
+}
+
+void WritePfmPairs(ImportJob& job, float scale) {
+    for (const PfmKernPair& p : job.Pfm->pairs) {
+        WritePair(job, p.first, p.second, KernAmount(p.amount, scale));
+    }
+}
+
+}  // namespace
+
+void WriteKernPairs(ImportJob& job) {
+    const bool afmFlag = job.options && job.options->flag(opt::KernAfm);
+    const bool pfmFlag = job.options && job.options->flag(opt::KernPfm);
+    const bool noneFlag = job.options && job.options->flag(opt::KernNone);
+    if (noneFlag && !afmFlag && !pfmFlag) return;
+    if (!job.hasAfm() && !job.hasPfm()) return;
+
+    job.writer.WriteRecordHeader(tag::GroupBegin(tag::KernPairGroup), 0);
+    const float scale = KernScale(job);
+    if (afmFlag) {
+        if (job.hasAfm()) WriteAfmPairs(job, scale);
+        else WritePfmPairs(job, scale);
+    } else if (pfmFlag) {
+        if (job.hasPfm()) WritePfmPairs(job, scale);
+        else WriteAfmPairs(job, scale);
+    }
+    job.writer.WriteRecordHeader(tag::GroupEnd(tag::KernPairGroup), 0);
+}
+
+void WriteTrackKerning(ImportJob& job) {
+    if (!job.hasAfm() && !job.hasPfm()) return;
+
+    if (job.hasAfm() && job.Afm->trackCount > 0) {
+        job.writer.WriteRecordHeader(tag::GroupBegin(tag::TrackKernGroup), 0);
+        const auto n = std::min<std::size_t>(static_cast<std::size_t>(job.Afm->trackCount),
+                                             job.Afm->tracks.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const TrackKernEntry& t = job.Afm->tracks[i];
+            WriteTrack(job, t.degree, t.minSize, t.minKern, t.maxSize, t.maxKern);
+        }
+        job.writer.WriteRecordHeader(tag::GroupEnd(tag::TrackKernGroup), 0);
+        return;
+    }
+
+    if (job.hasPfm() && job.Pfm->trackSize > 0) {
+        job.writer.WriteRecordHeader(tag::GroupBegin(tag::TrackKernGroup), 0);
+        const auto n = std::min<std::size_t>(job.Pfm->trackSize / 10u, job.Pfm->tracks.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const PfmKernTrack& t = job.Pfm->tracks[i];
+            WriteTrack(job, t.degree, t.minSize, static_cast<float>(t.minAmount), t.maxSize,
+                       static_cast<float>(t.maxAmount));
+        }
+        job.writer.WriteRecordHeader(tag::GroupEnd(tag::TrackKernGroup), 0);
+    }
+}
+
+}  // namespace wxr
