@@ -1,0 +1,38 @@
+// Screens that record what a job shows, for in-process tests.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/progress.h"
+
+namespace wxr::test {
+
+class RecordingProgress : public ProgressScreen {
+public:
+    void open() override { ++opened; }
+    void close() override { ++closed; }
+    void setText(ProgressControl control, std::string_view text) override {
+        texts.emplace_back(control, std::string(text));
+    }
+    // Cancel is pressed at poll number cancelAtPoll (counting from 1); 0 never.
+    bool pumpCancel() override { return ++polls == cancelAtPoll && cancelAtPoll != 0; }
+
+    // The texts shown in one control, in order.
+    std::vector<std::string> textsOf(ProgressControl control) const;
+
+    int opened = 0;
+    int closed = 0;
+    long polls = 0;
+    long cancelAtPoll = 0;
+    std::vector<std::pair<ProgressControl, std::string>> texts;
+};
+
+class RecordingMessages : public MessageScreen {
+public:
+    void showMessage(std::string_view text) override { messages.emplace_back(text); }
+    std::vector<std::string> messages;
+};
+
+}  // namespace wxr::test
