@@ -32,6 +32,16 @@ struct FontStream {
     std::int32_t curTextEnd = 0, curBinEnd = 0;   // MultiSegment bookkeeping
     std::int32_t randomEnd = 0;
     std::uint16_t r = 55665;       // running eexec key
+
+    // Reading state beyond the fields above.
+    bool isPfb = false;            // a font program in PFB form is open
+    bool textStream = false;       // a companion file is open (no decoding)
+    bool inBinary = false;         // PFB: the current segment is a binary one
+    bool readFailed = false;       // the file could not be read whole: reads beyond give 8403
+    std::size_t plainEnd = 0;      // bytes before this offset go out unchanged (fast path)
+    std::size_t segEnd = 0;        // PFB: offset just after the current segment's data
+    std::size_t dataEnd = 0;       // offset where the font program's bytes end
+    int randomLeft = 0;            // leading decrypted bytes still to set aside as RandomBytes
 };
 
 bool ValidateFontFile(ImportJob& job, std::string_view path);

@@ -44,4 +44,8 @@ bool TokenIsReal(const ImportJob& job);
 bool TokenIsNumber(const ImportJob& job);
 bool TokenIsBoolean(ImportJob& job);   // sets boolValue
 
+// The integer of a text as the tokenizer reads it: signed decimal (32 bits), or
+// 8#, 10# or 16# followed by digits of that base (a 32-bit pattern).
+bool ParseIntegerText(std::string_view text, std::int32_t& value);
+
 }  // namespace wxr

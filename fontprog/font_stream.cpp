@@ -1,0 +1,500 @@
+// The font file stream: PFB segments and PFA text, eexec decryption, companion files.
+//
+// The file is read whole into FontStream::file once; every later byte comes from that
+// buffer. GetByte hands out plain bytes through a single bounds check (plainEnd) and
+// leaves segment headers, hexadecimal pairs and decryption to the slower path.
+#include "fontprog/font_stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <cstdio>
+#include <string>
+
+#include "app/job.h"
+
+namespace wxr {
+
+namespace {
+
+constexpr std::uint16_t kEexecKey = 55665;
+constexpr std::uint16_t kC1 = 52845;
+constexpr std::uint16_t kC2 = 22719;
+constexpr std::int16_t kStatusOk = 0;
+constexpr std::int16_t kStatusNotOpen = -2;
+constexpr std::int16_t kStatusPastEnd = -3;
+constexpr std::int16_t kStatusReadError = -5;
+
+inline std::uint8_t Decrypt(std::uint16_t& r, std::uint8_t c) {
+    auto plain = static_cast<std::uint8_t>(c ^ (r >> 8));
+    r = static_cast<std::uint16_t>((c + r) * kC1 + kC2);
+    return plain;
+}
+
+inline bool IsHexDigit(std::uint8_t c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+inline std::uint8_t HexValue(std::uint8_t c) {
+    if (c <= '9') return static_cast<std::uint8_t>(c - '0');
+    if (c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
+    return static_cast<std::uint8_t>(c - 'a' + 10);
+}
+
+std::string Hex4(std::int16_t v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(static_cast<std::uint16_t>(v)));
+    return buf;
+}
+
+// Reads the whole file into out. Returns false when it cannot be opened as a regular
+// file. A read that fails part way keeps what was read and sets readFailed; size is
+// the file's size as the file system states it.
+bool LoadFile(std::string_view path, std::vector<std::uint8_t>& out, long long& size, bool& readFailed) {
+    out.clear();
+    readFailed = false;
+    size = 0;
+    std::string p(UpToZero(path));
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    size = static_cast<long long>(st.st_size);
+    out.resize(static_cast<std::size_t>(size));
+    std::size_t got = 0;
+    while (got < out.size()) {
+        ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            readFailed = n < 0;
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    if (got < out.size()) {
+        out.resize(got);
+        if (!readFailed) size = static_cast<long long>(got);   // the file shrank meanwhile
+    }
+    ::close(fd);
+    return true;
+}
+
+void ResetStream(FontStream& s) {
+    s.file.clear();
+    s.filePos = 0;
+    s.isOpen = false;
+    s.status = kStatusNotOpen;
+    s.position = 0;
+    s.end = 0;
+    s.DecodingOn = false;
+    s.IsPfa = false;
+    s.MultiSegment = false;
+    s.EexecActive = false;
+    s.HexEexec = false;
+    s.seg1Start = s.seg1Len = s.seg1End = 0;
+    s.seg2Start = s.seg2Len = s.seg2End = 0;
+    s.seg3Start = s.seg3Len = s.seg3End = 0;
+    s.curTextEnd = s.curBinEnd = 0;
+    s.randomEnd = 0;
+    s.r = kEexecKey;
+    s.isPfb = false;
+    s.textStream = false;
+    s.inBinary = false;
+    s.readFailed = false;
+    s.plainEnd = 0;
+    s.segEnd = 0;
+    s.dataEnd = 0;
+    s.randomLeft = 0;
+}
+
+void ClearTokens(ImportJob& job) {
+    ClearTokenizer(job);
+}
+
+// Sets the read failure of a byte beyond the available data.
+std::uint8_t ReadFailure(ImportJob& job) {
+    FontStream& s = job.stream;
+    bool pastEnd = !s.readFailed && s.status != kStatusReadError;
+    s.status = pastEnd ? kStatusPastEnd : kStatusReadError;
+    if (job.ErrorCode <= 0) job.SetError(pastEnd ? err::UnexpectedEof : err::ReadError);
+    s.plainEnd = 0;
+    return 0;
+}
+
+// A random byte of the encrypted part goes to RandomBytes and a blank goes out.
+inline std::uint8_t SetAside(ImportJob& job, std::uint8_t plain) {
+    job.stream.randomLeft--;
+    job.RandomBytes.push(static_cast<char>(plain));
+    return ' ';
+}
+
+// PFB: consumes the segment headers at a segment boundary. Returns false at the
+// end-of-file segment or when no further data follows.
+bool EnterNextSegment(FontStream& s) {
+    const std::size_t size = s.file.size();
+    while (s.filePos >= s.segEnd) {
+        if (s.filePos + 2 > size || s.file[s.filePos] != 0x80) {
+            // Bytes that are not a segment header: plain text up to the end of the file.
+            if (s.filePos >= size) return false;
+            s.segEnd = size;
+            s.inBinary = false;
+            break;
+        }
+        std::uint8_t type = s.file[s.filePos + 1];
+        if (type == 3 || (type != 1 && type != 2) || s.filePos + 6 > size) return false;
+        const std::uint8_t* h = s.file.data() + s.filePos + 2;
+        std::uint32_t len = static_cast<std::uint32_t>(h[0]) | (static_cast<std::uint32_t>(h[1]) << 8) |
+                            (static_cast<std::uint32_t>(h[2]) << 16) | (static_cast<std::uint32_t>(h[3]) << 24);
+        s.filePos += 6;
+        s.segEnd = s.filePos + std::min<std::size_t>(len, size - s.filePos);
+        s.inBinary = type == 2;
+    }
+    s.position = static_cast<std::int32_t>(s.filePos);
+    return true;
+}
+
+std::uint8_t SlowByte(ImportJob& job) {
+    FontStream& s = job.stream;
+    const std::size_t size = s.file.size();
+    if (!s.isOpen || s.filePos >= size) return ReadFailure(job);
+
+    if (!s.DecodingOn || s.textStream) {
+        s.position++;
+        return s.file[s.filePos++];
+    }
+
+    if (s.isPfb) {
+        if (s.filePos >= s.segEnd && !EnterNextSegment(s)) return ReadFailure(job);
+        std::uint8_t b = s.file[s.filePos++];
+        s.position++;
+        if (!s.inBinary) {
+            s.plainEnd = s.segEnd;
+            return b;
+        }
+        std::uint8_t plain = Decrypt(s.r, b);
+        return s.randomLeft > 0 ? SetAside(job, plain) : plain;
+    }
+
+    // PFA.
+    std::uint8_t b = s.file[s.filePos++];
+    s.position++;
+    if (!s.EexecActive) return b;
+    if (s.HexEexec) {
+        while (b == '\n' || b == '\r') {
+            if (s.filePos >= size) return ReadFailure(job);
+            b = s.file[s.filePos++];
+            s.position++;
+        }
+        if (s.filePos >= size) return ReadFailure(job);
+        std::uint8_t b2 = s.file[s.filePos++];
+        s.position++;
+        if (!IsHexDigit(b) || !IsHexDigit(b2)) {
+            if (job.ErrorCode <= 0) {
+                std::string text = "invalid expression $";
+                text += static_cast<char>(b);
+                text += static_cast<char>(b2);
+                job.SetError(err::BadHex, text);
+            }
+            return 0;
+        }
+        b = static_cast<std::uint8_t>((HexValue(b) << 4) | HexValue(b2));
+    }
+    std::uint8_t plain = Decrypt(s.r, b);
+    return s.randomLeft > 0 ? SetAside(job, plain) : plain;
+}
+
+// Bounded reads of the validation.
+struct Cursor {
+    const std::vector<std::uint8_t>& f;
+    long long pos;
+    bool tag(std::uint8_t a, std::uint8_t b) const {
+        return pos + 2 <= static_cast<long long>(f.size()) && f[static_cast<std::size_t>(pos)] == a &&
+               f[static_cast<std::size_t>(pos + 1)] == b;
+    }
+    // 32-bit little-endian length at pos; false when the four bytes are not there.
+    bool length(std::uint32_t& v) const {
+        if (pos + 4 > static_cast<long long>(f.size())) return false;
+        auto at = [&](int i) { return static_cast<std::uint32_t>(f[static_cast<std::size_t>(pos + i)]); };
+        v = at(0) | (at(1) << 8) | (at(2) << 16) | (at(3) << 24);
+        return true;
+    }
+};
+
+}  // namespace
+
+bool ValidateFontFile(ImportJob& job, std::string_view path) {
+    FontStream& s = job.stream;
+    ResetStream(s);
+    job.RandomBytes.clear();
+    s.path = std::string(UpToZero(path));
+
+    long long size = 0;
+    bool readFailed = false;
+    if (!LoadFile(path, s.file, size, readFailed)) {
+        job.ErrorCode = err::BadFileSize;
+        return false;
+    }
+    s.readFailed = readFailed;
+
+    std::string reason;
+    auto fail = [&](std::string_view why) {
+        job.ErrorText = CutChars(std::string("Bad file - ").append(why), kErrorTextChars);
+        std::vector<std::uint8_t>().swap(s.file);
+        s.readFailed = false;
+        return false;
+    };
+
+    if (size < 20) {
+        job.ErrorCode = err::BadFileSize;
+        return fail("");
+    }
+
+    Cursor c{s.file, 0};
+    if (!c.tag(0x80, 0x01)) {
+        static constexpr char kPfaTag[] = "%!PS-AdobeFont-";
+        bool pfa = s.file.size() >= 15 && std::equal(kPfaTag, kPfaTag + 15, s.file.begin());
+        if (!pfa) return fail("tag missing - 8001");
+        s.IsPfa = true;
+        s.end = static_cast<std::int32_t>(size);
+        s.dataEnd = static_cast<std::size_t>(size);
+        return true;
+    }
+
+    // Segment 1.
+    std::uint32_t l1 = 0;
+    c.pos = 2;
+    if (!c.length(l1)) return fail("invalid file size - seg 1");
+    if (l1 == 0) return fail("invalid segment size - seg 1");
+    if (6 + static_cast<long long>(l1) >= size) return fail("invalid file size - seg 1");
+    s.seg1Start = 6;
+    s.seg1Len = static_cast<std::int32_t>(l1);
+    c.pos = 6 + static_cast<long long>(l1);
+
+    // Further text segments, up to the binary segment.
+    for (;;) {
+        bool binary = c.tag(0x80, 0x02);
+        if (!binary && !c.tag(0x80, 0x01)) return fail("tag missing - 8002");
+        if (!binary) s.MultiSegment = true;
+        c.pos += 2;
+        std::uint32_t raw = 0;
+        if (!c.length(raw)) return fail("invalid file size - seg 2");
+        c.pos += 4;
+        auto len = static_cast<std::int32_t>(raw);
+        if (len <= 4) return fail("invalid segment size - seg 2");
+        if (c.pos + len >= size) return fail("invalid file size - seg 2");
+        if (binary) {
+            s.seg2Start = static_cast<std::int32_t>(c.pos);
+            s.seg2Len = len;
+            c.pos += len;
+            break;
+        }
+        c.pos += len;
+    }
+
+    // Further binary segments, up to the closing text segment.
+    for (;;) {
+        bool text = c.tag(0x80, 0x01);
+        if (!text && !c.tag(0x80, 0x02)) return fail("tag missing - 8001(secondary)");
+        if (!text) s.MultiSegment = true;
+        c.pos += 2;
+        std::uint32_t len = 0;
+        if (!c.length(len)) return fail("invalid file size - seg 3");
+        c.pos += 4;
+        if (len == 0) return fail("invalid segment size - seg 3");
+        if (c.pos + static_cast<long long>(len) >= size) return fail("invalid file size - seg 3");
+        if (text) {
+            s.seg3Start = static_cast<std::int32_t>(c.pos);
+            s.seg3Len = static_cast<std::int32_t>(len);
+            c.pos += len;
+            break;
+        }
+        c.pos += len;
+    }
+
+    if (!c.tag(0x80, 0x03)) return fail("tag missing - 8003");
+
+    s.dataEnd = static_cast<std::size_t>(c.pos);
+    if (s.MultiSegment) {
+        s.seg2Start = s.seg2Len = s.seg3Start = s.seg3Len = 0;
+        s.seg1End = s.seg2End = s.seg3End = 0;
+        s.end = static_cast<std::int32_t>(size);
+    } else {
+        s.seg1End = s.seg1Start + s.seg1Len;
+        s.seg2End = s.seg2Start + s.seg2Len;
+        s.seg3End = s.seg3Start + s.seg3Len;
+        s.end = s.seg3End;
+    }
+    return true;
+}
+
+bool OpenFontStream(ImportJob& job, std::string_view path) {
+    if (!ValidateFontFile(job, path)) {
+        if (job.ErrorText.empty()) job.ErrorCode = err::PfbStructure;
+        return false;
+    }
+    FontStream& s = job.stream;
+    s.isOpen = true;
+    s.status = kStatusOk;
+    Complain(job, s.status == kStatusOk, "Stream INIT: " + Hex4(s.status));
+    s.isPfb = !s.IsPfa;
+    s.filePos = s.isPfb ? 6 : 0;
+    s.position = static_cast<std::int32_t>(s.filePos);
+    Complain(job, s.status == kStatusOk, "Stream SEEK: " + Hex4(s.status));
+    s.r = kEexecKey;
+    if (s.isPfb) {
+        s.segEnd = 6 + static_cast<std::size_t>(s.seg1Len);
+        s.inBinary = false;
+        s.plainEnd = s.segEnd;
+        s.randomLeft = 4;
+    } else {
+        s.plainEnd = s.file.size();
+    }
+    ClearTokens(job);
+    job.tok.LastName.assign("not a token");
+    job.words.setDefaults();
+    s.DecodingOn = true;
+    return true;
+}
+
+std::uint8_t GetByte(ImportJob& job) {
+    FontStream& s = job.stream;
+    if (s.filePos < s.plainEnd) {
+        s.position++;
+        return s.file[s.filePos++];
+    }
+    return SlowByte(job);
+}
+
+std::size_t GetBytes(ImportJob& job, std::uint8_t* dst, std::size_t n) {
+    FontStream& s = job.stream;
+    std::size_t done = 0;
+    while (done < n) {
+        if (s.filePos < s.plainEnd) {
+            std::size_t k = std::min(n - done, s.plainEnd - s.filePos);
+            std::memcpy(dst + done, s.file.data() + s.filePos, k);
+            s.filePos += k;
+            done += k;
+            s.position = static_cast<std::int32_t>(s.filePos);
+            continue;
+        }
+        // Runs of encrypted bytes: PFB binary segment or binary PFA after eexec.
+        std::size_t runEnd = 0;
+        if (s.isOpen && s.DecodingOn && !s.textStream && s.randomLeft == 0) {
+            if (s.isPfb && s.inBinary && s.filePos < s.segEnd) runEnd = s.segEnd;
+            else if (s.IsPfa && s.EexecActive && !s.HexEexec) runEnd = s.file.size();
+        }
+        if (runEnd > s.filePos) {
+            std::size_t k = std::min(n - done, runEnd - s.filePos);
+            const std::uint8_t* src = s.file.data() + s.filePos;
+            std::uint16_t r = s.r;
+            for (std::size_t i = 0; i < k; ++i) dst[done + i] = Decrypt(r, src[i]);
+            s.r = r;
+            s.filePos += k;
+            done += k;
+            s.position = static_cast<std::int32_t>(s.filePos);
+            continue;
+        }
+        std::int16_t before = job.ErrorCode;
+        std::uint8_t b = SlowByte(job);
+        if (job.ErrorCode > 0 && job.ErrorCode != before) {
+            std::memset(dst + done, 0, n - done);
+            return done;
+        }
+        dst[done++] = b;
+    }
+    return done;
+}
+
+void StartEexec(ImportJob& job) {
+    FontStream& s = job.stream;
+    s.EexecActive = true;
+    if (!s.IsPfa || !s.isOpen) return;
+    const std::size_t size = s.file.size();
+    std::size_t p = s.filePos;
+    while (p < size && (s.file[p] == '\n' || s.file[p] == '\r')) ++p;
+    // The encrypted part is hexadecimal when its first 60 characters are hexadecimal
+    // digits; line ends among them are passed over, as hexadecimal text may be broken
+    // into short lines.
+    int seen = 0;
+    bool hex = p < size;
+    for (std::size_t q = p; q < size && seen < 60; ++q) {
+        std::uint8_t ch = s.file[q];
+        if (ch == '\n' || ch == '\r') continue;
+        if (!IsHexDigit(ch)) {
+            hex = false;
+            break;
+        }
+        ++seen;
+    }
+    if (seen < 8) hex = false;
+    s.HexEexec = hex;
+    s.filePos = p;
+    s.position = static_cast<std::int32_t>(p);
+    s.randomEnd = static_cast<std::int32_t>(p + 1 + (hex ? 8 : 4));
+    s.randomLeft = 4;
+    s.plainEnd = 0;
+}
+
+void CloseFontStream(ImportJob& job) {
+    FontStream& s = job.stream;
+    Complain(job, s.status == kStatusOk || !s.isOpen, "Stream done: " + s.path);
+    ResetStream(s);
+    std::vector<std::uint8_t>().swap(s.file);
+    ClearTokens(job);
+}
+
+bool OpenTextStream(ImportJob& job, std::string_view path) {
+    FontStream& s = job.stream;
+    ResetStream(s);
+    std::vector<std::uint8_t>().swap(s.file);
+    s.path = std::string(UpToZero(path));
+    ClearTokens(job);
+    long long size = 0;
+    bool readFailed = false;
+    if (!LoadFile(path, s.file, size, readFailed)) {
+        s.status = kStatusNotOpen;
+        Complain(job, false, "Stream INIT: " + s.path);
+        return false;
+    }
+    s.isOpen = true;
+    s.textStream = true;
+    s.readFailed = readFailed;
+    s.status = kStatusOk;
+    s.end = static_cast<std::int32_t>(std::min<long long>(size, INT32_MAX));
+    s.dataEnd = s.file.size();
+    s.plainEnd = s.file.size();
+    return true;
+}
+
+void CloseTextStream(ImportJob& job) {
+    FontStream& s = job.stream;
+    Complain(job, s.status == kStatusOk || !s.isOpen, "Stream done");
+    ResetStream(s);
+    std::vector<std::uint8_t>().swap(s.file);
+    ClearTokens(job);
+}
+
+bool StreamDone(const ImportJob& job) {
+    const FontStream& s = job.stream;
+    if (!s.isOpen || s.status != kStatusOk) return true;
+    if (s.filePos >= s.file.size() || s.position >= s.end) return true;
+    if (s.isPfb && s.DecodingOn) {
+        // At a segment boundary the data is over when no text or binary segment follows.
+        if (s.filePos >= s.dataEnd) return true;
+        if (s.filePos >= s.segEnd) {
+            std::size_t p = s.filePos;
+            return !(p + 6 <= s.file.size() && s.file[p] == 0x80 && (s.file[p + 1] == 1 || s.file[p + 1] == 2));
+        }
+    }
+    return false;
+}
+
+}  // namespace wxr

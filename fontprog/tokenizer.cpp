@@ -1,0 +1,290 @@
+// PostScript-like tokens over the FontStream.
+#include "fontprog/tokenizer.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "app/job.h"
+#include "fontprog/font_stream.h"
+#include "fontprog/values.h"
+
+namespace wxr {
+
+namespace {
+
+// Delimiters above 32 that end a word or a name: "%", "(", "/", "<", "[", "]", "{", "}".
+struct DelimiterTable {
+    bool v[256] = {};
+    constexpr DelimiterTable() {
+        for (unsigned char c : {'%', '(', '/', '<', '[', ']', '{', '}'}) v[c] = true;
+    }
+};
+constexpr DelimiterTable kDelim{};
+
+inline bool IsWordChar(std::uint8_t c) { return c > 32 && !kDelim.v[c]; }
+
+inline int DigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+    return 99;
+}
+
+bool ParseSignedDecimal(std::string_view t, std::int32_t& out) {
+    if (t.empty()) return false;
+    std::size_t i = 0;
+    bool neg = false;
+    if (t[0] == '+' || t[0] == '-') {
+        neg = t[0] == '-';
+        i = 1;
+    }
+    if (i >= t.size()) return false;
+    std::int64_t v = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] < '0' || t[i] > '9') return false;
+        v = v * 10 + (t[i] - '0');
+        if (v > 2147483648LL) return false;
+    }
+    if (neg) v = -v;
+    if (v > INT32_MAX || v < INT32_MIN) return false;
+    out = static_cast<std::int32_t>(v);
+    return true;
+}
+
+// PostScript real syntax: sign, digits with an optional point, optional exponent.
+bool ParseReal(std::string_view t, double& out) {
+    std::size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    std::size_t digits = 0;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        std::size_t exp = 0;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++exp;
+        if (exp == 0) return false;
+    }
+    if (i != t.size()) return false;
+    std::string_view body = t;
+    bool neg = false;
+    if (body[0] == '+' || body[0] == '-') {
+        neg = body[0] == '-';
+        body.remove_prefix(1);
+    }
+    double v = 0;
+    auto res = std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Beyond a double: a real all the same, either huge or zero.
+        std::size_t e = body.find_first_of("eE");
+        bool negExp = e != std::string_view::npos && e + 1 < body.size() && body[e + 1] == '-';
+        v = negExp ? 0.0 : HUGE_VAL;
+    } else if (res.ec != std::errc() || res.ptr != body.data() + body.size()) {
+        return false;
+    }
+    out = neg ? -v : v;
+    return true;
+}
+
+// The integer nearest to v, halves to the even neighbour, kept within 32 bits.
+std::int32_t RoundHalfEven(double v) {
+    if (std::isnan(v)) return 0;
+    double r = std::nearbyint(v);
+    if (r >= 2147483647.0) return INT32_MAX;
+    if (r <= -2147483648.0) return INT32_MIN;
+    return static_cast<std::int32_t>(r);
+}
+
+// The number test on a word: sets class 10 or 11 and the values when it is a number.
+void NumberTest(Tokenizer& t) {
+    char buf[256];
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < t.token.len; ++i)
+        if (t.token.data[i] != ' ') buf[n++] = t.token.data[i];
+    std::string_view text(buf, n);
+    if (text.empty()) return;
+    std::int32_t iv = 0;
+    if (text.find('#') != std::string_view::npos) {
+        if (!ParseIntegerText(text, iv)) return;
+        t.tokenClass = tc::Integer;
+        t.intValue = iv;
+        t.realValue = static_cast<float>(iv);
+        return;
+    }
+    if (ParseSignedDecimal(text, iv)) {
+        t.tokenClass = tc::Integer;
+        t.intValue = iv;
+        t.realValue = static_cast<float>(iv);
+        return;
+    }
+    double d = 0;
+    if (ParseReal(text, d)) {
+        t.tokenClass = tc::Real;
+        t.realValue = static_cast<float>(d);
+        t.intValue = RoundHalfEven(d);
+    }
+}
+
+}  // namespace
+
+bool ParseIntegerText(std::string_view text, std::int32_t& value) {
+    std::size_t hash = text.find('#');
+    if (hash == std::string_view::npos) return ParseSignedDecimal(text, value);
+    std::int32_t base = 0;
+    if (!ParseSignedDecimal(text.substr(0, hash), base)) return false;
+    if (base != 8 && base != 10 && base != 16) return false;
+    std::string_view digits = text.substr(hash + 1);
+    if (digits.empty()) return false;
+    std::uint64_t v = 0;
+    for (char c : digits) {
+        int d = DigitValue(c);
+        if (d >= base) return false;
+        v = v * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
+        if (v > 0xFFFFFFFFULL) return false;
+    }
+    // A radix number is a 32-bit pattern: 16#FFFFFFFF is -1.
+    value = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+    return true;
+}
+
+void ClearTokenizer(ImportJob& job) {
+    Tokenizer& t = job.tok;
+    t.token.clear();
+    t.tokenClass = 0;
+    t.LastName.clear();
+    t.intValue = 0;
+    t.realValue = 0;
+    t.pushed = 0;
+    t.boolValue = false;
+}
+
+std::string_view ReadToken(ImportJob& job) {
+    Tokenizer& t = job.tok;
+    if (t.tokenClass == tc::Name) t.LastName = t.token;
+    t.token.len = 0;
+    t.tokenClass = 0;
+
+    std::uint8_t c;
+    if (t.pushed != 0) {
+        c = static_cast<std::uint8_t>(t.pushed);
+        t.pushed = 0;
+    } else {
+        do {
+            c = GetByte(job);
+            if (job.ErrorCode > 0) return t.token.view();
+        } while (c <= 32);
+    }
+
+    // Characters of a word or name, up to a byte of 32 or less or a delimiter (pushed
+    // back). At the end of the data the token simply ends.
+    FontStream& s = job.stream;
+    auto collect = [&]() {
+        for (;;) {
+            if (s.filePos >= s.plainEnd && StreamDone(job)) return;
+            std::uint8_t d = GetByte(job);
+            if (job.ErrorCode > 0) return;
+            if (d <= 32) return;
+            if (kDelim.v[d]) {
+                t.pushed = static_cast<char>(d);
+                return;
+            }
+            t.token.push(static_cast<char>(d));
+        }
+    };
+
+    switch (c) {
+    case '/':
+        t.tokenClass = tc::Name;
+        collect();
+        if (t.token.len == 0) t.token.assign("EMPTYPSNAME");
+        break;
+    case '{': t.tokenClass = tc::LBrace; t.token.push('{'); break;
+    case '}': t.tokenClass = tc::RBrace; t.token.push('}'); break;
+    case '[': t.tokenClass = tc::LBracket; t.token.push('['); break;
+    case ']': t.tokenClass = tc::RBracket; t.token.push(']'); break;
+    case '%': {
+        t.tokenClass = tc::Comment;
+        t.token.push('%');
+        for (;;) {
+            if (s.filePos >= s.plainEnd && StreamDone(job)) break;
+            std::uint8_t d = GetByte(job);
+            if (job.ErrorCode > 0) break;
+            if (d == '\r' || d == '\n' || d == 0) break;
+            t.token.push(static_cast<char>(d));
+        }
+        if (t.token.len >= 255) t.tokenClass = tc::LongComment;
+        break;
+    }
+    case '<':
+        t.tokenClass = tc::String;
+        for (;;) {
+            std::uint8_t d = GetByte(job);
+            if (job.ErrorCode > 0 || d == '>') break;
+        }
+        break;
+    case '(': {
+        // The text between the outer parentheses; escapes stay as written.
+        t.tokenClass = tc::String;
+        int depth = 1;
+        for (;;) {
+            std::uint8_t d = GetByte(job);
+            if (job.ErrorCode > 0) break;
+            if (d == '\\') {
+                t.token.push('\\');
+                d = GetByte(job);
+                if (job.ErrorCode > 0) break;
+                t.token.push(static_cast<char>(d));
+                continue;
+            }
+            if (d == '(') ++depth;
+            else if (d == ')' && --depth == 0) break;
+            t.token.push(static_cast<char>(d));
+        }
+        break;
+    }
+    default:
+        t.tokenClass = tc::Word;
+        t.token.push(static_cast<char>(c));
+        collect();
+        NumberTest(t);
+        break;
+    }
+
+    if (job.options != nullptr && job.options->tokenTrace()) {
+        std::fwrite(t.token.data, 1, t.token.len, stdout);
+        std::fputc('\n', stdout);
+    }
+    return t.token.view();
+}
+
+void UngetChar(ImportJob& job, char c) {
+    Tokenizer& t = job.tok;
+    if (t.pushed != 0) Complain(job, false, "Can't unget symbol: /" + t.LastName.str());
+    t.pushed = c;
+}
+
+bool TokenIsInteger(const ImportJob& job) { return job.tok.tokenClass == tc::Integer; }
+bool TokenIsReal(const ImportJob& job) { return job.tok.tokenClass == tc::Real; }
+bool TokenIsNumber(const ImportJob& job) {
+    return job.tok.tokenClass == tc::Integer || job.tok.tokenClass == tc::Real;
+}
+bool TokenIsBoolean(ImportJob& job) {
+    Tokenizer& t = job.tok;
+    if (t.token == "true") {
+        t.boolValue = true;
+        return true;
+    }
+    if (t.token == "false") {
+        t.boolValue = false;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace wxr

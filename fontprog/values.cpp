@@ -1,0 +1,171 @@
+// Values of a known shape read from the token stream, and the tolerant complaint.
+#include "fontprog/values.h"
+
+#include <string>
+
+#include "app/job.h"
+#include "fontprog/tokenizer.h"
+#include "resources/strings.h"
+
+namespace wxr {
+
+namespace {
+
+std::string Cat(std::initializer_list<std::string_view> parts) {
+    std::string s;
+    for (auto p : parts) s.append(p);
+    return s;
+}
+
+// Whether the current token closes an array opened by "[" (closing ']') or "{".
+inline bool IsClosing(const Tokenizer& t, char closing) {
+    return t.tokenClass == (closing == ']' ? tc::RBracket : tc::RBrace);
+}
+
+template <typename Store>
+int ReadArray(ImportJob& job, int max, Store store) {
+    Tokenizer& t = job.tok;
+    if (t.tokenClass != tc::LBracket && t.tokenClass != tc::LBrace) {
+        // Not an array: nothing is read, so the entries after it stay intact.
+        Complain(job, false, Cat({LoadString(8421), "/", t.LastName.view()}));
+        return 0;
+    }
+    const char closing = t.tokenClass == tc::LBracket ? ']' : '}';
+    int i = 1;
+    ReadToken(job);
+    while (!job.failed() && !IsClosing(t, closing) && i <= max) {
+        if (!TokenIsNumber(job))
+            Complain(job, false, Cat({LoadString(8420), "/", t.LastName.view(), " ", t.token.view()}));
+        if (job.failed()) break;
+        store(i - 1);
+        ReadToken(job);
+        ++i;
+    }
+    if (!job.failed() && !IsClosing(t, closing)) {
+        ReadToken(job);
+        if (!job.failed() && !IsClosing(t, closing)) {
+            const char close[2] = {closing, 0};
+            Complain(job, false, Cat({"/", t.LastName.view(), ": ", close, " expected"}));
+        }
+    }
+    return i - 1;
+}
+
+}  // namespace
+
+void ProcedureWords::setDefaults() {
+    RdWord.assign("string currentfile exch readstring pop");
+    NdWord.assign("noaccess def");
+    NpWord.assign("noaccess put");
+}
+
+void Complain(ImportJob& job, bool ok, std::string_view text) {
+    if (ok || job.StrictLevel <= 0) return;
+    if (job.ErrorCode > 0) return;   // the first failure stays the job's failure
+    job.SetError(err::Complaint, text);
+}
+
+void SkipProcedure(ImportJob& job) {
+    int depth = 1;
+    while (depth > 0 && !job.failed() && job.stream.status == 0) {
+        ReadToken(job);
+        if (job.failed()) break;
+        if (job.tok.tokenClass == tc::LBrace) ++depth;
+        else if (job.tok.tokenClass == tc::RBrace) --depth;
+    }
+}
+
+void SkipUntil(ImportJob& job, std::string_view word) {
+    while (!job.failed()) {
+        ReadToken(job);
+        if (job.failed() || job.tok.token == word) break;
+    }
+}
+
+int ReadIntArray(ImportJob& job, std::int16_t* slots, int max) {
+    return ReadArray(job, max, [&](int k) { slots[k] = static_cast<std::int16_t>(job.tok.intValue); });
+}
+
+int ReadRealArray(ImportJob& job, float* slots, int max) {
+    return ReadArray(job, max, [&](int k) { slots[k] = job.tok.realValue; });
+}
+
+void StoreReal(ImportJob& job, float& slot) {
+    const Tokenizer& t = job.tok;
+    if (!TokenIsNumber(job))
+        Complain(job, false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(8415)}));
+    slot = t.realValue;
+}
+
+void StoreInteger(ImportJob& job, std::int16_t& slot) {
+    const Tokenizer& t = job.tok;
+    if (!TokenIsNumber(job))
+        Complain(job, false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(8427)}));
+    slot = static_cast<std::int16_t>(t.intValue);
+}
+
+void ReadInteger(ImportJob& job, std::int16_t& slot) { slot = ReadInteger(job); }
+
+std::int16_t ReadInteger(ImportJob& job) {
+    ReadToken(job);
+    const Tokenizer& t = job.tok;
+    if (!job.failed() && !TokenIsInteger(job))
+        Complain(job, false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(8427)}));
+    return static_cast<std::int16_t>(t.intValue);
+}
+
+bool ReadBoolean(ImportJob& job) {
+    ReadToken(job);
+    return job.tok.token == "true";
+}
+
+void ReadReal(ImportJob& job, float& slot) { slot = ReadReal(job); }
+
+float ReadReal(ImportJob& job) {
+    ReadToken(job);
+    const Tokenizer& t = job.tok;
+    if (!job.failed() && !TokenIsNumber(job))
+        Complain(job, false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(8415)}));
+    return t.realValue;
+}
+
+void ReadLong(ImportJob& job, std::int32_t& slot) {
+    slot = 0;
+    ReadToken(job);
+    if (TokenIsNumber(job)) slot = job.tok.intValue;
+}
+
+void StoreLong(ImportJob& job, std::int32_t& slot) { slot = job.tok.intValue; }
+
+std::int16_t ParseInteger(ImportJob& job, std::string_view text) {
+    std::string_view body = text;
+    while (!body.empty() && body.front() == ' ') body.remove_prefix(1);
+    while (!body.empty() && body.back() == ' ') body.remove_suffix(1);
+    std::int32_t v = 0;
+    if (!ParseIntegerText(body, v)) {
+        Complain(job, false, Cat({"Invalid expression: ", text}));
+        return 0;
+    }
+    return static_cast<std::int16_t>(v);
+}
+
+std::string_view SynonymWord(std::string_view word) {
+    std::size_t blank = word.find(' ');
+    return blank == std::string_view::npos ? word : word.substr(blank + 1);
+}
+
+void CheckDictSize(ImportJob& job) {
+    ReadToken(job);
+    if (!job.failed() && !TokenIsInteger(job))
+        Complain(job, false, Cat({"/", job.tok.LastName.view(), LoadString(8428)}));
+}
+
+bool SetProcedureWord(ImportJob& job, std::string_view key) {
+    if (key == "RD" || key == "-|") job.words.RdWord.assign(key);
+    else if (key == "ND" || key == "|-") job.words.NdWord.assign(key);
+    else if (key == "NP" || key == "|") job.words.NpWord.assign(key);
+    else return false;
+    return true;
+}
+
+}  // namespace wxr

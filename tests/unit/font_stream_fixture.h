@@ -1,0 +1,125 @@
+// Small font files for the stream, tokenizer and value tests, made in the test itself.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "app/job.h"
+
+namespace wxr::fixture {
+
+using Bytes = std::string;
+
+// eexec encryption of the Type 1 format (the inverse of what the stream does).
+inline Bytes Encrypt(std::string_view plain, std::uint16_t r = 55665) {
+    Bytes out;
+    out.reserve(plain.size());
+    for (unsigned char p : plain) {
+        auto c = static_cast<std::uint8_t>(p ^ (r >> 8));
+        r = static_cast<std::uint16_t>((c + r) * 52845u + 22719u);
+        out.push_back(static_cast<char>(c));
+    }
+    return out;
+}
+
+inline Bytes Le32(std::uint32_t v) {
+    Bytes b;
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    return b;
+}
+
+// One PFB segment: header and data.
+inline Bytes Segment(int type, std::string_view data) {
+    Bytes b;
+    b.push_back(static_cast<char>(0x80));
+    b.push_back(static_cast<char>(type));
+    b += Le32(static_cast<std::uint32_t>(data.size()));
+    b += data;
+    return b;
+}
+
+inline Bytes EofSegment() { return Bytes("\x80\x03", 2); }
+
+// The four random bytes in front of the encrypted text.
+inline constexpr std::string_view kRandom = "\x11\x22\x33\x44";
+
+inline Bytes Pfb(std::string_view text, std::string_view privatePlain, std::string_view trailer) {
+    return Segment(1, text) + Segment(2, Encrypt(std::string(kRandom) + std::string(privatePlain))) +
+           Segment(1, trailer) + EofSegment();
+}
+
+inline Bytes HexLines(std::string_view bin, std::size_t perLine, std::string_view lineEnd = "\r\n") {
+    static const char* digits = "0123456789ABCDEF";
+    Bytes out;
+    std::size_t col = 0;
+    for (unsigned char c : bin) {
+        out.push_back(digits[c >> 4]);
+        out.push_back(digits[c & 15]);
+        col += 2;
+        if (col >= perLine) {
+            out += lineEnd;
+            col = 0;
+        }
+    }
+    if (col) out += lineEnd;
+    return out;
+}
+
+// A PFA: cleartext ending in "eexec", then the encrypted part as hexadecimal lines
+// (perLine digits each) or as binary bytes (perLine 0).
+inline Bytes Pfa(std::string_view text, std::string_view privatePlain, std::size_t perLine,
+                 std::string_view trailer = "0000000000000000\ncleartomark\n") {
+    Bytes enc = Encrypt(std::string(kRandom) + std::string(privatePlain));
+    Bytes out(text);
+    out += perLine ? HexLines(enc, perLine) : enc;
+    out += trailer;
+    return out;
+}
+
+// A temporary directory removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "wxr-stream-XXXXXX").string();
+        char* made = ::mkdtemp(tmpl.data());
+        dir_ = made ? std::string(made) : std::string();
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string write(std::string_view name, std::string_view bytes) const {
+        std::string p = dir_ + "/" + std::string(name);
+        if (FILE* f = std::fopen(p.c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+        return p;
+    }
+    const std::string& path() const { return dir_; }
+
+private:
+    std::string dir_;
+};
+
+// Every byte of the stream up to its end (or the first failure).
+inline Bytes DrainBytes(ImportJob& job) {
+    Bytes out;
+    while (!StreamDone(job) && !job.failed()) {
+        std::uint8_t b = GetByte(job);
+        if (job.failed()) break;
+        out.push_back(static_cast<char>(b));
+    }
+    return out;
+}
+
+}  // namespace wxr::fixture

@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "app/job.h"
+#include "font_stream_fixture.h"
+#include "fontprog/font_stream.h"
+#include "fontprog/tokenizer.h"
+
+namespace wxr {
+namespace {
+
+using namespace fixture;
+
+const std::string kText1 = "%!PS-AdobeFont-1.0: Test 001\n/FontName /Test def\ncurrentfile eexec\r";
+const std::string kPrivate = "dup /Private 8 dict dup begin\n/lenIV 4 def\n/BlueValues [-10 0 500 510] def\nend\nmark currentfile closefile\n";
+const std::string kTrailer = std::string(64, '0') + "\ncleartomark\n";
+
+struct BadFileCase {
+    const char* what;
+    Bytes bytes;
+    const char* text;   // expected ErrorText
+};
+
+Bytes Padded(Bytes b, std::size_t n) {
+    b.resize(std::max(b.size(), n), ' ');
+    return b;
+}
+
+TEST(FontStreamValidate, EveryReasonAsListed) {
+    const Bytes seg1 = Segment(1, kText1);
+    const Bytes bin = Segment(2, Encrypt("abcdefgh"));
+    const Bytes seg3 = Segment(1, kTrailer);
+    const BadFileCase cases[] = {
+        {"FontType1 tag", Padded("%!FontType1-1.0: Test\n", 40), "Bad file - tag missing - 8001"},
+        {"other start", Padded("hello world, not a font", 40), "Bad file - tag missing - 8001"},
+        {"19 bytes", Bytes("\x80\x01\x0d\x00\x00\x00", 6) + Bytes(13, 'x'), "Bad file - "},
+        {"seg1 length 0", Segment(1, "") + bin + seg3 + EofSegment(), "Bad file - invalid segment size - seg 1"},
+        {"seg1 beyond", Bytes("\x80\x01", 2) + Le32(5000) + kText1, "Bad file - invalid file size - seg 1"},
+        {"tag before binary", seg1 + Bytes("\x80\x05", 2) + Le32(8) + "abcdefgh" + seg3 + EofSegment(),
+         "Bad file - tag missing - 8002"},
+        {"binary length 4", seg1 + Segment(2, "abcd") + seg3 + EofSegment(), "Bad file - invalid segment size - seg 2"},
+        {"binary negative", seg1 + Bytes("\x80\x02", 2) + Le32(0xFFFFFFF0u) + "abcdefgh" + seg3 + EofSegment(),
+         "Bad file - invalid segment size - seg 2"},
+        {"binary beyond", seg1 + Bytes("\x80\x02", 2) + Le32(9000) + "abcdefgh" + seg3,
+         "Bad file - invalid file size - seg 2"},
+        {"tag after binary", seg1 + bin + Bytes("\x80\x07", 2) + Le32(3) + "abc" + EofSegment(),
+         "Bad file - tag missing - 8001(secondary)"},
+        {"seg3 length 0", seg1 + bin + Segment(1, "") + EofSegment() + "pad", "Bad file - invalid segment size - seg 3"},
+        {"seg3 beyond", seg1 + bin + Bytes("\x80\x01", 2) + Le32(700) + kTrailer, "Bad file - invalid file size - seg 3"},
+        {"no end segment", seg1 + bin + seg3 + "xx", "Bad file - tag missing - 8003"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = dir.write("bad.pfb", c.bytes);
+        ImportJob job;
+        EXPECT_FALSE(ValidateFontFile(job, path));
+        EXPECT_EQ(job.ErrorText, c.text);
+        EXPECT_LE(job.ErrorText.size(), 50u);
+        ImportJob job2;
+        EXPECT_FALSE(OpenFontStream(job2, path));
+        EXPECT_EQ(job2.ErrorText, c.text);
+        // A composed reason is handed on with the text; only the short file has its own code.
+        EXPECT_EQ(job2.ErrorCode, std::string_view(c.what) == "19 bytes" ? err::BadFileSize : 0);
+    }
+}
+
+TEST(FontStreamValidate, MissingFileGives8422ThenOpenGives8404) {
+    ImportJob job;
+    EXPECT_FALSE(ValidateFontFile(job, "/nonexistent/dir/x.pfb"));
+    EXPECT_EQ(job.ErrorCode, err::BadFileSize);
+    EXPECT_TRUE(job.ErrorText.empty());
+    ImportJob job2;
+    EXPECT_FALSE(OpenFontStream(job2, "/nonexistent/dir/x.pfb"));
+    EXPECT_EQ(job2.ErrorCode, err::PfbStructure);
+    EXPECT_TRUE(job2.ErrorText.empty());
+}
+
+TEST(FontStreamValidate, SegmentBoundsOfAPlainPfbAndAPfa) {
+    TempDir dir;
+    Bytes pfb = Pfb(kText1, kPrivate, kTrailer);
+    ImportJob job;
+    ASSERT_TRUE(ValidateFontFile(job, dir.write("a.pfb", pfb)));
+    const FontStream& s = job.stream;
+    EXPECT_FALSE(s.IsPfa);
+    EXPECT_FALSE(s.MultiSegment);
+    EXPECT_EQ(s.seg1Start, 6);
+    EXPECT_EQ(s.seg1Len, static_cast<std::int32_t>(kText1.size()));
+    EXPECT_EQ(s.seg2Start, 6 + s.seg1Len + 6);
+    EXPECT_EQ(s.seg2Len, static_cast<std::int32_t>(kPrivate.size() + 4));
+    EXPECT_EQ(s.seg3Start, s.seg2Start + s.seg2Len + 6);
+    EXPECT_EQ(s.seg3End, s.seg3Start + static_cast<std::int32_t>(kTrailer.size()));
+    EXPECT_EQ(s.end, s.seg3End);
+    EXPECT_EQ(s.end + 2, static_cast<std::int32_t>(pfb.size()));
+
+    ImportJob job2;
+    Bytes pfa = Pfa(kText1, kPrivate, 64);
+    ASSERT_TRUE(ValidateFontFile(job2, dir.write("a.pfa", pfa)));
+    EXPECT_TRUE(job2.stream.IsPfa);
+    EXPECT_EQ(job2.stream.end, static_cast<std::int32_t>(pfa.size()));
+}
+
+// What the tokenizer sees of a font with the given cleartext and private part:
+// cleartext, then four blanks for the random bytes, then the decrypted text.
+Bytes Expected(std::size_t n) { return (kText1 + "    " + kPrivate).substr(0, n); }
+
+Bytes ReadAfterEexec(ImportJob& job, std::size_t n) {
+    Bytes out;
+    for (std::size_t i = 0; i < kText1.size() && !job.failed(); ++i) out.push_back(static_cast<char>(GetByte(job)));
+    StartEexec(job);
+    while (out.size() < n && !job.failed()) out.push_back(static_cast<char>(GetByte(job)));
+    return out;
+}
+
+TEST(FontStreamRead, PfbHidesHeadersAndDecryptsTheBinarySegment) {
+    TempDir dir;
+    ImportJob job;
+    ASSERT_TRUE(OpenFontStream(job, dir.write("a.pfb", Pfb(kText1, kPrivate, kTrailer))));
+    EXPECT_TRUE(job.stream.DecodingOn);
+    EXPECT_EQ(job.tok.LastName, "not a token");
+    Bytes all = DrainBytes(job);
+    ASSERT_FALSE(job.failed()) << job.ErrorCode;
+    EXPECT_EQ(all, kText1 + "    " + kPrivate + kTrailer);
+    EXPECT_EQ(job.RandomBytes.view(), kRandom);
+    EXPECT_TRUE(StreamDone(job));
+    // One byte more is a read past the end.
+    EXPECT_EQ(GetByte(job), 0);
+    EXPECT_EQ(job.ErrorCode, err::UnexpectedEof);
+}
+
+TEST(FontStreamRead, MultiSegmentPfbKeepsHeadersAwayFromTheTokenizer) {
+    TempDir dir;
+    const std::string text2 = "/Extra true def\ncurrentfile eexec\r";
+    const std::string text1 = kText1.substr(0, kText1.size() - 18);   // without "currentfile eexec\r"
+    Bytes enc = Encrypt(std::string(kRandom) + kPrivate);
+    Bytes file = Segment(1, text1) + Segment(1, text2) + Segment(2, enc.substr(0, 30)) + Segment(2, enc.substr(30, 7)) +
+                 Segment(2, enc.substr(37)) + Segment(1, kTrailer) + EofSegment();
+    ImportJob job;
+    std::string path = dir.write("m.pfb", file);
+    ASSERT_TRUE(ValidateFontFile(job, path));
+    EXPECT_TRUE(job.stream.MultiSegment);
+    EXPECT_EQ(job.stream.seg2Start, 0);
+    EXPECT_EQ(job.stream.end, static_cast<std::int32_t>(file.size()));
+
+    ASSERT_TRUE(OpenFontStream(job, path));
+    Bytes all = DrainBytes(job);
+    ASSERT_FALSE(job.failed()) << job.ErrorCode;
+    EXPECT_EQ(all, text1 + text2 + "    " + kPrivate + kTrailer);
+    EXPECT_EQ(all.find('\x80'), Bytes::npos);
+    EXPECT_EQ(job.RandomBytes.view(), kRandom);
+}
+
+TEST(FontStreamRead, HexPfaSkipsLineBreaksAndSetsRandomBytesAside) {
+    TempDir dir;
+    for (std::string_view lineEnd : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(lineEnd)));
+        Bytes enc = Encrypt(std::string(kRandom) + kPrivate);
+        Bytes file = kText1 + "\n" + HexLines(enc, 64, lineEnd) + kTrailer;
+        ImportJob job;
+        ASSERT_TRUE(OpenFontStream(job, dir.write("h.pfa", file)));
+        Bytes got = ReadAfterEexec(job, kText1.size() + 4 + kPrivate.size());
+        ASSERT_FALSE(job.failed()) << job.ErrorCode << " " << job.ErrorText;
+        EXPECT_TRUE(job.stream.HexEexec);
+        EXPECT_EQ(got, Expected(got.size()));
+        EXPECT_EQ(job.RandomBytes.view(), kRandom);
+    }
+}
+
+TEST(FontStreamRead, HexPfaWithShortLinesIsStillHexadecimal) {
+    TempDir dir;
+    Bytes enc = Encrypt(std::string(kRandom) + kPrivate);
+    Bytes file = kText1 + "\n" + HexLines(enc, 6) + kTrailer;
+    ImportJob job;
+    ASSERT_TRUE(OpenFontStream(job, dir.write("s.pfa", file)));
+    Bytes got = ReadAfterEexec(job, kText1.size() + 4 + kPrivate.size());
+    EXPECT_TRUE(job.stream.HexEexec);
+    EXPECT_EQ(got, Expected(got.size()));
+    EXPECT_EQ(job.RandomBytes.view(), kRandom);
+}
+
+TEST(FontStreamRead, BinaryPfaIsDecryptedByteByByte) {
+    TempDir dir;
+    ImportJob job;
+    ASSERT_TRUE(OpenFontStream(job, dir.write("b.pfa", Pfa(kText1, kPrivate, 0))));
+    Bytes got = ReadAfterEexec(job, kText1.size() + 4 + kPrivate.size());
+    ASSERT_FALSE(job.failed());
+    EXPECT_FALSE(job.stream.HexEexec);
+    EXPECT_EQ(got, Expected(got.size()));
+    EXPECT_EQ(job.RandomBytes.view(), kRandom);
+}
+
+TEST(FontStreamRead, BadHexPairIs8888WithItsCharacters) {
+    TempDir dir;
+    Bytes enc = HexLines(Encrypt(std::string(kRandom) + kPrivate), 64);
+    enc[70] = 'x';   // second line, inside a pair
+    enc[71] = 'G';
+    ImportJob job;
+    ASSERT_TRUE(OpenFontStream(job, dir.write("x.pfa", kText1 + "\n" + enc)));
+    ReadAfterEexec(job, kText1.size() + 200);
+    EXPECT_EQ(job.ErrorCode, err::BadHex);
+    EXPECT_EQ(job.ErrorText, "invalid expression $xG");
+}
+
+TEST(FontStreamRead, GetBytesMatchesSingleBytes) {
+    TempDir dir;
+    const Bytes files[] = {Pfb(kText1, kPrivate, kTrailer), Pfa(kText1, kPrivate, 0, ""), Pfa(kText1, kPrivate, 64, "")};
+    std::mt19937 rng(7);
+    for (int f = 0; f < 3; ++f) {
+        SCOPED_TRACE(f);
+        std::string path = dir.write("g.font", files[f]);
+        ImportJob one, bulk;
+        ASSERT_TRUE(OpenFontStream(one, path));
+        ASSERT_TRUE(OpenFontStream(bulk, path));
+        const std::size_t total = kText1.size() + 4 + kPrivate.size();
+        Bytes a, b;
+        while (a.size() < total) {
+            if (a.size() == kText1.size()) {
+                StartEexec(one);
+                StartEexec(bulk);
+            }
+            std::size_t limit = a.size() < kText1.size() ? kText1.size() : total;
+            std::size_t n = std::min<std::size_t>(rng() % 23 + 1, limit - a.size());
+            for (std::size_t i = 0; i < n; ++i) a.push_back(static_cast<char>(GetByte(one)));
+            std::string chunk(n, '\0');
+            EXPECT_EQ(GetBytes(bulk, reinterpret_cast<std::uint8_t*>(chunk.data()), n), n);
+            b += chunk;
+        }
+        EXPECT_FALSE(one.failed());
+        EXPECT_FALSE(bulk.failed());
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(a, Expected(total));
+        EXPECT_EQ(one.stream.position, bulk.stream.position);
+        EXPECT_EQ(one.RandomBytes.view(), bulk.RandomBytes.view());
+    }
+}
+
+TEST(FontStreamRead, GetBytesStopsAtTheEndWithZeros) {
+    TempDir dir;
+    ImportJob job;
+    ASSERT_TRUE(OpenTextStream(job, dir.write("t.afm", "abc")));
+    std::uint8_t buf[6] = {9, 9, 9, 9, 9, 9};
+    EXPECT_EQ(GetBytes(job, buf, 6), 3u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 6), std::string("abc\0\0\0", 6));
+    EXPECT_EQ(job.ErrorCode, err::UnexpectedEof);
+}
+
+TEST(FontStreamRead, ReadPastEndAndReadErrorAreDistinct) {
+    TempDir dir;
+    ImportJob job;
+    ASSERT_TRUE(OpenTextStream(job, dir.write("t.inf", "ab")));
+    job.stream.readFailed = true;   // the file could not be read beyond these bytes
+    EXPECT_EQ(GetByte(job), 'a');
+    EXPECT_EQ(GetByte(job), 'b');
+    EXPECT_EQ(GetByte(job), 0);
+    EXPECT_EQ(job.ErrorCode, err::ReadError);
+}
+
+TEST(FontStreamText, CompanionFilesAreNotDecoded) {
+    TempDir dir;
+    Bytes bytes = "\x80\x01StartFontMetrics 2.0\n\x80\x02";
+    ImportJob job;
+    ASSERT_TRUE(OpenTextStream(job, dir.write("t.afm", bytes)));
+    EXPECT_FALSE(job.stream.DecodingOn);
+    EXPECT_EQ(DrainBytes(job), bytes);
+    EXPECT_FALSE(job.failed());
+    CloseTextStream(job);
+    EXPECT_TRUE(StreamDone(job));
+}
+
+TEST(FontStreamText, MissingFileComplainsOnlyInStrictMode) {
+    ImportJob tolerant;
+    EXPECT_FALSE(OpenTextStream(tolerant, "/nonexistent/a.afm"));
+    EXPECT_EQ(tolerant.ErrorCode, 0);
+    ImportJob strict;
+    strict.StrictLevel = 1;
+    EXPECT_FALSE(OpenTextStream(strict, "/nonexistent/a.afm"));
+    EXPECT_EQ(strict.ErrorCode, err::Complaint);
+    EXPECT_EQ(strict.ErrorText, "Stream INIT: /nonexistent/a.afm");
+}
+
+TEST(FontStreamText, OpeningClearsTheTokenizer) {
+    TempDir dir;
+    ImportJob job;
+    job.tok.token.assign("old");
+    job.tok.pushed = '[';
+    job.tok.LastName.assign("Old");
+    ASSERT_TRUE(OpenTextStream(job, dir.write("t.inf", "FontName (A)\n")));
+    EXPECT_EQ(job.tok.pushed, 0);
+    EXPECT_TRUE(job.tok.LastName.empty());
+    EXPECT_EQ(ReadToken(job), "FontName");
+}
+
+}  // namespace
+}  // namespace wxr

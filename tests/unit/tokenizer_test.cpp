@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+#include <vector>
+
+#include "app/job.h"
+#include "font_stream_fixture.h"
+#include "fontprog/tokenizer.h"
+
+namespace wxr {
+namespace {
+
+using namespace fixture;
+
+struct Tok {
+    int cls;
+    std::string text;
+    std::int32_t ival = 0;
+    float rval = 0;
+};
+
+struct TokCase {
+    const char* what;
+    std::string input;
+    std::vector<Tok> want;
+};
+
+// Reads every token of input (given as a companion text) and compares.
+void CheckTokens(const TokCase& c) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ImportJob job;
+    ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", c.input)));
+    for (const Tok& w : c.want) {
+        std::string_view got = ReadToken(job);
+        ASSERT_FALSE(job.failed()) << "error " << job.ErrorCode << " before " << w.text;
+        EXPECT_EQ(got, w.text);
+        EXPECT_EQ(job.tok.tokenClass, w.cls) << w.text;
+        if (w.cls == tc::Integer || w.cls == tc::Real) {
+            EXPECT_EQ(job.tok.intValue, w.ival) << w.text;
+            EXPECT_FLOAT_EQ(job.tok.realValue, w.rval) << w.text;
+        }
+    }
+    EXPECT_TRUE(StreamDone(job)) << "tokens left after " << c.what;
+}
+
+TEST(Tokenizer, ClassesAndTexts) {
+    const std::string comment300 = "%" + std::string(299, 'c');
+    const TokCase cases[] = {
+        {"names and def", "/Alpha /Beta def", {{9, "Alpha"}, {9, "Beta"}, {1, "def"}}},
+        {"radix numbers", "16#FF 8#17 10#99 2#101 36#Z 16#ffffffff",
+         {{10, "16#FF", 255, 255}, {10, "8#17", 15, 15}, {10, "10#99", 99, 99}, {1, "2#101"}, {1, "36#Z"},
+          {10, "16#ffffffff", -1, -1}}},
+        {"bad radix digits", "8#9 16# 16#G", {{1, "8#9"}, {1, "16#"}, {1, "16#G"}}},
+        {"decimal integers", "0 -17 +5 2147483647 -2147483648",
+         {{10, "0", 0, 0}, {10, "-17", -17, -17}, {10, "+5", 5, 5}, {10, "2147483647", 2147483647, 2147483647.0f},
+          {10, "-2147483648", INT32_MIN, -2147483648.0f}}},
+        {"beyond 32 bits is real", "2147483648", {{11, "2147483648", INT32_MAX, 2147483648.0f}}},
+        {"reals round halves to even", "0.5 1.5 2.5 -2.5 -0.6 .25 3. 1e2 1.5E-1",
+         {{11, "0.5", 0, 0.5f}, {11, "1.5", 2, 1.5f}, {11, "2.5", 2, 2.5f}, {11, "-2.5", -2, -2.5f},
+          {11, "-0.6", -1, -0.6f}, {11, ".25", 0, 0.25f}, {11, "3.", 3, 3.0f}, {11, "1e2", 100, 100.0f},
+          {11, "1.5E-1", 0, 0.15f}}},
+        {"not numbers", "1.2.3 - . e5 1e 0x10 inf nan",
+         {{1, "1.2.3"}, {1, "-"}, {1, "."}, {1, "e5"}, {1, "1e"}, {1, "0x10"}, {1, "inf"}, {1, "nan"}}},
+        {"nested string", "(a(b)c) x", {{2, "a(b)c"}, {1, "x"}}},
+        {"escaped close", "(a\\)b) y", {{2, "a\\)b"}, {1, "y"}}},
+        {"escapes stay", "(\\101\\n\\\\)", {{2, "\\101\\n\\\\"}}},
+        {"string with line end", "(two\nlines)", {{2, "two\nlines"}}},
+        {"hex string", "<48656C6C6F> z", {{2, ""}, {1, "z"}}},
+        {"empty name", "/ def", {{9, "EMPTYPSNAME"}, {1, "def"}}},
+        {"lone slash before bracket", "/[1]", {{9, "EMPTYPSNAME"}, {5, "["}, {10, "1", 1, 1}, {6, "]"}}},
+        {"delimiters", "{[]}x{y}", {{3, "{"}, {5, "["}, {6, "]"}, {4, "}"}, {1, "x"}, {3, "{"}, {1, "y"}, {4, "}"}}},
+        {"name ended by delimiter", "/a/b(c)/d[", {{9, "a"}, {9, "b"}, {2, "c"}, {9, "d"}, {5, "["}}},
+        {"close paren and angle are word chars", "a)b c>d", {{1, "a)b"}, {1, "c>d"}}},
+        {"comment", "% hello world\r\nnext", {{8, "% hello world"}, {1, "next"}}},
+        {"comment ends a word", "abc%rest\nx", {{1, "abc"}, {8, "%rest"}, {1, "x"}}},
+        {"long comment", comment300 + "\nafter", {{100, comment300.substr(0, 255)}, {1, "after"}}},
+        {"control bytes separate", std::string("a\x01\x7f\tb\0c", 7), {{1, "a"}, {1, "\x7f"}, {1, "b"}, {1, "c"}}},
+        {"last word without line end", "end", {{1, "end"}}},
+    };
+    for (const auto& c : cases) CheckTokens(c);
+}
+
+TEST(Tokenizer, LastNameIsThePreviousLiteralName) {
+    TempDir dir;
+    ImportJob job;
+    ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", "/First /Second def 12 /Third")));
+    const char* want[][2] = {{"First", ""}, {"Second", "First"}, {"def", "Second"}, {"12", "Second"}, {"Third", "Second"}};
+    for (auto& w : want) {
+        EXPECT_EQ(ReadToken(job), w[0]);
+        EXPECT_EQ(job.tok.LastName, w[1]) << w[0];
+    }
+}
+
+TEST(Tokenizer, WordsLongerThan255AreCut) {
+    TempDir dir;
+    ImportJob job;
+    ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", std::string(300, 'w') + " next")));
+    EXPECT_EQ(ReadToken(job), std::string(255, 'w'));
+    EXPECT_EQ(ReadToken(job), "next");
+}
+
+TEST(Tokenizer, ReadingStopsAtAnError) {
+    TempDir dir;
+    ImportJob job;
+    ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", "(never closed")));
+    ReadToken(job);
+    EXPECT_EQ(job.ErrorCode, err::UnexpectedEof);
+    ImportJob job2;
+    ASSERT_TRUE(OpenTextStream(job2, dir.write("u.txt", "word   ")));
+    EXPECT_EQ(ReadToken(job2), "word");
+    EXPECT_FALSE(job2.failed());
+    ReadToken(job2);   // only blanks are left: a token is asked for past the end
+    EXPECT_EQ(job2.ErrorCode, err::UnexpectedEof);
+}
+
+TEST(Tokenizer, UngetCharKeepsOneDelimiter) {
+    TempDir dir;
+    ImportJob job;
+    ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", "/Key x")));
+    ReadToken(job);
+    ReadToken(job);   // LastName is now Key
+    UngetChar(job, '[');
+    EXPECT_FALSE(job.failed());
+    EXPECT_EQ(ReadToken(job), "[");
+    EXPECT_EQ(job.tok.tokenClass, tc::LBracket);
+
+    // A second pending character is only a complaint: tolerated normally, 8500 when strict.
+    for (int strict : {0, 1}) {
+        ImportJob j;
+        j.StrictLevel = static_cast<std::int16_t>(strict);
+        ASSERT_TRUE(OpenTextStream(j, dir.write("t.txt", "/Key x")));
+        ReadToken(j);
+        ReadToken(j);
+        UngetChar(j, '{');
+        UngetChar(j, ']');
+        EXPECT_EQ(j.ErrorCode, strict ? err::Complaint : 0);
+        EXPECT_EQ(j.ErrorText, strict ? "Can't unget symbol: /Key" : "");
+        if (!strict) {
+            EXPECT_EQ(ReadToken(j), "]");   // the new character replaces the pending one
+        }
+    }
+}
+
+TEST(Tokenizer, BooleanAndNumberTests) {
+    TempDir dir;
+    ImportJob job;
+    ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", "true false True 3 3.5 x")));
+    ReadToken(job);
+    EXPECT_TRUE(TokenIsBoolean(job));
+    EXPECT_TRUE(job.tok.boolValue);
+    ReadToken(job);
+    EXPECT_TRUE(TokenIsBoolean(job));
+    EXPECT_FALSE(job.tok.boolValue);
+    ReadToken(job);
+    EXPECT_FALSE(TokenIsBoolean(job));
+    ReadToken(job);
+    EXPECT_TRUE(TokenIsInteger(job));
+    EXPECT_FALSE(TokenIsReal(job));
+    EXPECT_TRUE(TokenIsNumber(job));
+    ReadToken(job);
+    EXPECT_FALSE(TokenIsInteger(job));
+    EXPECT_TRUE(TokenIsReal(job));
+    EXPECT_TRUE(TokenIsNumber(job));
+    ReadToken(job);
+    EXPECT_FALSE(TokenIsNumber(job));
+}
+
+// The token trace writes one line per token to standard output when option byte 16 is set.
+TEST(Tokenizer, TokenTraceGoesToStandardOutput) {
+    TempDir dir;
+    for (bool on : {false, true}) {
+        ImportOptions options;
+        options.set(opt::TokenTrace, on);
+        ImportJob job;
+        job.options = &options;
+        ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", "/Name (str) 12 ")));
+        testing::internal::CaptureStdout();
+        ReadToken(job);
+        ReadToken(job);
+        ReadToken(job);
+        std::fflush(stdout);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, on ? "Name\nstr\n12\n" : "");
+    }
+}
+
+TEST(Tokenizer, FontProgramTokensAcrossEexec) {
+    TempDir dir;
+    const std::string text = "%!PS-AdobeFont-1.0: T\n/FontName /T def\ncurrentfile eexec\n";
+    const std::string priv = "dup /Private 5 dict dup begin /BlueValues [1 2] def end closefile\n";
+    for (std::size_t perLine : {std::size_t{0}, std::size_t{64}}) {
+        ImportJob job;
+        ASSERT_TRUE(OpenFontStream(job, dir.write("f.pfa", Pfa(text, priv, perLine))));
+        std::vector<std::string> toks;
+        while (!job.failed()) {
+            std::string t(ReadToken(job));
+            toks.push_back(t);
+            if (t == "eexec") StartEexec(job);
+            if (t == "closefile") break;
+        }
+        ASSERT_FALSE(job.failed()) << job.ErrorCode;
+        const std::vector<std::string> want = {"%!PS-AdobeFont-1.0: T", "FontName", "T", "def", "currentfile", "eexec",
+                                               "dup", "Private", "5", "dict", "dup", "begin", "BlueValues", "[", "1",
+                                               "2", "]", "def", "end", "closefile"};
+        EXPECT_EQ(toks, want);
+    }
+}
+
+}  // namespace
+}  // namespace wxr

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "app/job.h"
+#include "font_stream_fixture.h"
+#include "fontprog/tokenizer.h"
+#include "fontprog/values.h"
+#include "resources/strings.h"
+
+namespace wxr {
+namespace {
+
+using namespace fixture;
+
+// A job reading the given text, with its first token already read.
+class Values : public testing::Test {
+protected:
+    ImportJob job;
+    TempDir dir;
+    void Open(std::string_view text, int strict = 0, bool readFirst = true) {
+        job.StrictLevel = static_cast<std::int16_t>(strict);
+        ASSERT_TRUE(OpenTextStream(job, dir.write("v.txt", text)));
+        if (readFirst) ReadToken(job);
+    }
+};
+
+TEST_F(Values, IntArrayStopsAtMaxAndLeavesTheRest) {
+    // The key is read first, so LastName names it in any complaint.
+    Open("/BlueValues [1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16] def");
+    ReadToken(job);
+    std::array<std::int16_t, 16> slots{};
+    slots.fill(-99);
+    EXPECT_EQ(ReadIntArray(job, slots.data(), 14), 14);
+    for (int i = 0; i < 14; ++i) EXPECT_EQ(slots[i], i + 1);
+    EXPECT_EQ(slots[14], -99);
+    EXPECT_EQ(slots[15], -99);
+    EXPECT_FALSE(job.failed());
+    EXPECT_EQ(ReadToken(job), "]");
+    EXPECT_EQ(ReadToken(job), "def");
+}
+
+TEST_F(Values, ArraysInBracketsBracesAndEmpty) {
+    struct Case {
+        const char* text;
+        int max;
+        int count;
+        std::vector<std::int16_t> values;
+        const char* next;   // the token after the array
+    };
+    const Case cases[] = {
+        {"[-20 0 700 720] x", 14, 4, {-20, 0, 700, 720}, "x"},
+        {"{5 6 7} x", 14, 3, {5, 6, 7}, "x"},
+        {"{5 ] 7} x", 14, 3, {5, 5, 7}, "x"},   // "]" does not close a braced array
+        {"[] x", 14, 0, {}, "x"},
+        {"[1.5 2.5 -0.5] x", 14, 3, {2, 2, 0}, "x"},
+        {"[1 2 3] x", 2, 2, {1, 2}, "x"},       // one extra element: the closing bracket is found
+        {"[70000] x", 14, 1, {4464}, "x"},      // stored as int16
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ImportJob j;
+        ASSERT_TRUE(OpenTextStream(j, dir.write("a.txt", c.text)));
+        ReadToken(j);
+        std::array<std::int16_t, 16> slots{};
+        slots.fill(-99);
+        EXPECT_EQ(ReadIntArray(j, slots.data(), c.max), c.count);
+        for (std::size_t i = 0; i < c.values.size(); ++i) EXPECT_EQ(slots[i], c.values[i]) << i;
+        EXPECT_EQ(slots[static_cast<std::size_t>(c.count)], -99);
+        EXPECT_EQ(ReadToken(j), c.next);
+        EXPECT_FALSE(j.failed());
+    }
+}
+
+TEST_F(Values, RealArray) {
+    Open("/StemSnapH [88.5 93 100.25] def");
+    ReadToken(job);
+    std::array<float, 12> slots{};
+    EXPECT_EQ(ReadRealArray(job, slots.data(), 12), 3);
+    EXPECT_FLOAT_EQ(slots[0], 88.5f);
+    EXPECT_FLOAT_EQ(slots[1], 93.0f);
+    EXPECT_FLOAT_EQ(slots[2], 100.25f);
+    EXPECT_EQ(slots[3], 0.0f);
+}
+
+TEST_F(Values, NonNumberInsideArrayToleratedOrStrict) {
+    for (int strict : {0, 1}) {
+        SCOPED_TRACE(strict);
+        ImportJob j;
+        j.StrictLevel = static_cast<std::int16_t>(strict);
+        ASSERT_TRUE(OpenTextStream(j, dir.write("a.txt", "/BlueValues [-10 abc 500 510] def")));
+        ReadToken(j);
+        ReadToken(j);
+        std::array<std::int16_t, 14> slots{};
+        int n = ReadIntArray(j, slots.data(), 14);
+        if (strict) {
+            EXPECT_EQ(j.ErrorCode, err::Complaint);
+            EXPECT_EQ(j.ErrorText, "Пропущено числовое значение: /BlueValues abc");
+        } else {
+            EXPECT_EQ(j.ErrorCode, 0);
+            EXPECT_EQ(n, 4);
+            EXPECT_EQ(slots[1], -10);   // the previous number's value
+            EXPECT_EQ(slots[2], 500);
+        }
+    }
+}
+
+TEST_F(Values, ArrayComplaintTexts) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"/BlueValues 5 def", "пропущен массив: /BlueValues"},
+        {"/BlueValues [1 2 3 4", "/BlueValues: ] expected"},
+        {"/OtherBlues {1 2 3 4", "/OtherBlues: } expected"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ImportJob j;
+        j.StrictLevel = 1;
+        std::string text = std::string(c.text) + " 7 8 9 ";
+        ASSERT_TRUE(OpenTextStream(j, dir.write("a.txt", text)));
+        ReadToken(j);
+        ReadToken(j);
+        std::array<std::int16_t, 4> slots{};
+        ReadIntArray(j, slots.data(), 4);
+        EXPECT_EQ(j.ErrorCode, err::Complaint);
+        EXPECT_EQ(j.ErrorText, c.message);
+    }
+}
+
+TEST_F(Values, StoreAndReadScalars) {
+    Open("/BlueScale 0.04379 /BlueFuzz 1 /Weird abc /Bold true /It True /Id 5000000 /x 2.6");
+    std::int16_t i16 = 0;
+    float f = 0;
+    std::int32_t l = -1;
+    EXPECT_FLOAT_EQ(ReadReal(job), 0.04379f);   // LastName BlueScale
+    ReadToken(job);
+    ReadInteger(job, i16);
+    EXPECT_EQ(i16, 1);
+    ReadToken(job);
+    ReadReal(job, f);   // "abc" is no number: the last number's value stays
+    EXPECT_FLOAT_EQ(f, 1.0f);
+    EXPECT_FALSE(job.failed());
+    ReadToken(job);
+    EXPECT_TRUE(ReadBoolean(job));
+    ReadToken(job);
+    EXPECT_FALSE(ReadBoolean(job));   // True with a capital T is not true
+    ReadToken(job);
+    ReadLong(job, l);
+    EXPECT_EQ(l, 5000000);
+    ReadToken(job);
+    ReadToken(job);
+    StoreReal(job, f);
+    EXPECT_FLOAT_EQ(f, 2.6f);
+    StoreInteger(job, i16);
+    EXPECT_EQ(i16, 3);
+    StoreLong(job, l);
+    EXPECT_EQ(l, 3);
+}
+
+TEST_F(Values, ScalarComplaintTexts) {
+    struct Case {
+        const char* text;
+        int op;   // 0 read integer, 1 read real, 2 store integer, 3 store real, 4 dictionary size
+        const char* message;
+    };
+    const Case cases[] = {
+        {"/lenIV x", 0, "lenIV x - ожидается целое число."},
+        {"/lenIV 4.5", 0, "lenIV 4.5 - ожидается целое число."},
+        {"/BlueScale (a)", 1, "BlueScale a - Пропущено числовое значение."},
+        {"/BlueFuzz q", 2, "BlueFuzz q - ожидается целое число."},
+        {"/StdHW q", 3, "StdHW q - Пропущено числовое значение."},
+        {"/Private dict", 4, "/Private - ошибка размера словаря."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (int strict : {0, 1}) {
+            ImportJob j;
+            j.StrictLevel = static_cast<std::int16_t>(strict);
+            ASSERT_TRUE(OpenTextStream(j, dir.write("s.txt", std::string(c.text) + " ")));
+            ReadToken(j);
+            std::int16_t i16 = 0;
+            float f = 0;
+            switch (c.op) {
+            case 0: ReadInteger(j, i16); break;
+            case 1: ReadReal(j, f); break;
+            case 2: ReadToken(j); StoreInteger(j, i16); break;
+            case 3: ReadToken(j); StoreReal(j, f); break;
+            case 4: CheckDictSize(j); break;
+            }
+            EXPECT_EQ(j.ErrorCode, strict ? err::Complaint : 0);
+            EXPECT_EQ(j.ErrorText, strict ? std::string(CutChars(c.message, 50)) : std::string());
+        }
+    }
+}
+
+TEST_F(Values, DictSizeAcceptsAnInteger) {
+    Open("/Private 8 dict", 1);
+    CheckDictSize(job);
+    EXPECT_FALSE(job.failed());
+    EXPECT_EQ(job.tok.intValue, 8);
+}
+
+TEST_F(Values, ComplainCutsAtFiftyAndKeepsTheFirstFailure) {
+    job.StrictLevel = 1;
+    Complain(job, true, "fine");
+    EXPECT_EQ(job.ErrorCode, 0);
+    Complain(job, false, std::string(60, 'z'));
+    EXPECT_EQ(job.ErrorCode, err::Complaint);
+    EXPECT_EQ(job.ErrorText, std::string(50, 'z'));
+    Complain(job, false, "second");
+    EXPECT_EQ(job.ErrorText, std::string(50, 'z'));
+    ImportJob tolerant;
+    Complain(tolerant, false, "ignored");
+    EXPECT_EQ(tolerant.ErrorCode, 0);
+    EXPECT_TRUE(tolerant.ErrorText.empty());
+}
+
+TEST_F(Values, SkipProcedureBalancesBraces) {
+    Open("{ a { b { c } } d } after", 0);
+    SkipProcedure(job);
+    EXPECT_EQ(job.tok.token, "}");
+    EXPECT_EQ(ReadToken(job), "after");
+}
+
+TEST_F(Values, SkipProcedureAndSkipUntilEndAtTheFileEnd) {
+    Open("{ a { b ", 0);
+    SkipProcedure(job);
+    EXPECT_EQ(job.ErrorCode, err::UnexpectedEof);
+    ImportJob j;
+    ASSERT_TRUE(OpenTextStream(j, dir.write("u.txt", "a b c currentfile eexec rest")));
+    SkipUntil(j, "eexec");
+    EXPECT_EQ(j.tok.token, "eexec");
+    EXPECT_EQ(ReadToken(j), "rest");
+    SkipUntil(j, "never");
+    EXPECT_EQ(j.ErrorCode, err::UnexpectedEof);
+}
+
+TEST_F(Values, ParseInteger) {
+    struct Case {
+        const char* text;
+        std::int16_t value;
+        bool ok;
+    };
+    const Case cases[] = {{"42", 42, true},   {"-7", -7, true},  {" 12 ", 12, true}, {"16#7F", 127, true},
+                          {"1.5", 0, false},  {"abc", 0, false}, {"", 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ImportJob j;
+        j.StrictLevel = 1;
+        EXPECT_EQ(ParseInteger(j, c.text), c.value);
+        EXPECT_EQ(j.ErrorCode, c.ok ? 0 : err::Complaint);
+        if (!c.ok) {
+            EXPECT_EQ(j.ErrorText, std::string("Invalid expression: ") + c.text);
+        }
+    }
+}
+
+TEST_F(Values, ProcedureWords) {
+    job.words.setDefaults();
+    EXPECT_EQ(job.words.RdWord, "string currentfile exch readstring pop");
+    EXPECT_EQ(job.words.NdWord, "noaccess def");
+    EXPECT_EQ(job.words.NpWord, "noaccess put");
+    EXPECT_EQ(SynonymWord(job.words.RdWord.view()), "currentfile exch readstring pop");
+    EXPECT_EQ(SynonymWord(job.words.NdWord.view()), "def");
+    EXPECT_EQ(SynonymWord("RD"), "RD");
+    const char* keys[][2] = {{"-|", "R"}, {"|-", "N"}, {"|", "P"}, {"RD", "R"}, {"ND", "N"}, {"NP", "P"}};
+    for (auto& k : keys) {
+        EXPECT_TRUE(SetProcedureWord(job, k[0]));
+        const auto& w = k[1][0] == 'R' ? job.words.RdWord : k[1][0] == 'N' ? job.words.NdWord : job.words.NpWord;
+        EXPECT_EQ(w, k[0]);
+    }
+    EXPECT_FALSE(SetProcedureWord(job, "def"));
+    EXPECT_EQ(job.words.NdWord, "ND");
+
+    // Opening a font program sets the defaults again.
+    const std::string font = "%!PS-AdobeFont-1.0: T\n/FontName /T def\ncurrentfile eexec\n";
+    ASSERT_TRUE(OpenFontStream(job, dir.write("f.pfa", Pfa(font, "x", 0))));
+    EXPECT_EQ(job.words.RdWord, "string currentfile exch readstring pop");
+}
+
+}  // namespace
+}  // namespace wxr
