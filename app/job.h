@@ -145,6 +145,7 @@ struct ImportJob {
     // --- per-font tables (allocated when the font program opens) ----------------
     std::unique_ptr<GlyphTable> glyphs;
     std::vector<std::uint16_t> subrCalls;            // SubrCallList, at most 10240
+    std::uint16_t subrCallCount = 0;                 // positions of subrCalls in use (from 1)
     std::array<std::uint16_t, kHintMapWords> hintMap{};
     int hintMapCount = 0;
     std::vector<SubrEntry> subrs;                    // SubrTable: SubrsCount + 16 entries

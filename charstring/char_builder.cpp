@@ -1,0 +1,117 @@
+#include "charstring/char_builder.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/job.h"
+#include "charstring/subr_builder.h"
+#include "fontprog/encoding.h"
+#include "resources/strings.h"
+
+namespace wxr {
+
+CharOutlineBuilder::CharOutlineBuilder(ImportJob& job) : OutlineBuilder(job) {
+    job.hhintCount = 0;
+    job.vhintCount = 0;
+    job.hintMap.fill(0);
+    job.hintMapCount = 0;
+    int slot = LookupGlyphSlot(job, job.cs.glyphName.view());
+    if (slot > 0 && slot < kGlyphTableSize && job.glyphs) (*job.glyphs)[slot].hintReplacements.clear();
+}
+
+void CharOutlineBuilder::widen(std::int16_t x, std::int16_t y) {
+    d.xmin = std::min(d.xmin, x);
+    d.ymin = std::min(d.ymin, y);
+    d.xmax = std::max(d.xmax, x);
+    d.ymax = std::max(d.ymax, y);
+}
+
+void CharOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::uint8_t type) {
+    if (d.pointCount >= kMaxPoints) {
+        std::string text(LoadString(8434));
+        text += job_.cs.glyphName.view();
+        text += ") -> skipped";
+        job_.SetError(err::TooManyPointsGlyph, text);
+        return;
+    }
+    ++d.pointCount;
+    if (job_.points.size() < static_cast<std::size_t>(d.pointCount) + 1)
+        job_.points.resize(static_cast<std::size_t>(d.pointCount) + 205);  // steps of 1024 bytes
+    OutlinePoint& p = job_.points[d.pointCount];
+    p.x = x;
+    p.type = type;
+    if (type == pt::Call) {
+        p.y = 0;
+    } else {
+        p.y = y;
+        widen(x, y);
+    }
+}
+
+void CharOutlineBuilder::Seac(std::int16_t asb, std::int16_t adx, std::int16_t ady, std::int16_t bchar,
+                              std::int16_t achar, std::int16_t /*index*/) {
+    if (bchar == 245) bchar = 13;
+    if (bchar < 0 || bchar > 255 || !job_.glyphNames) return;
+    if (LookupGlyphSlot(job_, (*job_.glyphNames)[bchar].view()) < 0) return;
+    std::string accent = StandardName(job_, achar);
+    while (!accent.empty() && accent.back() == '\0') accent.pop_back();
+    if (accent.empty() || LookupGlyphSlot(job_, accent) < 0) return;
+    int slot = LookupGlyphSlot(job_, job_.cs.glyphName.view());
+    if (slot < 0 || slot >= kGlyphTableSize) return;
+    SeacRecord r;
+    r.asb = asb;
+    r.adx = adx;
+    r.ady = ady;
+    r.baseCode = bchar;
+    r.accentCode = achar;
+    r.slot = static_cast<std::int16_t>(slot);
+    job_.seacList.push_back(r);   // newest at the back
+    if (job_.glyphs) {
+        GlyphEntry& g = (*job_.glyphs)[slot];
+        g.advance = d.width;
+        g.sidebearing = job_.cs.SidebearingX;
+    }
+}
+
+void CharOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n) {
+    AppendSubrCall(job_, d, n);
+    SubrEntry* e = SubrAt(job_, n);
+    if (e) d.flags |= static_cast<std::uint16_t>(e->flags & (sf::HasVStem3 | sf::HasHStem3));
+    if (e && !(e->flags & sf::HintSubr) && n >= 0 && n <= job_.SubrsCount) {
+        InterpreterState& cs = job_.cs;
+        if ((e->flags & sf::HasWidth) && !(d.flags & sf::HasWidth)) {
+            d.width = e->width;
+            cs.SidebearingX = e->sidebearing;
+        }
+        std::int16_t ox = 0, oy = 0;
+        if (n >= 1 && n < static_cast<int>(job_.SubrOffsetX.size())) {
+            ox = job_.SubrOffsetX[n];
+            oy = job_.SubrOffsetY[n];
+        }
+        if (ox != 0 || oy != 0 || (e->flags & sf::LeadingMoveto)) {
+            cs.x = static_cast<std::int16_t>(cs.x + ox);
+            cs.y = static_cast<std::int16_t>(cs.y - oy);   // offsets are kept with y negated
+            AddPoint(cs.x, cs.y, pt::Move);
+            if (job_.failed()) return;
+        }
+        if (e->flags & sf::Draws) {
+            if (d.pointCount == 0) {
+                AddPoint(cs.x, cs.y, pt::Move);
+                if (job_.failed()) return;
+            }
+            AddPoint(static_cast<std::int16_t>(e->outputNumber), 0, pt::Call);
+            if (job_.failed()) return;
+            cs.x = static_cast<std::int16_t>(cs.x + e->dx);
+            cs.y = static_cast<std::int16_t>(cs.y - e->dy);
+            widen(cs.x, cs.y);
+        }
+    }
+    AddSubrHints(index, n);
+}
+
+// The weak stand-in lets the programs link until the glyph records are in.
+__attribute__((weak)) void WriteGlyph(ImportJob&, OutlineBuilder&, std::int16_t) {}
+
+void CharOutlineBuilder::Write(std::int16_t index) { WriteGlyph(job_, *this, index); }
+
+}  // namespace wxr

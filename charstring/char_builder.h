@@ -1,0 +1,30 @@
+// The outline builder of a glyph: points into the job's PointBuffer, hints into the
+// job's hint arrays and HintMap, subroutine calls as call markers, seac as a record.
+#pragma once
+
+#include <cstdint>
+
+#include "charstring/outline_builder.h"
+
+namespace wxr {
+
+class CharOutlineBuilder final : public OutlineBuilder {
+public:
+    explicit CharOutlineBuilder(ImportJob& job);
+
+    void Seac(std::int16_t asb, std::int16_t adx, std::int16_t ady, std::int16_t bchar,
+              std::int16_t achar, std::int16_t index) override;
+    void AddPoint(std::int16_t x, std::int16_t y, std::uint8_t type) override;
+    void AddHint(std::int16_t pos, std::int16_t width, HintKind kind) override;        // hints.cpp
+    void AddSubrHints(std::int16_t index, std::int16_t subr) override;                 // hints.cpp
+    void HintReplace(std::int16_t index, std::int16_t subr) override;                  // hints.cpp
+    void Closepath() override {}
+    void Write(std::int16_t index) override;
+    void Callsubr(std::int16_t index, std::int16_t subr) override;
+    std::uint16_t PointCount() const override { return d.pointCount; }
+
+private:
+    void widen(std::int16_t x, std::int16_t y);
+};
+
+}  // namespace wxr

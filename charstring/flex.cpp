@@ -1,0 +1,31 @@
+#include "charstring/flex.h"
+
+#include "app/job.h"
+#include "charstring/outline_builder.h"
+
+namespace wxr {
+
+void FlexRecordMove(ImportJob& job) {
+    InterpreterState& cs = job.cs;
+    // Entries 1..8 exist; further moves of an over-long flex only move the pen.
+    if (cs.flexCount < 0) cs.flexCount = 0;
+    if (cs.flexCount >= 8) return;
+    ++cs.flexCount;
+    cs.FlexPoints[cs.flexCount] = FlexPoint{cs.x, cs.y};
+}
+
+void FlexEnd(ImportJob& job) {
+    InterpreterState& cs = job.cs;
+    static constexpr std::uint8_t kTypes[6] = {pt::Control1, pt::Control2, pt::CurveEnd,
+                                               pt::Control1, pt::Control2, pt::CurveEnd};
+    for (int i = 0; i < 6 && cs.builder && !job.failed(); ++i) {
+        const FlexPoint& p = cs.FlexPoints[2 + i];
+        cs.builder->AddPoint(p.x, p.y, kTypes[i]);
+    }
+    cs.x = cs.FlexPoints[7].x;
+    cs.y = cs.FlexPoints[7].y;
+    cs.FlexActive = false;
+    cs.flexCount = 0;
+}
+
+}  // namespace wxr

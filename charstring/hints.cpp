@@ -1,0 +1,202 @@
+#include "charstring/hints.h"
+
+#include <vector>
+
+#include "app/job.h"
+#include "charstring/char_builder.h"
+#include "charstring/subr_builder.h"
+#include "fontprog/encoding.h"
+#include "ui/progress.h"
+
+namespace wxr {
+
+bool AppendHintPair(ImportJob& job, std::uint16_t first, std::uint16_t second) {
+    if (job.hintMapCount < 0 || job.hintMapCount + 2 > kHintMapWords) return false;
+    job.hintMap[static_cast<std::size_t>(job.hintMapCount)] = first;
+    job.hintMap[static_cast<std::size_t>(job.hintMapCount) + 1] = second;
+    job.hintMapCount += 2;
+    return true;
+}
+
+namespace {
+
+// The first entry 1..count equal to h, or 0.
+int FindHint(const std::array<Hint, kMaxHints + 1>& a, int count, Hint h) {
+    for (int i = 1; i <= count; ++i)
+        if (a[static_cast<std::size_t>(i)] == h) return i;
+    return 0;
+}
+
+// Walks subroutine n and, from its last call to its first, what it calls, once each:
+// a subroutine reached again (a loop of calls, or a second path) adds nothing new.
+template <typename Visit>
+void WalkCalls(ImportJob& job, std::int16_t n, std::vector<std::uint8_t>& seen, Visit&& visit) {
+    SubrEntry* e = SubrAt(job, n);
+    if (!e || seen[static_cast<std::size_t>(n)]) return;
+    seen[static_cast<std::size_t>(n)] = 1;
+    visit(n, *e);
+    if (job.failed()) return;
+    for (int i = static_cast<int>(e->callCount) - 1; i >= 0; --i) {
+        std::int32_t m = SubrCallAt(job, static_cast<std::size_t>(e->firstCall) + static_cast<std::size_t>(i));
+        if (m >= 0) WalkCalls(job, static_cast<std::int16_t>(m), seen, visit);
+    }
+}
+
+void AddStoredHints(OutlineBuilder& b, std::int16_t index, const SubrEntry& e) {
+    // Copies: adding may not touch the entry, but the arrays are read while the builder adds.
+    const std::vector<Hint> v = e.vhints, h = e.hhints;
+    for (const Hint& x : v) b.AddHint(x.pos, x.width, HintKind::Vertical);
+    for (const Hint& x : h) b.AddHint(x.pos, x.width, HintKind::Horizontal);
+    (void)index;
+}
+
+}  // namespace
+
+void CharOutlineBuilder::AddHint(std::int16_t pos, std::int16_t width, HintKind kind) {
+    ImportJob& job = job_;
+    const bool horizontal = kind == HintKind::Horizontal;
+    auto& arr = horizontal ? job.hhints : job.vhints;
+    int& count = horizontal ? job.hhintCount : job.vhintCount;
+    const std::uint16_t marker = horizontal ? hm::HHint : hm::VHint;
+    const bool active = job.cs.HintSubrActive;
+    const bool paste = job.options && job.options->pasteSubrs();
+    const Hint h{pos, width};
+    if (int i = FindHint(arr, count, h)) {
+        if (active && paste) AppendHintPair(job, marker, static_cast<std::uint16_t>(i));
+        return;
+    }
+    if (count >= kMaxHints) return;   // the array is full: the hint is dropped
+    if (!active && job.hhintCount == 0 && job.vhintCount == 0) AppendHintPair(job, 0, hm::FirstSet);
+    ++count;
+    arr[static_cast<std::size_t>(count)] = h;
+    d.flags |= horizontal ? sf::HasHHints : sf::HasVHints;
+    if (!active || paste) AppendHintPair(job, marker, static_cast<std::uint16_t>(count));
+    ++job.hintTotal;
+    ++job.progressRefresh;
+    if (job.progressRefresh > 16) {
+        SetProgressNumber(job, ProgressControl::HintsCounter, job.hintTotal);
+        job.progressRefresh = 16;
+    }
+}
+
+void SubrOutlineBuilder::AddHint(std::int16_t pos, std::int16_t width, HintKind kind) {
+    const bool horizontal = kind == HintKind::Horizontal;
+    auto& arr = horizontal ? job_.hhints : job_.vhints;
+    int& count = horizontal ? job_.hhintCount : job_.vhintCount;
+    const Hint h{pos, width};
+    if (FindHint(arr, count, h) || count >= kMaxHints) return;
+    ++count;
+    arr[static_cast<std::size_t>(count)] = h;
+    d.flags |= horizontal ? sf::HasHHints : sf::HasVHints;
+}
+
+void SubrOutlineBuilder::AddSubrHints(std::int16_t index, std::int16_t n) {
+    if (SubrEntry* e = SubrAt(job_, n)) AddStoredHints(*this, index, *e);
+}
+
+void CharOutlineBuilder::AddSubrHints(std::int16_t index, std::int16_t n) {
+    if (!SubrAt(job_, n)) return;
+    std::vector<std::uint8_t> seen(job_.subrs.size(), 0);
+    WalkCalls(job_, n, seen, [&](std::int16_t, SubrEntry& e) { AddStoredHints(*this, index, e); });
+}
+
+void SubrOutlineBuilder::HintReplace(std::int16_t /*index*/, std::int16_t n) {
+    SubrEntry* e = SubrAt(job_, n);
+    if (!e) return;
+    e->flags |= sf::HintCallee | sf::HintSubr;
+    AddPoint(n, 0, pt::Call);
+}
+
+void CharOutlineBuilder::HintReplace(std::int16_t index, std::int16_t n) {
+    SubrEntry* e = SubrAt(job_, n);
+    if (!e) return;
+    e->flags |= sf::HintSubr;
+    if (job_.options && job_.options->hintMode() == HintMode::Paste) {
+        AddSubrHints(index, n);
+        return;
+    }
+    int slot = LookupGlyphSlot(job_, job_.cs.glyphName.view());
+    if (slot < 0 || slot >= kGlyphTableSize || !job_.glyphs) return;
+    job_.cs.HintSubrActive = true;
+    (*job_.glyphs)[static_cast<std::size_t>(slot)].hintReplacements.push_back(
+        HintReplacement{d.pointCount, n});
+    std::vector<std::uint8_t> seen(job_.subrs.size(), 0);
+    WalkCalls(job_, n, seen, [&](std::int16_t m, SubrEntry& s) {
+        AddStoredHints(*this, index, s);
+        if (m != n) s.flags |= sf::HintSubr | sf::HintCallee;
+    });
+    job_.cs.HintSubrActive = false;
+}
+
+int OutputPointNumber(const ImportJob& job, std::uint16_t pointCount, std::uint16_t k) {
+    if (k == hm::FirstSet) return hm::FirstSet;
+    if (k == 0) return 1;
+    if (k > pointCount || job.points.size() <= k) return -1;
+    int c = 0;
+    for (std::size_t i = 1; i <= k; ++i)
+        if (job.points[i].type != pt::Deleted) ++c;
+    if (static_cast<std::size_t>(k) + 1 <= pointCount && static_cast<std::size_t>(k) + 1 < job.points.size()) {
+        std::uint8_t t = job.points[static_cast<std::size_t>(k) + 1].type;
+        if ((t & 0x43) != 0 && (t & 0x50) != 0x50) return c + 3;
+    }
+    return c + 1;
+}
+
+void CompleteHintMapPasted(ImportJob& job, std::uint16_t pointCount) {
+    for (int i = 0; i + 1 < job.hintMapCount; i += 2) {
+        std::uint16_t& k = job.hintMap[static_cast<std::size_t>(i) + 1];
+        if (job.hintMap[static_cast<std::size_t>(i)] == 0 && k != hm::FirstSet)
+            k = static_cast<std::uint16_t>(OutputPointNumber(job, pointCount, k));
+    }
+}
+
+void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
+                         const std::vector<HintReplacement>& replacements) {
+    std::uint32_t previous = 0xFF00;
+    int lastNumber = 0;
+    int lastSubr = 0;
+    int r = -1;
+    const int subrsCount = job.SubrsCount;
+    auto inRange = [&](int h) { return h >= 3 && h <= subrsCount && SubrAt(job, h); };
+    for (const HintReplacement& node : replacements) {
+        const std::uint16_t k = node.pointCount;
+        const int h = node.subr;
+        if (k != previous) {
+            r = OutputPointNumber(job, pointCount, k);
+            if (r != -1 && r <= pointCount && r != lastNumber)
+                AppendHintPair(job, 0, static_cast<std::uint16_t>(r));
+        }
+        if (r != -1 && r <= pointCount) {
+            if (r == lastNumber && inRange(lastSubr)) {
+                const SubrEntry& last = *SubrAt(job, lastSubr);
+                int words = 2 * static_cast<int>(last.hhints.size() + last.vhints.size());
+                job.hintMapCount = std::max(0, job.hintMapCount - words);
+            }
+            if (inRange(h)) {
+                const SubrEntry& s = *SubrAt(job, h);
+                for (const Hint& x : s.hhints) {
+                    int i = FindHint(job.hhints, job.hhintCount, x);
+                    AppendHintPair(job, hm::HHint, static_cast<std::uint16_t>(i ? i : 1));
+                }
+                for (const Hint& x : s.vhints) {
+                    int i = FindHint(job.vhints, job.vhintCount, x);
+                    AppendHintPair(job, hm::VHint, static_cast<std::uint16_t>(i ? i : 1));
+                }
+                lastSubr = h;
+                lastNumber = r;
+            }
+        }
+        previous = k;
+    }
+}
+
+void CompleteHintMap(ImportJob& job, std::uint16_t pointCount, int slot) {
+    if (job.options && job.options->pasteSubrs()) {
+        CompleteHintMapPasted(job, pointCount);
+        return;
+    }
+    if (!job.glyphs || slot < 0 || slot >= kGlyphTableSize) return;
+    CompleteHintMapKept(job, pointCount, (*job.glyphs)[static_cast<std::size_t>(slot)].hintReplacements);
+}
+
+}  // namespace wxr

@@ -1,0 +1,35 @@
+// Stem hints and hint replacement: the HintMap and its completion before a glyph is
+// written.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/glyph_table.h"
+
+namespace wxr {
+
+struct ImportJob;
+
+namespace hm {  // HintMap words
+constexpr std::uint16_t FirstSet = 0xF000;
+constexpr std::uint16_t HHint = 0x1000;
+constexpr std::uint16_t VHint = 0x1100;
+}  // namespace hm
+
+// Appends one pair to the HintMap; a pair that does not fit in its 1024 words is dropped.
+bool AppendHintPair(ImportJob& job, std::uint16_t first, std::uint16_t second);
+
+// The output point number from which a hint set that began at point count k applies,
+// over the glyph's points job.points[1..pointCount]; -1 when k is beyond the list.
+int OutputPointNumber(const ImportJob& job, std::uint16_t pointCount, std::uint16_t k);
+
+// Finishes the HintMap of the glyph in job.points[1..pointCount] before it is written:
+// with PasteSubrs on the markers (0, k) become output point numbers; with PasteSubrs off
+// the glyph's hint-replacement list (GlyphTable entry `slot`) is turned into markers.
+void CompleteHintMap(ImportJob& job, std::uint16_t pointCount, int slot);
+void CompleteHintMapPasted(ImportJob& job, std::uint16_t pointCount);
+void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
+                         const std::vector<HintReplacement>& replacements);
+
+}  // namespace wxr

@@ -1,0 +1,568 @@
+#include "charstring/interpreter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "app/job.h"
+#include "charstring/char_builder.h"
+#include "charstring/flex.h"
+#include "charstring/hints.h"
+#include "charstring/subr_builder.h"
+#include "platform/profile.h"
+#include "resources/strings.h"
+
+namespace wxr {
+
+namespace {
+
+constexpr int kStackSize = 40;
+
+constexpr std::uint8_t kStdSubr0[] = {0x8E, 0x8B, 0x0C, 0x10, 0x0C, 0x11, 0x0C, 0x11, 0x0C, 0x21, 0x0B};
+constexpr std::uint8_t kStdSubr1[] = {0x8B, 0x8C, 0x0C, 0x10, 0x0B};
+constexpr std::uint8_t kStdSubr2[] = {0x8B, 0x8D, 0x0C, 0x10, 0x0B};
+constexpr std::uint8_t kStdSubr3[] = {0x0B};
+constexpr std::uint8_t kStdHintSubr[] = {0x8C, 0x8E, 0x0C, 0x10, 0x0C, 0x11, 0x0A, 0x0B};
+
+std::size_t Skip(const ImportJob& job) { return job.lenIV > 0 ? static_cast<std::size_t>(job.lenIV) : 0; }
+
+bool Matches(const ImportJob& job, const std::uint8_t* cs, std::uint16_t length, const std::uint8_t* pat,
+             std::size_t n) {
+    const std::size_t skip = Skip(job);
+    if (!cs || length < skip + n) return false;
+    return std::memcmp(cs + skip, pat, n) == 0;
+}
+
+// Nearest integer, halfway cases to the even neighbour, held in the 32-bit range.
+std::int32_t RoundHalfEven(double q) {
+    if (std::isnan(q)) return 0;
+    double f = std::floor(q);
+    double diff = q - f;
+    double r = diff > 0.5 ? f + 1 : diff < 0.5 ? f : (std::fmod(f, 2.0) == 0 ? f : f + 1);
+    if (r > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (r < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(r);
+}
+
+std::string Hex2(std::uint8_t v) {
+    char buf[3];
+    std::snprintf(buf, sizeof buf, "%02X", v);
+    return buf;
+}
+
+void UnknownOperator(ImportJob& job, std::uint8_t v, std::int16_t index) {
+    std::string text(LoadString(err::UnexpectedCommand));
+    text += Hex2(v);
+    if (job.cs.glyphMode) {
+        text += ") in char ";
+        text += job.cs.glyphName.view();
+    } else {
+        text += ") in subr ";
+        text += std::to_string(index);
+    }
+    job.SetError(err::UnexpectedCommand, text);
+    job.StrictLevel = 1;
+}
+
+// Decodes a number token at w[pos] (v = w[pos] >= 32); false when its bytes run past last.
+bool DecodeNumber(const std::uint8_t* w, std::size_t pos, std::size_t last, std::int32_t& value,
+                  std::size_t& used) {
+    const std::uint8_t v = w[pos];
+    if (v <= 246) {
+        value = static_cast<std::int32_t>(v) - 139;
+        used = 1;
+    } else if (v <= 250) {
+        if (pos + 1 > last) return false;
+        value = (static_cast<std::int32_t>(v) - 247) * 256 + w[pos + 1] + 108;
+        used = 2;
+    } else if (v <= 254) {
+        if (pos + 1 > last) return false;
+        value = -(static_cast<std::int32_t>(v) - 251) * 256 - w[pos + 1] - 108;
+        used = 2;
+    } else {
+        if (pos + 4 > last) return false;
+        std::uint32_t u = (std::uint32_t{w[pos + 1]} << 24) | (std::uint32_t{w[pos + 2]} << 16) |
+                          (std::uint32_t{w[pos + 3]} << 8) | std::uint32_t{w[pos + 4]};
+        value = static_cast<std::int32_t>(u);
+        used = 5;
+    }
+    return true;
+}
+
+bool SeacPreference(const ImportJob& job) {
+    return job.profile ? job.profile->ReadBool("Type1Import", "SEAC", true) : true;
+}
+
+class Run {
+public:
+    Run(ImportJob& job, std::int16_t index, OutlineBuilder& b, std::uint16_t length, std::uint16_t start)
+        : job_(job), cs_(job.cs), b_(b), index_(index), start_(start) {
+        last_ = static_cast<std::size_t>(start) + length - 1;
+        if (job.work.empty()) last_ = 0;
+        else if (last_ >= job.work.size()) last_ = job.work.size() - 1;
+        paste_ = job.options && job.options->pasteSubrs();
+        mode_ = job.options ? job.options->hintMode() : HintMode::Read;
+    }
+
+    void Decode() {
+        std::uint8_t* w = job_.work.data();
+        std::size_t pos = static_cast<std::size_t>(start_) + Skip(job_);
+        while (pos <= last_ && !job_.failed()) {
+            const std::uint8_t v = w[pos];
+            if (v >= 32) {
+                std::int32_t value = 0;
+                std::size_t used = 0;
+                if (!DecodeNumber(w, pos, last_, value, used)) break;  // a number cut by the end
+                if (!Push(value)) break;
+                pos += used;
+            } else if (v == 12) {
+                if (pos + 1 > last_) break;
+                Escape(w[pos + 1], pos + 1);
+                pos += 2;
+            } else {
+                pos = Operator(v, pos);
+            }
+            ++cs_.TokenCounter;
+        }
+    }
+
+private:
+    bool Push(std::int32_t v) {
+        if (depth_ >= kStackSize) {
+            job_.SetError(err::StackOverflow);
+            return false;
+        }
+        stack_[++depth_] = v;
+        return true;
+    }
+    // Operand i (0-based, bottom to top) of the top n, as a 16-bit number.
+    std::int16_t Arg(int n, int i) const { return static_cast<std::int16_t>(stack_[depth_ - n + 1 + i]); }
+    std::int16_t Top() const { return static_cast<std::int16_t>(stack_[depth_]); }
+    void Pop(int n) { depth_ = static_cast<std::int16_t>(depth_ - n); }
+
+    bool Need(int n, std::uint8_t op, std::uint8_t sub, std::size_t lastPos) {
+        if (depth_ >= n) return true;
+        std::string text(LoadString(err::StackEmpty));
+        text += CommandName(op, sub);
+        text += " : ";
+        text += std::to_string(index_);
+        text += " ";
+        text += std::to_string(lastPos);
+        text += " ";
+        text += std::to_string(job_.work[lastPos]);
+        job_.SetError(err::StackEmpty, text);
+        return false;
+    }
+
+    void Move() {
+        if (cs_.FlexActive) FlexRecordMove(job_);
+        else b_.AddPoint(cs_.x, cs_.y, pt::Move);
+    }
+    void Line() { b_.AddPoint(cs_.x, cs_.y, pt::Line); }
+    void Step(std::int16_t dx, std::int16_t dy) {
+        cs_.x = static_cast<std::int16_t>(cs_.x + dx);
+        cs_.y = static_cast<std::int16_t>(cs_.y + dy);
+    }
+    void CurvePoint(std::int16_t dx, std::int16_t dy, std::uint8_t type) {
+        if (job_.failed()) return;
+        Step(dx, dy);
+        b_.AddPoint(cs_.x, cs_.y, type);
+    }
+    void Curve(std::int16_t a, std::int16_t b, std::int16_t c, std::int16_t d, std::int16_t e, std::int16_t f) {
+        CurvePoint(a, b, pt::Control1);
+        CurvePoint(c, d, pt::Control2);
+        CurvePoint(e, f, pt::CurveEnd);
+    }
+
+    // A one-byte operator at pos; returns the next position to decode.
+    std::size_t Operator(std::uint8_t v, std::size_t pos) {
+        auto need = [&](int n) { return Need(n, v, 0, pos); };
+        switch (v) {
+        case 1:  // hstem
+        case 3:  // vstem
+            if (!need(2)) break;
+            b_.AddHint(Arg(2, 0), Arg(2, 1), v == 1 ? HintKind::Horizontal : HintKind::Vertical);
+            Pop(2);
+            break;
+        case 4:  // vmoveto
+            if (!need(1)) break;
+            Step(0, Arg(1, 0));
+            Pop(1);
+            Move();
+            break;
+        case 5:  // rlineto
+            if (!need(2)) break;
+            {
+                std::int16_t dx = Arg(2, 0), dy = Arg(2, 1);
+                Pop(2);
+                Step(dx, dy);
+                if (dx != 0 || dy != 0) Line();
+            }
+            break;
+        case 6:  // hlineto
+        case 7:  // vlineto
+            if (!need(1)) break;
+            {
+                std::int16_t d = Arg(1, 0);
+                Pop(1);
+                if (v == 6) Step(d, 0);
+                else Step(0, d);
+                if (d != 0) Line();
+            }
+            break;
+        case 8:  // rrcurveto
+            if (!need(6)) break;
+            {
+                std::int16_t a[6];
+                for (int i = 0; i < 6; ++i) a[i] = Arg(6, i);
+                Pop(6);
+                Curve(a[0], a[1], a[2], a[3], a[4], a[5]);
+            }
+            break;
+        case 9:  // closepath
+            b_.Closepath();
+            break;
+        case 10:  // callsubr
+            if (!need(1)) break;
+            return Callsubr(pos);
+        case 11:  // return
+            if (cs_.HintSubrActive) --cs_.pasteDepth;
+            if (cs_.HintSubrActive && paste_ && cs_.pasteDepth == 0) cs_.HintSubrActive = false;
+            break;
+        case 13:  // hsbw
+            if (!need(2)) break;
+            b_.d.width = Arg(2, 1);
+            cs_.SidebearingX = Arg(2, 0);
+            cs_.x = Arg(2, 0);
+            b_.d.flags |= sf::HasWidth;
+            Pop(2);
+            break;
+        case 14:  // endchar: decoding goes on to the end of the bytes
+            break;
+        case 21:  // rmoveto
+            if (!need(2)) break;
+            Step(Arg(2, 0), Arg(2, 1));
+            Pop(2);
+            Move();
+            break;
+        case 22:  // hmoveto
+            if (!need(1)) break;
+            Step(Arg(1, 0), 0);
+            Pop(1);
+            Move();
+            break;
+        case 30:  // vhcurveto
+        case 31:  // hvcurveto
+            if (!need(4)) break;
+            {
+                std::int16_t a[4];
+                for (int i = 0; i < 4; ++i) a[i] = Arg(4, i);
+                Pop(4);
+                if (v == 30) Curve(0, a[0], a[1], a[2], a[3], 0);
+                else Curve(a[0], 0, a[1], a[2], 0, a[3]);
+            }
+            break;
+        default:
+            UnknownOperator(job_, v, index_);
+            break;
+        }
+        return pos + 1;
+    }
+
+    void Escape(std::uint8_t sub, std::size_t lastPos) {
+        auto need = [&](int n) { return Need(n, 12, sub, lastPos); };
+        switch (sub) {
+        case 1:  // vstem3
+        case 2:  // hstem3
+            if (!need(6)) break;
+            {
+                std::int16_t a[6];
+                for (int i = 0; i < 6; ++i) a[i] = Arg(6, i);
+                Pop(6);
+                const HintKind k = sub == 1 ? HintKind::Vertical : HintKind::Horizontal;
+                for (int i = 0; i < 6 && !job_.failed(); i += 2) b_.AddHint(a[i], a[i + 1], k);
+                b_.d.flags |= sub == 1 ? sf::HasVStem3 : sf::HasHStem3;
+            }
+            break;
+        case 6:  // seac
+            if (!need(5)) break;
+            {
+                std::int16_t a[5];
+                for (int i = 0; i < 5; ++i) a[i] = Arg(5, i);
+                Pop(5);
+                if (job_.StandardEncodingLoaded && SeacPreference(job_)) {
+                    cs_.seacSeen = true;
+                    b_.Seac(a[0], a[1], a[2], a[3], a[4], index_);
+                }
+            }
+            break;
+        case 7:  // sbw
+            if (!need(4)) break;
+            b_.d.width = Arg(4, 2);
+            cs_.x = Arg(4, 0);
+            cs_.y = Arg(4, 1);
+            cs_.SidebearingX = Arg(4, 0);
+            b_.d.flags |= sf::HasWidth;
+            Pop(4);
+            break;
+        case 12:  // div, from the full 32-bit operands
+            if (!need(2)) break;
+            {
+                const std::int32_t a = stack_[depth_ - 1], b = stack_[depth_];
+                // A division by zero gives 0.
+                stack_[depth_ - 1] = b == 0 ? 0 : RoundHalfEven(static_cast<double>(a) / static_cast<double>(b));
+                Pop(1);
+            }
+            break;
+        case 16:  // callothersubr: only k and m leave the stack
+            if (!need(2)) break;
+            if (Arg(2, 0) == 1 && Arg(2, 1) == 3) cs_.TokenCounter = -3;
+            Pop(2);
+            break;
+        case 17:  // pop
+            if (cs_.TokenCounter == -2) cs_.TokenCounter = -3;
+            break;
+        default:  // dotsection, setcurrentpoint and the rest: nothing
+            break;
+        }
+    }
+
+    // Pastes subroutine s so that its bytes end at p; the position to go on with, or 0
+    // when nothing was pasted.
+    std::size_t Paste(std::int32_t s, std::size_t p) {
+        const SubrEntry* e = SubrAt(job_, s);
+        if (!e) return 0;
+        const std::size_t len = e->charstring.size();
+        if (len <= Skip(job_) || len >= p) return 0;
+        std::memcpy(job_.work.data() + (p - len + 1), e->charstring.data(), len);
+        return p - len + 1 + Skip(job_);
+    }
+
+    void HintMarker() {
+        AppendHintPair(job_, 0, b_.PointCount());
+        cs_.HintSubrActive = true;
+        cs_.hintSubrPasted = true;
+    }
+
+    std::size_t Callsubr(std::size_t pos) {
+        const std::int16_t n = Top();
+        const std::size_t next = pos + 1;
+        SubrEntry* e = SubrAt(job_, n);
+        if (n < 0 || n > job_.SubrsCount + 11 || !e) {
+            Pop(1);
+            return next;
+        }
+        if (e->flags & sf::StdSubr) {
+            if ((n == 0 || n == 1) && !cs_.glyphMode) {
+                job_.SetError(err::FlexInSubr, LoadString(err::FlexInSubr));
+                return next;
+            }
+            if (n == 1) {
+                cs_.FlexActive = true;
+            } else if (n == 0) {
+                if (!Need(4, 10, 0, pos)) return next;
+                FlexEnd(job_);
+                Pop(3);
+            }
+            Pop(1);
+            return next;
+        }
+        if (cs_.TokenCounter == -2) {  // subr 1 3 callothersubr pop callsubr
+            if (mode_ == HintMode::Ignore) {
+                Pop(1);
+                return next;
+            }
+            if (!paste_) {
+                b_.HintReplace(index_, n);
+                Pop(1);
+                return next;
+            }
+            if (mode_ != HintMode::Paste) HintMarker();
+        }
+        if (e->flags & sf::StdHintSubr) {  // h 4 callsubr
+            Pop(1);
+            if (!Need(1, 10, 0, pos)) return next;
+            const std::int16_t h = Top();
+            if (mode_ == HintMode::Ignore) {
+                Pop(1);
+                return next;
+            }
+            if (!paste_) {
+                b_.HintReplace(index_, h);
+                Pop(1);
+                return next;
+            }
+            if (mode_ != HintMode::Paste) HintMarker();
+            std::size_t at = Paste(h, pos);
+            if (at == 0) return next;
+            ++cs_.pasteDepth;
+            return at;  // h stays on the stack
+        }
+        Pop(1);
+        if (!paste_) {
+            b_.Callsubr(index_, n);
+            return next;
+        }
+        std::size_t at = Paste(n, pos);
+        if (at == 0) return next;
+        if (cs_.HintSubrActive) ++cs_.pasteDepth;
+        return at;
+    }
+
+    ImportJob& job_;
+    InterpreterState& cs_;
+    OutlineBuilder& b_;
+    std::int16_t index_;
+    std::uint16_t start_;
+    std::size_t last_ = 0;
+    bool paste_ = false;
+    HintMode mode_ = HintMode::Read;
+    std::int32_t stack_[kStackSize + 1] = {};
+    std::int16_t depth_ = 0;
+};
+
+void ResetState(InterpreterState& cs) {
+    cs.x = cs.y = 0;
+    cs.SidebearingX = 0;
+    cs.FlexActive = false;
+    for (FlexPoint& p : cs.FlexPoints) p = FlexPoint{};
+    cs.flexCount = 0;
+    cs.TokenCounter = 0;
+    cs.HintSubrActive = false;
+    cs.pasteDepth = 0;
+    cs.hintSubrPasted = false;
+    cs.seacSeen = false;
+}
+
+}  // namespace
+
+bool IsStandardSubr(const ImportJob& job, const std::uint8_t* cs, std::uint16_t length, int subr) {
+    switch (subr) {
+    case 0: return Matches(job, cs, length, kStdSubr0, sizeof kStdSubr0);
+    case 1: return Matches(job, cs, length, kStdSubr1, sizeof kStdSubr1);
+    case 2: return Matches(job, cs, length, kStdSubr2, sizeof kStdSubr2);
+    case 3: return Matches(job, cs, length, kStdSubr3, sizeof kStdSubr3);
+    default: return false;
+    }
+}
+
+bool IsStandardHintSubr(const ImportJob& job, const std::uint8_t* cs, std::uint16_t length) {
+    return Matches(job, cs, length, kStdHintSubr, sizeof kStdHintSubr);
+}
+
+bool InterpretCharstring(ImportJob& job, std::int16_t index, std::uint16_t length, std::uint16_t start) {
+    job.ErrorCode = 0;
+    job.ErrorText.clear();
+    ResetState(job.cs);
+    if (job.options) job.options->bytes[opt::CharstringFlag] = 0;
+
+    std::unique_ptr<OutlineBuilder> builder;
+    if (job.cs.glyphMode) builder = std::make_unique<CharOutlineBuilder>(job);
+    else builder = std::make_unique<SubrOutlineBuilder>(job, index);
+    job.cs.builder = builder.get();
+
+    const bool inBuffer = start >= 1 && length > 0 &&
+                          static_cast<std::size_t>(start) + length - 1 < job.work.size();
+    const std::uint8_t* bytes = inBuffer ? job.work.data() + start : nullptr;
+    bool decode = true;
+    if (!job.cs.glyphMode && bytes) {
+        if (IsStandardSubr(job, bytes, length, index)) {
+            builder->d.flags |= sf::StdSubr;
+            if (SubrEntry* e = SubrAt(job, index)) e->flags |= sf::StdSubr;
+            decode = false;
+        } else if (IsStandardHintSubr(job, bytes, length)) {
+            builder->d.flags |= sf::StdHintSubr;
+            decode = false;
+        }
+    }
+    if (decode && inBuffer) {
+        Run run(job, index, *builder, length, start);
+        run.Decode();
+    }
+    bool ok = !job.failed();
+    if (ok && !job.cs.seacSeen) {
+        if (job.cs.onWrite) job.cs.onWrite(*builder, index);
+        builder->Write(index);
+    }
+    job.cs.seacSeen = false;
+    job.cs.builder = nullptr;
+    return ok && !job.failed();
+}
+
+bool ScanSubrStack(ImportJob& job, std::int16_t subr, const std::uint8_t* bytes, std::uint16_t length) {
+    std::int32_t stack[kStackSize + 1] = {};
+    int depth = 0;
+    bool dropped = false;
+    auto lower = [&](int n) {
+        depth -= n;
+        if (depth < 0) dropped = true;
+    };
+    auto at = [&](int d) -> std::int32_t { return d >= 1 && d <= kStackSize ? stack[d] : 0; };
+    auto valid = [&](int d) { return d >= 1 && d <= kStackSize; };
+    job.cs.TokenCounter = 0;
+    std::size_t pos = Skip(job);
+    const std::size_t last = static_cast<std::size_t>(length);  // one past the last byte
+    bool flex = false;
+    while (bytes && pos < last && !flex) {
+        const std::uint8_t v = bytes[pos];
+        if (v >= 32) {
+            std::int32_t value = 0;
+            std::size_t used = 0;
+            if (!DecodeNumber(bytes, pos, last - 1, value, used)) break;
+            if (depth < 30000) ++depth;
+            if (valid(depth)) stack[depth] = value;
+            pos += used;
+            continue;
+        }
+        if (v == 12) {
+            if (pos + 1 >= last) break;
+            const std::uint8_t sub = bytes[pos + 1];
+            switch (sub) {
+            case 1: case 2: lower(6); break;
+            case 6: lower(5); break;
+            case 7: lower(4); break;
+            case 12: lower(1); break;
+            case 16:
+                if (valid(depth) && valid(depth - 1) && static_cast<std::int16_t>(at(depth - 1)) == 1 &&
+                    static_cast<std::int16_t>(at(depth)) == 3)
+                    job.cs.TokenCounter = -3;
+                lower(2);
+                break;
+            default: break;
+            }
+            pos += 2;
+            continue;
+        }
+        switch (v) {
+        case 1: case 3: case 5: case 13: case 21: lower(2); break;
+        case 4: case 6: case 7: case 22: lower(1); break;
+        case 8: lower(6); break;
+        case 30: case 31: lower(4); break;
+        case 9: case 11: case 14: break;
+        case 10: {
+            const std::int16_t n = valid(depth) ? static_cast<std::int16_t>(at(depth)) : -1;
+            const SubrEntry* e = SubrAt(job, n);
+            if (valid(depth) && n >= 0 && n <= job.SubrsCount + 11 && e) {
+                if ((e->flags & sf::StdSubr) && (n == 0 || n == 1)) flex = true;
+                else if (e->flags & sf::StdHintSubr) lower(2);
+                else lower(1);
+            } else {
+                lower(1);
+            }
+            break;
+        }
+        default:
+            UnknownOperator(job, v, subr);
+            pos = last;
+            continue;
+        }
+        ++pos;
+    }
+    job.cs.HintSubrActive = false;
+    return flex || dropped;
+}
+
+}  // namespace wxr

@@ -1,0 +1,133 @@
+#include "charstring/subr_builder.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/job.h"
+#include "fontprog/values.h"
+#include "resources/strings.h"
+
+namespace wxr {
+
+SubrEntry* SubrAt(ImportJob& job, std::int32_t n) {
+    if (n < 0 || static_cast<std::size_t>(n) >= job.subrs.size()) return nullptr;
+    return &job.subrs[static_cast<std::size_t>(n)];
+}
+
+bool AppendSubrCall(ImportJob& job, BuilderData& d, std::int16_t subr) {
+    if (job.subrCallCount >= kSubrCallListSize) return false;
+    if (job.subrCalls.size() < static_cast<std::size_t>(kSubrCallListSize))
+        job.subrCalls.resize(kSubrCallListSize, 0);
+    job.subrCalls[job.subrCallCount] = static_cast<std::uint16_t>(subr);
+    ++job.subrCallCount;
+    if (d.callCount == 0) d.firstCall = job.subrCallCount;
+    ++d.callCount;
+    return true;
+}
+
+std::int32_t SubrCallAt(const ImportJob& job, std::size_t p) {
+    if (p < 1 || p > job.subrCallCount || p > job.subrCalls.size()) return -1;
+    return static_cast<std::int16_t>(job.subrCalls[p - 1]);
+}
+
+SubrOutlineBuilder::SubrOutlineBuilder(ImportJob& job, std::int16_t subr) : OutlineBuilder(job), subr_(subr) {
+    job.hhintCount = 0;
+    job.vhintCount = 0;
+}
+
+void SubrOutlineBuilder::widen(std::int16_t x, std::int16_t y) {
+    d.xmin = std::min(d.xmin, x);
+    d.ymin = std::min(d.ymin, y);
+    d.xmax = std::max(d.xmax, x);
+    d.ymax = std::max(d.ymax, y);
+}
+
+void SubrOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::uint8_t type) {
+    if (d.pointCount >= kMaxPoints) {
+        std::string text(LoadString(err::TooManyPointsSubr));
+        text += std::to_string(subr_);
+        job_.SetError(err::TooManyPointsSubr, text);
+        return;
+    }
+    ++d.pointCount;
+    if (job_.subrPoints.size() < static_cast<std::size_t>(d.pointCount) + 1)
+        job_.subrPoints.resize(static_cast<std::size_t>(d.pointCount) + 205);
+    job_.subrPoints[d.pointCount] = OutlinePoint{x, y, type};
+    if (type != pt::Call) {
+        d.lastX = x;
+        d.lastY = y;
+        widen(x, y);
+    }
+}
+
+void SubrOutlineBuilder::Seac(std::int16_t, std::int16_t, std::int16_t, std::int16_t, std::int16_t,
+                              std::int16_t) {
+    if (job_.StrictLevel > 0) Complain(job_, false, "TF - Seac");
+}
+
+void SubrOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n) {
+    SubrEntry* e = SubrAt(job_, n);
+    if (!e) return;  // the interpreter only calls with numbers of the table
+    // The callee's own calls are read before this call is appended.
+    bool calleeForward = false;
+    for (std::uint16_t i = 0; i < e->callCount; ++i) {
+        SubrEntry* c = SubrAt(job_, SubrCallAt(job_, static_cast<std::size_t>(e->firstCall) + i));
+        if (c && (c->flags & sf::ForwardCall)) calleeForward = true;
+    }
+    AppendSubrCall(job_, d, n);
+    d.flags |= static_cast<std::uint16_t>(e->flags & (sf::HasVStem3 | sf::HasHStem3));
+    if (e->flags & sf::HintSubr) {
+        if (e->flags & (sf::HasHHints | sf::HasVHints)) AddSubrHints(index, n);
+        return;
+    }
+    InterpreterState& cs = job_.cs;
+    if (n < index && !calleeForward) {
+        AddPoint(n, 0, pt::Call);
+        if (job_.failed()) return;
+        cs.x = static_cast<std::int16_t>(cs.x + e->dx);
+        cs.y = static_cast<std::int16_t>(cs.y - e->dy);
+        d.lastX = cs.x;
+        d.lastY = cs.y;
+    } else {
+        AddPoint(n, -1, pt::Call);
+        if (job_.failed()) return;
+        e->flags |= sf::ForwardCall;
+    }
+    widen(cs.x, cs.y);
+    if (e->flags & (sf::HasHHints | sf::HasVHints)) AddSubrHints(index, n);
+}
+
+void SubrOutlineBuilder::Write(std::int16_t n) {
+    SubrEntry* e = SubrAt(job_, n);
+    if (!e) return;
+    if (d.pointCount > 0) {
+        d.flags |= sf::Draws;
+        e->points.assign(job_.subrPoints.begin() + 1, job_.subrPoints.begin() + 1 + d.pointCount);
+        for (OutlinePoint& p : e->points) p.y = static_cast<std::int16_t>(-p.y);
+        std::vector<std::uint8_t>().swap(e->charstring);   // the stored charstring is given up
+        std::int16_t ymin = d.ymin;
+        d.ymin = static_cast<std::int16_t>(-d.ymax);
+        d.ymax = static_cast<std::int16_t>(-ymin);
+        d.lastY = static_cast<std::int16_t>(-d.lastY);
+    } else {
+        e->points.clear();
+    }
+    e->hhints.assign(job_.hhints.begin() + 1, job_.hhints.begin() + 1 + job_.hhintCount);
+    e->vhints.assign(job_.vhints.begin() + 1, job_.vhints.begin() + 1 + job_.vhintCount);
+    e->outputNumber = 0;
+    e->dx = d.lastX;
+    e->dy = d.lastY;
+    e->xmin = d.xmin;
+    e->ymin = d.ymin;
+    e->xmax = d.xmax;
+    e->ymax = d.ymax;
+    e->length = static_cast<std::uint16_t>(d.pointCount * 5u);
+    e->pointCount = d.pointCount;
+    e->firstCall = d.firstCall;
+    e->callCount = static_cast<std::uint8_t>(d.callCount & 0xFF);
+    e->width = d.width;
+    e->sidebearing = job_.cs.SidebearingX;
+    e->flags |= d.flags;
+}
+
+}  // namespace wxr

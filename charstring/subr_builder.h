@@ -1,0 +1,44 @@
+// The outline builder of a subroutine converted on its own: points into the job's
+// SubrPointBuffer, stored into the subroutine's SubrEntry (y negated) by Write.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "charstring/outline.h"
+#include "charstring/outline_builder.h"
+
+namespace wxr {
+
+class SubrOutlineBuilder final : public OutlineBuilder {
+public:
+    // subr: the number of the subroutine being converted (used in messages).
+    SubrOutlineBuilder(ImportJob& job, std::int16_t subr);
+
+    void Seac(std::int16_t asb, std::int16_t adx, std::int16_t ady, std::int16_t bchar,
+              std::int16_t achar, std::int16_t index) override;
+    void AddPoint(std::int16_t x, std::int16_t y, std::uint8_t type) override;
+    void AddHint(std::int16_t pos, std::int16_t width, HintKind kind) override;        // hints.cpp
+    void AddSubrHints(std::int16_t index, std::int16_t subr) override;                 // hints.cpp
+    void HintReplace(std::int16_t index, std::int16_t subr) override;                  // hints.cpp
+    void Closepath() override {}
+    void Write(std::int16_t index) override;
+    void Callsubr(std::int16_t index, std::int16_t subr) override;
+    std::uint16_t PointCount() const override { return d.pointCount; }
+
+private:
+    void widen(std::int16_t x, std::int16_t y);
+    std::int16_t subr_;
+};
+
+// SubrCallList: positions are numbered from 1; position p is job.subrCalls[p - 1] and
+// job.subrCallCount positions are in use (at most 10240). A call that finds the list
+// full is not recorded. Returns whether it was stored; the builder's first call and
+// call count follow the stored calls only.
+bool AppendSubrCall(ImportJob& job, BuilderData& d, std::int16_t subr);
+// The subroutine stored at position p (1-based), or -1 outside the list.
+std::int32_t SubrCallAt(const ImportJob& job, std::size_t p);
+// The SubrEntry of number n, or nullptr outside the SubrTable.
+SubrEntry* SubrAt(ImportJob& job, std::int32_t n);
+
+}  // namespace wxr

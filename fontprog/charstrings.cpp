@@ -1,0 +1,302 @@
+// Subrs and CharStrings of the Private dictionary: reading, decrypting and handing
+// each charstring to the interpreter, and the order of the record groups.
+#include <string>
+#include <vector>
+
+#include "app/job.h"
+#include "charstring/interpreter.h"
+#include "exchange/records.h"
+#include "fontprog/font_stream.h"
+#include "fontprog/private_dict.h"
+#include "fontprog/tokenizer.h"
+#include "fontprog/values.h"
+#include "resources/strings.h"
+#include "ui/progress.h"
+
+namespace wxr {
+
+namespace {
+
+constexpr std::size_t kGlyphStart = 16384;      // room for pasted subroutines in front of a glyph
+constexpr std::int32_t kMaxGlyphBytes = 49152;  // 0xC000
+
+struct TempSubr {
+    std::int16_t number = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+bool IsStandardEncodingFont(const ImportJob& job) {
+    return job.EncodingName.view().find("StandardEncoding") != std::string_view::npos;
+}
+
+std::string_view RdWord(const ImportJob& job) { return SynonymWord(job.words.RdWord.view()); }
+
+void DropBytes(ImportJob& job, std::int32_t n) {
+    for (std::int32_t i = 0; i < n && !job.failed(); ++i) GetByte(job);
+}
+
+// Reads n charstring bytes and decrypts them (an unencrypted font, lenIV -1, keeps them).
+bool ReadCharstringBytes(ImportJob& job, std::uint8_t* dst, std::size_t n) {
+    std::size_t got = GetBytes(job, dst, n);
+    if (job.lenIV >= 0) DecryptCharstring(dst, got);
+    return got == n && !job.failed();
+}
+
+// One entry of a Subrs array. keep: store the bytes (first array) or drop them (second).
+// Returns false when the job must stop; ErrorCode -1 marks the end of the entries.
+bool ReadSubrEntryImpl(ImportJob& job, std::vector<TempSubr>* temp, bool keep) {
+    SkipUntil(job, "dup");
+    if (job.failed()) return false;
+    ReadToken(job);
+    if (job.failed()) return false;
+    if (!TokenIsInteger(job)) {
+        job.ErrorCode = err::EndOfList;
+        return true;
+    }
+    const std::int32_t number = job.tok.intValue;
+    if (number < 0 || number >= job.SubrsCount) {
+        if (job.StrictLevel > 0) {
+            job.SetError(err::SubrRange, std::string(LoadString(err::SubrRange)) + std::to_string(job.subrCounter));
+            return false;
+        }
+        ReadToken(job);
+        std::int32_t len = TokenIsInteger(job) ? job.tok.intValue : 0;
+        SkipUntil(job, RdWord(job));
+        DropBytes(job, len);
+    } else {
+        ReadToken(job);
+        std::int32_t len = TokenIsInteger(job) ? job.tok.intValue : 0;
+        if (len < 0) len = 0;
+        if (len == 0) {
+            if (job.StrictLevel > 0) {
+                job.SetError(err::SubrZeroLength,
+                             std::string(LoadString(err::SubrZeroLength)) + std::to_string(job.subrCounter));
+                return false;
+            }
+        } else {
+            SkipUntil(job, RdWord(job));
+            if (job.failed()) return false;
+            if (!keep || len > 0xFFFF) {
+                DropBytes(job, len);
+            } else {
+                std::vector<std::uint8_t> bytes(static_cast<std::size_t>(len));
+                if (!ReadCharstringBytes(job, bytes.data(), bytes.size())) return false;
+                const auto n16 = static_cast<std::uint16_t>(len);
+                SubrEntry& e = job.subrs[static_cast<std::size_t>(number)];
+                if (job.subrCounter < 5) {
+                    if (IsStandardSubr(job, bytes.data(), n16, number)) e.flags |= sf::StdSubr;
+                    if (IsStandardHintSubr(job, bytes.data(), n16)) e.flags |= sf::StdHintSubr;
+                }
+                if (job.options && job.options->pasteSubrs()) {
+                    e.charstring = std::move(bytes);
+                    e.length = n16;
+                } else if (temp) {
+                    temp->push_back(TempSubr{static_cast<std::int16_t>(number), std::move(bytes)});
+                }
+                SetProgressNumber(job, ProgressControl::SubrsCounter, job.subrCounter);
+            }
+        }
+    }
+    if (job.failed()) return false;
+    ++job.subrCounter;
+    return true;
+}
+
+// Reads the glyph name and length of one CharStrings entry; false when the job must stop.
+// done: "end" was met. len: the charstring length, or -1 for an entry without bytes.
+bool ReadEntryHead(ImportJob& job, bool& done, std::int32_t& len) {
+    done = false;
+    len = -1;
+    // The current token may already be the name (an entry without its ND word).
+    for (;;) {
+        if (job.failed()) return false;
+        if (job.tok.tokenClass == tc::Name) break;
+        if (StreamDone(job)) {
+            done = true;
+            return true;
+        }
+        if (job.tok.token == "end") {
+            done = true;
+            return true;
+        }
+        ReadToken(job);
+    }
+    job.cs.glyphName.assign(job.tok.token.view());
+    ReadToken(job);
+    if (job.failed()) return false;
+    const bool isInt = TokenIsInteger(job);
+    Complain(job, isInt,
+             std::string("CHARS: /") + std::string(job.tok.LastName.view()) + " " + std::string(job.tok.token.view()));
+    if (job.failed()) return false;
+    len = isInt ? job.tok.intValue : 0;
+    if (len <= 0) {
+        if (job.StrictLevel > 0) {
+            job.SetError(err::ZeroLengthGlyph, std::string(LoadString(err::ZeroLengthGlyph)) +
+                                                   std::string(job.cs.glyphName.view()));
+            return false;
+        }
+        len = -1;
+        ++job.glyphCounter;
+        return true;
+    }
+    SetProgressNumber(job, ProgressControl::CharsCounter, job.glyphCounter);
+    SkipUntil(job, RdWord(job));
+    return !job.failed();
+}
+
+bool ReadCharStringEntry(ImportJob& job) {
+    bool done = false;
+    std::int32_t len = 0;
+    if (!ReadEntryHead(job, done, len)) return false;
+    if (done || len < 0) return true;
+    const std::size_t need = kGlyphStart + static_cast<std::size_t>(len);
+    if (len >= kMaxGlyphBytes) {
+        DropBytes(job, len);
+    } else {
+        if (job.work.size() < need) job.work.resize(need, 0);
+        if (!ReadCharstringBytes(job, job.work.data() + kGlyphStart, static_cast<std::size_t>(len))) return false;
+        if (!InterpretCharstring(job, static_cast<std::int16_t>(job.glyphCounter), static_cast<std::uint16_t>(len),
+                                 static_cast<std::uint16_t>(kGlyphStart)) &&
+            job.ErrorCode != 0)
+            return false;
+    }
+    if (job.failed()) return false;
+    ++job.glyphCounter;
+    return true;
+}
+
+bool SkipCharStringEntry(ImportJob& job) {
+    bool done = false;
+    std::int32_t len = 0;
+    if (!ReadEntryHead(job, done, len)) return false;
+    if (done || len < 0) return true;
+    DropBytes(job, len);
+    if (job.failed()) return false;
+    SetProgressNumber(job, ProgressControl::CharsCounter, job.glyphCounter);
+    ++job.glyphCounter;
+    return true;
+}
+
+}  // namespace
+
+void DecryptCharstring(std::uint8_t* bytes, std::size_t n) {
+    std::uint16_t r = 4330;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t c = bytes[i];
+        bytes[i] = static_cast<std::uint8_t>(c ^ (r >> 8));
+        r = static_cast<std::uint16_t>((c + r) * 52845u + 22719u);
+    }
+}
+
+bool ReadSubrs(ImportJob& job) {
+    job.cs.glyphMode = false;
+    if (!job.HeaderWritten) WriteHeaderGroups(job);
+    if (job.failed()) return false;
+    Complain(job, TokenIsNumber(job), "Subrs");
+    if (job.failed()) return false;
+    std::int32_t count = TokenIsNumber(job) ? job.tok.intValue : 0;
+    if (count < 0) count = 0;
+    if (count > kMaxSubrs) count = kMaxSubrs;
+    job.SubrsCount = static_cast<std::int16_t>(count);
+    job.subrCounter = 0;
+    job.subrs.assign(static_cast<std::size_t>(count) + 16, SubrEntry{});
+    job.subrCallCount = 0;
+    SetProgressText(job, ProgressControl::StageLine, LoadString(8300));
+
+    const bool pasteAtStart = job.options && job.options->pasteSubrs();
+    std::vector<TempSubr> temp;
+    if (!pasteAtStart) temp.reserve(static_cast<std::size_t>(count));
+    for (int j = 1; j <= count; ++j) {
+        if (!ReadSubrEntryImpl(job, pasteAtStart ? nullptr : &temp, true)) return false;
+        if (job.ErrorCode == err::EndOfList) break;
+        if (PollProgress(job)) return false;
+    }
+
+    if (!pasteAtStart && job.options) {
+        SetProgressText(job, ProgressControl::StageLine, "Готовятся подпрограммы...");
+        for (const TempSubr& t : temp) {
+            if (job.options->pasteSubrs()) break;
+            const SubrEntry& e = job.subrs[static_cast<std::size_t>(t.number)];
+            if (e.flags & (sf::StdSubr | sf::StdHintSubr)) continue;
+            if (ScanSubrStack(job, t.number, t.bytes.data(), static_cast<std::uint16_t>(t.bytes.size())))
+                job.options->set(opt::PasteSubrs, true);
+        }
+        if (job.options->pasteSubrs()) {
+            for (TempSubr& t : temp) {
+                SubrEntry& e = job.subrs[static_cast<std::size_t>(t.number)];
+                e.length = static_cast<std::uint16_t>(t.bytes.size());
+                e.charstring = std::move(t.bytes);
+            }
+        } else {
+            for (TempSubr& t : temp) {
+                if (job.work.size() < t.bytes.size() + 1) job.work.resize(t.bytes.size() + 1, 0);
+                std::copy(t.bytes.begin(), t.bytes.end(), job.work.begin() + 1);
+                const auto len = static_cast<std::uint16_t>(t.bytes.size());
+                std::vector<std::uint8_t>().swap(t.bytes);
+                if (!InterpretCharstring(job, t.number, len, 1)) return false;
+            }
+        }
+    }
+    temp.clear();
+    job.ErrorCode = 0;
+    if (!AnalyzeSubrs(job)) return false;
+    job.SubrsRead = true;
+    if (!IsStandardEncodingFont(job)) WriteSubrGroup(job);
+    return !job.failed();
+}
+
+void CheckSecondSubrs(ImportJob& job) {
+    if (!job.SubrsRead || job.tok.token != "FontDirectory") return;
+    SkipUntil(job, "Subrs");
+    const std::int16_t count = ReadInteger(job);
+    job.subrCounter = 0;
+    for (int j = 1; j <= count && !job.failed(); ++j) {
+        if (!ReadSubrEntryImpl(job, nullptr, false)) return;
+        if (job.ErrorCode == err::EndOfList) {
+            job.ErrorCode = 0;
+            return;
+        }
+        if (PollProgress(job)) return;
+    }
+}
+
+bool ReadCharStrings(ImportJob& job) {
+    if (!job.HeaderWritten) WriteHeaderGroups(job);
+    if (job.failed()) return false;
+    job.cs.glyphMode = true;
+    // The count is the value token when the dictionary reader has taken it, else the next.
+    if (!TokenIsNumber(job)) ReadToken(job);
+    if (job.failed()) return false;
+    if (!TokenIsNumber(job)) {
+        job.SetError(err::NoCharStringsSize);
+        return false;
+    }
+    job.GlyphCount = static_cast<std::int16_t>(job.tok.intValue);
+    if (job.GlyphCount <= 0) return false;
+    job.glyphCounter = 0;
+    SetProgressText(job, ProgressControl::StageLine, LoadString(8301));
+    BeginGlyphGroup(job);
+    for (;;) {
+        if (!ReadCharStringEntry(job)) return false;
+        if (PollProgress(job)) return false;
+        if (job.tok.token == "end" || StreamDone(job)) break;
+        ReadToken(job);
+        if (job.failed()) return false;
+        if (job.tok.token == "end") break;
+        if (job.glyphCounter >= static_cast<std::uint16_t>(job.GlyphCount)) break;
+    }
+    // Entries beyond the announced count are read and dropped up to the dictionary's end.
+    while (job.tok.token != "end" && !StreamDone(job)) {
+        if (!SkipCharStringEntry(job)) return false;
+        if (job.tok.token == "end") break;
+        ReadToken(job);
+        if (job.failed()) return false;
+    }
+    ProcessComposites(job);
+    EndGlyphGroup(job);
+    job.CharStringsDone = true;
+    if (IsStandardEncodingFont(job)) WriteSubrGroup(job);
+    return !job.failed();
+}
+
+}  // namespace wxr

@@ -1,0 +1,161 @@
+// Charstrings written in the test, byte by byte, and a job set up to run them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/job.h"
+#include "charstring/interpreter.h"
+#include "charstring/outline_builder.h"
+
+namespace wxr::testing {
+
+// Numbers and operators of the Type 1 charstring encoding.
+struct Cs {
+    std::vector<std::uint8_t> b;
+    Cs& n(std::int32_t v) {
+        if (v >= -107 && v <= 107) {
+            b.push_back(static_cast<std::uint8_t>(v + 139));
+        } else if (v >= 108 && v <= 1131) {
+            b.push_back(static_cast<std::uint8_t>(247 + (v - 108) / 256));
+            b.push_back(static_cast<std::uint8_t>((v - 108) % 256));
+        } else if (v <= -108 && v >= -1131) {
+            b.push_back(static_cast<std::uint8_t>(251 + (-v - 108) / 256));
+            b.push_back(static_cast<std::uint8_t>((-v - 108) % 256));
+        } else {
+            auto u = static_cast<std::uint32_t>(v);
+            b.insert(b.end(), {255, static_cast<std::uint8_t>(u >> 24), static_cast<std::uint8_t>(u >> 16),
+                               static_cast<std::uint8_t>(u >> 8), static_cast<std::uint8_t>(u)});
+        }
+        return *this;
+    }
+    Cs& op(std::uint8_t o) { b.push_back(o); return *this; }
+    Cs& esc(std::uint8_t o) { b.push_back(12); b.push_back(o); return *this; }
+    Cs& raw(std::initializer_list<std::uint8_t> bytes) { b.insert(b.end(), bytes); return *this; }
+    // Frequent operators.
+    Cs& rmoveto(int dx, int dy) { return n(dx).n(dy).op(21); }
+    Cs& rlineto(int dx, int dy) { return n(dx).n(dy).op(5); }
+    Cs& hlineto(int dx) { return n(dx).op(6); }
+    Cs& vlineto(int dy) { return n(dy).op(7); }
+    Cs& hsbw(int sbx, int wx) { return n(sbx).n(wx).op(13); }
+    Cs& hstem(int y, int dy) { return n(y).n(dy).op(1); }
+    Cs& vstem(int x, int dx) { return n(x).n(dx).op(3); }
+    Cs& callsubr(int s) { return n(s).op(10); }
+    Cs& ret() { return op(11); }
+    Cs& endchar() { return op(14); }
+    // subr 1 3 callothersubr pop callsubr: hint replacement written inline.
+    Cs& hintReplace(int s) { return n(s).n(1).n(3).esc(16).esc(17).op(10); }
+};
+
+namespace op {
+constexpr std::uint8_t hstem = 1, vstem = 3, vmoveto = 4, rlineto = 5, hlineto = 6, vlineto = 7,
+                       rrcurveto = 8, closepath = 9, callsubr = 10, ret = 11, hsbw = 13, endchar = 14,
+                       rmoveto = 21, hmoveto = 22, vhcurveto = 30, hvcurveto = 31;
+}
+namespace esc {
+constexpr std::uint8_t dotsection = 0, vstem3 = 1, hstem3 = 2, seac = 6, sbw = 7, div = 12,
+                       callothersubr = 16, pop = 17, setcurrentpoint = 33;
+}
+
+// What the builder held right before its Write.
+struct Captured {
+    bool written = false;
+    std::vector<OutlinePoint> points;    // 0-based copy of points 1..count
+    BuilderData data;
+    std::vector<std::uint16_t> hintMap;
+    std::vector<Hint> hhints, vhints;
+};
+
+struct CsJob {
+    ImportOptions options;
+    FontHeader header;
+    ImportJob job;
+    Captured last;
+
+    explicit CsJob(int subrsCount = 20, int lenIV = 0) {
+        job.options = &options;
+        job.header = &header;
+        job.lenIV = static_cast<std::int16_t>(lenIV);
+        job.glyphNames = std::make_unique<NameTable>();
+        job.glyphs = std::make_unique<GlyphTable>();
+        job.SubrsCount = static_cast<std::int16_t>(subrsCount);
+        job.subrs.assign(static_cast<std::size_t>(subrsCount) + 16, SubrEntry{});
+        job.work.assign(32768, 0);
+        job.points.assign(820, OutlinePoint{});
+        job.subrPoints.assign(820, OutlinePoint{});
+        (*job.glyphNames)[65].assign("A");
+        job.cs.onWrite = [this](OutlineBuilder& b, std::int16_t) {
+            last.written = true;
+            const bool glyph = job.cs.glyphMode;
+            const auto& src = glyph ? job.points : job.subrPoints;
+            last.points.assign(src.begin() + 1, src.begin() + 1 + b.d.pointCount);
+            last.data = b.d;
+            last.hintMap.assign(job.hintMap.begin(), job.hintMap.begin() + job.hintMapCount);
+            last.hhints.assign(job.hhints.begin() + 1, job.hhints.begin() + 1 + job.hhintCount);
+            last.vhints.assign(job.vhints.begin() + 1, job.vhints.begin() + 1 + job.vhintCount);
+        };
+    }
+
+    std::vector<std::uint8_t> withLenIV(const Cs& c) const {
+        std::vector<std::uint8_t> v(static_cast<std::size_t>(job.lenIV > 0 ? job.lenIV : 0), 0x5A);
+        v.insert(v.end(), c.b.begin(), c.b.end());
+        return v;
+    }
+
+    // Runs c as the glyph `name` at position 16384.
+    bool glyph(const Cs& c, const std::string& name = "A") {
+        last = Captured{};
+        auto bytes = withLenIV(c);
+        if (job.work.size() < 16384 + bytes.size()) job.work.resize(16384 + bytes.size());
+        std::copy(bytes.begin(), bytes.end(), job.work.begin() + 16384);
+        job.cs.glyphMode = true;
+        job.cs.glyphName.assign(name);
+        return InterpretCharstring(job, 0, static_cast<std::uint16_t>(bytes.size()), 16384);
+    }
+    // Converts c as subroutine n at position 1.
+    bool subr(int n, const Cs& c) {
+        last = Captured{};
+        auto bytes = withLenIV(c);
+        if (job.work.size() < 1 + bytes.size()) job.work.resize(1 + bytes.size());
+        std::copy(bytes.begin(), bytes.end(), job.work.begin() + 1);
+        job.cs.glyphMode = false;
+        return InterpretCharstring(job, static_cast<std::int16_t>(n), static_cast<std::uint16_t>(bytes.size()), 1);
+    }
+    // Stores c as the pasted charstring of subroutine n.
+    void store(int n, const Cs& c) {
+        auto& e = job.subrs[static_cast<std::size_t>(n)];
+        e.charstring = withLenIV(c);
+        e.length = static_cast<std::uint16_t>(e.charstring.size());
+        e.flags &= static_cast<std::uint16_t>(~(sf::StdSubr | sf::StdHintSubr));
+        if (IsStandardSubr(job, e.charstring.data(), e.length, n)) e.flags |= sf::StdSubr;
+        if (IsStandardHintSubr(job, e.charstring.data(), e.length)) e.flags |= sf::StdHintSubr;
+    }
+    // The standard subroutines 0 to 3 and the standard hint subroutine as number 4.
+    void storeStandardSubrs() {
+        store(0, Cs{}.raw({0x8E, 0x8B, 0x0C, 0x10, 0x0C, 0x11, 0x0C, 0x11, 0x0C, 0x21, 0x0B}));
+        store(1, Cs{}.raw({0x8B, 0x8C, 0x0C, 0x10, 0x0B}));
+        store(2, Cs{}.raw({0x8B, 0x8D, 0x0C, 0x10, 0x0B}));
+        store(3, Cs{}.raw({0x0B}));
+        store(4, Cs{}.raw({0x8C, 0x8E, 0x0C, 0x10, 0x0C, 0x11, 0x0A, 0x0B}));
+    }
+    void paste(bool on) { options.set(opt::PasteSubrs, on); }
+    void hintMode(HintMode m) {
+        for (std::size_t i = opt::HintRead; i <= opt::HintDrop; ++i) options.set(i, false);
+        options.set(opt::HintRead + static_cast<std::size_t>(m), true);
+    }
+};
+
+}  // namespace wxr::testing
+
+#include <ostream>
+namespace wxr {
+inline bool operator==(const OutlinePoint& a, const OutlinePoint& b) {
+    return a.x == b.x && a.y == b.y && a.type == b.type;
+}
+inline std::ostream& operator<<(std::ostream& o, const OutlinePoint& p) {
+    return o << "(" << p.x << "," << p.y << " t" << int(p.type) << ")";
+}
+inline std::ostream& operator<<(std::ostream& o, const Hint& h) { return o << "[" << h.pos << " " << h.width << "]"; }
+}  // namespace wxr
