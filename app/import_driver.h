@@ -22,5 +22,8 @@ std::int32_t FileSizeOf(std::string_view path);
 // The first existing, non-empty file: beside the font, then along the ';' list.
 // Returns the path found, or an empty text.
 std::string FindCompanionFile(std::string_view file, std::string_view list);
+// The LastDirectory value stored after a successful job: the font's absolute directory,
+// "/", "*" and its extension ("/usr/share/fonts/*.pfb"); empty when it exceeds 79 bytes.
+std::string LastDirectoryFor(std::string_view fontPath);
 
 }  // namespace wxr

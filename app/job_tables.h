@@ -1,0 +1,24 @@
+// The per-job tables of the job model: allocated at the start of a job, freed at its end.
+#pragma once
+
+#include <cstddef>
+
+namespace wxr {
+
+struct ImportJob;
+
+// Initial capacities in bytes, and what they hold as entries (numbered from 1).
+constexpr std::size_t kPointBufferBytes = 4096;
+constexpr std::size_t kPointBytes = 5;
+constexpr std::size_t kPointBufferEntries = kPointBufferBytes / kPointBytes + 1;
+constexpr std::size_t kWorkBufferBytes = 32768;
+constexpr std::size_t kPassThroughStart = 4096;
+constexpr std::size_t kUgl2psRecords = 741;
+
+// Resets the job's counters and flags, then allocates and zeroes every per-job table
+// and loads the UGL2PS table.
+void AllocateJobTables(ImportJob& job);
+// Releases everything the job holds (per-job and per-font tables, metrics).
+void FreeJobTables(ImportJob& job);
+
+}  // namespace wxr

@@ -1,0 +1,111 @@
+// Companion file names and the lookup beside the font and along directory lists.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "app/import_driver.h"
+
+namespace wxr {
+namespace {
+
+class Companion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/wxr-comp-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+    }
+    void TearDown() override {
+        std::string cmd = "rm -rf '" + root_ + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+    std::string make(const std::string& rel, const std::string& content) {
+        std::string p = root_ + "/" + rel;
+        std::string dir = p.substr(0, p.rfind('/'));
+        std::string cmd = "mkdir -p '" + dir + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        std::ofstream(p) << content;
+        return p;
+    }
+    std::string root_;
+};
+
+TEST(ChangeExtension, Table) {
+    struct Case { const char* path; const char* ext; const char* out; };
+    const Case cases[] = {
+        {"/usr/share/fonts/A.PFB", ".PFM", "/usr/share/fonts/A.PFM"},
+        {"/x/font.name.pfb", ".AFM", "/x/font.name.AFM"},
+        {"/x/font", ".INF", "/x/font.INF"},
+        {"/x.d/font", ".INF", "/x.d/font.INF"},           // a dot in the directory is no extension
+        {"/x/.hidden", ".AFM", "/x/.hidden.AFM"},
+        {"relative.t1", ".AFM", "relative.AFM"},
+        {"/a/very-long-font-file-name-without-cuts.pfb", ".PFM", "/a/very-long-font-file-name-without-cuts.PFM"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ChangeExtension(c.path, c.ext), c.out) << c.path;
+}
+
+TEST_F(Companion, FileSizeOfFindsNamesWithoutRegardToCase) {
+    make("d/a.afm", "12345");
+    make("d/empty.afm", "");
+    ::mkdir((root_ + "/d/dir.afm").c_str(), 0700);
+    EXPECT_EQ(FileSizeOf(root_ + "/d/a.afm"), 5);
+    EXPECT_EQ(FileSizeOf(root_ + "/d/A.AFM"), 5);
+    EXPECT_EQ(FileSizeOf(root_ + "/d/empty.AFM"), 0);
+    EXPECT_EQ(FileSizeOf(root_ + "/d/b.afm"), -1);
+    EXPECT_EQ(FileSizeOf(root_ + "/nodir/a.afm"), -1);
+    EXPECT_EQ(FileSizeOf(root_ + "/d/dir.afm"), -1);       // a directory is no companion file
+}
+
+TEST_F(Companion, AnEmptyFileBesideTheFontCountsAsAbsent) {
+    std::string font = make("fonts/A.PFB", "font");
+    make("fonts/A.AFM", "");
+    std::string listed = make("afm1/A.AFM", "StartFontMetrics");
+    std::string list = root_ + "/afm1;" + root_ + "/afm2";
+    EXPECT_EQ(FindCompanionFile(ChangeExtension(font, ".AFM"), list), listed);
+}
+
+TEST_F(Companion, TheFileBesideTheFontComesFirst) {
+    std::string font = make("fonts/B.pfb", "font");
+    std::string beside = make("fonts/b.afm", "x");
+    make("afm1/B.AFM", "y");
+    EXPECT_EQ(FindCompanionFile(ChangeExtension(font, ".AFM"), root_ + "/afm1"), beside);   // real spelling
+}
+
+TEST_F(Companion, EveryListEntryIsTried) {
+    std::string font = make("fonts/C.pfb", "font");
+    std::string second = make("two/c.pfm", "pfm");
+    make("one/other.pfm", "pfm");
+    std::string list = ";" + root_ + "/one/;;" + root_ + "/two";   // empty entries are skipped
+    EXPECT_EQ(FindCompanionFile(ChangeExtension(font, ".PFM"), list), second);
+    EXPECT_EQ(FindCompanionFile(ChangeExtension(font, ".INF"), list), "");
+    EXPECT_EQ(FindCompanionFile(ChangeExtension(font, ".PFM"), ""), "");
+}
+
+TEST_F(Companion, RelativeEntriesAreTakenFromTheCurrentDirectory) {
+    std::string font = make("fonts/D.pfb", "font");
+    std::string inRel = make("rel/sub/D.INF", "inf");
+    char old[4096];
+    ASSERT_NE(::getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(::chdir((root_ + "/rel").c_str()), 0);
+    std::string found = FindCompanionFile(ChangeExtension(font, ".INF"), "sub");
+    ASSERT_EQ(::chdir(old), 0);
+    EXPECT_EQ(found, inRel);
+}
+
+TEST(LastDirectory, ValueForTheFontPath) {
+    EXPECT_EQ(LastDirectoryFor("/usr/share/fonts/a.pfb"), "/usr/share/fonts/*.pfb");
+    EXPECT_EQ(LastDirectoryFor("/x.t1"), "/*.t1");
+    EXPECT_EQ(LastDirectoryFor("/d/font"), "/d/*");
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(LastDirectoryFor("sub/b.PFB"), std::string(cwd) + "/sub/*.PFB");
+    EXPECT_EQ(LastDirectoryFor("/" + std::string(80, 'd') + "/a.pfb"), "");   // does not fit 79 bytes
+}
+
+}  // namespace
+}  // namespace wxr
