@@ -124,6 +124,24 @@ private:
     std::string oldTmp_;
 };
 
+// Lowers a resource limit of this process until the guard ends (declare it after the
+// harness, so that the limit is back before the harness cleans up).
+class LimitGuard {
+public:
+    LimitGuard(int resource, rlim_t value) : resource_(resource) {
+        ok_ = ::getrlimit(resource, &saved_) == 0;
+        rlimit lim{value, saved_.rlim_max};
+        ok_ = ok_ && ::setrlimit(resource, &lim) == 0;
+    }
+    ~LimitGuard() { ::setrlimit(resource_, &saved_); }
+    bool ok() const { return ok_; }
+
+private:
+    int resource_;
+    rlimit saved_{};
+    bool ok_ = false;
+};
+
 // Runs body in a child process (which may lower its own limits); the child's exit
 // status is the number of the first failed check, 0 when all held.
 inline int InChild(const std::function<int()>& body) {

@@ -148,8 +148,8 @@ TEST(Driver, AWriteFailureRemovesTheFileAndIsShown) {
                   ::signal(SIGXFSZ, SIG_IGN);
                   JobHarness h;
                   std::string font = h.make("fonts/Full.pfb", "font");
-                  rlimit lim{10, 10};      // room for less than the file's header
-                  if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 1;
+                  testjob::LimitGuard limit(RLIMIT_FSIZE, 10);   // room for less than the file's header
+                  if (!limit.ok()) return 1;
                   std::int16_t result = RunImportJob(h.job, font);
                   if (result != err::FileWrite) return 2;
                   if (h.messages.shown.size() != 1) return 3;
@@ -168,8 +168,8 @@ TEST(Driver, AFileCreateFailureEndsTheJobWithItsMessage) {
                   JobHarness h;
                   std::string font = h.make("fonts/NoFd.pfb", "font");
                   h.make("fonts/NoFd.pfm", "pfm");
-                  rlimit lim{0, 0};        // no file can be opened any more
-                  if (::setrlimit(RLIMIT_NOFILE, &lim) != 0) return 1;
+                  testjob::LimitGuard limit(RLIMIT_NOFILE, 0);   // no file can be opened any more
+                  if (!limit.ok()) return 1;
                   std::int16_t result = RunImportJob(h.job, font);
                   if (result != err::FileCreate) return 2;
                   if (h.messages.shown.size() != 1) return 3;
