@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/import_options.h"
 #include "platform/window.h"
 
 namespace wxr {
@@ -33,6 +34,12 @@ CommandLine ParseCommandLine(std::string_view line);
 std::string JoinArguments(int argc, const char* const* argv);
 // The handle of a live window named by the command line, or 0.
 Hwnd HostWindowOf(const CommandLine& cl);
+
+// The host's side: changes the option block by one KEY=VALUE with a profile key name
+// (PasteSubrs, PasteComposites, Connections, SkipEmptyChars, Trace: yes/no;
+// HintReplace: read/ignore/paste/drop; Kerning: afm/pfm/none; AFMPath, PFMPath,
+// INFPath: directory lists). False with *why on a bad key or value.
+bool ApplyOptionSetting(ImportOptions& options, std::string_view keyValue, std::string* why);
 
 // The filter's side of the link for its whole run.
 class HostLink {

@@ -65,11 +65,10 @@ std::string DirectoryOf(std::string_view path) {
 }
 
 std::string FindFileNoCase(std::string_view path) {
-    if (path.empty()) return {};
-    if (PathExists(path)) return std::string(path);
     auto slash = path.rfind('/');
     std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     if (name.empty()) return {};
+    if (PathExists(path)) return std::string(path);
     std::string dir = slash == std::string_view::npos ? "." : DirectoryOf(path);
     DIR* d = ::opendir(dir.c_str());
     if (!d) return {};

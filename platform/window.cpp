@@ -66,7 +66,13 @@ bool FillAddress(const std::string& path, sockaddr_un& addr) {
 }
 
 std::uint16_t RandomHandle() {
-    static std::mt19937 gen{std::random_device{}()};
+    // Seeded again in a forked child, so that parent and child do not pick alike.
+    static std::mt19937 gen;
+    static pid_t seededFor = 0;
+    if (seededFor != ::getpid()) {
+        seededFor = ::getpid();
+        gen.seed(std::random_device{}() ^ static_cast<unsigned>(seededFor));
+    }
     return static_cast<std::uint16_t>(std::uniform_int_distribution<int>(1, 65535)(gen));
 }
 
@@ -199,18 +205,20 @@ Hwnd CreateMessageWindow(MessageHandler handler) {
         int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd < 0) return 0;
         int r = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        if (r != 0 && errno == EADDRINUSE) {
+        int bindErr = r == 0 ? 0 : errno;
+        if (r != 0 && bindErr == EADDRINUSE) {
             // A socket file nobody listens on is a window that is gone: reuse its name.
             int err = 0;
             int probe = Connect(h, true, &err);
             if (probe >= 0) ::close(probe);
-            if (probe < 0 && err == ECONNREFUSED && ::unlink(path.c_str()) == 0)
+            if (probe < 0 && err == ECONNREFUSED && ::unlink(path.c_str()) == 0) {
                 r = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+                bindErr = r == 0 ? 0 : errno;
+            }
         }
         if (r != 0) {
-            int e = errno;
             ::close(fd);
-            if (e == EADDRINUSE) continue;
+            if (bindErr == EADDRINUSE) continue;
             return 0;
         }
         ::chmod(path.c_str(), 0600);

@@ -48,76 +48,6 @@ int BadUsage(const std::string& why) {
     return kExitUsage;
 }
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-// Changes the option block by one KEY=VALUE; false with *why on a bad key or value.
-bool ApplyOption(ImportOptions& o, std::string_view kv, std::string* why) {
-    auto eq = kv.find('=');
-    if (eq == std::string_view::npos) {
-        *why = "--option needs KEY=VALUE: " + std::string(kv);
-        return false;
-    }
-    std::string_view key = kv.substr(0, eq), value = kv.substr(eq + 1);
-    auto yesNo = [&](std::size_t byte) {
-        if (SameNoCase(value, "yes")) o.set(byte, true);
-        else if (SameNoCase(value, "no")) o.set(byte, false);
-        else {
-            *why = std::string(key) + " takes yes or no, not " + std::string(value);
-            return false;
-        }
-        return true;
-    };
-    struct Flag { const char* name; std::size_t byte; };
-    static constexpr Flag flags[] = {{"PasteSubrs", opt::PasteSubrs},
-                                     {"PasteComposites", opt::PasteComposites},
-                                     {"Connections", opt::Connections},
-                                     {"SkipEmptyChars", opt::SkipEmptyChars},
-                                     {"Trace", opt::TokenTrace}};
-    for (const auto& f : flags)
-        if (SameNoCase(key, f.name)) return yesNo(f.byte);
-    if (SameNoCase(key, "HintReplace")) {
-        static constexpr std::pair<const char*, HintMode> modes[] = {
-            {"read", HintMode::Read}, {"ignore", HintMode::Ignore}, {"paste", HintMode::Paste}, {"drop", HintMode::Drop}};
-        for (const auto& [name, mode] : modes)
-            if (SameNoCase(value, name)) {
-                o.setHintMode(mode);
-                return true;
-            }
-        *why = "HintReplace takes read, ignore, paste or drop, not " + std::string(value);
-        return false;
-    }
-    if (SameNoCase(key, "Kerning")) {
-        static constexpr std::pair<const char*, KerningSource> kinds[] = {
-            {"afm", KerningSource::Afm}, {"pfm", KerningSource::Pfm}, {"none", KerningSource::None}};
-        for (const auto& [name, kind] : kinds)
-            if (SameNoCase(value, name)) {
-                o.setKerning(kind);
-                return true;
-            }
-        *why = "Kerning takes afm, pfm or none, not " + std::string(value);
-        return false;
-    }
-    static constexpr std::pair<const char*, std::size_t> lists[] = {
-        {"AFMPath", opt::AfmPath}, {"PFMPath", opt::PfmPath}, {"INFPath", opt::InfPath}};
-    for (const auto& [name, offset] : lists)
-        if (SameNoCase(key, name)) {
-            if (value.size() > opt::ListSize - 1) {
-                *why = std::string(name) + " holds at most 160 characters";
-                return false;
-            }
-            o.setList(offset, value);
-            return true;
-        }
-    *why = "unknown option key: " + std::string(key);
-    return false;
-}
-
 // Moves a file, copying across file systems.
 bool MoveFile(const std::string& from, const std::string& to) {
     if (std::rename(from.c_str(), to.c_str()) == 0) return true;
@@ -369,7 +299,7 @@ int Main(int argc, char** argv) {
     }
     for (const auto& t : optionTexts) {
         std::string why;
-        if (!ApplyOption(rq.options, t, &why)) return BadUsage(why);
+        if (!ApplyOptionSetting(rq.options, t, &why)) return BadUsage(why);
     }
     return Run(rq);
 }

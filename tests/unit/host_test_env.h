@@ -1,0 +1,72 @@
+// Small helpers of the host-link and platform tests: a scratch directory, a scoped
+// environment variable, a private runtime directory.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wxr::hosttest {
+
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string tmpl = "/tmp/wxr-hosttest-XXXXXX";
+        if (::mkdtemp(tmpl.data())) path_ = tmpl;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = ::getenv(name)) old_ = old;
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_) ::setenv(name_.c_str(), old_->c_str(), 1);
+        else ::unsetenv(name_.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+// WXR_RUNTIME_DIR pointing into a scratch directory for the test's lifetime.
+class PrivateRuntime {
+public:
+    PrivateRuntime() : dir_(), env_("WXR_RUNTIME_DIR", (dir_.path() + "/rt").c_str()) {}
+    std::string path() const { return dir_.path() + "/rt"; }
+    const ScratchDir& scratch() const { return dir_; }
+
+private:
+    ScratchDir dir_;
+    ScopedEnv env_;
+};
+
+inline std::vector<std::string> ListDir(const std::string& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace wxr::hosttest

@@ -1,0 +1,199 @@
+// The runtime directory, shared blocks and the files face.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+
+#include "host_test_env.h"
+#include "platform/files.h"
+#include "platform/global_memory.h"
+#include "platform/runtime_dir.h"
+
+namespace wxr {
+namespace {
+
+using hosttest::ListDir;
+using hosttest::PrivateRuntime;
+using hosttest::ScopedEnv;
+using hosttest::ScratchDir;
+
+TEST(RuntimeDirectory, CreatedPrivateWhenAbsent) {
+    PrivateRuntime rt;
+    std::string err;
+    EXPECT_EQ(RuntimeDirectory(&err), rt.path()) << err;
+    struct stat st;
+    ASSERT_EQ(::lstat(rt.path().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(RuntimeDirectory, ChosenFromTheEnvironment) {
+    ScratchDir d;
+    ScopedEnv noOwn("WXR_RUNTIME_DIR", nullptr);
+    ScopedEnv xdg("XDG_RUNTIME_DIR", d.path().c_str());
+    EXPECT_EQ(RuntimeDirectory(), d.path() + "/wxr");
+    ScopedEnv own("WXR_RUNTIME_DIR", d.file("mine").c_str());
+    EXPECT_EQ(RuntimeDirectory(), d.file("mine"));
+}
+
+TEST(RuntimeDirectory, RefusedWhenOthersMayWrite) {
+    PrivateRuntime rt;
+    ASSERT_FALSE(RuntimeDirectory().empty());
+    for (mode_t mode : {0770, 0702, 0777}) {
+        ASSERT_EQ(::chmod(rt.path().c_str(), mode), 0);
+        std::string err;
+        EXPECT_EQ(RuntimeDirectory(&err), "") << std::oct << mode;
+        EXPECT_NE(err.find("group or others may write"), std::string::npos) << err;
+        EXPECT_EQ(GlobalAllocShared(16), 0);  // nothing is placed in a refused directory
+    }
+    ASSERT_EQ(::chmod(rt.path().c_str(), 0711), 0);  // others may pass but not write: fine
+    EXPECT_EQ(RuntimeDirectory(), rt.path());
+}
+
+TEST(RuntimeDirectory, RefusedWhenNotADirectoryOrAnotherUsers) {
+    PrivateRuntime rt;
+    std::ofstream(rt.path()) << "x";
+    std::string err;
+    EXPECT_EQ(RuntimeDirectory(&err), "");
+    EXPECT_NE(err.find("not a directory"), std::string::npos) << err;
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a directory to another user needs root";
+    ::unlink(rt.path().c_str());
+    ASSERT_EQ(::mkdir(rt.path().c_str(), 0700), 0);
+    ASSERT_EQ(::chown(rt.path().c_str(), 65534, 65534), 0);
+    EXPECT_EQ(RuntimeDirectory(&err), "");
+    EXPECT_NE(err.find("owned by another user"), std::string::npos) << err;
+}
+
+TEST(GlobalMemory, BlocksAreZeroedPrivateFilesNamedByHandle) {
+    PrivateRuntime rt;
+    GlobalHandle h = GlobalAllocShared(256);
+    ASSERT_NE(h, 0);
+    std::string path = rt.path() + "/block-" + std::to_string(h);
+    struct stat st;
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_size, 256);
+    EXPECT_EQ(GlobalBlockSize(h), 256);
+    unsigned char buf[300];
+    std::fill(std::begin(buf), std::end(buf), 0xAA);
+    EXPECT_EQ(GlobalReadBlock(h, buf, sizeof buf), 256);  // no more than the block holds
+    EXPECT_TRUE(std::all_of(buf, buf + 256, [](unsigned char c) { return c == 0; }));
+    EXPECT_EQ(buf[256], 0xAA);
+    GlobalFreeShared(h);
+    EXPECT_EQ(::lstat(path.c_str(), &st), -1);
+    EXPECT_EQ(GlobalReadBlock(h, buf, 1), -1);
+    EXPECT_EQ(GlobalBlockSize(h), -1);
+}
+
+TEST(GlobalMemory, WriteAndReadBack) {
+    PrivateRuntime rt;
+    GlobalHandle h = GlobalAllocShared(501);
+    ASSERT_NE(h, 0);
+    std::string data(501, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+    ASSERT_TRUE(GlobalWriteBlock(h, data.data(), data.size()));
+    std::string back(501, 'x');
+    EXPECT_EQ(GlobalReadBlock(h, back.data(), back.size()), 501);
+    EXPECT_EQ(back, data);
+    EXPECT_FALSE(GlobalWriteBlock(h, std::string(502, 'y').data(), 502));  // never past the block
+    EXPECT_EQ(GlobalBlockSize(h), 501);
+    EXPECT_TRUE(GlobalWriteBlock(h, "ab", 2));  // a shorter write keeps the rest
+    EXPECT_EQ(GlobalReadBlock(h, back.data(), back.size()), 501);
+    EXPECT_EQ(back.substr(0, 2), "ab");
+    EXPECT_EQ(back.substr(2), data.substr(2));
+    GlobalFreeShared(h);
+    EXPECT_FALSE(GlobalWriteBlock(h, "ab", 2));
+    EXPECT_FALSE(GlobalWriteBlock(0, "ab", 2));
+    EXPECT_EQ(GlobalReadBlock(0, back.data(), 1), -1);
+}
+
+TEST(GlobalMemory, HandlesAreUniqueAndFreeingRemovesEverything) {
+    PrivateRuntime rt;
+    std::set<GlobalHandle> handles;
+    for (int i = 0; i < 300; ++i) {
+        GlobalHandle h = GlobalAllocShared(8);
+        ASSERT_NE(h, 0);
+        EXPECT_TRUE(handles.insert(h).second);
+    }
+    EXPECT_EQ(ListDir(rt.path()).size(), 300u);
+    for (GlobalHandle h : handles) GlobalFreeShared(h);
+    EXPECT_TRUE(ListDir(rt.path()).empty());
+}
+
+TEST(Files, FindFileNoCase) {
+    ScratchDir d;
+    std::ofstream(d.file("a.afm")) << "x";
+    std::ofstream(d.file("B.Pfm")) << "x";
+    std::ofstream(d.file("c.inf")) << "x";
+    std::ofstream(d.file("C.INF")) << "x";
+    struct Case {
+        std::string ask, want;
+    } cases[] = {
+        {d.file("A.AFM"), d.file("a.afm")},
+        {d.file("a.afm"), d.file("a.afm")},
+        {d.file("b.pfm"), d.file("B.Pfm")},
+        {d.file("C.INF"), d.file("C.INF")},  // the exact name first
+        {d.file("c.inf"), d.file("c.inf")},
+        {d.file("a.afmx"), ""},
+        {d.file("nodir/a.afm"), ""},
+        {d.path() + "/", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FindFileNoCase(c.ask), c.want) << c.ask;
+    auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(d.path());
+    EXPECT_EQ(FindFileNoCase("A.AFM"), "a.afm");  // a bare name is looked up in the current directory
+    std::filesystem::current_path(cwd);
+}
+
+TEST(Files, SizesAndDirectories) {
+    ScratchDir d;
+    std::ofstream(d.file("f")) << "12345";
+    EXPECT_EQ(FileSize(d.file("f")), 5);
+    EXPECT_EQ(FileSize(d.file("none")), -1);
+    EXPECT_EQ(FileSize(""), -1);
+    EXPECT_TRUE(PathExists(d.file("f")));
+    EXPECT_FALSE(PathExists(d.file("F")));
+    EXPECT_EQ(DirectoryOf("/a/b/c.pfb"), "/a/b");
+    EXPECT_EQ(DirectoryOf("/c.pfb"), "/");
+    EXPECT_EQ(DirectoryOf("c.pfb"), ".");
+    EXPECT_FALSE(ProgramDirectory().empty());
+}
+
+TEST(Files, UniqueTempFiles) {
+    ScratchDir d;
+    ScopedEnv tmp("TMPDIR", d.path().c_str());
+    std::set<std::string> made;
+    for (int i = 0; i < 20; ++i) {
+        std::string p = CreateUniqueTempFile("ZEZ");
+        ASSERT_FALSE(p.empty());
+        EXPECT_EQ(p.rfind(d.path() + "/ZEZ", 0), 0u) << p;
+        EXPECT_LE(p.size(), 79u);
+        struct stat st;
+        ASSERT_EQ(::lstat(p.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(st.st_size, 0);
+        EXPECT_TRUE(made.insert(p).second);
+    }
+    for (const auto& p : made) ::unlink(p.c_str());
+}
+
+TEST(Files, TempFileFallsBackToTmp) {
+    ScratchDir d;
+    std::string deep = d.path() + "/" + std::string(70, 'd');
+    std::filesystem::create_directories(deep);
+    for (const std::string& dir : {deep, d.file("missing")}) {
+        ScopedEnv tmp("TMPDIR", dir.c_str());
+        std::string p = CreateUniqueTempFile("ZEZ");
+        ASSERT_FALSE(p.empty()) << dir;
+        EXPECT_EQ(p.rfind("/tmp/ZEZ", 0), 0u) << p;
+        EXPECT_LE(p.size(), 79u);
+        ::unlink(p.c_str());
+    }
+}
+
+}  // namespace
+}  // namespace wxr
