@@ -1,0 +1,215 @@
+// The font-wide record groups: font info, private values, encoding and code names,
+// and the brackets of the glyph group.
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "app/job.h"
+#include "exchange/records.h"
+#include "exchange/tags.h"
+
+namespace wxr {
+namespace {
+
+// Nearest integer with halves to the even neighbour, kept in 16 bits.
+std::int16_t RoundToI16(float v) {
+    double r = std::nearbyint(static_cast<double>(v));   // default rounding: to nearest, ties to even
+    if (!(r >= -32768.0)) r = -32768.0;                  // also catches NaN
+    if (r > 32767.0) r = 32767.0;
+    return static_cast<std::int16_t>(r);
+}
+
+template <std::size_t N>
+std::string_view HeaderText(const FixedText<N>& t) {
+    return UpToZero(t.view());
+}
+
+void Begin(ImportJob& job, std::uint16_t group) { job.writer.WriteRecordHeader(tag::GroupBegin(group), 0); }
+void End(ImportJob& job, std::uint16_t group) { job.writer.WriteRecordHeader(tag::GroupEnd(group), 0); }
+
+void WriteI16(ImportJob& job, std::uint16_t t, std::int16_t v) {
+    job.writer.WriteWordRecord(t, static_cast<std::uint16_t>(v));
+}
+
+void WriteI32(ImportJob& job, std::uint16_t t, std::int32_t v) {
+    std::uint8_t b[4];
+    std::uint32_t u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(u >> (8 * i));
+    job.writer.WriteRecord(t, b, 4);
+}
+
+// count values of 16 bits, little-endian.
+void WriteI16Array(ImportJob& job, std::uint16_t t, const std::int16_t* v, int count) {
+    std::uint8_t b[2 * 14];
+    for (int i = 0; i < count; ++i) {
+        std::uint16_t u = static_cast<std::uint16_t>(v[i]);
+        b[2 * i] = static_cast<std::uint8_t>(u);
+        b[2 * i + 1] = static_cast<std::uint8_t>(u >> 8);
+    }
+    job.writer.WriteRecord(t, b, static_cast<std::uint16_t>(2 * count));
+}
+
+// count IEEE single-precision values, little-endian.
+void WriteF32Array(ImportJob& job, std::uint16_t t, const float* v, int count) {
+    std::uint8_t b[4 * 12];
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t u;
+        std::memcpy(&u, &v[i], 4);
+        for (int k = 0; k < 4; ++k) b[4 * i + k] = static_cast<std::uint8_t>(u >> (8 * k));
+    }
+    job.writer.WriteRecord(t, b, static_cast<std::uint16_t>(4 * count));
+}
+
+// The face name for menus: the PFM's face name, else FamilyName (or FontName) up to its first "-".
+std::string MenuName(const ImportJob& job, const FontHeader& h) {
+    if (job.hasPfm()) return job.Pfm->faceName;
+    std::string_view name = HeaderText(h.FamilyName);
+    if (name.empty()) name = HeaderText(h.FontName);
+    std::size_t dash = name.find('-');
+    if (dash != std::string_view::npos) name = name.substr(0, dash);
+    return std::string(name);
+}
+
+void WriteFontInfoGroup(ImportJob& job, const FontHeader& h) {
+    ExchangeWriter& w = job.writer;
+    Begin(job, tag::FontInfoGroup);
+    w.WriteTextRecord(tag::FontName, HeaderText(h.FontName));
+    w.WriteTextRecord(tag::FullName, HeaderText(h.FullName));
+    w.WriteTextRecord(tag::FamilyName, HeaderText(h.FamilyName));
+    w.WriteTextRecord(tag::Weight, HeaderText(h.Weight));
+    w.WriteTextRecord(tag::Version, HeaderText(h.version));
+    if (!HeaderText(h.Notice).empty()) w.WriteTextRecord(tag::Notice, HeaderText(h.Notice));
+    w.WriteTextRecord(tag::Reserved1, HeaderText(h.reserved1));
+    w.WriteTextRecord(tag::Reserved2, HeaderText(h.reserved2));
+    WriteI32(job, tag::UniqueID, h.UniqueID);
+    WriteI16(job, tag::UnderlinePosition, RoundToI16(h.UnderlinePosition));
+    WriteI16(job, tag::UnderlineThickness, RoundToI16(h.UnderlineThickness));
+    WriteF32Array(job, tag::ItalicAngle, &h.ItalicAngle, 1);
+    WriteI16Array(job, tag::FontBBox, h.FontBBox, 4);
+    WriteF32Array(job, tag::FontMatrix, h.FontMatrix, 6);
+    WriteI16(job, tag::PaintType, h.PaintType);
+    WriteI16(job, tag::FixedPitch, h.isFixedPitch ? 255 : 0);
+    const AfmMetrics* afm = job.hasAfm() ? job.Afm.get() : nullptr;
+    WriteI16(job, tag::Ascender, afm ? afm->Ascender : kNotGiven);
+    WriteI16(job, tag::Descender, afm ? afm->Descender : kNotGiven);
+    WriteI16(job, tag::CapHeight, afm ? afm->CapHeight : kNotGiven);
+    WriteI16(job, tag::XHeight, afm ? afm->XHeight : kNotGiven);
+
+    if (job.hasPfm()) {
+        WriteI16(job, tag::CharSet, job.Pfm->charSet());
+        WriteI16(job, tag::PitchFamily, static_cast<std::int16_t>(job.Pfm->pitchAndFamily() & 0x70));
+    } else if (job.HasInf) {
+        // An INF without a Pi value counts as a text font (ANSI character set); without a
+        // Serif value the family is "don't care" (0), unless the pitch or Pi decides it.
+        std::int16_t charSet = h.Pi == 1 ? 200 : 0;
+        std::int16_t family = 0;
+        if (h.isFixedPitch) family = 48;
+        else if (h.Pi == 1) family = 80;
+        else if (h.Serif == 1) family = 16;
+        else if (h.Serif == 0) family = 32;
+        WriteI16(job, tag::CharSet, charSet);
+        WriteI16(job, tag::PitchFamily, family);
+    }
+    std::string menu = MenuName(job, h);
+    if (!menu.empty()) w.WriteTextRecord(tag::MenuName, std::string_view(menu));
+    if (job.HasInf) {
+        std::uint8_t panose[10] = {};
+        if (h.Pi == 1) panose[0] = 5;
+        else if (h.Pi == 0) panose[0] = 2;
+        if (h.Serif == 0) panose[1] = 11;
+        else if (h.Serif == 1) panose[1] = 2;
+        if (h.isFixedPitch) panose[3] = 9;
+        w.WriteRecord(tag::Panose, panose, 10);
+        if (h.VPTypefaceID != 0) WriteI16(job, tag::VpTypeface, h.VPTypefaceID);
+        std::uint16_t pcl = static_cast<std::uint16_t>(h.PCLTypefaceID);
+        std::uint16_t typeface = pcl & 0x0FFF;
+        if (typeface != 0) WriteI16(job, tag::PclTypeface, static_cast<std::int16_t>(typeface));
+        static constexpr const char* kVendors[] = {"AGFA", "Bits", "Lino", "Mono", "Adbe"};
+        unsigned vendor = pcl >> 12;
+        if (vendor >= 1 && vendor <= 5) w.WriteTextRecord(tag::PclVendor, kVendors[vendor - 1]);
+        if (!HeaderText(h.PCLSymbolSet).empty()) w.WriteTextRecord(tag::PclSymbolSet, HeaderText(h.PCLSymbolSet));
+    }
+    End(job, tag::FontInfoGroup);
+}
+
+void WritePrivateGroup(ImportJob& job, const FontHeader& h) {
+    Begin(job, tag::PrivateGroup);
+    WriteF32Array(job, tag::BlueScale, &h.BlueScale, 1);
+    WriteI16(job, tag::BlueFuzz, h.BlueFuzz);
+    WriteI16(job, tag::BlueShift, RoundToI16(h.BlueShift));
+    if (h.StdHW != 0) WriteF32Array(job, tag::StdHW, &h.StdHW, 1);
+    if (h.StdVW != 0) WriteF32Array(job, tag::StdVW, &h.StdVW, 1);
+    auto ints = [&](std::uint16_t t, const std::int16_t* v, int count, int max) {
+        if (count > 0) WriteI16Array(job, t, v, count < max ? count : max);
+    };
+    ints(tag::BlueValues, h.BlueValues, h.BlueValuesCount, 14);
+    ints(tag::OtherBlues, h.OtherBlues, h.OtherBluesCount, 10);
+    ints(tag::FamilyBlues, h.FamilyBlues, h.FamilyBluesCount, 14);
+    ints(tag::FamilyOtherBlues, h.FamilyOtherBlues, h.FamilyOtherBluesCount, 10);
+    if (h.StemSnapHCount > 0) WriteF32Array(job, tag::StemSnapH, h.StemSnapH, h.StemSnapHCount < 12 ? h.StemSnapHCount : 12);
+    if (h.StemSnapVCount > 0) WriteF32Array(job, tag::StemSnapV, h.StemSnapV, h.StemSnapVCount < 12 ? h.StemSnapVCount : 12);
+    WriteI16(job, tag::ForceBold, h.ForceBold ? 1 : 0);
+    if (!job.PassThroughText.empty()) {
+        // The Private dictionary reader keeps the text within one record's limit.
+        std::size_t n = job.PassThroughText.size();
+        if (n > 0xFFF0) n = 0xFFF0;
+        job.writer.WriteRecord(tag::PassThrough, job.PassThroughText.data(), static_cast<std::uint16_t>(n));
+    }
+    End(job, tag::PrivateGroup);
+}
+
+// Gives every encoded name its closing zero byte inside the slot (a 30-character name
+// has no room for it), then writes code and stored name bytes.
+void WriteEncodingGroup(ImportJob& job) {
+    Begin(job, tag::EncodingGroup);
+    if (job.glyphNames) {
+        for (int code = 0; code < 256; ++code) {
+            GlyphName& n = (*job.glyphNames)[static_cast<std::size_t>(code)];
+            if (n.empty()) continue;
+            if (n.data[n.len - 1] != '\0') n.push('\0');
+            std::uint8_t b[2 + GlyphName::capacity()];
+            b[0] = static_cast<std::uint8_t>(code);
+            b[1] = 0;
+            std::memcpy(b + 2, n.data, n.len);
+            job.writer.WriteRecord(tag::CodeName, b, static_cast<std::uint16_t>(2 + n.len));
+        }
+    }
+    End(job, tag::EncodingGroup);
+}
+
+void WriteCodeNameGroup(ImportJob& job) {
+    Begin(job, tag::CodeNameGroup);
+    for (int code = 0; code < 256; ++code) {
+        std::string_view name;
+        if (job.glyphNames) name = UpToZero((*job.glyphNames)[static_cast<std::size_t>(code)].view());
+        std::string fallback;
+        if (name.empty()) {
+            fallback = "GXW" + std::to_string(code);
+            name = fallback;
+        }
+        std::uint8_t b[2 + GlyphName::capacity() + 1];
+        b[0] = static_cast<std::uint8_t>(code);
+        b[1] = 0;
+        std::memcpy(b + 2, name.data(), name.size());
+        b[2 + name.size()] = 0;
+        job.writer.WriteRecord(tag::CodeName, b, static_cast<std::uint16_t>(3 + name.size()));
+    }
+    End(job, tag::CodeNameGroup);
+}
+
+}  // namespace
+
+void WriteHeaderGroups(ImportJob& job) {
+    static const FontHeader kEmpty{};
+    const FontHeader& h = job.header ? *job.header : kEmpty;
+    WriteFontInfoGroup(job, h);
+    WritePrivateGroup(job, h);
+    WriteEncodingGroup(job);
+    WriteCodeNameGroup(job);
+    job.HeaderWritten = true;
+}
+
+void BeginGlyphGroup(ImportJob& job) { Begin(job, tag::GlyphGroup); }
+void EndGlyphGroup(ImportJob& job) { End(job, tag::GlyphGroup); }
+
+}  // namespace wxr

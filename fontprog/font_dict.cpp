@@ -1,0 +1,349 @@
+// The font dictionary: the cleartext keys, FontInfo, the hand-over to the Private
+// dictionary, and the header-only read of the file dialog.
+#include "fontprog/font_dict.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "app/job.h"
+#include "exchange/records.h"
+#include "fontprog/encoding.h"
+#include "fontprog/font_stream.h"
+#include "fontprog/private_dict.h"
+#include "fontprog/tokenizer.h"
+#include "fontprog/values.h"
+#include "platform/profile.h"
+#include "resources/strings.h"
+#include "ui/progress.h"
+
+namespace wxr {
+
+// The first four decrypted bytes of the encrypted part that mark a font made by the
+// maker's own font tools ("TSLN"): such a font is read with PasteSubrs on.
+constexpr std::array<char, 4> kMakerSignature = {'T', 'S', 'L', 'N'};
+
+namespace {
+
+constexpr int kFirstKeyword = 8550;
+constexpr int kLastKeyword = 8597;
+
+
+// The keyword table: loaded once from the string table, never changed afterwards.
+const std::array<std::string_view, kLastKeyword - kFirstKeyword + 1>& KeywordTable() {
+    static const auto table = [] {
+        std::array<std::string_view, kLastKeyword - kFirstKeyword + 1> t{};
+        for (int n = kFirstKeyword; n <= kLastKeyword; ++n) t[static_cast<std::size_t>(n - kFirstKeyword)] = LoadString(n);
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+int KeywordNumber(std::string_view text) {
+    const auto& t = KeywordTable();
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (!t[i].empty() && t[i] == text) return kFirstKeyword + static_cast<int>(i);
+    return 0;
+}
+
+namespace {
+
+bool IsProcedureKey(int k) { return k >= kw::RD && k <= kw::NpBar; }
+
+bool IsBlendKey(std::string_view key) { return key == "$Blend" || key == "Blend"; }
+
+bool IsBlendInfoKey(std::string_view key) {
+    return key == "BlendDesignPositions" || key == "BlendDesignMap" || key == "BlendAxisTypes";
+}
+
+void ClearPfaState(ImportJob& job) {
+    job.stream.IsPfa = false;
+    job.stream.EexecActive = false;
+    job.stream.HexEexec = false;
+    job.stream.randomEnd = 0;
+}
+
+// The keys shared by the full read and the header-only read: FontMatrix, FontBBox,
+// UniqueID, PaintType, FontName and the procedure words. Returns whether the key was one.
+bool ReadCommonKey(ImportJob& job, int k, FontHeader& h, bool showName) {
+    switch (k) {
+    case kw::FontMatrix:
+        ReadToken(job);
+        ReadRealArray(job, h.FontMatrix, 6);
+        return true;
+    case kw::FontBBox:
+        ReadToken(job);
+        ReadIntArray(job, h.FontBBox, 4);
+        return true;
+    case kw::UniqueID:
+        ReadLong(job, h.UniqueID);
+        h.UniqueID2 = h.UniqueID;
+        return true;
+    case kw::PaintType:
+        ReadInteger(job, h.PaintType);
+        return true;
+    case kw::FontName: {
+        ReadToken(job);
+        std::string name(job.tok.token.view());
+        name.push_back('\0');
+        h.FontName.assign(name);
+        if (showName) SetProgressText(job, ProgressControl::FontLine, job.tok.token.view());
+        return true;
+    }
+    default:
+        if (IsProcedureKey(k)) {
+            SetProcedureWord(job, Keyword(k));
+            return true;
+        }
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string_view Keyword(int stringNumber) {
+    if (stringNumber < kFirstKeyword || stringNumber > kLastKeyword) return {};
+    return KeywordTable()[static_cast<std::size_t>(stringNumber - kFirstKeyword)];
+}
+
+bool ReadFontInfo(ImportJob& job, FontHeader& header) {
+    CheckDictSize(job);
+    const std::int32_t size = job.tok.intValue;
+    job.fontInfoSize = static_cast<std::int16_t>(size);
+    std::int32_t entries = 0;
+    bool stop = false;
+    while (!stop && !job.failed() && !StreamDone(job)) {
+        std::string_view t = ReadToken(job);
+        if (job.failed()) break;
+        int k = KeywordNumber(t);
+        if (k == kw::end || k == kw::Private || k == kw::eexec) {
+            stop = true;
+            break;
+        }
+        if (job.tok.tokenClass != tc::Name) continue;
+        const std::string key(t);
+        std::string_view value = ReadToken(job);
+        if (job.failed()) break;
+        ++entries;
+        switch (k) {
+        case kw::version: case kw::Notice: case kw::FullName: case kw::FamilyName: case kw::Weight: {
+            Complain(job, job.tok.tokenClass == tc::String,
+                     std::string(LoadString(8429)) + " - /" + job.tok.LastName.str());
+            FixedText<255>& slot = k == kw::version ? header.version
+                                 : k == kw::Notice  ? header.Notice
+                                 : k == kw::FullName ? header.FullName
+                                 : k == kw::FamilyName ? header.FamilyName
+                                                       : header.Weight;
+            if (k == kw::Notice && value == " ") slot.clear();
+            else slot.assign(value);
+            break;
+        }
+        case kw::isFixedPitch:
+            header.isFixedPitch = value == "true" ? 1 : 0;
+            Complain(job, value == "true" || value == "false",
+                     std::string(LoadString(8430)) + " - /" + job.tok.LastName.str() + " " + std::string(value));
+            break;
+        case kw::ItalicAngle: case kw::UnderlinePosition: case kw::UnderlineThickness: {
+            Complain(job, TokenIsNumber(job),
+                     std::string(LoadString(8420)) + "/" + job.tok.LastName.str() + " " + std::string(value));
+            float& slot = k == kw::ItalicAngle ? header.ItalicAngle
+                        : k == kw::UnderlinePosition ? header.UnderlinePosition
+                                                     : header.UnderlineThickness;
+            slot = job.tok.realValue;
+            break;
+        }
+        default:
+            if (IsBlendInfoKey(key)) {
+                job.SetError(err::NotSupported);
+                return false;
+            }
+            break;   // any other key: its one value token is read and ignored
+        }
+        if (entries == size) break;
+    }
+    return true;
+}
+
+bool ReadFontProgram(ImportJob& job, std::string_view path) {
+    job.RandomBytes.clear();
+    ClearPfaState(job);
+    if (!OpenFontStream(job, path)) {
+        job.ErrorCode = err::NotPfb;   // the stream's "Bad file - " text, when it set one, is shown instead
+        return false;
+    }
+    if (!job.header) {   // every job has the application's header attached
+        CloseFontStream(job);
+        job.ErrorCode = err::NotPfb;
+        return false;
+    }
+    FontHeader& h = *job.header;
+    h.BlueScale = 0.039625f;
+    h.BlueFuzz = 1;
+    h.BlueShift = 7.0f;
+    h.UniqueID = 0;
+    h.UniqueID2 = 0;
+    job.HeaderWritten = job.SubrsRead = job.PrivateDone = job.CharStringsDone = false;
+    job.cs.glyphMode = false;
+    job.subrCounter = job.glyphCounter = 0;
+    job.SubrsCount = 0;
+    job.words.setDefaults();
+    job.tok.pushed = 0;
+    job.tok.token.assign("not a name");
+    job.tok.tokenClass = 0;
+    job.tok.LastName.assign("not a token");
+    // The per-font tables, freed again when the font program ends.
+    job.subrCalls.assign(kSubrCallListSize, 0);
+    job.glyphs = std::make_unique<GlyphTable>();
+    job.hintMap.fill(0);
+    job.hintMapCount = 0;
+    SetProgressText(job, ProgressControl::StageLine, LoadString(8302));
+
+    bool privateSeen = false;
+    bool savedPaste = job.options ? job.options->pasteSubrs() : false;
+    while (!StreamDone(job)) {
+        std::string_view t = ReadToken(job);
+        if (job.tok.tokenClass == tc::Word && t == Keyword(kw::eexec)) StartEexec(job);
+        if (PollProgress(job)) break;
+        CheckSecondSubrs(job);
+        if (job.failed()) break;
+        if (job.PrivateDone && !job.HeaderWritten) WriteHeaderGroups(job);
+        if (job.PrivateDone || job.CharStringsDone) break;
+        if (job.tok.tokenClass == tc::LBrace) {
+            SkipProcedure(job);
+            continue;
+        }
+        if (job.tok.tokenClass != tc::Name) continue;
+        if (IsBlendKey(t)) {
+            job.SetError(err::NotSupported);
+            break;
+        }
+        int k = KeywordNumber(t);
+        if (k == kw::FontInfo) {
+            if (!ReadFontInfo(job, h)) break;
+            // A FontInfo without its "end" may stop at "eexec" or at the Private key: they
+            // are acted on here, as the top level would have.
+            if (job.tok.tokenClass == tc::Word && job.tok.token == Keyword(kw::eexec) && !job.stream.EexecActive)
+                StartEexec(job);
+            if (job.tok.tokenClass == tc::Name && job.tok.token == Keyword(kw::Private)) k = kw::Private;
+            else continue;
+        }
+        if (k == kw::Private) {
+            if (!privateSeen) {
+                privateSeen = true;
+                savedPaste = job.options ? job.options->pasteSubrs() : false;
+                job.savedPasteSubrs = savedPaste;
+            }
+            bool makerFont = job.RandomBytes.len >= 4 &&
+                             std::equal(kMakerSignature.begin(), kMakerSignature.end(), job.RandomBytes.data);
+            bool honour = job.profile ? job.profile->ReadBool("Type1Import", "Tessellon", true) : true;
+            if (makerFont && honour && job.options) job.options->set(opt::PasteSubrs, true);
+            if (!ReadPrivateDict(job) || job.failed()) break;
+            continue;
+        }
+        if (k == kw::Encoding) {
+            ReadEncoding(job);
+            continue;
+        }
+        ReadCommonKey(job, k, h, true);
+    }
+
+    // A Private dictionary that ran to the end of the data without Subrs or CharStrings.
+    if (job.PrivateDone && !job.HeaderWritten && !job.failed()) WriteHeaderGroups(job);
+    SetProgressNumber(job, ProgressControl::HintsCounter, job.hintTotal);
+    CloseFontStream(job);
+    if (privateSeen && job.options) job.options->set(opt::PasteSubrs, savedPaste);
+
+    job.subrs.clear();
+    job.subrs.shrink_to_fit();
+    job.glyphs.reset();
+    job.subrCalls.clear();
+    job.subrCalls.shrink_to_fit();
+    job.hintMap.fill(0);
+    job.hintMapCount = 0;
+    SetProgressText(job, ProgressControl::StageLine, LoadString(8303));
+    return job.ErrorCode == 0;
+}
+
+bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h) {
+    job.ErrorCode = 0;
+    job.ErrorText.clear();
+    job.RandomBytes.clear();
+    ClearPfaState(job);
+    job.words.setDefaults();
+    job.pollingOff = true;
+    job.headerOnly = true;
+    h.BlueValuesCount = h.OtherBluesCount = h.FamilyBluesCount = h.FamilyOtherBluesCount = 0;
+    h.BlueFuzz = kNotGiven;
+    h.BlueScale = h.BlueShift = h.StdHW = h.StdVW = 0.0f;
+    h.UniqueID = h.UniqueID2 = 0;
+    h.standardEncodingMark = 0;
+
+    bool result = false;
+    if (OpenFontStream(job, path)) {
+        result = true;
+        while (!StreamDone(job) && !job.failed()) {
+            std::string_view t = ReadToken(job);
+            if (job.failed()) break;
+            if (job.tok.tokenClass == tc::Word && t == Keyword(kw::eexec)) {
+                StartEexec(job);
+                continue;
+            }
+            if (job.tok.tokenClass == tc::LBrace) {
+                SkipProcedure(job);
+                continue;
+            }
+            if (job.tok.tokenClass != tc::Name) continue;
+            if (IsBlendKey(t)) {
+                result = false;
+                break;
+            }
+            int k = KeywordNumber(t);
+            if (k == kw::FontInfo) {
+                if (!ReadFontInfo(job, h)) {
+                    result = false;
+                    break;
+                }
+                if (job.tok.tokenClass == tc::Word && job.tok.token == Keyword(kw::eexec) && !job.stream.EexecActive)
+                    StartEexec(job);
+                continue;
+            }
+            if (k == kw::CharStrings || k == kw::Subrs) break;
+            if (ReadCommonKey(job, k, h, false)) continue;
+            switch (k) {
+            case kw::Private:
+                ReadToken(job);   // the dictionary size; the entries follow in this loop
+                break;
+            case kw::BlueValues: ReadToken(job); h.BlueValuesCount = static_cast<std::uint8_t>(ReadIntArray(job, h.BlueValues, 14)); break;
+            case kw::OtherBlues: ReadToken(job); h.OtherBluesCount = static_cast<std::uint8_t>(ReadIntArray(job, h.OtherBlues, 10)); break;
+            case kw::FamilyBlues: ReadToken(job); h.FamilyBluesCount = static_cast<std::uint8_t>(ReadIntArray(job, h.FamilyBlues, 14)); break;
+            case kw::FamilyOtherBlues: ReadToken(job); h.FamilyOtherBluesCount = static_cast<std::uint8_t>(ReadIntArray(job, h.FamilyOtherBlues, 10)); break;
+            case kw::BlueScale: ReadReal(job, h.BlueScale); break;
+            case kw::BlueShift: ReadReal(job, h.BlueShift); break;
+            case kw::BlueFuzz: ReadInteger(job, h.BlueFuzz); break;
+            case kw::StdHW: ReadToken(job); ReadRealArray(job, &h.StdHW, 1); break;
+            case kw::StdVW: ReadToken(job); ReadRealArray(job, &h.StdVW, 1); break;
+            case kw::StemSnapH: ReadToken(job); h.StemSnapHCount = static_cast<std::uint8_t>(ReadRealArray(job, h.StemSnapH, 12)); break;
+            case kw::StemSnapV: ReadToken(job); h.StemSnapVCount = static_cast<std::uint8_t>(ReadRealArray(job, h.StemSnapV, 12)); break;
+            case kw::ForceBold: ReadToken(job); h.ForceBold = job.tok.token == "true" ? 1 : 0; break;
+            case kw::OtherSubrs: ReadToken(job); SkipOtherSubrs(job); break;
+            case kw::Encoding:
+                ReadToken(job);
+                h.standardEncodingMark = job.tok.token == "StandardEncoding" ? 1 : 0;
+                break;
+            default:
+                break;   // LanguageGroup, RndStemUp, lenIV, MinFeature, password, ExpansionFactor, Erode, others
+            }
+        }
+        CloseFontStream(job);
+    }
+    job.pollingOff = false;
+    job.headerOnly = false;
+    ClearPfaState(job);
+    job.ErrorCode = 0;
+    job.ErrorText.clear();
+    return result;
+}
+
+}  // namespace wxr

@@ -1,0 +1,156 @@
+// The Private dictionary: hinting values, lenIV, procedure words, pass-through text,
+// and the hand-over to Subrs and CharStrings.
+#include "fontprog/private_dict.h"
+
+#include <string>
+
+#include "app/job.h"
+#include "exchange/records.h"
+#include "fontprog/font_dict.h"
+#include "fontprog/font_stream.h"
+#include "fontprog/tokenizer.h"
+#include "fontprog/values.h"
+#include "resources/strings.h"
+#include "ui/progress.h"
+
+namespace wxr {
+namespace {
+
+// PassThroughText is written as one record, whose length may not pass 0xFFF0 bytes.
+constexpr std::size_t kPassThroughLimit = 0xFFF0;
+constexpr std::size_t kPassThroughStep = 1024;
+
+bool IsIgnoredKey(int k) {
+    return k == kw::LanguageGroup || k == kw::RndStemUp || k == kw::MinFeature || k == kw::password ||
+           k == kw::ExpansionFactor;
+}
+
+std::uint8_t Count(int n) { return static_cast<std::uint8_t>(n < 0 ? 0 : n); }
+
+}  // namespace
+
+void SkipOtherSubrs(ImportJob& job) {
+    Complain(job, job.tok.tokenClass == tc::LBracket,
+             std::string(LoadString(8421)) + "/" + job.tok.LastName.str());
+    const std::string nd(SynonymWord(job.words.NdWord.view()));
+    int brackets = 1, braces = 0;
+    while (!job.failed() && !StreamDone(job)) {
+        std::string_view t = ReadToken(job);
+        if (job.failed()) return;
+        switch (job.tok.tokenClass) {
+        case tc::LBracket: ++brackets; break;
+        case tc::RBracket: --brackets; break;
+        case tc::LBrace: ++braces; break;
+        case tc::RBrace: --braces; break;
+        default: break;
+        }
+        if (brackets <= 0 && braces <= 0) return;
+        // The closing word only counts outside the procedures of the array, where a "def"
+        // of the PostScript code inside would otherwise end the skipping too early.
+        if (braces <= 0 && t == nd) return;
+    }
+}
+
+void AppendPassThrough(ImportJob& job, std::string_view key) {
+    std::string line;
+    line.reserve(64);
+    line += '/';
+    line += key;
+    line += ' ';
+    line += job.tok.token.view();
+    line += ' ';
+    if (job.tok.tokenClass == tc::LBrace || job.tok.tokenClass == tc::LBracket) {
+        int depth = 1;
+        while (depth > 0 && !StreamDone(job)) {
+            ReadToken(job);
+            if (job.failed()) break;
+            switch (job.tok.tokenClass) {
+            case tc::LBrace: case tc::LBracket: ++depth; break;
+            case tc::RBrace: case tc::RBracket: --depth; break;
+            default: break;
+            }
+            line += job.tok.token.view();
+            line += ' ';
+        }
+    }
+    line += "def\r\n";
+    std::string& text = job.PassThroughText;
+    if (text.size() + line.size() > kPassThroughLimit) {
+        // The block is full: the entry is left out whole, never cut in the middle.
+        Complain(job, false, "PassThrough: no room for /" + std::string(key));
+        return;
+    }
+    if (text.capacity() < text.size() + line.size()) {
+        std::size_t want = (text.size() + line.size() + kPassThroughStep - 1) / kPassThroughStep * kPassThroughStep;
+        text.reserve(want < kPassThroughLimit ? want : kPassThroughLimit);
+    }
+    text += line;
+}
+
+bool ReadPrivateDict(ImportJob& job) {
+    CheckDictSize(job);
+    job.privateDictSize = static_cast<std::int16_t>(job.tok.intValue);
+    FontHeader& h = *job.header;
+    while (!job.CharStringsDone && !StreamDone(job)) {
+        std::string_view t = ReadToken(job);
+        CheckSecondSubrs(job);
+        if (job.failed()) return false;
+        if (job.tok.tokenClass != tc::Name) continue;
+        if (job.options && job.options->flag(opt::PollPrivate) && !job.headerOnly && PollProgress(job)) return false;
+        const std::string key(t);
+        const int k = KeywordNumber(key);
+        if (k == kw::CharStrings) {
+            // ReadCharStrings reads the dictionary size itself.
+            if (!job.HeaderWritten) WriteHeaderGroups(job);
+            if (!ReadCharStrings(job) || job.failed()) return false;
+            continue;
+        }
+        ReadToken(job);   // the value token
+        if (job.failed()) return false;
+        switch (k) {
+        case kw::BlueValues: h.BlueValuesCount = Count(ReadIntArray(job, h.BlueValues, 14)); break;
+        case kw::OtherBlues: h.OtherBluesCount = Count(ReadIntArray(job, h.OtherBlues, 10)); break;
+        case kw::FamilyBlues: h.FamilyBluesCount = Count(ReadIntArray(job, h.FamilyBlues, 14)); break;
+        case kw::FamilyOtherBlues: h.FamilyOtherBluesCount = Count(ReadIntArray(job, h.FamilyOtherBlues, 10)); break;
+        case kw::BlueScale: StoreReal(job, h.BlueScale); break;
+        case kw::BlueShift: StoreReal(job, h.BlueShift); break;
+        case kw::BlueFuzz: StoreInteger(job, h.BlueFuzz); break;
+        case kw::StdHW: ReadRealArray(job, &h.StdHW, 1); break;
+        case kw::StdVW: ReadRealArray(job, &h.StdVW, 1); break;
+        case kw::StemSnapH:
+        case kw::StemSnapV: {
+            bool hor = k == kw::StemSnapH;
+            int n = ReadRealArray(job, hor ? h.StemSnapH : h.StemSnapV, 12);
+            (hor ? h.StemSnapHCount : h.StemSnapVCount) = Count(n);
+            if (!(job.tok.tokenClass == tc::Word && job.tok.token == Keyword(kw::def))) SkipUntil(job, Keyword(kw::def));
+            break;
+        }
+        case kw::ForceBold: h.ForceBold = job.tok.token == "true" ? 1 : 0; break;
+        case kw::lenIV: StoreInteger(job, job.lenIV); break;
+        case kw::UniqueID:
+            StoreLong(job, h.UniqueID);
+            h.UniqueID2 = h.UniqueID;
+            break;
+        case kw::OtherSubrs: SkipOtherSubrs(job); break;
+        case kw::Subrs:
+            if (!job.HeaderWritten) WriteHeaderGroups(job);
+            if (!ReadSubrs(job)) return false;
+            break;
+        default:
+            if (k >= kw::RD && k <= kw::NpBar) {
+                SetProcedureWord(job, key);
+                if (job.tok.tokenClass == tc::LBrace) SkipProcedure(job);
+            } else if (IsIgnoredKey(k)) {
+                if (job.tok.tokenClass == tc::LBrace) SkipProcedure(job);
+            } else {
+                AppendPassThrough(job, key);
+            }
+            break;
+        }
+        if (job.failed()) return false;
+    }
+    job.PrivateDone = true;
+    return true;
+}
+
+}  // namespace wxr
