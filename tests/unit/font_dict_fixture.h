@@ -1,0 +1,261 @@
+// Small Type 1 fonts written as text in the tests, and an in-process import that keeps
+// the exchange file's records for inspection.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/job.h"
+#include "exchange/exchange_writer.h"
+#include "exchange/records.h"
+#include "exchange/tags.h"
+#include "fontprog/font_dict.h"
+
+namespace wxr::fdtest {
+
+// eexec (r = 55665) or charstring (r = 4330) encryption of the Type 1 format.
+inline std::string Encrypt(std::string_view plain, std::uint16_t r) {
+    std::string out(plain.size(), '\0');
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        std::uint8_t c = static_cast<std::uint8_t>(static_cast<std::uint8_t>(plain[i]) ^ (r >> 8));
+        out[i] = static_cast<char>(c);
+        r = static_cast<std::uint16_t>((c + r) * 52845u + 22719u);
+    }
+    return out;
+}
+
+inline std::string Hex(std::string_view bytes) {
+    static const char* d = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        auto b = static_cast<std::uint8_t>(bytes[i]);
+        out += d[b >> 4];
+        out += d[b & 15];
+        if (i % 32 == 31) out += '\n';
+    }
+    return out;
+}
+
+// A charstring (plain command bytes) encrypted with four leading bytes, as "n RD <bytes>".
+inline std::string CharstringEntry(std::string_view commands, std::string_view rd = "RD") {
+    std::string plain = std::string(4, '\0') + std::string(commands);
+    return std::to_string(plain.size()) + " " + std::string(rd) + " " + Encrypt(plain, 4330);
+}
+
+// 0 0 hsbw endchar
+inline std::string NotdefCommands() { return std::string("\x8b\x8b\x0d\x0e", 4); }
+
+struct FontText {
+    std::string clear;                                 // the cleartext dictionary
+    std::string priv;                                  // the encrypted part, plain
+    std::string random = std::string("\x11\x22\x33\x44", 4);
+    bool hex = true;
+};
+
+inline std::string BuildPfa(const FontText& f) {
+    std::string out = "%!PS-AdobeFont-1.0: WxrTest 001.000\n";
+    out += f.clear;
+    out += "\ncurrentfile eexec\n";
+    std::string cipher = Encrypt(f.random + f.priv, 55665);
+    out += f.hex ? Hex(cipher) : cipher;
+    out += "\n";
+    for (int i = 0; i < 8; ++i) out += std::string(64, '0') + "\n";
+    out += "cleartomark\n";
+    return out;
+}
+
+// The same font in PFB form: text, binary and text segments and the end mark.
+inline std::string BuildPfb(const FontText& f) {
+    auto segment = [](int type, std::string_view data) {
+        std::string s = {'\x80', static_cast<char>(type)};
+        std::uint32_t n = static_cast<std::uint32_t>(data.size());
+        for (int i = 0; i < 4; ++i) s += static_cast<char>((n >> (8 * i)) & 0xFF);
+        return s + std::string(data);
+    };
+    std::string trailer;
+    for (int i = 0; i < 8; ++i) trailer += std::string(64, '0') + "\n";
+    trailer += "cleartomark\n";
+    return segment(1, "%!PS-AdobeFont-1.0: WxrTest 001.000\n" + f.clear + "\ncurrentfile eexec\n") +
+           segment(2, Encrypt(f.random + f.priv, 55665)) + segment(1, trailer) + std::string("\x80\x03", 2);
+}
+
+// A plain cleartext part; `fontInfo` and `extra` are inserted as given.
+inline std::string Clear(std::string_view fontInfo, std::string_view extra = "",
+                         std::string_view encoding = "/Encoding StandardEncoding def") {
+    std::string s = "11 dict begin\n/FontInfo 20 dict dup begin\n";
+    s += fontInfo;
+    s += "\nend readonly def\n/FontName /WxrTest-Regular def\n/PaintType 0 def\n/FontType 1 def\n";
+    s += "/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n";
+    s += encoding;
+    s += "\n/FontBBox {-10 -250 1000 900} readonly def\n";
+    s += extra;
+    s += "\ncurrentdict end\n";
+    return s;
+}
+
+// A Private dictionary with the given entries, one subroutine and the .notdef glyph.
+inline std::string Private(std::string_view entries, bool withSubrs = true) {
+    std::string s = "dup /Private 12 dict dup begin\n/RD{string currentfile exch readstring pop}executeonly def\n"
+                    "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n";
+    s += entries;
+    s += "\n";
+    if (withSubrs) s += "/Subrs 1 array\ndup 0 " + CharstringEntry("\x0b") + " NP\nND\n";
+    s += "2 index /CharStrings 1 dict dup begin\n/.notdef " + CharstringEntry(NotdefCommands()) + " ND\nend\nend\n";
+    s += "readonly put\nnoaccess put\ndup /FontName get exch definefont pop\nmark currentfile closefile\n";
+    return s;
+}
+
+class TempDir {
+public:
+    TempDir() {
+        char tmpl[] = "/tmp/wxr-fontdict-XXXXXX";
+        char* p = mkdtemp(tmpl);
+        path_ = p ? p : "/tmp";
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+    std::string Write(std::string_view name, std::string_view bytes) const {
+        std::string p = path_ + "/" + std::string(name);
+        std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return p;
+    }
+
+private:
+    std::string path_;
+};
+
+struct Record {
+    std::uint16_t tag = 0;
+    std::string data;
+};
+
+inline std::int16_t I16(const Record& r, std::size_t at = 0) {
+    return static_cast<std::int16_t>(static_cast<std::uint8_t>(r.data.at(at)) |
+                                     (static_cast<std::uint8_t>(r.data.at(at + 1)) << 8));
+}
+inline std::int32_t I32(const Record& r) {
+    std::uint32_t u = 0;
+    for (int i = 3; i >= 0; --i) u = (u << 8) | static_cast<std::uint8_t>(r.data.at(static_cast<std::size_t>(i)));
+    return static_cast<std::int32_t>(u);
+}
+inline float F32(const Record& r, std::size_t index = 0) {
+    std::uint32_t u = 0;
+    for (int i = 3; i >= 0; --i) u = (u << 8) | static_cast<std::uint8_t>(r.data.at(4 * index + static_cast<std::size_t>(i)));
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+}
+// A text payload without its closing zero (which must be there).
+inline std::string Text(const Record& r) {
+    EXPECT_FALSE(r.data.empty());
+    EXPECT_EQ(r.data.back(), '\0') << "tag " << r.tag;
+    return r.data.empty() ? std::string() : r.data.substr(0, r.data.size() - 1);
+}
+
+// Every record of an exchange file, read with the record stream's reading operations.
+inline std::vector<Record> ReadRecords(const std::string& path) {
+    std::vector<Record> out;
+    ExchangeWriter r;
+    r.OpenForReading(path);
+    if (!r.ReadHeader()) {
+        ADD_FAILURE() << "no exchange file header in " << path;
+        return out;
+    }
+    for (int guard = 0; guard < 200000; ++guard) {
+        std::uint16_t tag = 0;
+        std::uint32_t len = 0;
+        if (!r.ReadRecordHeader(tag, len)) break;
+        Record rec;
+        rec.tag = tag;
+        rec.data.resize(len);
+        if (len > 0 && !r.ReadData(rec.data.data(), static_cast<std::uint16_t>(len))) break;
+        out.push_back(rec);
+        if (tag == tag::End) break;
+    }
+    r.Close();
+    return out;
+}
+
+// The records inside group g (between 256 + g and 512 + g), or none when the group is absent.
+inline std::vector<Record> Group(const std::vector<Record>& all, std::uint16_t g, bool* present = nullptr) {
+    std::vector<Record> out;
+    bool in = false, seen = false;
+    for (const Record& r : all) {
+        if (r.tag == tag::GroupBegin(g)) { in = seen = true; continue; }
+        if (r.tag == tag::GroupEnd(g)) { in = false; continue; }
+        if (in) out.push_back(r);
+    }
+    if (present) *present = seen;
+    return out;
+}
+
+inline const Record* Find(const std::vector<Record>& recs, std::uint16_t t) {
+    for (const Record& r : recs)
+        if (r.tag == t) return &r;
+    return nullptr;
+}
+
+inline int CountTag(const std::vector<Record>& recs, std::uint16_t t) {
+    int n = 0;
+    for (const Record& r : recs) n += r.tag == t;
+    return n;
+}
+
+// One job set up as the driver sets it up, with the exchange file open around the font program.
+struct Rig {
+    ImportOptions options{};
+    FontHeader header{};
+    ImportJob job;
+    TempDir dir;
+    std::string exchangePath;
+    std::vector<Record> records;
+
+    Rig() {
+        job.options = &options;
+        job.header = &header;
+        job.glyphNames = std::make_unique<NameTable>();
+        job.afmNames = std::make_unique<NameTable>();
+        job.writer.attach(&job);
+        exchangePath = dir.path() + "/out.zez";
+    }
+
+    void OpenExchange() {
+        job.writer.Open(exchangePath);
+        job.writer.WriteHeader();
+        job.writer.WriteRecordHeader(tag::Open, 0);
+        job.writer.WriteRecordHeader(tag::Open2, 0);
+    }
+    void CloseExchange() {
+        job.writer.WriteRecordHeader(tag::Close, 0);
+        job.writer.WriteRecordHeader(tag::End, 0);
+        job.writer.Close();
+        records = ReadRecords(exchangePath);
+    }
+
+    // Reads the font program from a file with the exchange file open around it.
+    bool ImportFile(const std::string& fontPath) {
+        OpenExchange();
+        bool ok = ReadFontProgram(job, fontPath);
+        CloseExchange();
+        return ok;
+    }
+    bool Import(const std::string& fontBytes, std::string_view name = "test.pfa") {
+        return ImportFile(dir.Write(name, fontBytes));
+    }
+    bool Import(const FontText& f) { return Import(BuildPfa(f)); }
+};
+
+}  // namespace wxr::fdtest

@@ -1,0 +1,250 @@
+// The font dictionary reader on small fonts written in the test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "fontprog/font_dict.h"
+#include "platform/profile.h"
+#include "ui/progress.h"
+#include "unit/font_dict_fixture.h"
+
+namespace wxr {
+namespace {
+
+using namespace fdtest;
+
+const char* kInfo =
+    "/version (001.002) readonly def\n/Notice (Made for a test) readonly def\n"
+    "/FullName (Wxr Test Regular) readonly def\n/FamilyName (Wxr Test) readonly def\n"
+    "/Weight (Regular) readonly def\n/ItalicAngle -12.5 def\n/isFixedPitch true def\n"
+    "/UnderlinePosition -100.5 def\n/UnderlineThickness 50 def";
+
+TEST(FontDict, ReadsTheDictionaryValues) {
+    Rig rig;
+    FontText f{Clear(kInfo, "/UniqueID 5012345 def\n/PaintType 2 def"), Private("/BlueFuzz 0 def")};
+    EXPECT_TRUE(rig.Import(f));
+    EXPECT_EQ(rig.job.ErrorCode, 0);
+    const FontHeader& h = rig.header;
+    EXPECT_EQ(h.version.view(), "001.002");
+    EXPECT_EQ(h.Notice.view(), "Made for a test");
+    EXPECT_EQ(h.FullName.view(), "Wxr Test Regular");
+    EXPECT_EQ(h.FamilyName.view(), "Wxr Test");
+    EXPECT_EQ(h.Weight.view(), "Regular");
+    EXPECT_FLOAT_EQ(h.ItalicAngle, -12.5f);
+    EXPECT_EQ(h.isFixedPitch, 1);
+    EXPECT_FLOAT_EQ(h.UnderlinePosition, -100.5f);
+    EXPECT_FLOAT_EQ(h.UnderlineThickness, 50.0f);
+    // A literal name without its slash, followed by a zero character.
+    EXPECT_EQ(h.FontName.view(), std::string_view("WxrTest-Regular\0", 16));
+    EXPECT_EQ(h.PaintType, 2);
+    const float m[6] = {0.001f, 0, 0, 0.001f, 0, 0};
+    for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(h.FontMatrix[i], m[i]) << i;
+    const std::int16_t box[4] = {-10, -250, 1000, 900};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(h.FontBBox[i], box[i]) << i;
+    EXPECT_EQ(h.UniqueID, 5012345);
+    EXPECT_EQ(h.UniqueID2, 5012345);
+    // Defaults set when the font program is opened, kept where the font does not set them.
+    EXPECT_FLOAT_EQ(h.BlueScale, 0.039625f);
+    EXPECT_FLOAT_EQ(h.BlueShift, 7.0f);
+    EXPECT_EQ(h.BlueFuzz, 0);
+    // The per-font tables are gone again.
+    EXPECT_EQ(rig.job.glyphs, nullptr);
+    EXPECT_TRUE(rig.job.subrCalls.empty());
+    EXPECT_TRUE(rig.job.subrs.empty());
+    // The header groups went out once, before the subroutines, with these values.
+    EXPECT_TRUE(rig.job.HeaderWritten);
+    EXPECT_EQ(CountTag(rig.records, 257), 1);
+    auto info = Group(rig.records, tag::FontInfoGroup);
+    ASSERT_NE(Find(info, 1026), nullptr);
+    EXPECT_EQ(Text(*Find(info, 1026)), "WxrTest-Regular");
+    EXPECT_EQ(I16(*Find(info, 1030)), -100);
+    EXPECT_EQ(I16(*Find(info, 1034)), 255);
+}
+
+TEST(FontDict, MultipleMasterFontsAreRefused) {
+    struct Case { const char* info; const char* extra; };
+    for (Case c : {Case{"/BlendDesignPositions [[0] [1]] def", ""}, Case{"/BlendAxisTypes [/Weight] def", ""},
+                   Case{"/BlendDesignMap [[[0 0][1000 1]]] def", ""}, Case{"", "/$Blend {} def"},
+                   Case{"", "/Blend 3 dict dup begin end def"}}) {
+        Rig rig;
+        FontText f{Clear(std::string(kInfo) + "\n" + c.info, c.extra), Private("")};
+        EXPECT_FALSE(rig.Import(f)) << c.info << c.extra;
+        EXPECT_EQ(rig.job.ErrorCode, err::NotSupported);
+        EXPECT_EQ(Find(rig.records, 257), nullptr);   // stopped before any header group or glyph
+        EXPECT_EQ(Find(rig.records, 259), nullptr);
+        EXPECT_EQ(rig.job.glyphs, nullptr);
+    }
+}
+
+TEST(FontDict, FontInfoStopsAtItsDeclaredSize) {
+    Rig rig;
+    // Nine entries declared, twelve present: the last three are read by the top level,
+    // which ignores Weight and Notice but acts on FontName.
+    std::string clear =
+        "11 dict begin\n/FontInfo 9 dict dup begin\n/version (1) def\n/A1 1 def\n/A2 2 def\n/A3 3 def\n/A4 4 def\n"
+        "/A5 5 def\n/A6 6 def\n/FullName (Full) def\n/FamilyName (Fam) def\n/Weight (Bold) def\n"
+        "/Notice (late) def\n/FontName /Inner def\nend readonly def\n/Encoding StandardEncoding def\ncurrentdict end\n";
+    EXPECT_TRUE(rig.Import(FontText{clear, Private("")}));
+    EXPECT_EQ(rig.header.version.view(), "1");
+    EXPECT_EQ(rig.header.FullName.view(), "Full");
+    EXPECT_EQ(rig.header.FamilyName.view(), "Fam");
+    EXPECT_TRUE(rig.header.Weight.empty());
+    EXPECT_TRUE(rig.header.Notice.empty());
+    EXPECT_EQ(rig.header.FontName.view(), std::string_view("Inner\0", 6));
+}
+
+TEST(FontDict, NoticeOfOneBlankIsEmpty) {
+    struct Case { const char* notice; const char* stored; bool record; };
+    for (Case c : {Case{"( )", "", false}, Case{"(  )", "  ", true}, Case{"(x)", "x", true}}) {
+        Rig rig;
+        EXPECT_TRUE(rig.Import(FontText{Clear(std::string("/Notice ") + c.notice + " def"), Private("")}));
+        EXPECT_EQ(rig.header.Notice.view(), c.stored);
+        EXPECT_EQ(Find(Group(rig.records, tag::FontInfoGroup), 1038) != nullptr, c.record) << c.notice;
+    }
+}
+
+TEST(FontDict, FontWithoutMatrixKeepsZeros) {
+    Rig rig;
+    std::string clear = "5 dict begin\n/FontName /NoMatrix def\n/Encoding StandardEncoding def\ncurrentdict end\n";
+    EXPECT_TRUE(rig.Import(FontText{clear, Private("")}));
+    for (float v : rig.header.FontMatrix) EXPECT_EQ(v, 0.0f);
+    auto info = Group(rig.records, tag::FontInfoGroup);
+    ASSERT_NE(Find(info, 1032), nullptr);
+    EXPECT_EQ(Find(info, 1032)->data, std::string(24, '\0'));
+}
+
+TEST(FontDict, NoPrivateDictionaryMeansNoHeaderGroups) {
+    Rig rig;
+    FontText f{Clear(kInfo), "/Nothing 1 def\nmark currentfile closefile\n"};
+    rig.Import(BuildPfb(f), "np.pfb");
+    EXPECT_EQ(rig.job.ErrorCode, 0);
+    EXPECT_FALSE(rig.job.HeaderWritten);
+    EXPECT_EQ(Find(rig.records, 257), nullptr);
+}
+
+TEST(FontDict, PrivateWithoutSubrsOrCharStringsStillGetsHeaderGroups) {
+    Rig rig;
+    FontText f{Clear(kInfo), "dup /Private 3 dict dup begin\n/BlueFuzz 2 def\nend\n"};
+    EXPECT_TRUE(rig.Import(BuildPfb(f), "p.pfb"));
+    EXPECT_TRUE(rig.job.PrivateDone);
+    EXPECT_TRUE(rig.job.HeaderWritten);
+    EXPECT_EQ(CountTag(rig.records, 257), 1);
+    EXPECT_EQ(I16(*Find(Group(rig.records, tag::PrivateGroup), 1106)), 2);
+}
+
+TEST(FontDict, NotAFontProgram) {
+    Rig rig;
+    EXPECT_FALSE(rig.Import(std::string("%!FontType1-1.0: Wrong\n") + std::string(100, ' ')));
+    EXPECT_EQ(rig.job.ErrorCode, err::NotPfb);
+    EXPECT_EQ(rig.job.glyphs, nullptr);
+}
+
+// Records the PasteSubrs option each time the Private dictionary reader polls.
+struct PasteWatcher : ProgressScreen {
+    ImportJob* job = nullptr;
+    std::vector<bool> seen;
+    void open() override {}
+    void close() override {}
+    void setText(ProgressControl, std::string_view) override {}
+    bool pumpCancel() override {
+        seen.push_back(job->options->pasteSubrs());
+        return false;
+    }
+};
+
+TEST(FontDict, MakerSignatureSwitchesPasteSubrsOnForThatFont) {
+    struct Case { const char* random; bool before; const char* profile; bool during; };
+    const Case cases[] = {
+        {"TSLN", false, nullptr, true},
+        {"TSLX", false, nullptr, false},
+        {"TSLN", true, nullptr, true},
+        {"TSLN", false, "[Type1Import]\nTessellon=no\n", false},
+        {"TSLN", false, "[Type1Import]\nTessellon=yes\n", true},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        TempDir pdir;
+        std::unique_ptr<Profile> profile;
+        if (c.profile) {
+            profile = std::make_unique<Profile>(pdir.Write("gxw.ini", c.profile));
+            rig.job.profile = profile.get();
+        }
+        PasteWatcher watcher;
+        watcher.job = &rig.job;
+        rig.job.progress = &watcher;
+        OpenProgressWindow(rig.job);
+        rig.options.set(opt::PollPrivate, true);
+        rig.options.set(opt::PasteSubrs, c.before);
+        FontText f{Clear(kInfo), Private("/BlueFuzz 0 def\n/Erode {9.5} def")};
+        f.random = c.random;
+        rig.Import(f);
+        std::string label = std::string(c.random) + (c.profile ? c.profile : "");
+        ASSERT_FALSE(watcher.seen.empty()) << label;
+        EXPECT_FALSE(watcher.seen.front() && !c.before) << label;   // off in the cleartext part
+        bool anyOn = std::find(watcher.seen.begin(), watcher.seen.end(), true) != watcher.seen.end();
+        EXPECT_EQ(anyOn, c.during) << label;
+        EXPECT_EQ(rig.options.pasteSubrs(), c.before) << label;   // restored afterwards
+        CloseProgressWindow(rig.job);
+    }
+}
+
+TEST(FontDict, KeywordsComeFromTheStringTable) {
+    EXPECT_EQ(Keyword(8550), "Private");
+    EXPECT_EQ(Keyword(8576), "Erode");
+    EXPECT_EQ(Keyword(8580), "-|");
+    EXPECT_EQ(Keyword(8597), "def");
+    EXPECT_EQ(Keyword(8549), "");
+    EXPECT_EQ(Keyword(8598), "");
+    int found = 0;
+    for (int n = 8550; n <= 8597; ++n) {
+        EXPECT_FALSE(Keyword(n).empty()) << n;
+        found += KeywordNumber(Keyword(n)) == n;
+    }
+    EXPECT_EQ(found, 48);
+    EXPECT_EQ(KeywordNumber("private"), 0);   // exact, case-sensitive
+}
+
+TEST(FontDict, HeaderOnlyReadsBothDictionaries) {
+    TempDir dir;
+    std::string priv =
+        "dup /Private 12 dict dup begin\n/RD{string currentfile exch readstring pop}executeonly def\n"
+        "/BlueValues [-20 0 450 470] def\n/OtherBlues [-250 -240] def\n/BlueScale 0.05 def\n/BlueShift 6 def\n"
+        "/StdHW [31] def\n/StdVW [69] def\n/StemSnapH [22 31] def\n/ForceBold true def\n"
+        "/OtherSubrs [ {} {} { /x def } ] noaccess def\n/lenIV 4 def\n/Subrs 1 array\n/UniqueID 999 def\n";
+    std::string path = dir.Write("h.pfa", BuildPfa(FontText{Clear(kInfo, "/UniqueID 77 def"), priv}));
+    ImportJob job;
+    job.ErrorCode = 8401;
+    job.ErrorText = "old";
+    FontHeader h;
+    h.BlueFuzz = 5;
+    EXPECT_TRUE(ReadFontHeaderOnly(job, path, h));
+    EXPECT_EQ(job.ErrorCode, 0);
+    EXPECT_TRUE(job.ErrorText.empty());
+    EXPECT_FALSE(job.pollingOff);
+    EXPECT_EQ(h.FullName.view(), "Wxr Test Regular");
+    EXPECT_EQ(h.FontName.view(), std::string_view("WxrTest-Regular\0", 16));
+    EXPECT_EQ(h.BlueValuesCount, 4);
+    EXPECT_EQ(h.BlueValues[2], 450);
+    EXPECT_EQ(h.OtherBluesCount, 2);
+    EXPECT_FLOAT_EQ(h.BlueScale, 0.05f);
+    EXPECT_FLOAT_EQ(h.BlueShift, 6.0f);
+    EXPECT_EQ(h.BlueFuzz, kNotGiven);   // not set by the font
+    EXPECT_FLOAT_EQ(h.StdHW, 31.0f);
+    EXPECT_FLOAT_EQ(h.StdVW, 69.0f);
+    EXPECT_EQ(h.StemSnapHCount, 2);
+    EXPECT_EQ(h.ForceBold, 1);
+    EXPECT_EQ(h.standardEncodingMark, 1);
+    EXPECT_EQ(h.UniqueID, 77);   // the read stopped at Subrs, before the Private UniqueID
+
+    FontHeader mm;
+    std::string mmPath = dir.Write("mm.pfa", BuildPfa(FontText{Clear("/BlendAxisTypes [/Weight] def"), priv}));
+    EXPECT_FALSE(ReadFontHeaderOnly(job, mmPath, mm));
+    EXPECT_EQ(job.ErrorCode, 0);
+    EXPECT_FALSE(ReadFontHeaderOnly(job, dir.Write("bad.pfa", std::string(30, 'x')), mm));
+    EXPECT_EQ(job.ErrorCode, 0);
+    EXPECT_TRUE(job.ErrorText.empty());
+}
+
+}  // namespace
+}  // namespace wxr
