@@ -1,7 +1,10 @@
 // The progress window and message dialog as the stages see them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -139,6 +142,26 @@ TEST(HeadlessScreen, CtrlCActsAsCancelWhileTheWindowIsOpen) {
     struct sigaction after {};
     ::sigaction(SIGINT, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler);   // the old handler is back
+}
+
+TEST(HeadlessScreen, AMessageIsOneLineOnStandardError) {
+    std::FILE* capture = std::tmpfile();
+    ASSERT_NE(capture, nullptr);
+    std::fflush(stderr);
+    int saved = ::dup(STDERR_FILENO);
+    ::dup2(::fileno(capture), STDERR_FILENO);
+    HeadlessMessageScreen screen;
+    screen.showMessage("File not found:\n/x/y.pfb");
+    screen.showMessage(Repeat("ю", 130));
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    std::rewind(capture);
+    std::string out;
+    char buf[512];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, capture)) out.append(buf, n);
+    std::fclose(capture);
+    EXPECT_EQ(out, "File not found: /x/y.pfb\n" + Repeat("ю", 120) + "\n");
 }
 
 }  // namespace

@@ -240,8 +240,11 @@ TEST_F(ExchangeWriterTest, BytesWrittenEarlierAreReadBackFromTheOpenFile) {
     ASSERT_TRUE(w.Seek(end));
     w.WriteRecordHeader(tag::End, 0);
     EXPECT_EQ(w.GetSize(), end + 4);
+    ASSERT_TRUE(w.Seek(at));
+    ASSERT_TRUE(w.Truncate());                     // cut at the current position
+    EXPECT_EQ(w.GetSize(), at);
     w.Close();
-    EXPECT_EQ(fileBytes().size(), static_cast<std::size_t>(end + 4));
+    EXPECT_EQ(fileBytes().size(), static_cast<std::size_t>(at));
 }
 
 TEST(ExchangeFile, FinishedFileHasTheJobFrame) {
