@@ -1,5 +1,4 @@
 // The exchange file of one import job: made, opened and finished.
-#include <cstdlib>
 
 #include "app/job.h"
 #include "exchange/exchange_writer.h"
@@ -15,10 +14,8 @@ void CreateExchangeFile(ImportJob& job) {
     // A unique, empty file made exclusively (mode 0600) whose path fits the result path.
     std::string path = CreateUniqueTempFile("ZEZ");
     if (path.empty()) {
-        const char* dir = std::getenv("TMPDIR");
-        std::string tried = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp");
-        if (tried.back() != '/') tried += '/';
-        job.SetError(err::FileCreate, "File create error: " + tried + "ZEZ");
+        // $TMPDIR was tried first; /tmp is where the last attempt failed.
+        job.SetError(err::FileCreate, "File create error: /tmp/ZEZXXXXXX");
         return;
     }
     job.setResultPath(path);
