@@ -1,0 +1,89 @@
+// Whole jobs on real fonts: a finished exchange file with its frame, LastDirectory,
+// and Cancel pressed in the middle of the font program.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "app/import_driver.h"
+#include "app/preferences.h"
+#include "driver_job_support.h"
+#include "exchange/exchange_writer.h"
+#include "exchange/tags.h"
+#include "platform/files.h"
+#include "support/fonts.h"
+
+namespace wxr {
+namespace {
+
+using testjob::JobHarness;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// The /FontName of a font program's cleartext part.
+std::string FontNameIn(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(8192, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    std::size_t at = head.find("/FontName");
+    if (at == std::string::npos) return {};
+    at = head.find('/', at + 1);
+    std::size_t end = head.find_first_of(" \t\r\n", at);
+    return head.substr(at + 1, end - at - 1);
+}
+
+TEST(DriverRealFont, AFinishedJobHandsOverItsFile) {
+    std::vector<std::string> fonts = test::UrwFonts();
+    WXR_NEED_FONTS(fonts, "urw-base35");
+    const std::string font = fonts.front();
+    JobHarness h;
+    std::int16_t result = RunImportJob(h.job, font);
+    ASSERT_EQ(result, 0) << (h.messages.shown.empty() ? "" : h.messages.shown[0]);
+    EXPECT_TRUE(h.messages.shown.empty());
+    EXPECT_EQ(h.screen.closes, 1);
+
+    std::string out = h.job.resultPath();
+    ASSERT_EQ(out.rfind(h.tmp + "/ZEZ", 0), 0u) << out;
+    Bytes b = ReadAll(out);
+    ASSERT_GT(b.size(), 40u);
+    EXPECT_EQ(Bytes(b.begin(), b.begin() + 24),
+              (Bytes{0xFF, 0x4E, 0x56, 0x53, 0x0A, 0x0D, 0x01, 0x05, 0x10, 0, 0, 0, 0, 0, 0, 0,
+                     0x01, 0, 0, 0, 0x04, 0, 0, 0}));
+    EXPECT_EQ(Bytes(b.end() - 8, b.end()), (Bytes{0x05, 0, 0, 0, 0x02, 0, 0, 0}));
+
+    ExchangeWriter r;
+    r.OpenForReading(out);
+    ASSERT_TRUE(r.ReadHeader());
+    std::uint32_t len = 0;
+    ASSERT_TRUE(r.FindRecord(tag::FontName, len));
+    ASSERT_GT(len, 1u);
+    std::string name;
+    ASSERT_TRUE(r.ReadText(static_cast<std::uint16_t>(len), name));
+    EXPECT_EQ(name, FontNameIn(font));
+
+    // The font's directory for the next file dialog.
+    EXPECT_EQ(ReadLastDirectory(*h.profile), DirectoryOf(font) + "/*.t1");
+}
+
+TEST(DriverRealFont, CancelInTheFontProgramLeavesNothing) {
+    std::vector<std::string> fonts = test::UrwFonts();
+    WXR_NEED_FONTS(fonts, "urw-base35");
+    for (int poll : {1, 200}) {
+        JobHarness h;
+        h.screen.cancelAtPump = poll;
+        std::int16_t result = RunImportJob(h.job, fonts.back());
+        EXPECT_EQ(result, err::Cancelled) << poll;
+        EXPECT_GE(h.screen.pumps, poll);
+        EXPECT_TRUE(h.messages.shown.empty()) << poll;
+        EXPECT_TRUE(h.zezFiles().empty()) << poll;
+        EXPECT_EQ(h.job.resultPath(), "") << poll;
+        EXPECT_EQ(ReadLastDirectory(*h.profile), "*.pfb") << poll;   // not written
+    }
+}
+
+}  // namespace
+}  // namespace wxr
