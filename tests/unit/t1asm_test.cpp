@@ -13,6 +13,7 @@
 
 #include "support/fonts.h"
 #include "support/freetype_oracle.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 #include "tools/t1asm/t1asm.h"
 
@@ -146,10 +147,7 @@ std::map<std::string, std::string> DisasmEntries(const std::string& listing) {
     return out;
 }
 
-bool HaveProgram(const char* name) {
-    std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
+using test::HaveProgram;
 
 std::string RunT1Disasm(const std::string& fontPath, const test::TempDir& dir) {
     std::string out = dir.file("listing.txt");

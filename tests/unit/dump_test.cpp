@@ -1,0 +1,297 @@
+// wxr-dump on a hand-written exchange file: listing, JSON, glyph outlines and SVG.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "support/process.h"
+#include "support/temp_dir.h"
+#include "tools/dump/exchange_file.h"
+#include "tools/dump/listing.h"
+#include "tools/dump/svg.h"
+
+namespace wxr {
+namespace {
+
+// Little-endian bytes written by hand, independent of the record writer.
+class Bytes {
+public:
+    Bytes& u8(int v) { s_.push_back(static_cast<char>(v & 0xFF)); return *this; }
+    Bytes& u16(int v) { return u8(v).u8(v >> 8); }
+    Bytes& f32(float f) {
+        std::uint32_t v;
+        std::memcpy(&v, &f, 4);
+        return u16(static_cast<int>(v & 0xFFFF)).u16(static_cast<int>(v >> 16));
+    }
+    Bytes& text(std::string_view t) { s_.append(t); return u8(0); }
+    Bytes& pt(int x, int y, int type) { return u16(x).u16(y).u8(type); }
+    Bytes& append(const std::string& b) { s_ += b; return *this; }
+    const std::string& str() const { return s_; }
+    std::size_t size() const { return s_.size(); }
+
+private:
+    std::string s_;
+};
+
+class File {
+public:
+    File() {
+        const unsigned char header[16] = {0xFF, 0x4E, 0x56, 0x53, 0x0A, 0x0D, 1, 5, 16, 0, 0, 0, 0, 0, 0, 0};
+        b_.append(std::string(reinterpret_cast<const char*>(header), 16));
+    }
+    File& rec(int tag, const Bytes& payload = Bytes()) {
+        b_.u16(tag).u16(static_cast<int>(payload.size())).append(payload.str());
+        return *this;
+    }
+    File& word(int tag, int v) { return rec(tag, Bytes().u16(v)); }
+    const std::string& str() const { return b_.str(); }
+
+private:
+    Bytes b_;
+};
+
+Bytes Component(float dx, float dy, int slot) {
+    return Bytes().f32(1).f32(0).f32(1).f32(0).f32(dx).f32(dy).u16(slot);
+}
+
+// A small file: font info, three glyphs (one inlining a kept subroutine twice, one with a
+// curve), a reference composite, the subroutine group, a kern pair and a code name.
+std::string SampleFile() {
+    File f;
+    f.rec(1).rec(4);
+    f.rec(257).rec(1026, Bytes().text("Sample")).rec(1029, Bytes().f32(-12.5f));
+    f.rec(1033, Bytes().u16(10).u16(-15).u16(650).u16(880)).rec(513);
+    f.rec(259);
+    // A: a triangle; font (10,0) (650,0) (330,700), top 700, written as y' = top - y.
+    f.rec(1230).word(1200, 65).rec(1232, Bytes().text("A")).word(1217, 660).word(1210, 700);
+    f.rec(1201, Bytes().pt(10, 700, 16).pt(650, 700, 0).pt(330, 0, 0)).rec(1231);
+    // T: a move, then subroutine 1 twice (it ends 50 units higher each time).
+    f.rec(1230).word(1200, 84).rec(1232, Bytes().text("T")).word(1217, 640).word(1210, 750);
+    f.rec(1201, Bytes().pt(20, 100, 16).pt(1, 0, 80).pt(1, 0, 80)).rec(1231);
+    // acute in slot 194: a curve (types 65 66 67, the end point marked smooth: 67 + 4).
+    f.rec(1230).word(1200, 194).rec(1232, Bytes().text("acute")).word(1217, 333).word(1210, 680);
+    f.rec(1201, Bytes().pt(60, 160, 16).pt(100, 100, 65).pt(200, 50, 66).pt(273, 0, 71)).rec(1231);
+    // Aacute: a reference composite of slot 65 and slot 194 moved by (164, 200).
+    f.rec(1230).word(1200, 300).rec(1232, Bytes().text("Aacute")).word(1217, 660).word(1210, 0);
+    f.rec(1201).rec(1224, Bytes().append(Component(0, 0, 65).str()).append(Component(164, 200, 194).str()));
+    f.rec(1231);
+    f.rec(515);
+    // Subroutine 1: a rectangle 600 wide going 50 up, stored with y negated; ends at (0,-50).
+    f.rec(261).rec(1305).word(1300, 1).word(1302, 0).word(1303, -50);
+    f.rec(1304, Bytes().u16(0).u16(-50).u16(600).u16(0));
+    f.rec(1201, Bytes().pt(600, 0, 0).pt(600, -50, 0).pt(0, -50, 0)).rec(1306).rec(517);
+    f.rec(263).rec(1400, Bytes().u16(65).u16(86).u16(-80)).rec(519);
+    f.rec(266).rec(1500, Bytes().u16(65).text("A")).rec(522);
+    f.rec(5).rec(2);
+    return f.str();
+}
+
+dump::ExchangeFile Load(const std::string& bytes, test::TempDir& dir, bool* complete = nullptr) {
+    std::string path = dir.file("x.ZEZ");
+    EXPECT_TRUE(test::WriteFile(path, bytes));
+    dump::ExchangeFile file;
+    std::string error;
+    bool ok = dump::LoadExchangeFile(path, file, error);
+    if (complete) *complete = ok;
+    else EXPECT_TRUE(ok) << error;
+    return file;
+}
+
+// The listing line of a tag, split into its columns; the value is the rest of the line.
+struct Line {
+    std::string offset, tag, name, length, value;
+};
+
+Line LineOf(const std::string& listing, std::string_view tagColumn) {
+    std::istringstream in(listing);
+    std::string text;
+    while (std::getline(in, text)) {
+        std::istringstream w(text);
+        Line l;
+        w >> l.offset >> l.tag >> l.name >> l.length;
+        if (l.tag != tagColumn) continue;
+        std::getline(w, l.value);
+        l.value.erase(0, l.value.find_first_not_of(' '));
+        return l;
+    }
+    return {};
+}
+
+TEST(Dump, ListingShowsOffsetTagNameLengthAndValue) {
+    test::TempDir dir;
+    auto file = Load(SampleFile(), dir);
+    EXPECT_TRUE(file.endSeen);
+    EXPECT_EQ(file.formatVersion, 1);
+    EXPECT_EQ(file.fileKind, 5);
+    ASSERT_EQ(file.records.size(), 55u);
+    EXPECT_EQ(file.records[0].offset, 16);
+    EXPECT_EQ(file.records[3].tag, 1026);
+    EXPECT_EQ(file.records[3].offset, 28);   // after 1, 4 and 257: three empty headers
+    std::string listing = dump::TextListing(file);
+
+    struct Case {
+        const char *tag, *name, *length, *value;
+    } cases[] = {
+        {"1026", "FontName", "7", "\"Sample\""},
+        {"1029", "ItalicAngle", "4", "-12.5"},
+        {"1033", "FontBBox", "8", "[10 -15 650 880]"},
+        {"1201", "Points", "15", "[[10 700 16] [650 700 0] [330 0 0]]"},
+        {"1224", "Composite", "52",
+         "{base={matrix=[1 0 1 0] dx=0 dy=0 slot=65} accent={matrix=[1 0 1 0] dx=164 dy=200 slot=194}}"},
+        {"1303", "SubrDy", "2", "-50"},
+        {"1400", "KernPair", "6", "{first=65 second=86 amount=-80}"},
+        {"1500", "CodeName", "4", "{code=65 name=\"A\"}"},
+        {"2", "End", "0", ""},
+    };
+    for (const auto& c : cases) {
+        Line l = LineOf(listing, c.tag);
+        EXPECT_EQ(l.name, c.name) << c.tag;
+        EXPECT_EQ(l.length, c.length) << c.tag;
+        EXPECT_EQ(l.value, c.value) << c.tag;
+    }
+    EXPECT_EQ(LineOf(listing, "1026").offset, "28");
+    EXPECT_EQ(LineOf(listing, "1").offset, "16");
+}
+
+TEST(Dump, PayloadsThatDoNotFitTheirKindAreShownAsBytes) {
+    struct Case {
+        std::uint16_t tag;
+        std::string payload;
+        const char* want;
+    } cases[] = {
+        {1217, std::string("\x01\x02\x03", 3), "{bad_length=3 bytes=<01 02 03>}"},
+        {1025, "no zero", "{bad_length=7 bytes=<6E 6F 20 7A 65 72 6F>}"},
+        {1201, std::string(6, '\0'), "{bad_length=6 bytes=<00 00 00 00 00 00>}"},
+        {1230, "x", "{bad_length=1 bytes=<78>}"},
+        {4000, "ab", "<61 62>"},
+        {1025, std::string("a\"b\n\xC3\xA9\0", 7), "\"a\\\"b\\n\xC3\xA9\""},
+        {1025, std::string("\xE9\0", 2), "\"\\xE9\""},
+        {1115, "/Erode {9.5} def\r\n", "\"/Erode {9.5} def\\r\\n\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dump::ValueText(dump::Decode(c.tag, c.payload)), c.want) << c.tag;
+    EXPECT_EQ(dump::ValueJson(dump::Decode(1025, std::string("\xE9\0", 2))), "\"\\u00e9\"");
+    EXPECT_EQ(dump::TagName(4000), "?");
+}
+
+TEST(Dump, GlyphsInlineKeptSubroutinesAndPlaceComposites) {
+    test::TempDir dir;
+    auto file = Load(SampleFile(), dir);
+    std::vector<std::string> warnings;
+    auto glyphs = dump::CollectGlyphs(file, warnings);
+    EXPECT_TRUE(warnings.empty());
+    ASSERT_EQ(glyphs.size(), 4u);
+    auto path = [](const dump::GlyphShape& g) {
+        std::string s;
+        for (const auto& seg : g.path) {
+            s += seg.op;
+            for (int k = 0; k < 2 * seg.count(); ++k) s += " " + std::to_string(static_cast<int>(seg.v[k]));
+            s += ";";
+        }
+        return s;
+    };
+    EXPECT_EQ(glyphs[0].name, "A");
+    EXPECT_EQ(path(glyphs[0]), "M 10 0;L 650 0;L 330 700;");
+    // T in font units (top 750): the move at y 650, the first rectangle from there, the second
+    // one 50 higher, where the first call left the pen.
+    EXPECT_EQ(path(glyphs[1]), "M 20 650;L 620 650;L 620 700;L 20 700;L 620 700;L 620 750;L 20 750;");
+    EXPECT_EQ(path(glyphs[2]), "M 60 520;C 100 580 200 630 273 680;");
+    EXPECT_TRUE(glyphs[3].composite);
+    EXPECT_EQ(glyphs[3].advance, 660);
+    EXPECT_EQ(path(glyphs[3]), "M 10 0;L 650 0;L 330 700;M 224 720;C 264 780 364 830 437 880;");
+}
+
+TEST(Dump, MissingSubroutinesAndComponentsAreReported) {
+    File f;
+    f.rec(1).rec(4).rec(259);
+    f.rec(1230).word(1200, 66).rec(1232, Bytes().text("B")).word(1210, 0);
+    f.rec(1201, Bytes().pt(0, 0, 16).pt(9, 0, 80).pt(5, 5, 0)).rec(1231);
+    f.rec(1230).word(1200, 300).rec(1232, Bytes().text("Bacute")).word(1210, 0);
+    f.rec(1224, Bytes().append(Component(0, 0, 66).str()).append(Component(1, 1, 194).str())).rec(1231);
+    f.rec(515).rec(5).rec(2);
+    test::TempDir dir;
+    auto file = Load(f.str(), dir);
+    std::vector<std::string> warnings;
+    auto glyphs = dump::CollectGlyphs(file, warnings);
+    ASSERT_EQ(glyphs.size(), 2u);
+    EXPECT_EQ(warnings, (std::vector<std::string>{"B: call of subroutine 9, not in the file",
+                                                  "Bacute: component in slot 194 not in the file"}));
+    ASSERT_EQ(glyphs[1].path.size(), 2u);   // B's move and line, nothing of the missing accent
+}
+
+using test::RunShell;
+
+const std::string kDump = test::ProgramPath("wxr-dump");
+
+TEST(DumpProgram, JsonIsOneDocumentWithTheSameValues) {
+    if (!test::HaveProgram("python3")) GTEST_SKIP() << "python3 not installed";
+    test::TempDir dir;
+    ASSERT_TRUE(test::WriteFile(dir.file("x.ZEZ"), SampleFile()));
+    ASSERT_EQ(RunShell(kDump + " --json " + dir.file("x.ZEZ") + " > " + dir.file("x.json")), 0);
+    const char* check =
+        "import json,sys\n"
+        "d=json.load(open(sys.argv[1]))\n"
+        "r=d['records']\n"
+        "assert d['format_version']==1 and d['file_kind']==5, d\n"
+        "assert len(r)==55\n"
+        "assert r[3]=={'offset':28,'tag':1026,'name':'FontName','length':7,'value':'Sample'}, r[3]\n"
+        "assert r[4]['value']==-12.5\n"
+        "c=[x for x in r if x['tag']==1224][0]['value']\n"
+        "assert c['accent']=={'matrix':[1,0,1,0],'dx':164,'dy':200,'slot':194}, c\n"
+        "p=[x for x in r if x['tag']==1201][0]['value']\n"
+        "assert p==[[10,700,16],[650,700,0],[330,0,0]], p\n"
+        "assert r[-1]['name']=='End' and r[-1]['value'] is None\n";
+    ASSERT_TRUE(test::WriteFile(dir.file("check.py"), check));
+    EXPECT_EQ(RunShell("python3 " + dir.file("check.py") + " " + dir.file("x.json")), 0);
+}
+
+TEST(DumpProgram, SvgIsWellFormedAndDrawsEveryGlyph) {
+    test::TempDir dir;
+    ASSERT_TRUE(test::WriteFile(dir.file("x.ZEZ"), SampleFile()));
+    ASSERT_EQ(RunShell(kDump + " --svg " + dir.file("x.svg") + " " + dir.file("x.ZEZ")), 0);
+    std::string svg = test::ReadFile(dir.file("x.svg"));
+    ASSERT_EQ(svg.rfind("<?xml", 0), 0u);
+    std::size_t groups = 0;
+    for (std::size_t at = svg.find("<g id=\"glyph-"); at != std::string::npos; at = svg.find("<g id=\"glyph-", at + 1))
+        ++groups;
+    EXPECT_EQ(groups, 4u);
+    for (const char* name : {">A<", ">T<", ">acute<", ">Aacute (composite)<"})
+        EXPECT_NE(svg.find(name), std::string::npos) << name;
+    if (test::HaveProgram("xmllint"))
+        EXPECT_EQ(RunShell("xmllint --noout " + dir.file("x.svg")), 0);
+    else
+        EXPECT_NE(svg.find("</svg>\n"), std::string::npos);
+}
+
+TEST(DumpProgram, NotAnExchangeFileIsAClearErrorWithExitOne) {
+    test::TempDir dir;
+    std::string good = SampleFile();
+    std::string badVersion = good;
+    badVersion[6] = 2;
+    std::string crlf = good;
+    crlf[4] = 0x0D;
+    crlf[5] = 0x0A;
+    struct Case {
+        const char* label;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"text", "hello, not a record file\n", "not an exchange file"},
+        {"version 2", badVersion, "not an exchange file"},
+        {"CR LF", crlf, "not an exchange file"},
+        {"cut in a record", good.substr(0, 36), "more than the file holds"},
+        {"no end record", good.substr(0, good.size() - 4), "ends without the end record"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(test::WriteFile(dir.file("f"), c.bytes));
+        EXPECT_EQ(RunShell(kDump + " " + dir.file("f") + " >" + dir.file("out") + " 2>" + dir.file("err")), 1) << c.label;
+        EXPECT_NE(test::ReadFile(dir.file("err")).find(c.message), std::string::npos)
+            << c.label << ": " << test::ReadFile(dir.file("err"));
+    }
+    EXPECT_EQ(RunShell(kDump + " " + dir.file("absent") + " 2>/dev/null"), 1);
+    EXPECT_EQ(RunShell(kDump + " --bogus x 2>/dev/null"), 2);
+}
+
+}  // namespace
+}  // namespace wxr
