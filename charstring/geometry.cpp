@@ -1,0 +1,226 @@
+#include "charstring/geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/job.h"
+
+namespace wxr {
+
+namespace {
+
+std::int16_t Clamp16(long v) {
+    return static_cast<std::int16_t>(std::clamp<long>(v, -32768, 32767));
+}
+
+constexpr Box kStartBox{3000, 3000, 0, 0};
+
+void Widen(Box& b, int x, int y) {
+    b.xmin = std::min(b.xmin, Clamp16(x));
+    b.ymin = std::min(b.ymin, Clamp16(y));
+    b.xmax = std::max(b.xmax, Clamp16(x));
+    b.ymax = std::max(b.ymax, Clamp16(y));
+}
+
+void Merge(Box& b, const Box& o) {
+    b.xmin = std::min(b.xmin, o.xmin);
+    b.ymin = std::min(b.ymin, o.ymin);
+    b.xmax = std::max(b.xmax, o.xmax);
+    b.ymax = std::max(b.ymax, o.ymax);
+}
+
+// One coordinate of CurveBox: widens [lo, hi] by the extremes of the curve v0..v3.
+void CurveAxis(std::int32_t v0, std::int32_t v1, std::int32_t v2, std::int32_t v3, std::int16_t& lo,
+               std::int16_t& hi) {
+    const std::int32_t d0 = v1 - v0, d1 = v2 - v1, d2 = v3 - v2;
+    const float a = static_cast<float>(d2 - 2 * d1 + d0);
+    const float b = static_cast<float>(2 * (d1 - d0));
+    const float c = static_cast<float>(d0);
+    float t[2] = {0, 0};
+    const int n = QuadraticRoots(a, b, c, t[0], t[1]);
+    const float f0 = static_cast<float>(v0), f1 = static_cast<float>(v1);
+    const float f2 = static_cast<float>(v2), f3 = static_cast<float>(v3);
+    for (int i = 0; i < n; ++i) {
+        const float s = t[i];
+        const float u = 1.0f - s;
+        const float v = f0 * u * u * u + 3.0f * f1 * s * u * u + 3.0f * f2 * s * s * u + f3 * s * s * s;
+        if (static_cast<float>(lo) > v)
+            lo = Clamp16(static_cast<long>(std::floor(v)));
+        else if (v > static_cast<float>(hi))
+            hi = Clamp16(static_cast<long>(std::ceil(v)));
+    }
+}
+
+// Walks stored subroutine outlines with a memo, so that shared callees are measured once and
+// a subroutine met again on its own call path (a call cycle) adds no box: no endless recursion,
+// and the depth is bounded by the number of subroutines.
+class SubrBoxes {
+public:
+    explicit SubrBoxes(const ImportJob& job) : job_(job) {}
+
+    Box Get(int s) {
+        if (s < 0 || s >= static_cast<int>(job_.subrs.size())) return kStartBox;
+        if (state_.empty()) {
+            state_.assign(job_.subrs.size(), 0);
+            boxes_.assign(job_.subrs.size(), kStartBox);
+        }
+        if (state_[s] == 2) return boxes_[s];
+        if (state_[s] == 1) return kStartBox;  // on the current call path
+        state_[s] = 1;
+        const SubrEntry& e = job_.subrs[s];
+        Box b = kStartBox;
+        int cx = 0, cy = 0;
+        const std::size_t n = std::min<std::size_t>(e.pointCount, e.points.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const OutlinePoint& p = e.points[i];
+            if (IsDeletedPoint(p.type)) continue;
+            if (IsCallMarker(p.type)) {
+                const int t = SubrByOutputNumber(job_, p.x);
+                if (t >= 0 && t < static_cast<int>(job_.subrs.size()) && state_[t] != 1) {
+                    const Box c = Get(t);
+                    b.xmax = std::max(b.xmax, Clamp16(cx + c.xmax));
+                    b.xmin = std::min(b.xmin, Clamp16(cx + c.xmin));
+                    b.ymax = std::max(b.ymax, Clamp16(cy + c.ymax));
+                    b.ymin = std::min(b.ymin, Clamp16(cy + c.ymin));
+                }
+                if (t >= 0 && t < static_cast<int>(job_.subrs.size())) {
+                    cx += job_.subrs[t].dx;
+                    cy -= job_.subrs[t].dy;
+                }
+                continue;
+            }
+            cx = p.x;
+            cy = -p.y;
+            Widen(b, cx, cy);
+        }
+        state_[s] = 2;
+        boxes_[s] = b;
+        return b;
+    }
+
+private:
+    const ImportJob& job_;
+    std::vector<std::uint8_t> state_;  // 0 not measured, 1 being measured, 2 done
+    std::vector<Box> boxes_;
+};
+
+}  // namespace
+
+int QuadraticRoots(float a, float b, float c, float& t1, float& t2) {
+    int n = 0;
+    t1 = t2 = 0;
+    if (a != 0.0f) {
+        const float p = -b / (2.0f * a);
+        const float q = c / a;
+        const double d = static_cast<double>(p) * static_cast<double>(p) - static_cast<double>(q);
+        if (d > 0) {
+            const double r = std::sqrt(d);
+            t1 = static_cast<float>(p - r);
+            t2 = static_cast<float>(p + r);
+            n = 2;
+        } else if (d == 0) {
+            t1 = p;
+            n = 1;
+        }
+    } else if (b != 0.0f) {
+        t1 = -c / b;
+        n = 1;
+    }
+    while (n > 0 && (t1 < 0.0f || t1 > 1.0f)) {
+        t1 = t2;
+        --n;
+    }
+    if (n == 2 && (t2 < 0.0f || t2 > 1.0f)) n = 1;
+    return n;
+}
+
+Box CurveBox(CurvePoint p0, CurvePoint p1, CurvePoint p2, CurvePoint p3) {
+    Box b;
+    b.xmin = std::min(p0.x, p3.x);
+    b.xmax = std::max(p0.x, p3.x);
+    b.ymin = std::min(p0.y, p3.y);
+    b.ymax = std::max(p0.y, p3.y);
+    CurveAxis(p0.x, p1.x, p2.x, p3.x, b.xmin, b.xmax);
+    CurveAxis(p0.y, p1.y, p2.y, p3.y, b.ymin, b.ymax);
+    return b;
+}
+
+int SubrByOutputNumber(const ImportJob& job, int n) {
+    const int last = std::min<int>(job.SubrsCount, static_cast<int>(job.subrs.size()) - 1);
+    for (int s = 1; s <= last; ++s)
+        if (job.subrs[s].outputNumber == n) return s;
+    return 0;
+}
+
+Box SubrBox(const ImportJob& job, int s) {
+    SubrBoxes boxes(job);
+    return boxes.Get(s);
+}
+
+Box GlyphBox(const ImportJob& job, const std::vector<OutlinePoint>& points, int count) {
+    Box b = kStartBox;
+    count = std::min(count, static_cast<int>(points.size()) - 1);
+    int cx = 0, cy = 0;
+    CurvePoint c1, c2;
+    SubrBoxes subrs(job);
+    for (int i = 1; i <= count; ++i) {
+        const OutlinePoint& p = points[i];
+        if (IsDeletedPoint(p.type)) continue;
+        const int kind = p.type & 0x43;
+        if (kind == pt::Control1) {
+            c1 = {p.x, p.y};
+        } else if (kind == pt::Control2) {
+            c2 = {p.x, p.y};
+        } else if (kind == pt::CurveEnd) {
+            Merge(b, CurveBox({Clamp16(cx), Clamp16(cy)}, c1, c2, {p.x, p.y}));
+            cx = p.x;
+            cy = p.y;
+        } else if (IsCallMarker(p.type)) {
+            const int s = SubrByOutputNumber(job, p.x);
+            const Box sb = subrs.Get(s);
+            b.xmax = std::max(b.xmax, Clamp16(cx + sb.xmax));
+            b.xmin = std::min(b.xmin, Clamp16(cx + sb.xmin));
+            b.ymax = std::max(b.ymax, Clamp16(cy + sb.ymax));
+            b.ymin = std::min(b.ymin, Clamp16(cy + sb.ymin));
+            if (s >= 0 && s < static_cast<int>(job.subrs.size())) {
+                cx += job.subrs[s].dx;
+                cy -= job.subrs[s].dy;
+            }
+        } else {
+            cx = p.x;
+            cy = p.y;
+            Widen(b, cx, cy);
+        }
+    }
+    return b;
+}
+
+void MarkConnections(std::vector<OutlinePoint>& points, int count) {
+    count = std::min(count, static_cast<int>(points.size()) - 1);
+    auto X = [&](int i) { return static_cast<std::int64_t>(points[i].x); };
+    auto Y = [&](int i) { return static_cast<std::int64_t>(points[i].y); };
+    for (int i = 2; i < count; ++i) {
+        // 64-bit products: the same result as 32-bit ones wherever those do not overflow.
+        const std::int64_t cross =
+            std::llabs((Y(i + 1) - Y(i)) * (X(i) - X(i - 1)) - (Y(i) - Y(i - 1)) * (X(i + 1) - X(i)));
+        const bool smooth = cross < 40;
+        const std::uint8_t ti = points[i].type;
+        const std::uint8_t tprev = points[i - 1].type;
+        const std::uint8_t tnext = points[i + 1].type;
+        const std::uint8_t tafter = i + 3 <= count ? points[i + 3].type : 0xFF;
+        if (i > 2 && i <= count - 3 && ti == pt::CurveEnd && tafter == pt::CurveEnd && smooth) {
+            const bool axis = (X(i - 1) == X(i) && X(i) == X(i + 1)) || (Y(i - 1) == Y(i) && Y(i) == Y(i + 1));
+            const std::uint8_t bit = axis ? pt::SmoothAxis : pt::Smooth;
+            for (int k = i - 2; k <= i; ++k) points[k].type = static_cast<std::uint8_t>(points[k].type | bit);
+        }
+        if (i > 1 && i <= count - 3 && ti == pt::Line && tafter == pt::CurveEnd && smooth)
+            points[i].type = static_cast<std::uint8_t>(points[i].type | pt::Smooth);
+        const int prevKind = tprev & 0xF0;
+        if (i > 3 && i <= count - 1 && (prevKind == 0 || prevKind == 16 || prevKind == 64) && ti == pt::CurveEnd &&
+            tnext == pt::Line && smooth)
+            for (int k = i - 2; k <= i; ++k) points[k].type = static_cast<std::uint8_t>(points[k].type | pt::Smooth);
+    }
+}
+
+}  // namespace wxr
