@@ -1,0 +1,279 @@
+// The AFM companion file: vertical metrics, kern pairs and track kerning, read as
+// PostScript-like tokens. A file that breaks the rules is dropped as a whole; one
+// that simply ends keeps what was read.
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/job.h"
+#include "fontprog/encoding.h"
+#include "fontprog/font_stream.h"
+#include "fontprog/tokenizer.h"
+#include "fontprog/values.h"
+#include "metrics/readers.h"
+#include "resources/strings.h"
+#include "ui/progress.h"
+
+namespace wxr {
+namespace {
+
+// Keyword codes: string number - 8500.
+namespace kw {
+constexpr int False = 0, True = 1, FontBBox = 5, StartFontMetrics = 6, FontName = 7, FullName = 8,
+              FamilyName = 9, Weight = 10, ItalicAngle = 11, IsFixedPitch = 12, UnderlinePosition = 13,
+              UnderlineThickness = 14, CapHeight = 15, XHeight = 16, Descender = 17, Ascender = 18,
+              StartCharMetrics = 19, C = 20, WX = 21, N = 22, B = 23, EndCharMetrics = 24,
+              StartKernData = 25, StartKernPairs = 26, KPX = 27, EndKernPairs = 28, StartComposites = 30,
+              EndFontMetrics = 34, EncodingScheme = 35, Semicolon = 36, StartTrackKern = 37,
+              TrackKern = 38, EndTrackKern = 39, None = 40;
+}
+constexpr int kKeywordCount = 40;
+constexpr int kFirstKeywordString = 8500;
+constexpr int kStartFontMetricsString = 8540;
+constexpr int kSlotLimit = 640;
+constexpr std::size_t kNameChars = 30;
+constexpr unsigned kPollEvery = 16;
+
+class AfmReader {
+public:
+    explicit AfmReader(ImportJob& job) : job_(job) {
+        for (int i = 0; i < kKeywordCount; ++i) keywords_[i] = LoadString(kFirstKeywordString + i);
+        if (!job_.afmNames) job_.afmNames = std::make_unique<NameTable>();
+    }
+
+    std::unique_ptr<AfmMetrics> Read(std::string_view path);
+
+private:
+    int Code(std::string_view token) const {
+        for (int i = 0; i < kKeywordCount; ++i)
+            if (!keywords_[i].empty() && token == keywords_[i]) return i;
+        return kw::None;
+    }
+    int NextCode() { return Code(ReadToken(job_)); }
+    // The file ended or failed, or a code above zero stops the reading.
+    bool Stopped() const { return job_.failed() || StreamDone(job_); }
+    bool Cancelled() const { return job_.ErrorCode == err::Cancelled; }
+    // A strict complaint (8500) rejects the file like a broken rule.
+    bool Rejected() const { return error_ || Cancelled() || job_.ErrorCode == err::Complaint; }
+    void ExpectSemicolon() {
+        if (NextCode() != kw::Semicolon) error_ = true;
+    }
+    void ReadText(FixedText<255>& field) { field.assign(ReadToken(job_)); }
+    // Cancel seen while polling the progress window.
+    bool PollCancel() { return PollProgress(job_) && Cancelled(); }
+    void Show(ProgressControl c, long v) { SetProgressNumber(job_, c, v); }
+    void Stage(int id) { SetProgressText(job_, ProgressControl::StageLine, LoadString(id)); }
+
+    std::uint16_t Lookup(std::string_view name) const;
+    int FirstFreeSlot() const;
+    void CharMetrics();
+    void KernPairs();
+    void TrackKern();
+    void Dispatch(int code);
+
+    ImportJob& job_;
+    std::array<std::string_view, kKeywordCount> keywords_{};
+    std::unique_ptr<AfmMetrics> afm_;
+    bool error_ = false;
+    bool end_ = false;
+    bool composites_ = false;
+    bool standardEncoding_ = false;
+};
+
+std::uint16_t AfmReader::Lookup(std::string_view name) const {
+    name = name.substr(0, std::min(name.size(), kNameChars));
+    const NameTable& t = *job_.afmNames;
+    for (int i = 0; i <= kSlotLimit; ++i)
+        if (!t[i].empty() && t[i].view() == name) return static_cast<std::uint16_t>(i);
+    return 0;
+}
+
+int AfmReader::FirstFreeSlot() const {
+    const NameTable& t = *job_.afmNames;
+    for (int i = 1; i <= kSlotLimit; ++i)
+        if (t[i].empty()) return i;
+    return -1;
+}
+
+void AfmReader::CharMetrics() {
+    Stage(8313);
+    afm_->charCount = ReadInteger(job_);
+    if (afm_->charCount <= 0) {
+        error_ = true;
+        return;
+    }
+    int entries = 0;
+    int code = -1;
+    unsigned tokens = 0;
+    while (entries <= afm_->charCount) {
+        if (Stopped()) return;
+        switch (NextCode()) {
+        case kw::EndCharMetrics:
+            Show(ProgressControl::CharsCounter, entries);
+            return;
+        case kw::C:
+            code = ReadInteger(job_);
+            ExpectSemicolon();
+            ++entries;
+            break;
+        case kw::WX:
+            ReadInteger(job_);
+            ExpectSemicolon();
+            break;
+        case kw::N: {
+            const std::string_view t = ReadToken(job_);
+            const std::string name(t.substr(0, std::min(t.size(), kNameChars)));
+            ExpectSemicolon();
+            if (!standardEncoding_) {
+                if (code == -1) code = FirstFreeSlot();
+                if (code >= 0 && code <= kSlotLimit) (*job_.afmNames)[code].assign(name);
+            }
+            break;
+        }
+        case kw::B:
+            for (int i = 0; i < 4; ++i) ReadToken(job_);
+            ExpectSemicolon();
+            break;
+        default:
+            break;   // ligatures and other entries
+        }
+        if (error_) return;
+        if (++tokens % kPollEvery == 0) {
+            if (PollCancel()) return;
+            Show(ProgressControl::CharsCounter, entries);
+        }
+    }
+    if (NextCode() != kw::EndCharMetrics && !Stopped()) error_ = true;
+}
+
+void AfmReader::KernPairs() {
+    Stage(8314);
+    int stored = 0;
+    afm_->kernPairCount = ReadInteger(job_);
+    if (afm_->kernPairCount <= 0) {
+        error_ = true;
+        return;
+    }
+    afm_->kernPairs.assign(static_cast<std::size_t>(afm_->kernPairCount), KernPair{});
+    for (int step = 1; step <= afm_->kernPairCount && !Stopped(); ++step) {
+        const int c = NextCode();
+        if (c == kw::EndKernPairs) break;
+        if (c == kw::KPX) {
+            const std::uint16_t first = Lookup(ReadToken(job_));
+            const std::uint16_t second = Lookup(ReadToken(job_));
+            const std::int16_t amount = ReadInteger(job_);
+            if (first != 0 && second != 0 && stored < afm_->kernPairCount) {
+                afm_->kernPairs[static_cast<std::size_t>(stored)] = KernPair{first, second, amount};
+                ++stored;
+            }
+        }
+        if (step % kPollEvery == 0) {
+            if (PollCancel()) return;
+            Show(ProgressControl::SubrsCounter, step);
+        }
+    }
+    afm_->storedPairCount = static_cast<std::int16_t>(stored);
+    Show(ProgressControl::SubrsCounter, stored);
+}
+
+void AfmReader::TrackKern() {
+    Stage(8315);
+    const std::int16_t n = ReadInteger(job_);
+    afm_->trackCount = static_cast<std::int8_t>(static_cast<std::uint8_t>(n & 0xFF));
+    Show(ProgressControl::HintsCounter, afm_->trackCount);
+    const int count = std::max<int>(afm_->trackCount, 0);
+    afm_->tracks.assign(static_cast<std::size_t>(count), TrackKernEntry{});
+    std::size_t next = 0;
+    for (int step = 0; step < count && !Stopped(); ++step) {
+        if (NextCode() != kw::TrackKern) continue;
+        TrackKernEntry e;
+        e.degree = ReadInteger(job_);
+        e.minSize = ReadInteger(job_);
+        e.minKern = ReadReal(job_);
+        e.maxSize = ReadInteger(job_);
+        e.maxKern = ReadReal(job_);
+        afm_->tracks[next++] = e;
+    }
+    if (!error_ && NextCode() != kw::EndTrackKern && !Stopped()) error_ = true;
+}
+
+void AfmReader::Dispatch(int code) {
+    AfmMetrics& a = *afm_;
+    switch (code) {
+    case kw::FontBBox:
+        for (auto& v : a.FontBBox) v = ReadInteger(job_);
+        break;
+    case kw::FontName:
+        ReadText(a.FontName);
+        SetProgressText(job_, ProgressControl::FontLine, a.FontName.view());
+        break;
+    case kw::FullName: ReadText(a.FullName); break;
+    case kw::FamilyName: ReadText(a.FamilyName); break;
+    case kw::Weight: ReadText(a.Weight); break;
+    case kw::ItalicAngle: a.ItalicAngle = ReadReal(job_); break;
+    case kw::IsFixedPitch: {
+        const int v = NextCode();
+        if (v == kw::False) a.IsFixedPitch = 0;
+        else if (v == kw::True) a.IsFixedPitch = 1;
+        else error_ = true;
+        break;
+    }
+    case kw::UnderlinePosition: a.UnderlinePosition = ReadInteger(job_); break;
+    case kw::UnderlineThickness: a.UnderlineThickness = ReadInteger(job_); break;
+    case kw::CapHeight: a.CapHeight = ReadInteger(job_); break;
+    case kw::XHeight: a.XHeight = ReadInteger(job_); break;
+    case kw::Descender: a.Descender = ReadInteger(job_); break;
+    case kw::Ascender: a.Ascender = ReadInteger(job_); break;
+    case kw::StartCharMetrics: CharMetrics(); break;
+    case kw::StartKernData:
+        if (NextCode() == kw::StartKernPairs) KernPairs();
+        break;
+    case kw::StartKernPairs: KernPairs(); break;
+    case kw::StartTrackKern: TrackKern(); break;
+    case kw::EncodingScheme:
+        ReadText(a.EncodingScheme);
+        standardEncoding_ = a.EncodingScheme.view() == "AdobeStandardEncoding";
+        if (standardEncoding_) LoadNameTable(*job_.afmNames, "STDENC", false);
+        break;
+    case kw::EndFontMetrics: end_ = true; break;
+    case kw::StartComposites: composites_ = true; break;
+    default: break;
+    }
+}
+
+std::unique_ptr<AfmMetrics> AfmReader::Read(std::string_view path) {
+    if (!OpenTextStream(job_, path)) return nullptr;
+    job_.tok.LastName.assign("afm token");
+
+    afm_ = std::make_unique<AfmMetrics>();
+    afm_->slotLimit = kSlotLimit;
+
+    const std::string_view startWord = LoadString(kStartFontMetricsString);
+    if (startWord.empty() || ReadToken(job_) != startWord) {
+        CloseTextStream(job_);
+        return nullptr;
+    }
+    for (;;) {
+        Dispatch(NextCode());
+        if (Rejected()) {
+            CloseTextStream(job_);
+            return nullptr;
+        }
+        if (composites_ || end_ || Stopped()) {
+            CloseTextStream(job_);
+            return std::move(afm_);
+        }
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<AfmMetrics> ReadAfm(ImportJob& job, std::string_view path) {
+    job.ErrorCode = 0;
+    AfmReader reader(job);
+    return reader.Read(path);
+}
+
+}  // namespace wxr

@@ -1,0 +1,48 @@
+// The INF companion file: five classification values for the font header. Every
+// token is looked at; the five keys (exact case) take the next token as their value,
+// and a key given twice keeps its last value.
+#include <string_view>
+
+#include "app/job.h"
+#include "fontprog/font_stream.h"
+#include "fontprog/tokenizer.h"
+#include "fontprog/values.h"
+#include "metrics/readers.h"
+#include "ui/progress.h"
+
+namespace wxr {
+
+bool ReadInf(ImportJob& job, std::string_view path) {
+    FontHeader& h = *job.header;
+    h.VPTypefaceID = 0;
+    h.PCLTypefaceID = 0;
+    h.Pi = kNotGiven;
+    h.Serif = kNotGiven;
+    h.PCLSymbolSet.clear();
+    job.ErrorCode = 0;
+
+    if (!OpenTextStream(job, path) || job.failed()) return false;
+    SetProgressText(job, ProgressControl::StageLine, "Читается INF...");
+
+    // ReadToken gives nothing more once the file has ended or failed (or a strict
+    // complaint has set the error code), so those end the scan.
+    while (!job.failed() && !StreamDone(job)) {
+        const std::string_view t = ReadToken(job);
+        if (t == "VPTypefaceID") {
+            h.VPTypefaceID = ParseInteger(job, ReadToken(job));
+        } else if (t == "PCLTypefaceID") {
+            h.PCLTypefaceID = ParseInteger(job, ReadToken(job));
+        } else if (t == "Pi") {
+            h.Pi = ReadToken(job) == "true" ? 1 : 0;
+        } else if (t == "Serif") {
+            h.Serif = ReadToken(job) == "true" ? 1 : 0;
+        } else if (t == "PCLSymbolSet") {
+            h.PCLSymbolSet.assign(ReadToken(job));
+            h.PCLSymbolSet.push('\0');
+        }
+    }
+    CloseTextStream(job);
+    return true;
+}
+
+}  // namespace wxr
