@@ -27,7 +27,8 @@ constexpr int False = 0, True = 1, FontBBox = 5, StartFontMetrics = 6, FontName 
               StartCharMetrics = 19, C = 20, WX = 21, N = 22, B = 23, EndCharMetrics = 24,
               StartKernData = 25, StartKernPairs = 26, KPX = 27, EndKernPairs = 28, StartComposites = 30,
               EndFontMetrics = 34, EncodingScheme = 35, Semicolon = 36, StartTrackKern = 37,
-              TrackKern = 38, EndTrackKern = 39, None = 40;
+              TrackKern = 38, EndTrackKern = 39, None = 40,
+              Eof = 41;   // no token: the file has ended
 }
 constexpr int kKeywordCount = 40;
 constexpr int kFirstKeywordString = 8500;
@@ -51,14 +52,21 @@ private:
             if (!keywords_[i].empty() && token == keywords_[i]) return i;
         return kw::None;
     }
-    int NextCode() { return Code(ReadToken(job_)); }
+    int NextCode() {
+        const std::string_view t = ReadToken(job_);
+        return AtEnd() ? kw::Eof : Code(t);
+    }
     // The file ended or failed, or a code above zero stops the reading.
     bool Stopped() const { return job_.failed() || StreamDone(job_); }
+    // The last read found no token because the file had ended: a file that simply
+    // ends keeps its data, so this breaks no rule.
+    bool AtEnd() const { return job_.tok.token.empty() && Stopped(); }
     bool Cancelled() const { return job_.ErrorCode == err::Cancelled; }
     // A strict complaint (8500) rejects the file like a broken rule.
     bool Rejected() const { return error_ || Cancelled() || job_.ErrorCode == err::Complaint; }
     void ExpectSemicolon() {
-        if (NextCode() != kw::Semicolon) error_ = true;
+        const int c = NextCode();
+        if (c != kw::Semicolon && c != kw::Eof) error_ = true;
     }
     void ReadText(FixedText<255>& field) { field.assign(ReadToken(job_)); }
     // Cancel seen while polling the progress window.
@@ -101,7 +109,7 @@ void AfmReader::CharMetrics() {
     Stage(8313);
     afm_->charCount = ReadInteger(job_);
     if (afm_->charCount <= 0) {
-        error_ = true;
+        error_ = !AtEnd();
         return;
     }
     int entries = 0;
@@ -145,7 +153,8 @@ void AfmReader::CharMetrics() {
             Show(ProgressControl::CharsCounter, entries);
         }
     }
-    if (NextCode() != kw::EndCharMetrics && !Stopped()) error_ = true;
+    const int c = NextCode();
+    if (c != kw::EndCharMetrics && c != kw::Eof) error_ = true;
 }
 
 void AfmReader::KernPairs() {
@@ -153,7 +162,7 @@ void AfmReader::KernPairs() {
     int stored = 0;
     afm_->kernPairCount = ReadInteger(job_);
     if (afm_->kernPairCount <= 0) {
-        error_ = true;
+        error_ = !AtEnd();
         return;
     }
     afm_->kernPairs.assign(static_cast<std::size_t>(afm_->kernPairCount), KernPair{});
@@ -196,7 +205,9 @@ void AfmReader::TrackKern() {
         e.maxKern = ReadReal(job_);
         afm_->tracks[next++] = e;
     }
-    if (!error_ && NextCode() != kw::EndTrackKern && !Stopped()) error_ = true;
+    if (error_) return;
+    const int c = NextCode();
+    if (c != kw::EndTrackKern && c != kw::Eof) error_ = true;
 }
 
 void AfmReader::Dispatch(int code) {
@@ -217,7 +228,7 @@ void AfmReader::Dispatch(int code) {
         const int v = NextCode();
         if (v == kw::False) a.IsFixedPitch = 0;
         else if (v == kw::True) a.IsFixedPitch = 1;
-        else error_ = true;
+        else if (v != kw::Eof) error_ = true;
         break;
     }
     case kw::UnderlinePosition: a.UnderlinePosition = ReadInteger(job_); break;
@@ -227,9 +238,13 @@ void AfmReader::Dispatch(int code) {
     case kw::Descender: a.Descender = ReadInteger(job_); break;
     case kw::Ascender: a.Ascender = ReadInteger(job_); break;
     case kw::StartCharMetrics: CharMetrics(); break;
-    case kw::StartKernData:
-        if (NextCode() == kw::StartKernPairs) KernPairs();
+    case kw::StartKernData: {
+        // The section that opens the kern data; track kerning may come first.
+        const int next = NextCode();
+        if (next == kw::StartKernPairs) KernPairs();
+        else if (next == kw::StartTrackKern) TrackKern();
         break;
+    }
     case kw::StartKernPairs: KernPairs(); break;
     case kw::StartTrackKern: TrackKern(); break;
     case kw::EncodingScheme:

@@ -1,0 +1,362 @@
+// Kern pairs, track kerning and AFM heights of real fonts, compared with what FreeType
+// reads from the same metrics files (FT_Attach_File).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/job.h"
+#include "exchange/records.h"
+#include "metrics/readers.h"
+#include "support/fonts.h"
+#include "support/freetype_oracle.h"
+#include "support/temp_dir.h"
+
+namespace wxr {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// What the test reads from an AFM text on its own.
+struct AfmText {
+    std::map<std::string, int> code;   // N name -> lowest C code (0..255 only)
+    struct Kpx { std::string a, b; int k; };
+    std::vector<Kpx> kpx;
+    std::map<std::string, int> values;  // Ascender, Descender, CapHeight, XHeight
+    std::string encoding;
+};
+
+AfmText ParseAfm(const std::string& path) {
+    AfmText t;
+    std::istringstream in(Slurp(path));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream l(line);
+        std::string k;
+        l >> k;
+        if (k == "C") {
+            int c = -1;
+            l >> c;
+            std::string w;
+            while (l >> w)
+                if (w == "N") {
+                    std::string n;
+                    l >> n;
+                    // A name listed under several codes is found at its lowest one.
+                    if (c >= 0 && c <= 255 && !t.code.count(n)) t.code[n] = c;
+                }
+        } else if (k == "KPX") {
+            AfmText::Kpx p;
+            l >> p.a >> p.b >> p.k;
+            t.kpx.push_back(p);
+        } else if (k == "Ascender" || k == "Descender" || k == "CapHeight" || k == "XHeight") {
+            int v = 0;
+            l >> v;
+            t.values[k] = v;
+        } else if (k == "EncodingScheme") {
+            l >> t.encoding;
+        }
+    }
+    return t;
+}
+
+struct Rec {
+    std::uint16_t tag;
+    std::vector<std::uint8_t> data;
+    int i16(std::size_t at) const { return static_cast<std::int16_t>(data[at] | (data[at + 1] << 8)); }
+    int u16(std::size_t at) const { return data[at] | (data[at + 1] << 8); }
+    float f32(std::size_t at) const {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = (v << 8) | data[at + static_cast<std::size_t>(i)];
+        float f;
+        std::memcpy(&f, &v, 4);
+        return f;
+    }
+};
+
+// Records of a file from offset `from` (16 for an exchange file with its header).
+std::vector<Rec> Records(const std::string& path, std::size_t from) {
+    const std::string b = Slurp(path);
+    std::vector<Rec> out;
+    std::size_t p = from;
+    auto u8 = [&](std::size_t i) { return static_cast<std::uint8_t>(b[i]); };
+    while (p + 4 <= b.size()) {
+        const std::uint16_t tag = static_cast<std::uint16_t>(u8(p) | (u8(p + 1) << 8));
+        std::size_t len = 0, head = 4;
+        if (tag >= 0xF000) {
+            len = u8(p + 2) | (u8(p + 3) << 8) | (u8(p + 4) << 16) | (static_cast<std::size_t>(u8(p + 5)) << 24);
+            head = 6;
+        } else {
+            len = u8(p + 2) | (u8(p + 3) << 8);
+        }
+        if (p + head + len > b.size()) break;
+        out.push_back({tag, std::vector<std::uint8_t>(b.begin() + static_cast<long>(p + head),
+                                                      b.begin() + static_cast<long>(p + head + len))});
+        p += head + len;
+    }
+    return out;
+}
+
+std::vector<Rec> Only(const std::vector<Rec>& r, std::uint16_t tag) {
+    std::vector<Rec> o;
+    for (const auto& x : r)
+        if (x.tag == tag) o.push_back(x);
+    return o;
+}
+
+// A FreeType face with one metrics file attached.
+struct FtKern {
+    std::unique_ptr<test::FtFont> font;
+    bool ok = false;
+    FtKern(const std::string& fontPath, const std::string& metrics) {
+        font = test::FtFont::Open(fontPath);
+        ok = font && FT_Attach_File(font->face(), metrics.c_str()) == 0;
+    }
+    FT_Face face() const { return font->face(); }
+    long kern(FT_UInt a, FT_UInt b) const {
+        FT_Vector v{0, 0};
+        EXPECT_EQ(FT_Get_Kerning(face(), a, b, FT_KERNING_UNSCALED, &v), 0);
+        return v.x;
+    }
+    FT_UInt byName(const std::string& n) const {
+        return FT_Get_Name_Index(face(), const_cast<char*>(n.c_str()));
+    }
+    // Glyph of a character code through the font's own encoding (FreeType's
+    // PostScript charmap, as for PFM pairs).
+    FT_UInt byCode(int code) const {
+        for (int i = 0; i < face()->num_charmaps; ++i)
+            if (face()->charmaps[i]->platform_id == 7) {
+                FT_Set_Charmap(face(), face()->charmaps[i]);
+                return FT_Get_Char_Index(face(), static_cast<FT_ULong>(code));
+            }
+        return 0;
+    }
+};
+
+enum class Source { Afm, Pfm };
+
+// The readers and the kern writer in-process: the metrics file(s) read into a job,
+// the groups written by a writer on a temporary file.
+std::vector<Rec> KernInProcess(const std::string& pfm, const std::string& afm, Source kerning, float matrix0) {
+    ImportOptions options;
+    options.set(kerning == Source::Afm ? opt::KernAfm : opt::KernPfm, true);
+    FontHeader header;
+    header.FontMatrix[0] = matrix0;
+    ImportJob job;
+    job.options = &options;
+    job.header = &header;
+    job.afmNames = std::make_unique<NameTable>();
+    if (!pfm.empty()) {
+        auto rec = std::make_unique<PfmMetrics>();
+        if (ReadPfm(job, pfm, *rec)) job.Pfm = std::move(rec);
+        EXPECT_TRUE(job.hasPfm()) << pfm;
+    }
+    job.ErrorCode = 0;
+    if (!afm.empty()) {
+        job.Afm = ReadAfm(job, afm);
+        EXPECT_TRUE(job.hasAfm()) << afm;
+    }
+    job.ErrorCode = 0;
+    test::TempDir dir;
+    const std::string out = dir.file("kern.bin");
+    job.writer.attach(&job);
+    job.writer.Open(out);
+    WriteKernPairs(job);
+    WriteTrackKerning(job);
+    job.writer.Close();
+    return Records(out, 0);
+}
+
+struct Tally {
+    long pairs = 0;
+    long fonts = 0;
+};
+
+// Every 1400 record of an AFM source against FreeType with the AFM attached: the
+// records are the KPX lines whose two names have codes other than 0, in order.
+void CheckAfmPairs(const std::vector<Rec>& pairs, const AfmText& afm, const FtKern& ft,
+                   const std::map<std::string, int>& codeOf, Tally& t) {
+    std::size_t i = 0;
+    for (const auto& p : afm.kpx) {
+        auto a = codeOf.find(p.a), b = codeOf.find(p.b);
+        if (a == codeOf.end() || b == codeOf.end() || a->second == 0 || b->second == 0) continue;
+        ASSERT_LT(i, pairs.size()) << "missing pair " << p.a << " " << p.b;
+        const Rec& r = pairs[i++];
+        EXPECT_EQ(r.u16(0), a->second) << p.a << " " << p.b;
+        EXPECT_EQ(r.u16(2), b->second) << p.a << " " << p.b;
+        const long ftk = ft.kern(ft.byName(p.a), ft.byName(p.b));
+        EXPECT_EQ(r.i16(4), -ftk) << p.a << " " << p.b;
+        ++t.pairs;
+    }
+    EXPECT_EQ(i, pairs.size());
+}
+
+struct AmsFont {
+    std::string pfb, pfm, afm;
+};
+
+std::vector<AmsFont> AmsWithBoth() {
+    std::vector<AmsFont> out;
+    const std::string type1 = "/type1/public/amsfonts/";
+    const std::string afmRoot = "/usr/share/texlive/texmf-dist/fonts/afm/public/amsfonts/";
+    for (const std::string& pfb : test::AmsFonts()) {
+        fs::path p(pfb);
+        fs::path pfm = p;
+        pfm.replace_extension(".pfm");
+        const auto at = pfb.find(type1);
+        if (at == std::string::npos) continue;
+        const std::string rel = fs::path(pfb.substr(at + type1.size())).replace_extension(".afm").string();
+        const std::string afm = afmRoot + rel;
+        if (fs::exists(pfm) && fs::exists(afm)) out.push_back({pfb, pfm.string(), afm});
+    }
+    return out;
+}
+
+TEST(KerningRealFonts, AmsfontsPairsMatchFreeType) {
+    const auto fonts = AmsWithBoth();
+    WXR_NEED_FONTS(fonts, "texlive amsfonts with PFM and AFM");
+    Tally afmT, pfmT;
+    for (const auto& f : fonts) {
+        SCOPED_TRACE(f.pfb);
+        // Kerning afm: the AFM's pairs, codes of the AFM's character table.
+        {
+            FtKern ft(f.pfb, f.afm);
+            ASSERT_TRUE(ft.ok);
+            ASSERT_EQ(ft.face()->units_per_EM, 1000);
+            const auto recs = KernInProcess(f.pfm, f.afm, Source::Afm, 0.001f);
+            const AfmText afm = ParseAfm(f.afm);
+            CheckAfmPairs(Only(recs, 1400), afm, ft, afm.code, afmT);
+            EXPECT_TRUE(Only(recs, 1450).empty());   // no track kerning in these files
+        }
+        // Kerning pfm: the PFM's pairs, one-byte codes of the font's encoding.
+        {
+            FtKern ft(f.pfb, f.pfm);
+            ASSERT_TRUE(ft.ok);
+            const auto pairs = Only(KernInProcess(f.pfm, f.afm, Source::Pfm, 0.001f), 1400);
+            const std::string b = Slurp(f.pfm);
+            auto u = [&](std::size_t i) { return static_cast<std::uint8_t>(b[i]); };
+            const std::size_t tableAt = u(131) | (u(132) << 8) | (u(133) << 16) | (static_cast<std::size_t>(u(134)) << 24);
+            const std::size_t count = tableAt ? (u(tableAt) | (u(tableAt + 1) << 8)) : 0;
+            ASSERT_EQ(pairs.size(), count);
+            for (std::size_t i = 0; i < count; ++i) {
+                const Rec& r = pairs[i];
+                EXPECT_EQ(r.u16(0), u(tableAt + 2 + 4 * i));
+                EXPECT_EQ(r.u16(2), u(tableAt + 3 + 4 * i));
+                EXPECT_EQ(r.i16(4), -ft.kern(ft.byCode(r.u16(0)), ft.byCode(r.u16(2))))
+                    << "codes " << r.u16(0) << " " << r.u16(2);
+            }
+            pfmT.pairs += static_cast<long>(count);
+        }
+        ++afmT.fonts;
+    }
+    std::printf("amsfonts: %ld fonts, %ld AFM pairs and %ld PFM pairs compared with FreeType\n", afmT.fonts,
+                afmT.pairs, pfmT.pairs);
+    EXPECT_GT(afmT.pairs, 10000);
+    EXPECT_GT(pfmT.pairs, 10000);
+}
+
+TEST(KerningRealFonts, UrwAfmPairsAndHeights) {
+    std::vector<std::string> fonts;
+    for (const auto& f : test::UrwFonts())
+        if (!test::AfmFor(f).empty()) fonts.push_back(f);
+    WXR_NEED_FONTS(fonts, "fonts-urw-base35 with AFM files");
+    Tally t;
+    for (const auto& font : fonts) {
+        SCOPED_TRACE(font);
+        const std::string afmPath = test::AfmFor(font);
+        const AfmText afm = ParseAfm(afmPath);
+
+        ImportJob job;
+        ImportOptions options;
+        FontHeader header;
+        job.options = &options;
+        job.header = &header;
+        job.afmNames = std::make_unique<NameTable>();
+        const auto data = ReadAfm(job, afmPath);
+        ASSERT_NE(data, nullptr);
+        const std::pair<const char*, std::int16_t> heights[] = {
+            {"Ascender", data->Ascender}, {"Descender", data->Descender},
+            {"CapHeight", data->CapHeight}, {"XHeight", data->XHeight}};
+        for (const auto& [key, got] : heights) {
+            auto it = afm.values.find(key);
+            EXPECT_EQ(got, it == afm.values.end() ? -32768 : it->second) << key;
+        }
+
+        // Pairs: with AdobeStandardEncoding the codes are the standard codes of the names
+        // (FreeType's own standard encoding table), otherwise the AFM's C values.
+        FtKern ft(font, afmPath);
+        ASSERT_TRUE(ft.ok);
+        std::map<std::string, int> codeOf = afm.code;
+        if (afm.encoding == "AdobeStandardEncoding") {
+            codeOf.clear();
+            FT_Select_Charmap(ft.face(), FT_ENCODING_ADOBE_STANDARD);
+            char name[64];
+            for (int c = 1; c < 256; ++c) {
+                const FT_UInt g = FT_Get_Char_Index(ft.face(), static_cast<FT_ULong>(c));
+                if (g != 0 && FT_Get_Glyph_Name(ft.face(), g, name, sizeof name) == 0) codeOf[name] = c;
+            }
+            ASSERT_EQ(codeOf.at("A"), 65);
+        }
+        const auto recs = KernInProcess("", afmPath, Source::Afm, 0.001f);
+        CheckAfmPairs(Only(recs, 1400), afm, ft, codeOf, t);
+        ++t.fonts;
+    }
+    std::printf("urw-base35: %ld fonts, %ld AFM pairs compared with FreeType\n", t.fonts, t.pairs);
+    EXPECT_GT(t.pairs, 10000);
+}
+
+// Track kerning: an AFM with tracks attached to a real font; FreeType's track kerning
+// at the smallest and largest sizes must be the values of the 1450 records.
+TEST(KerningRealFonts, TrackKerningMatchesFreeType) {
+    std::vector<std::string> fonts = test::UrwFonts();
+    WXR_NEED_FONTS(fonts, "fonts-urw-base35");
+    test::TempDir dir;
+    const std::string afm = dir.file("tracks.afm");
+    ASSERT_TRUE(test::WriteFile(afm,
+                                "StartFontMetrics 2.0\nFontName X\nStartCharMetrics 1\nC 65 ; WX 500 ; N A ;\n"
+                                "EndCharMetrics\nStartKernData\nStartTrackKern 3\n"
+                                "TrackKern -1 6 -0.1 72 -1.5\nTrackKern -2 8 -0.25 48 -3.75\n"
+                                "TrackKern -3 10 -1 36 -4.5\nEndTrackKern\nStartKernPairs 1\nKPX A A -5\nEndKernPairs\n"
+                                "EndKernData\nEndFontMetrics\n"));
+    std::vector<std::pair<std::string, std::string>> cases = {{fonts.front(), afm}};
+    const std::string sample = test::SampleFontPath();
+    const std::string sampleAfm = fs::path(sample).replace_extension(".afm").string();
+    if (fs::exists(sample) && fs::exists(sampleAfm)) cases.push_back({sample, sampleAfm});
+    int compared = 0;
+    for (const auto& [font, metrics] : cases) {
+        SCOPED_TRACE(metrics);
+        FtKern ft(font, metrics);
+        ASSERT_TRUE(ft.ok);
+        const auto tracks = Only(KernInProcess("", metrics, Source::Afm, 0.001f), 1450);
+        ASSERT_FALSE(tracks.empty());
+        for (const Rec& r : tracks) {
+            ASSERT_EQ(r.data.size(), 14u);
+            const int degree = r.i16(0);
+            for (auto [size, kern] : {std::pair{r.i16(2), r.f32(4)}, std::pair{r.i16(8), r.f32(10)}}) {
+                FT_Fixed k = 0;
+                ASSERT_EQ(FT_Get_Track_Kerning(ft.face(), static_cast<FT_Fixed>(size) * 65536, degree, &k), 0);
+                EXPECT_NEAR(static_cast<double>(k) / 65536.0, kern, 1.0 / 1024) << "degree " << degree << " size " << size;
+                ++compared;
+            }
+        }
+    }
+    std::printf("track kerning: %d values compared with FreeType\n", compared);
+}
+
+}  // namespace
+}  // namespace wxr
