@@ -286,6 +286,8 @@ std::unique_ptr<AfmMetrics> AfmReader::Read(std::string_view path) {
 }  // namespace
 
 std::unique_ptr<AfmMetrics> ReadAfm(ImportJob& job, std::string_view path) {
+    // A Cancel that is already pending is kept: the job stops without AFM data.
+    if (job.ErrorCode == err::Cancelled) return nullptr;
     job.ErrorCode = 0;
     AfmReader reader(job);
     return reader.Read(path);

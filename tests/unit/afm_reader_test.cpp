@@ -282,3 +282,28 @@ TEST(AfmReader, CancelWhileReadingDropsTheData) {
 
 }  // namespace
 }  // namespace wxr
+
+namespace wxr {
+namespace {
+
+TEST(AfmReader, APendingCancelIsKept) {
+    char tmpl[] = "/tmp/wxr-afm-XXXXXX";
+    const int fd = mkstemp(tmpl);
+    ASSERT_GE(fd, 0);
+    const std::string text = "StartFontMetrics 2.0\nAscender 700\nEndFontMetrics\n";
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+    ImportOptions options;
+    ImportJob job;
+    job.options = &options;
+    job.afmNames = std::make_unique<NameTable>();
+    job.ErrorCode = err::Cancelled;
+    EXPECT_EQ(ReadAfm(job, tmpl), nullptr);
+    EXPECT_EQ(job.ErrorCode, err::Cancelled);
+    job.ErrorCode = 0;
+    EXPECT_NE(ReadAfm(job, tmpl), nullptr);
+    unlink(tmpl);
+}
+
+}  // namespace
+}  // namespace wxr
