@@ -5,12 +5,6 @@
 
 namespace wxr {
 
-// Stand-in until the encoding tables land: the glyph list stays empty.
-__attribute__((weak)) bool LoadCodeTable(std::vector<CodeName>& table, std::string_view, bool) {
-    table.clear();
-    return false;
-}
-
 namespace {
 
 template <typename V>

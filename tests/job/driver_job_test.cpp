@@ -201,7 +201,7 @@ TEST(Driver, AJobAfterAFailedJobStartsClean) {
         std::int32_t uid = -1;
         int lenIV = -1, strict = -1;
         bool headerWritten = true, pfm = true, names = false, namesEmpty = false;
-        std::size_t points = 0, subrPoints = 0, work = 0, pass = 99;
+        std::size_t points = 0, subrPoints = 0, work = 0, pass = 99, ugl2ps = 0;
     } seen;
     h.screen.onOpen = [&] {
         ImportJob& j = h.job;
@@ -222,6 +222,7 @@ TEST(Driver, AJobAfterAFailedJobStartsClean) {
         seen.subrPoints = j.subrPoints.size();
         seen.work = j.work.size();
         seen.pass = j.PassThroughText.size();
+        seen.ugl2ps = j.ugl2ps.size();
     };
     std::string font = h.make("fonts/Clean.pfb", "font");
     RunImportJob(h.job, font);
@@ -239,6 +240,9 @@ TEST(Driver, AJobAfterAFailedJobStartsClean) {
     EXPECT_EQ(seen.subrPoints, kPointBufferEntries);
     EXPECT_EQ(seen.work, kWorkBufferBytes + 1);
     EXPECT_EQ(seen.pass, 0u);
+    EXPECT_GT(seen.ugl2ps, 0u);                    // the host's glyph list is loaded
+    EXPECT_LE(seen.ugl2ps, 741u);
+    EXPECT_TRUE(h.job.ugl2ps.empty());
     // Everything the job held is given back at its end.
     EXPECT_FALSE(h.job.glyphNames);
     EXPECT_FALSE(h.job.afmNames);

@@ -85,5 +85,36 @@ TEST(DriverRealFont, CancelInTheFontProgramLeavesNothing) {
     }
 }
 
+TEST(DriverRealFont, AFailedFontProgramShowsItsMessageAndLeavesNoFile) {
+    std::vector<std::string> fonts = test::UrwFonts();
+    WXR_NEED_FONTS(fonts, "urw-base35");
+    Bytes real = ReadAll(fonts.front());
+    std::string text(real.begin(), real.end());
+    std::size_t notice = text.find("/Notice");
+    ASSERT_NE(notice, std::string::npos);
+    // A multiple-master font: its FontInfo names blend design positions.
+    std::string mm = text.substr(0, notice) + "/BlendDesignPositions [[0] [1]] def\n" + text.substr(notice);
+
+    struct Case { const char* name; std::string content; std::int16_t code; const char* message; };
+    const Case cases[] = {
+        {"Multi.t1", mm, err::NotSupported, "Not supported format."},
+        {"Junk.pfb", "this is no font program at all\n", err::NotPfb, nullptr},
+    };
+    for (const Case& c : cases) {
+        JobHarness h;
+        std::string font = h.make(std::string("fonts/") + c.name, c.content);
+        std::int16_t result = RunImportJob(h.job, font);
+        EXPECT_EQ(result, c.code) << c.name;
+        ASSERT_EQ(h.messages.shown.size(), 1u) << c.name;
+        if (c.message) {
+            EXPECT_EQ(h.messages.shown[0], c.message) << c.name;
+        }
+        EXPECT_FALSE(h.messages.shown[0].empty()) << c.name;
+        EXPECT_TRUE(h.zezFiles().empty()) << c.name;
+        EXPECT_EQ(h.job.resultPath(), "") << c.name;
+        EXPECT_EQ(ReadLastDirectory(*h.profile), "*.pfb") << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace wxr
