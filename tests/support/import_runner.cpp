@@ -1,0 +1,55 @@
+#include "support/import_runner.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "app/import_driver.h"
+
+namespace wxr::test {
+
+ImportRun::~ImportRun() {
+    if (!exchangePath.empty()) ::unlink(exchangePath.c_str());
+}
+
+std::unique_ptr<ImportRun> RunImport(const std::string& fontPath,
+                                     const std::function<void(ImportOptions&)>& setOptions,
+                                     const std::string& profileText) {
+    auto run = std::make_unique<ImportRun>();
+    std::string profilePath = run->dir.file("gxw.ini");
+    WriteFile(profilePath, profileText);
+    run->profile = std::make_unique<Profile>(profilePath);
+    run->options = ImportOptions::Defaults();
+    if (setOptions) setOptions(run->options);
+    ImportJob& job = run->job;
+    job.options = &run->options;
+    job.header = &run->header;
+    job.profile = run->profile.get();
+    job.progress = &run->progress;
+    job.messages = &run->messages;
+
+    const char* old = std::getenv("TMPDIR");
+    std::string saved = old ? old : "";
+    ::setenv("TMPDIR", run->dir.path().c_str(), 1);
+    run->result = RunImportJob(job, fontPath);
+    if (old) ::setenv("TMPDIR", saved.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+
+    run->errorCode = job.ErrorCode;
+    run->exchangePath = job.resultPath();
+    if (!run->exchangePath.empty())
+        run->fileComplete = dump::LoadExchangeFile(run->exchangePath, run->file, run->fileError);
+
+    if (DIR* d = ::opendir(run->dir.path().c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            std::string name = e->d_name;
+            std::string full = run->dir.file(name);
+            if (name.rfind("ZEZ", 0) == 0 && full != run->exchangePath) run->leftovers.push_back(name);
+        }
+        ::closedir(d);
+    }
+    return run;
+}
+
+}  // namespace wxr::test
