@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/job.h"
+#include "app/job_tables.h"
 #include "exchange/exchange_writer.h"
 #include "exchange/records.h"
 #include "exchange/tags.h"
@@ -226,8 +227,7 @@ struct Rig {
     Rig() {
         job.options = &options;
         job.header = &header;
-        job.glyphNames = std::make_unique<NameTable>();
-        job.afmNames = std::make_unique<NameTable>();
+        AllocateJobTables(job);   // the per-job tables, as the driver allocates them
         job.writer.attach(&job);
         exchangePath = dir.path() + "/out.zez";
     }
