@@ -40,6 +40,7 @@ void AllocateJobTables(ImportJob& job) {
     job.privateDictSize = 0;
     job.fontInfoSize = 0;
     job.outputSubrCount = 0;
+    job.subrCallCount = 0;
     job.tok = Tokenizer{};
     job.cs = InterpreterState{};
 
@@ -82,6 +83,7 @@ void FreeJobTables(ImportJob& job) {
     // inside it must not keep them either.
     job.glyphs.reset();
     Release(job.subrCalls);
+    job.subrCallCount = 0;
     Release(job.subrs);
     job.hintMapCount = 0;
     job.stream = FontStream{};

@@ -42,7 +42,8 @@ void SetProgressNumber(ImportJob& job, ProgressControl control, long value) {
 }
 
 bool PollProgress(ImportJob& job) {
-    if (!job.progressOpen) return false;
+    // The header-only read turns polling off: then it is as if no window were open.
+    if (!job.progressOpen || job.pollingOff) return false;
     if (job.ErrorCode > 0) return true;
     if (job.progress != nullptr && job.progress->pumpCancel()) job.ErrorCode = err::Cancelled;
     return job.ErrorCode > 0;

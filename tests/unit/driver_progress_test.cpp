@@ -106,6 +106,22 @@ TEST(Progress, AnErrorCodeStopsWithoutPumping) {
     CloseProgressWindow(job);
 }
 
+TEST(Progress, PollingTurnedOffLooksAtNothing) {
+    ImportJob job;
+    Recorder screen;
+    screen.cancelAtPump = 1;
+    job.progress = &screen;
+    OpenProgressWindow(job);
+    job.pollingOff = true;
+    EXPECT_FALSE(PollProgress(job));
+    job.ErrorCode = 8426;
+    EXPECT_FALSE(PollProgress(job));
+    EXPECT_EQ(screen.pumps, 0);
+    job.pollingOff = false;
+    EXPECT_TRUE(PollProgress(job));
+    CloseProgressWindow(job);
+}
+
 TEST(Progress, AWindowWithoutAScreenStillStopsOnErrors) {
     ImportJob job;                      // no screen: nothing is shown
     OpenProgressWindow(job);
