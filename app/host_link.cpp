@@ -70,7 +70,9 @@ void HostLink::close() {
 }
 
 void HostLink::runJob(std::string_view jobText) {
+    // Busy from WM_FILTER_STARTED to the answer: the host may send while it handles them.
     busy_ = true;
+    SendWindowMessage(host_, WM_FILTER_STARTED, self_, 1);
     FixedText<255> text;
     std::string zeroTerminated(jobText);
     PCHARSTR(text, zeroTerminated.c_str());
@@ -80,7 +82,6 @@ void HostLink::runJob(std::string_view jobText) {
 }
 
 void HostLink::runCommandLineJob(const CommandLine& cl) {
-    SendWindowMessage(host_, WM_FILTER_STARTED, self_, 1);
     runJob(cl.jobText);
     if (cl.batch) close();
 }
@@ -127,7 +128,6 @@ std::int32_t HostLink::handleMessage(std::uint16_t msg, std::uint16_t wParam, st
         std::string path(buf.data());
         if (path.empty()) return 0;
         if (haveBlock) job_.options->bytes = block;  // else the present options stay
-        SendWindowMessage(host_, WM_FILTER_STARTED, self_, 1);
         runJob(path);
         return 0;
     }

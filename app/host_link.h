@@ -67,6 +67,7 @@ public:
     std::int32_t handleMessage(std::uint16_t msg, std::uint16_t wParam, std::uint32_t lParam);
 
 private:
+    // WM_FILTER_STARTED, the job, then the answer.
     void runJob(std::string_view jobText);
     void close();
 

@@ -1,0 +1,268 @@
+// The host protocol across programs: build/wxr started by build/wxr-host (or by a host
+// window of this test), headless, with a private runtime directory, profile and TMPDIR.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "../unit/host_test_env.h"
+#include "app/host_link.h"
+#include "platform/window.h"
+#include "protocol_process.h"
+
+namespace wxr {
+namespace {
+
+using hosttest::ListDir;
+using hosttest::ScopedEnv;
+using hosttest::ScratchDir;
+using prototest::RunResult;
+
+const std::string kWxr = std::string(WXR_BINARY_DIR) + "/wxr";
+const std::string kHost = std::string(WXR_BINARY_DIR) + "/wxr-host";
+
+class Protocol : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(dir.path().empty());
+        std::filesystem::create_directories(tmp());
+    }
+    std::string runtime() const { return dir.file("rt"); }
+    std::string tmp() const { return dir.file("tmp"); }
+    std::vector<std::string> env() const {
+        return prototest::Environment({"WXR_HEADLESS=1", "WXR_RUNTIME_DIR=" + runtime(),
+                                       "WXR_PROFILE=" + dir.file("gxw.ini"), "TMPDIR=" + tmp()});
+    }
+    RunResult filter(std::vector<std::string> args, int timeoutMs = 10000) const {
+        args.insert(args.begin(), kWxr);
+        return prototest::Run(args, env(), timeoutMs);
+    }
+    RunResult host(std::vector<std::string> args, int timeoutMs = 30000) const {
+        args.insert(args.begin(), kHost);
+        return prototest::Run(args, env(), timeoutMs);
+    }
+    // Nothing left behind: no window endpoint, no shared block, no exchange file.
+    void ExpectClean() const {
+        EXPECT_EQ(ListDir(runtime()), std::vector<std::string>{});
+        EXPECT_EQ(ListDir(tmp()), std::vector<std::string>{});
+    }
+    std::string missing(int i = 0) const { return dir.file("missing" + std::to_string(i) + ".pfb"); }
+
+    ScratchDir dir;
+};
+
+const std::regex kStarted("WM_FILTER_STARTED ([0-9]+) 1");
+
+// The filter's window handle of a WM_FILTER_STARTED line, 0 when the line is another.
+unsigned StartedBy(const std::string& line) {
+    std::smatch m;
+    if (!std::regex_match(line, m, kStarted)) return 0;
+    unsigned long h = std::stoul(m[1]);
+    return h >= 1 && h <= 65535 ? static_cast<unsigned>(h) : 0;
+}
+
+TEST_F(Protocol, BadStartsEndQuietly) {
+    const std::vector<std::vector<std::string>> lines = {
+        {}, {"0", "x"}, {"65000", "x"}, {"abc", "x"}, {"", "x"}, {"12x"}, {"0"}, {"-3", "@x"}, {"65000"}};
+    for (const auto& args : lines) {
+        RunResult r = filter(args);
+        std::string shown;
+        for (const auto& a : args) shown += "[" + a + "]";
+        EXPECT_EQ(r.exit, 0) << shown;
+        EXPECT_EQ(r.out, "") << shown;
+        EXPECT_EQ(r.err, "") << shown;
+        EXPECT_LT(r.ms, 2000) << shown;
+    }
+    EXPECT_EQ(ListDir(runtime()), std::vector<std::string>{});  // no window was made
+}
+
+TEST_F(Protocol, HelpAndVersion) {
+    RunResult help = filter({"--help"});
+    EXPECT_EQ(help.exit, 0);
+    EXPECT_EQ(help.out.rfind("Usage: wxr HWND", 0), 0u) << help.out;
+    RunResult version = filter({"--version"});
+    EXPECT_EQ(version.exit, 0);
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("wxr [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
+}
+
+TEST_F(Protocol, MissingFontGivesStartedThenNoResult) {
+    const std::vector<std::vector<std::string>> variants = {
+        {}, {"--batch"}, {"--no-options"}, {"--option", "Kerning=none", "--option", "Trace=yes"}};
+    for (const auto& extra : variants) {
+        std::vector<std::string> args = {"import", missing()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        RunResult r = host(args);
+        std::string shown = extra.empty() ? "plain" : extra[0];
+        EXPECT_EQ(r.exit, 1) << shown << r.err;
+        auto lines = r.lines();
+        ASSERT_EQ(lines.size(), 2u) << shown << r.out;
+        EXPECT_NE(StartedBy(lines[0]), 0u) << lines[0];
+        EXPECT_EQ(lines[1], "WM_FILTER_RESULT 0");
+        EXPECT_NE(r.err.find("File not found: "), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("killed"), std::string::npos) << r.err;
+        EXPECT_LT(r.ms, 5000) << shown;
+        ExpectClean();
+    }
+}
+
+TEST_F(Protocol, FileThatIsNoFontLeavesNoExchangeFile) {
+    std::string file = dir.file("notes.pfb");
+    std::ofstream(file) << "this is not a font\n";
+    RunResult r = host({"import", file, "-o", dir.file("out.wxr")});
+    EXPECT_EQ(r.exit, 1);
+    auto lines = r.lines();
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    EXPECT_NE(StartedBy(lines[0]), 0u);
+    EXPECT_EQ(lines[1], "WM_FILTER_RESULT 0");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.wxr")));
+    ExpectClean();
+}
+
+TEST_F(Protocol, SessionRunsEveryFontInOneFilterWhichThenEnds) {
+    RunResult r = host({"session", missing(1), missing(2), missing(3)});
+    EXPECT_EQ(r.exit, 1);
+    auto lines = r.lines();
+    ASSERT_EQ(lines.size(), 6u) << r.out;
+    unsigned filterWindow = StartedBy(lines[0]);
+    EXPECT_NE(filterWindow, 0u);
+    for (std::size_t i = 0; i < 6; i += 2) {
+        EXPECT_EQ(StartedBy(lines[i]), filterWindow) << "job " << i / 2 << ": one filter serves them all";
+        EXPECT_EQ(lines[i + 1], "WM_FILTER_RESULT 0");
+    }
+    for (int i = 1; i <= 3; ++i) EXPECT_NE(r.err.find("missing" + std::to_string(i)), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("killed"), std::string::npos) << r.err;  // it ended on WM_FILTER_QUIT
+    EXPECT_LT(r.ms, 8000);
+    ExpectClean();
+}
+
+TEST_F(Protocol, PickIsACancelledFileDialogForNow) {
+    // The file dialog comes later; until then it answers as Cancel: no STARTED, a 0, the end.
+    RunResult r = host({"pick"});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.out, "WM_FILTER_RESULT 0\n");
+    EXPECT_LT(r.ms, 5000);
+    ExpectClean();
+}
+
+TEST_F(Protocol, BadUsage) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"bogus"},
+        {"import"},
+        {"import", "/a", "/b"},
+        {"import", dir.file("with blank.pfb")},
+        {"session", missing(), dir.file("a b.pfb")},
+        {"import", missing(), "--option", "Kerning=xyz"},
+        {"import", missing(), "--option", "Nope=yes"},
+        {"import", missing(), "--option"},
+        {"import", missing(), "-o"},
+        {"import", missing(), "--frobnicate"},
+        {"session"},
+        {"session", missing(), "--batch"},
+        {"pick", missing()},
+    };
+    for (const auto& args : cases) {
+        RunResult r = host(args);
+        std::string shown;
+        for (const auto& a : args) shown += "[" + a + "]";
+        EXPECT_EQ(r.exit, 2) << shown;
+        EXPECT_EQ(r.out, "") << shown;
+        EXPECT_FALSE(r.err.empty()) << shown;
+    }
+    RunResult blank = host({"import", dir.file("with blank.pfb")});
+    EXPECT_NE(blank.err.find("blank"), std::string::npos) << blank.err;
+    ExpectClean();
+}
+
+TEST_F(Protocol, FilterWhoseHostIsKilledEndsByItself) {
+    ScopedEnv rt("WXR_RUNTIME_DIR", runtime().c_str());
+    int hwndPipe[2], resultPipe[2];
+    ASSERT_EQ(::pipe(hwndPipe), 0);
+    ASSERT_EQ(::pipe(resultPipe), 0);
+    // A host in a child process: it owns a window, tells us its handle and reports
+    // each WM_FILTER_RESULT; it is killed while the filter stays resident.
+    pid_t hostPid = ::fork();
+    if (hostPid == 0) {
+        Hwnd h = CreateMessageWindow([&](Hwnd, std::uint16_t m, std::uint16_t, std::uint32_t) {
+            if (m == WM_FILTER_RESULT) {
+                char c = 'r';
+                (void)!::write(resultPipe[1], &c, 1);
+            }
+            return 0;
+        });
+        (void)!::write(hwndPipe[1], &h, sizeof h);
+        for (int i = 0; i < 600; ++i) ServeMessages(100);
+        ::_exit(0);
+    }
+    Hwnd hostWindow = 0;
+    ASSERT_EQ(::read(hwndPipe[0], &hostWindow, sizeof hostWindow), static_cast<ssize_t>(sizeof hostWindow));
+    ASSERT_NE(hostWindow, 0);
+    pid_t filterPid = prototest::Spawn({kWxr, std::to_string(hostWindow), missing()}, env(), -1, -1);
+    ASSERT_GT(filterPid, 0);
+    pollfd p{resultPipe[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 10000), 1) << "no WM_FILTER_RESULT";
+    int status = 0;
+    ::usleep(200000);
+    EXPECT_EQ(::waitpid(filterPid, &status, WNOHANG), 0) << "the filter must stay after a job that is not batch";
+    ::kill(hostPid, SIGKILL);
+    ::waitpid(hostPid, &status, 0);
+    auto start = std::chrono::steady_clock::now();
+    bool timedOut = false;
+    EXPECT_EQ(prototest::WaitFor(filterPid, 8000, &timedOut), 0);
+    EXPECT_FALSE(timedOut) << "the filter did not notice that its host is gone";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // Only the killed host's endpoint stays behind; the filter removed its own.
+    EXPECT_EQ(ListDir(runtime()), std::vector<std::string>{"window-" + std::to_string(hostWindow)});
+    for (int fd : {hwndPipe[0], hwndPipe[1], resultPipe[0], resultPipe[1]}) ::close(fd);
+}
+
+// Needs the whole import pipeline (font reader, charstrings, exchange writer).
+const char* const kNimbus = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
+const char* const kNimbusBold = "/usr/share/fonts/type1/urw-base35/NimbusSans-Bold.t1";
+
+bool NeedFont(const char* path) {
+    if (std::filesystem::exists(path)) return true;
+    const char* req = std::getenv("WXR_REQUIRE_FONTS");
+    if (req && std::string(req) == "1") ADD_FAILURE() << "font missing: " << path;
+    return false;
+}
+
+TEST_F(Protocol, RealFontImportGivesAnExchangeFile) {
+    if (!NeedFont(kNimbus)) GTEST_SKIP() << "font not installed: " << kNimbus;
+    std::string out = dir.file("nimbus.wxr");
+    RunResult r = host({"import", kNimbus, "-o", out});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    auto lines = r.lines();
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    EXPECT_NE(StartedBy(lines[0]), 0u);
+    EXPECT_EQ(lines[1].rfind("WM_FILTER_RESULT " + tmp() + "/ZEZ", 0), 0u) << lines[1];
+    std::ifstream in(out, std::ios::binary);
+    std::vector<unsigned char> head(16);
+    in.read(reinterpret_cast<char*>(head.data()), 16);
+    ASSERT_EQ(in.gcount(), 16);
+    const std::vector<unsigned char> want = {0xFF, 0x4E, 0x56, 0x53, 0x0A, 0x0D, 0x01, 0x05,
+                                             0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    EXPECT_EQ(head, want);
+    ExpectClean();  // moved away with -o: nothing stays in TMPDIR
+}
+
+TEST_F(Protocol, RealFontSessionKeepsEachResult) {
+    if (!NeedFont(kNimbus) || !NeedFont(kNimbusBold)) GTEST_SKIP() << "fonts not installed";
+    std::string outDir = dir.file("out");
+    std::filesystem::create_directories(outDir);
+    RunResult r = host({"session", kNimbus, missing(), kNimbusBold, "-o", outDir});
+    EXPECT_EQ(r.exit, 1) << r.err;  // one of the three gave no result
+    auto lines = r.lines();
+    ASSERT_EQ(lines.size(), 6u) << r.out;
+    EXPECT_EQ(lines[1].rfind("WM_FILTER_RESULT /", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[3], "WM_FILTER_RESULT 0");
+    EXPECT_EQ(lines[5].rfind("WM_FILTER_RESULT /", 0), 0u) << lines[5];
+    EXPECT_EQ(ListDir(outDir), (std::vector<std::string>{"NimbusSans-Bold.wxr", "NimbusSans-Regular.wxr"}));
+    ExpectClean();
+}
+
+}  // namespace
+}  // namespace wxr
