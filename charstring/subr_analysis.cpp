@@ -1,0 +1,320 @@
+// Subroutine analysis: turns the converted subroutines into self-contained, numbered
+// outlines before the glyphs are converted.
+//
+// Subroutines may call themselves, directly or through others. Every walk over the call
+// graph below keeps a mark per subroutine for "on the current path": a call that leads back
+// into a subroutine still being worked on is not followed again (its flags and values are
+// taken as they stand at that moment). Each subroutine is finished at most once per step, so
+// the work is bounded and the recursion is never deeper than the number of subroutines.
+#include <algorithm>
+#include <vector>
+
+#include "app/job.h"
+#include "charstring/geometry.h"
+#include "charstring/interpreter.h"
+#include "charstring/subr_builder.h"
+#include "resources/strings.h"
+#include "ui/progress.h"
+
+namespace wxr {
+
+namespace {
+
+bool HasList(const SubrEntry& e) { return e.pointCount > 0 && !e.points.empty(); }
+
+std::size_t ListSize(const SubrEntry& e) { return std::min<std::size_t>(e.pointCount, e.points.size()); }
+
+void Release(SubrEntry& e) {
+    std::vector<OutlinePoint>().swap(e.points);
+    e.pointCount = 0;
+}
+
+void MergeHint(std::vector<Hint>& to, const Hint& h) {
+    if (std::find(to.begin(), to.end(), h) == to.end()) to.push_back(h);
+}
+
+class Analysis {
+public:
+    explicit Analysis(ImportJob& job) : job_(job), last_(std::min<int>(job.SubrsCount, static_cast<int>(job.subrs.size()) - 1)) {}
+
+    SubrEntry* At(int n) { return SubrAt(job_, n); }
+    bool Drawing(int a) { return At(a) && (At(a)->flags & sf::Draws); }
+
+    // Merges the hints of b and, recursively, of the subroutines b calls (last call first)
+    // into a's stored arrays.
+    void MergeHintsOf(SubrEntry& a, int b) {
+        std::vector<std::uint8_t> seen(job_.subrs.size(), 0);
+        MergeHintsRec(a, b, seen);
+    }
+
+    // Step 1: a subroutine whose outline is only calls of subroutines that draw nothing
+    // becomes a hint carrier.
+    void HintOnly(int a) {
+        SubrEntry* e = At(a);
+        if (!e || state_[a] != 0) return;
+        state_[a] = 1;
+        bool draws = false;
+        if (HasList(*e) && !(e->flags & sf::HintCallee)) {
+            const std::size_t n = ListSize(*e);
+            for (std::size_t i = 0; i < n && !draws; ++i) {
+                const OutlinePoint p = e->points[i];
+                if (IsDeletedPoint(p.type)) continue;
+                if (!IsCallMarker(p.type)) {
+                    draws = true;
+                    break;
+                }
+                const int b = p.x;
+                SubrEntry* eb = At(b);
+                if (!eb) {
+                    draws = true;
+                    break;
+                }
+                HintOnly(b);
+                if (eb->flags & sf::HintCallee)
+                    MergeHintsOf(*e, b);
+                else
+                    draws = true;
+            }
+        }
+        if (!draws) {
+            e->flags = static_cast<std::uint16_t>((e->flags | sf::HintCallee) & ~sf::Draws);
+            Release(*e);
+        }
+        state_[a] = 2;
+    }
+
+    // Step 7: applies the advances of forward calls, callees first.
+    void Resolve(int a) {
+        SubrEntry* e = At(a);
+        if (!e || state_[a] != 0) return;
+        if ((e->flags & sf::Resolved) || e->points.empty() || !(e->flags & sf::Draws)) return;
+        state_[a] = 1;
+        for (int i = e->callCount - 1; i >= 0; --i) {
+            const std::int32_t c = SubrCallAt(job_, static_cast<std::size_t>(e->firstCall) + static_cast<std::size_t>(i));
+            if (c >= 0) Resolve(c);
+        }
+        int cx = 0, cy = 0, sx = 0, sy = 0;
+        const std::size_t n = ListSize(*e);
+        for (std::size_t i = 0; i < n; ++i) {
+            OutlinePoint& p = e->points[i];
+            if (IsDeletedPoint(p.type)) continue;
+            if (IsCallMarker(p.type)) {
+                const SubrEntry* b = At(p.x);
+                const int bdx = b ? b->dx : 0, bdy = b ? b->dy : 0;
+                cx += bdx;
+                cy += bdy;
+                if (p.y != 0) {
+                    sx += bdx;
+                    sy += bdy;
+                    p.y = 0;
+                }
+            } else {
+                p.x = static_cast<std::int16_t>(p.x + sx);
+                p.y = static_cast<std::int16_t>(p.y + sy);
+                cx = p.x;
+                cy = p.y;
+            }
+            e->dx = static_cast<std::int16_t>(cx);
+            e->dy = static_cast<std::int16_t>(cy);
+            const std::int16_t x16 = static_cast<std::int16_t>(cx), y16 = static_cast<std::int16_t>(cy);
+            e->xmin = std::min(e->xmin, x16);
+            e->ymin = std::min(e->ymin, y16);
+            e->xmax = std::max(e->xmax, x16);
+            e->ymax = std::max(e->ymax, y16);
+        }
+        e->flags |= sf::Resolved;
+        state_[a] = 2;
+    }
+
+    bool Run();
+
+private:
+    void MergeHintsRec(SubrEntry& a, int b, std::vector<std::uint8_t>& seen) {
+        SubrEntry* eb = At(b);
+        if (!eb || seen[static_cast<std::size_t>(b)]) return;
+        seen[static_cast<std::size_t>(b)] = 1;
+        if (&a != eb) {
+            for (const Hint& h : eb->vhints) MergeHint(a.vhints, h);
+            for (const Hint& h : eb->hhints) MergeHint(a.hhints, h);
+            if (!a.vhints.empty()) a.flags |= sf::HasVHints;
+            if (!a.hhints.empty()) a.flags |= sf::HasHHints;
+        }
+        for (int i = eb->callCount - 1; i >= 0; --i) {
+            const std::int32_t c = SubrCallAt(job_, static_cast<std::size_t>(eb->firstCall) + static_cast<std::size_t>(i));
+            if (c >= 0) MergeHintsRec(a, c, seen);
+        }
+    }
+
+    void ResetState() { state_.assign(job_.subrs.size(), 0); }
+
+    ImportJob& job_;
+    int last_;
+    std::vector<std::uint8_t> state_;  // 0 not visited, 1 on the current path, 2 finished
+};
+
+bool Analysis::Run() {
+    job_.outputSubrCount = 0;
+    const int offsets = std::min<int>(job_.SubrsCount, static_cast<int>(job_.SubrOffsetX.size()) - 1);
+    for (int a = 1; a <= offsets; ++a) job_.SubrOffsetX[a] = job_.SubrOffsetY[a] = 0;
+    auto offX = [&](int a) -> std::int16_t { return a >= 1 && a <= offsets ? job_.SubrOffsetX[a] : std::int16_t{0}; };
+    auto offY = [&](int a) -> std::int16_t { return a >= 1 && a <= offsets ? job_.SubrOffsetY[a] : std::int16_t{0}; };
+
+    // 1. Hint-only subroutines.
+    ResetState();
+    for (int a = 1; a <= last_; ++a)
+        if (Drawing(a)) HintOnly(a);
+
+    // 2. Calls of subroutines that draw nothing are deleted; hint subroutines give their hints.
+    for (int a = 1; a <= last_; ++a) {
+        if (!Drawing(a)) continue;
+        SubrEntry& e = *At(a);
+        const std::size_t n = ListSize(e);
+        bool any = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            OutlinePoint& p = e.points[i];
+            if (IsCallMarker(p.type)) {
+                const SubrEntry* b = At(p.x);
+                const std::uint16_t bf = b ? b->flags : 0;
+                if (!b || (bf & (sf::HintCallee | sf::HintSubr)) || !(bf & sf::Draws)) {
+                    p.type = pt::Deleted;
+                    if (bf & sf::HintSubr) MergeHintsOf(e, p.x);
+                }
+            }
+            if (!IsDeletedPoint(p.type)) any = true;
+        }
+        if (!any) {
+            e.flags = static_cast<std::uint16_t>(e.flags & ~sf::Draws);
+            Release(e);
+        }
+    }
+
+    // 3. A leading move becomes the subroutine's offset.
+    for (int a = 1; a <= last_; ++a) {
+        if (!Drawing(a)) continue;
+        SubrEntry& e = *At(a);
+        const std::size_t n = ListSize(e);
+        std::size_t i = 0;
+        while (i < n && IsDeletedPoint(e.points[i].type)) ++i;
+        if (i < n && e.points[i].type == pt::Move && a <= offsets) {
+            const OutlinePoint m = e.points[i];
+            e.points[i].type = pt::Deleted;
+            job_.SubrOffsetX[a] = m.x;
+            job_.SubrOffsetY[a] = m.y;
+            e.flags |= sf::LeadingMoveto;
+            for (std::size_t k = i + 1; k < n; ++k) {
+                OutlinePoint& p = e.points[k];
+                if (IsCallMarker(p.type)) continue;
+                p.x = static_cast<std::int16_t>(p.x - m.x);
+                p.y = static_cast<std::int16_t>(p.y - m.y);
+            }
+        }
+        e.processed = 1;
+    }
+
+    // 4.
+    for (int a = 1; a <= last_; ++a) At(a)->processed = 0;
+
+    // 5. Calls of subroutines that start elsewhere than at their caller's pen.
+    std::vector<OutlinePoint> scratch;
+    for (int a = 1; a <= last_; ++a) {
+        if (!Drawing(a)) continue;
+        SubrEntry& e = *At(a);
+        if (e.processed) continue;
+        const std::size_t n = ListSize(e);
+        scratch.clear();
+        scratch.reserve(n + 8);
+        int h = 0, g = 0, f = 0, ev = 0;
+        auto allDeletedBefore = [&](std::size_t outPos) {  // old points 1 .. outPos - 1
+            for (std::size_t k = 0; k + 1 < outPos && k < n; ++k)
+                if (!IsDeletedPoint(e.points[k].type)) return false;
+            return true;
+        };
+        for (std::size_t i = 0; i < n; ++i) {
+            OutlinePoint p = e.points[i];
+            if (IsCallMarker(p.type)) {
+                const int b = p.x;
+                const SubrEntry* eb = At(b);
+                const std::int16_t bx = offX(b), by = offY(b);
+                if (eb && (bx != 0 || by != 0 || (eb->flags & sf::LeadingMoveto))) {
+                    const std::size_t outPos = scratch.size() + 1;
+                    if (outPos == 1 || allDeletedBefore(outPos)) {
+                        if (a <= offsets) {
+                            job_.SubrOffsetX[a] = static_cast<std::int16_t>(job_.SubrOffsetX[a] + bx);
+                            job_.SubrOffsetY[a] = static_cast<std::int16_t>(job_.SubrOffsetY[a] + by);
+                        }
+                        if (p.y == 0) {
+                            f = bx;
+                            ev = by;
+                        }
+                    } else if (scratch.size() < static_cast<std::size_t>(kMaxPoints)) {
+                        scratch.push_back(OutlinePoint{static_cast<std::int16_t>(h + bx), static_cast<std::int16_t>(g + by), pt::Move});
+                    }
+                }
+                if (scratch.size() < static_cast<std::size_t>(kMaxPoints)) scratch.push_back(p);
+                continue;
+            }
+            if (!IsDeletedPoint(p.type)) {
+                p.x = static_cast<std::int16_t>(p.x - f);
+                p.y = static_cast<std::int16_t>(p.y - ev);
+                h = p.x;
+                g = p.y;
+            }
+            if (scratch.size() < static_cast<std::size_t>(kMaxPoints)) scratch.push_back(p);
+        }
+        e.points = scratch;
+        e.pointCount = static_cast<std::uint16_t>(scratch.size());
+        e.length = static_cast<std::uint16_t>(e.pointCount * 5u);
+        const bool any = std::any_of(e.points.begin(), e.points.end(), [](const OutlinePoint& q) { return !IsDeletedPoint(q.type); });
+        if (!any) {
+            e.flags = static_cast<std::uint16_t>(e.flags & ~sf::Draws);
+            Release(e);
+        }
+        e.processed = 1;
+    }
+
+    // 6. Numbering.
+    for (int a = 1; a <= last_; ++a) {
+        SubrEntry& e = *At(a);
+        if (e.pointCount > 0 && (e.flags & sf::Draws) && !(e.flags & sf::HintCallee)) {
+            ++job_.outputSubrCount;
+            if (job_.outputSubrCount > kMaxOutputSubrs) {
+                job_.SetError(err::TooManySubrs, LoadString(err::TooManySubrs));
+                return false;
+            }
+            e.outputNumber = job_.outputSubrCount;
+        } else {
+            e.outputNumber = 0;
+        }
+    }
+
+    // 7. Forward calls.
+    ResetState();
+    for (int a = 1; a <= last_; ++a)
+        if (Drawing(a)) Resolve(a);
+
+    // 8. Call markers name output numbers.
+    if (!(job_.options && job_.options->pasteSubrs())) {
+        for (int a = 1; a <= last_; ++a) {
+            if (!Drawing(a)) continue;
+            SubrEntry& e = *At(a);
+            const std::size_t n = ListSize(e);
+            for (std::size_t i = 0; i < n; ++i) {
+                OutlinePoint& p = e.points[i];
+                if (!IsCallMarker(p.type)) continue;
+                const SubrEntry* b = At(p.x);
+                p.x = static_cast<std::int16_t>(b ? b->outputNumber : 0);
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool AnalyzeSubrs(ImportJob& job) {
+    SetProgressText(job, ProgressControl::StageLine, LoadString(8311));
+    Analysis analysis(job);
+    return analysis.Run();
+}
+
+}  // namespace wxr

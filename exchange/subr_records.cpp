@@ -1,0 +1,110 @@
+// The subroutine group: one record set per kept subroutine, in increasing output number.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "app/job.h"
+#include "charstring/geometry.h"
+#include "exchange/le_bytes.h"
+#include "exchange/records.h"
+#include "exchange/subr_records.h"
+#include "exchange/tags.h"
+#include "resources/strings.h"
+#include "ui/progress.h"
+
+namespace wxr {
+
+namespace {
+
+// The first subroutine from 1 to the Subrs count + 11 with output number k, or null.
+SubrEntry* FindOutput(ImportJob& job, int k) {
+    const int last = std::min<int>(job.SubrsCount + 11, static_cast<int>(job.subrs.size()) - 1);
+    for (int s = 1; s <= last; ++s)
+        if (job.subrs[static_cast<std::size_t>(s)].outputNumber == k) return &job.subrs[static_cast<std::size_t>(s)];
+    return nullptr;
+}
+
+void WriteSubrRecords(ImportJob& job, const SubrEntry& e) {
+    if (e.pointCount == 0) return;
+    ExchangeWriter& w = job.writer;
+    w.WriteRecordHeader(tag::SubrBegin, 0);
+    w.WriteWordRecord(tag::SubrNumber, e.outputNumber);
+    w.WriteWordRecord(tag::SubrDx, static_cast<std::uint16_t>(e.dx));
+    w.WriteWordRecord(tag::SubrDy, static_cast<std::uint16_t>(e.dy));
+    LeBytes box;
+    box.i16(e.xmin);
+    box.i16(e.ymin);
+    box.i16(e.xmax);
+    box.i16(e.ymax);
+    w.WriteRecord(tag::SubrBox, box.data(), static_cast<std::uint16_t>(box.size()));
+    LeBytes pts;
+    const std::size_t n = std::min<std::size_t>(e.pointCount, e.points.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (e.points[i].type != pt::Deleted) pts.point(e.points[i]);
+    // At most 12000 stored points: the record stays below its 65520-byte limit.
+    w.WriteRecordHeader(tag::Points, static_cast<std::uint32_t>(pts.size()));
+    w.WriteData(pts.data(), static_cast<std::uint16_t>(pts.size()));
+    w.WriteRecordHeader(tag::SubrEnd, 0);
+}
+
+}  // namespace
+
+void MarkSubrConnections(std::vector<OutlinePoint>& p, int count) {
+    count = std::min(count, static_cast<int>(p.size()));
+    // P(k) is p[k - 1]; a point past the end has a type that is neither a line nor a curve end.
+    auto type = [&](int k) -> std::uint8_t { return k >= 1 && k <= count ? p[static_cast<std::size_t>(k - 1)].type : 0xFF; };
+    auto X = [&](int k) { return static_cast<std::int64_t>(p[static_cast<std::size_t>(k - 1)].x); };
+    auto Y = [&](int k) { return static_cast<std::int64_t>(p[static_cast<std::size_t>(k - 1)].y); };
+    auto set = [&](int k, std::uint8_t bit) {
+        p[static_cast<std::size_t>(k - 1)].type = static_cast<std::uint8_t>(p[static_cast<std::size_t>(k - 1)].type | bit);
+    };
+    for (int j = 2; j <= count - 1; ++j) {
+        int n = j + 1;
+        while (n <= count && type(n) == pt::Deleted) ++n;
+        if (n > count) return;
+        // 64-bit products: the same result as 32-bit ones wherever those do not overflow.
+        const std::int64_t cross = std::llabs((Y(n) - Y(j)) * (X(j) - X(j - 1)) - (Y(j) - Y(j - 1)) * (X(n) - X(j)));
+        const bool smooth = cross < 40;
+        if (j >= 3 && j <= count - 3 && type(j) == pt::CurveEnd && type(n + 2) == pt::CurveEnd && smooth) {
+            const bool axis = (X(j - 1) == X(j) && X(j) == X(n)) || (Y(j - 1) == Y(j) && Y(j) == Y(n));
+            const std::uint8_t bit = axis ? pt::SmoothAxis : pt::Smooth;
+            set(j, bit);
+            set(j - 1, bit);
+            set(j - 2, bit);
+        }
+        if (j >= 2 && j <= count - 3 && type(j) == pt::Line && type(n + 2) == pt::CurveEnd && smooth) set(j, pt::Smooth);
+        const int prev = type(j - 1) & 0xF0;
+        if (j >= 4 && j <= count - 1 && (prev == 0 || prev == 16 || prev == 64) && type(j) == pt::CurveEnd &&
+            type(n) == pt::Line && smooth) {
+            set(j, pt::Smooth);
+            set(j - 1, pt::Smooth);
+            set(j - 2, pt::Smooth);
+        }
+    }
+}
+
+void WriteSubrGroup(ImportJob& job) {
+    if (job.outputSubrCount == 0) return;
+    const bool paste = job.options && job.options->pasteSubrs();
+    if (job.options && job.options->connections()) {
+        for (int k = 1; k <= job.outputSubrCount; ++k) {
+            SubrEntry* e = FindOutput(job, k);
+            if (e && (e->flags & sf::Draws) && e->pointCount > 0)
+                MarkSubrConnections(e->points, static_cast<int>(e->pointCount));
+        }
+    }
+    SetProgressText(job, ProgressControl::StageLine, LoadString(8312));
+    SetProgressText(job, ProgressControl::SubrsCounter, "  0");
+    if (paste) return;
+    ExchangeWriter& w = job.writer;
+    w.WriteRecordHeader(tag::GroupBegin(tag::SubrGroup), 0);
+    for (int k = 1; k <= job.outputSubrCount; ++k) {
+        SubrEntry* e = FindOutput(job, k);
+        if (!e || !(e->flags & sf::Draws)) continue;
+        WriteSubrRecords(job, *e);
+        SetProgressNumber(job, ProgressControl::SubrsCounter, k);
+    }
+    w.WriteRecordHeader(tag::GroupEnd(tag::SubrGroup), 0);
+}
+
+}  // namespace wxr
