@@ -2,6 +2,8 @@
 // and Cancel pressed in the middle of the font program.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -67,6 +69,35 @@ TEST(DriverRealFont, AFinishedJobHandsOverItsFile) {
 
     // The font's directory for the next file dialog.
     EXPECT_EQ(ReadLastDirectory(*h.profile), DirectoryOf(font) + "/*.t1");
+}
+
+TEST(DriverRealFont, AFailureInTheClosingRecordsStillRemovesTheFile) {
+    std::vector<std::string> fonts = test::UrwFonts();
+    WXR_NEED_FONTS(fonts, "urw-base35");
+    const std::string font = fonts.front();
+    std::size_t size = 0;
+    {
+        JobHarness h;
+        ASSERT_EQ(RunImportJob(h.job, font), 0);
+        size = ReadAll(h.job.resultPath()).size();
+        ASSERT_GT(size, 100u);
+    }
+    // Room for everything but the last record: the font program succeeds, closing fails.
+    EXPECT_EQ(testjob::InChild([&] {
+                  ::signal(SIGXFSZ, SIG_IGN);
+                  JobHarness h;
+                  testjob::LimitGuard limit(RLIMIT_FSIZE, size - 2);
+                  if (!limit.ok()) return 1;
+                  std::int16_t result = RunImportJob(h.job, font);
+                  if (result != err::FileWrite) return 2;
+                  if (!h.job.Succeeded) return 3;
+                  if (h.messages.shown.size() != 1 || h.messages.shown[0].rfind("File write error: ", 0) != 0) return 4;
+                  if (!h.zezFiles().empty()) return 5;
+                  if (!h.job.resultPath().empty()) return 6;
+                  if (ReadLastDirectory(*h.profile) != DirectoryOf(font) + "/*.t1") return 7;   // already written
+                  return 0;
+              }),
+              0);
 }
 
 TEST(DriverRealFont, CancelInTheFontProgramLeavesNothing) {
