@@ -11,15 +11,21 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <cstdlib>
+#include <dirent.h>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/import_driver.h"
 #include "app/job.h"
 #include "exchange/records.h"
 #include "metrics/readers.h"
 #include "support/fonts.h"
+#include "platform/profile.h"
+#include "resources/strings.h"
 #include "support/freetype_oracle.h"
+#include "support/recording_screens.h"
 #include "support/temp_dir.h"
 
 namespace wxr {
@@ -37,7 +43,7 @@ struct AfmText {
     std::map<std::string, int> code;   // N name -> lowest C code (0..255 only)
     struct Kpx { std::string a, b; int k; };
     std::vector<Kpx> kpx;
-    std::map<std::string, int> values;  // Ascender, Descender, CapHeight, XHeight
+    std::map<std::string, long long> values;  // Ascender, Descender, CapHeight, XHeight
     std::string encoding;
 };
 
@@ -65,7 +71,7 @@ AfmText ParseAfm(const std::string& path) {
             l >> p.a >> p.b >> p.k;
             t.kpx.push_back(p);
         } else if (k == "Ascender" || k == "Descender" || k == "CapHeight" || k == "XHeight") {
-            int v = 0;
+            long long v = 0;
             l >> v;
             t.values[k] = v;
         } else if (k == "EncodingScheme") {
@@ -206,6 +212,36 @@ void CheckAfmPairs(const std::vector<Rec>& pairs, const AfmText& afm, const FtKe
     EXPECT_EQ(i, pairs.size());
 }
 
+// The codes the AFM pairs are written with: with AdobeStandardEncoding the standard
+// codes of the names (FreeType's own standard encoding table), otherwise the AFM's C values.
+std::map<std::string, int> CodesOf(const AfmText& afm, const FtKern& ft) {
+    if (afm.encoding != "AdobeStandardEncoding") return afm.code;
+    std::map<std::string, int> codeOf;
+    FT_Select_Charmap(ft.face(), FT_ENCODING_ADOBE_STANDARD);
+    char name[64];
+    for (int c = 1; c < 256; ++c) {
+        const FT_UInt g = FT_Get_Char_Index(ft.face(), static_cast<FT_ULong>(c));
+        if (g != 0 && FT_Get_Glyph_Name(ft.face(), g, name, sizeof name) == 0 && !codeOf.count(name))
+            codeOf[name] = c;
+    }
+    EXPECT_EQ(codeOf["A"], 65);
+    return codeOf;
+}
+
+// Records 1040..1043 hold the AFM's Ascender, Descender, CapHeight and XHeight.
+void CheckHeights(const std::vector<Rec>& recs, const AfmText& afm) {
+    for (auto [tag, key] : {std::pair{1040, "Ascender"}, std::pair{1041, "Descender"},
+                            std::pair{1042, "CapHeight"}, std::pair{1043, "XHeight"}}) {
+        const auto r = Only(recs, static_cast<std::uint16_t>(tag));
+        ASSERT_EQ(r.size(), 1u) << tag;
+        // A value outside 16 bits keeps its low 16 bits (eusb10: Descender -2147483648 gives 0).
+        auto it = afm.values.find(key);
+        const int want = it == afm.values.end() ? -32768
+                                                : static_cast<std::int16_t>(static_cast<std::uint16_t>(it->second & 0xFFFF));
+        EXPECT_EQ(r[0].i16(0), want) << key;
+    }
+}
+
 struct AmsFont {
     std::string pfb, pfm, afm;
 };
@@ -301,17 +337,7 @@ TEST(KerningRealFonts, UrwAfmPairsAndHeights) {
         // (FreeType's own standard encoding table), otherwise the AFM's C values.
         FtKern ft(font, afmPath);
         ASSERT_TRUE(ft.ok);
-        std::map<std::string, int> codeOf = afm.code;
-        if (afm.encoding == "AdobeStandardEncoding") {
-            codeOf.clear();
-            FT_Select_Charmap(ft.face(), FT_ENCODING_ADOBE_STANDARD);
-            char name[64];
-            for (int c = 1; c < 256; ++c) {
-                const FT_UInt g = FT_Get_Char_Index(ft.face(), static_cast<FT_ULong>(c));
-                if (g != 0 && FT_Get_Glyph_Name(ft.face(), g, name, sizeof name) == 0) codeOf[name] = c;
-            }
-            ASSERT_EQ(codeOf.at("A"), 65);
-        }
+        const std::map<std::string, int> codeOf = CodesOf(afm, ft);
         const auto recs = KernInProcess("", afmPath, Source::Afm, 0.001f);
         CheckAfmPairs(Only(recs, 1400), afm, ft, codeOf, t);
         ++t.fonts;
@@ -356,6 +382,167 @@ TEST(KerningRealFonts, TrackKerningMatchesFreeType) {
         }
     }
     std::printf("track kerning: %d values compared with FreeType\n", compared);
+}
+
+// A whole import in-process: the job wired to recording screens, its exchange file
+// made in a temporary directory of its own.
+class FullImport {
+public:
+    FullImport() {
+        const char* old = std::getenv("TMPDIR");
+        hadTmp_ = old != nullptr;
+        if (old) oldTmp_ = old;
+        ::setenv("TMPDIR", dir_.path().c_str(), 1);
+        profilePath_ = dir_.file("gxw.ini");
+        test::WriteFile(profilePath_, "");
+        profile_ = std::make_unique<Profile>(profilePath_);
+        options = ImportOptions::Defaults();
+        job.options = &options;
+        job.header = &header;
+        job.profile = profile_.get();
+        job.progress = progress;
+        job.messages = &messages;
+    }
+    ~FullImport() {
+        if (hadTmp_) ::setenv("TMPDIR", oldTmp_.c_str(), 1);
+        else ::unsetenv("TMPDIR");
+    }
+    // The records of the finished file; empty when the job gave no result.
+    std::vector<Rec> run(const std::string& font) {
+        result = RunImportJob(job, font);
+        const std::string out = job.resultPath();
+        if (out.empty()) return {};
+        auto recs = Records(out, 16);
+        std::remove(out.c_str());
+        return recs;
+    }
+    // Exchange files left behind in the job's temporary directory.
+    int leftFiles() const {
+        int n = 0;
+        if (DIR* d = ::opendir(dir_.path().c_str())) {
+            while (dirent* e = ::readdir(d)) n += std::string_view(e->d_name).substr(0, 3) == "ZEZ";
+            ::closedir(d);
+        }
+        return n;
+    }
+
+    ImportOptions options;
+    FontHeader header;
+    test::RecordingMessages messages;
+    ProgressScreen* progress = &recorder;
+    test::RecordingProgress recorder;
+    ImportJob job;
+    std::int16_t result = 0;
+
+private:
+    test::TempDir dir_;
+    std::string profilePath_;
+    std::unique_ptr<Profile> profile_;
+    bool hadTmp_ = false;
+    std::string oldTmp_;
+};
+
+// The driver's companion lookup: the PFM beside the font, the AFM through AFMPath.
+TEST(KerningRealFonts, FullImportOfAmsfontsMatchesFreeType) {
+    const auto fonts = AmsWithBoth();
+    WXR_NEED_FONTS(fonts, "texlive amsfonts with PFM and AFM");
+    Tally afmT, pfmT;
+    for (const auto& f : fonts) {
+        SCOPED_TRACE(f.pfb);
+        const std::string afmDir = fs::path(f.afm).parent_path().string();
+        const AfmText afm = ParseAfm(f.afm);
+        for (Source src : {Source::Afm, Source::Pfm}) {
+            FullImport imp;
+            imp.options.setKerning(src == Source::Afm ? KerningSource::Afm : KerningSource::Pfm);
+            imp.options.setList(opt::AfmPath, "/nonexistent/first/entry;" + afmDir);
+            const auto recs = imp.run(f.pfb);
+            ASSERT_EQ(imp.result, 0) << (imp.messages.messages.empty() ? "" : imp.messages.messages[0]);
+            ASSERT_TRUE(imp.job.HasInf == false);
+            // The AFM was found along the list: its heights are in 1040..1043.
+            CheckHeights(recs, afm);
+            const auto pairs = Only(recs, 1400);
+            if (src == Source::Afm) {
+                FtKern ft(f.pfb, f.afm);
+                ASSERT_TRUE(ft.ok);
+                CheckAfmPairs(pairs, afm, ft, afm.code, afmT);
+            } else {
+                FtKern ft(f.pfb, f.pfm);
+                ASSERT_TRUE(ft.ok);
+                const std::string b = Slurp(f.pfm);
+                auto u = [&](std::size_t i) { return static_cast<std::uint8_t>(b[i]); };
+                const std::size_t tableAt = u(131) | (u(132) << 8) | (u(133) << 16) | (static_cast<std::size_t>(u(134)) << 24);
+                EXPECT_EQ(pairs.size(), tableAt ? (u(tableAt) | (u(tableAt + 1) << 8)) : 0u);
+                for (const Rec& r : pairs)
+                    EXPECT_EQ(r.i16(4), -ft.kern(ft.byCode(r.u16(0)), ft.byCode(r.u16(2))))
+                        << "codes " << r.u16(0) << " " << r.u16(2);
+                pfmT.pairs += static_cast<long>(pairs.size());
+            }
+            EXPECT_TRUE(Only(recs, 1450).empty());
+        }
+        ++afmT.fonts;
+    }
+    std::printf("amsfonts, whole imports: %ld fonts, %ld AFM pairs and %ld PFM pairs compared with FreeType\n",
+                afmT.fonts, afmT.pairs, pfmT.pairs);
+    EXPECT_GT(afmT.pairs, 10000);
+    EXPECT_GT(pfmT.pairs, 10000);
+}
+
+TEST(KerningRealFonts, FullImportOfUrwGivesTheAfmHeights) {
+    std::vector<std::string> fonts;
+    for (const auto& f : test::UrwFonts())
+        if (!test::AfmFor(f).empty()) fonts.push_back(f);
+    WXR_NEED_FONTS(fonts, "fonts-urw-base35 with AFM files");
+    Tally t;
+    for (const auto& font : fonts) {
+        SCOPED_TRACE(font);
+        const AfmText afm = ParseAfm(test::AfmFor(font));
+        FullImport imp;
+        imp.options.setKerning(KerningSource::Afm);
+        const auto recs = imp.run(font);
+        ASSERT_EQ(imp.result, 0) << (imp.messages.messages.empty() ? "" : imp.messages.messages[0]);
+        CheckHeights(recs, afm);
+        FtKern ft(font, test::AfmFor(font));
+        ASSERT_TRUE(ft.ok);
+        CheckAfmPairs(Only(recs, 1400), afm, ft, CodesOf(afm, ft), t);
+    }
+    std::printf("urw-base35, whole imports: %zu fonts, %ld AFM pairs compared with FreeType\n", fonts.size(), t.pairs);
+    EXPECT_GT(t.pairs, 10000);
+}
+
+// A screen whose pump reports Cancel while the AFM file is being read.
+class CancelInAfm : public ProgressScreen {
+public:
+    void open() override {}
+    void close() override {}
+    void setText(ProgressControl c, std::string_view t) override {
+        if (c == ProgressControl::StageLine) stage = t;
+    }
+    bool pumpCancel() override {
+        const bool inAfm = stage == LoadString(8313) || stage == LoadString(8314);
+        if (inAfm) ++afmPumps;
+        return inAfm;
+    }
+    std::string stage;
+    int afmPumps = 0;
+};
+
+TEST(KerningRealFonts, CancelWhileTheAfmIsReadEndsTheJobQuietly) {
+    std::vector<std::string> fonts;
+    for (const auto& f : test::UrwFonts())
+        if (!test::AfmFor(f).empty()) fonts.push_back(f);
+    WXR_NEED_FONTS(fonts, "fonts-urw-base35 with AFM files");
+    FullImport imp;
+    CancelInAfm screen;
+    imp.job.progress = &screen;
+    const auto recs = imp.run(fonts.front());
+    EXPECT_EQ(imp.result, err::Cancelled);
+    EXPECT_EQ(imp.job.ErrorCode, err::Cancelled);
+    EXPECT_EQ(screen.afmPumps, 1);                 // stopped at the first poll in the AFM step
+    EXPECT_TRUE(imp.messages.messages.empty());    // no message for Cancel
+    EXPECT_TRUE(recs.empty());
+    EXPECT_EQ(imp.job.resultPath(), "");
+    EXPECT_EQ(imp.leftFiles(), 0);
+    EXPECT_FALSE(imp.job.HasInf);                  // the INF step never ran
 }
 
 }  // namespace
