@@ -1,0 +1,267 @@
+// Composite characters: the glyphs that ended in seac, written after the last glyph
+// program while the glyph group is still open, as two component references or, with
+// PasteComposites, as one outline assembled from the components' written data.
+//
+// A base glyph without hints: its components are treated by their role. The accent always
+// gets the accent's placement of its hints (ady, and adx - asb) and its hint map is merged
+// after the base's, its point numbers moved past the base's points, whether or not the base
+// brought hints of its own. (Choosing the formulas by "no hints present yet" would place the
+// accent's stems as if the accent stood at the origin.)
+#include <algorithm>
+#include <vector>
+
+#include "app/job.h"
+#include "charstring/char_builder.h"
+#include "charstring/composites.h"
+#include "charstring/geometry.h"
+#include "charstring/interpreter.h"
+#include "exchange/glyph_records.h"
+#include "exchange/le_bytes.h"
+#include "exchange/tags.h"
+#include "fontprog/encoding.h"
+#include "resources/strings.h"
+#include "ui/progress.h"
+
+namespace wxr {
+
+namespace {
+
+constexpr std::uint16_t kFirstSet = 0xF000;
+constexpr std::uint16_t kHHint = 0x1000;
+constexpr std::uint16_t kVHint = 0x1100;
+
+std::int16_t I16(int v) { return static_cast<std::int16_t>(v); }
+
+bool ValidSlot(const ImportJob& job, int slot) { return job.glyphs && slot >= 0 && slot < kGlyphTableSize; }
+
+// Reads len bytes at pos of the open exchange file; false when nothing could be read.
+bool ReadBack(ImportJob& job, std::uint32_t pos, std::size_t len, std::vector<std::uint8_t>& out) {
+    out.assign(len, 0);
+    if (len == 0) return true;
+    if (!job.writer.Seek(pos)) return false;
+    return job.writer.Read(out.data(), len);
+}
+
+int FirstEqual(const std::array<Hint, kMaxHints + 1>& arr, int count, const Hint& h) {
+    for (int i = 1; i <= count; ++i)
+        if (arr[static_cast<std::size_t>(i)] == h) return i;
+    return 1;
+}
+
+void AppendPair(ImportJob& job, std::uint16_t a, std::uint16_t b) {
+    if (job.hintMapCount + 2 > kHintMapWords) return;
+    job.hintMap[static_cast<std::size_t>(job.hintMapCount)] = a;
+    job.hintMap[static_cast<std::size_t>(job.hintMapCount) + 1] = b;
+    job.hintMapCount += 2;
+}
+
+}  // namespace
+
+void CopyComponentPoints(ImportJob& job, OutlineBuilder& builder, int g, int start, const Placement& at) {
+    if (!ValidSlot(job, g) || start < 1) return;
+    const GlyphEntry& ge = (*job.glyphs)[static_cast<std::size_t>(g)];
+    int n = ge.pointsLen / 5;
+    n = std::clamp(n, 0, kMaxPoints - (start - 1));
+    std::vector<std::uint8_t> bytes;
+    if (!ReadBack(job, ge.pointsPos, static_cast<std::size_t>(n) * 5, bytes)) n = 0;
+    if (job.points.size() < static_cast<std::size_t>(start + n) + 1) job.points.resize(static_cast<std::size_t>(start + n) + 205);
+    for (int i = 0; i < n; ++i) {
+        OutlinePoint p = PointFromBytes(&bytes[static_cast<std::size_t>(i) * 5]);
+        if (!IsCallMarker(p.type)) {
+            if (start == 1) {
+                p.y = I16(ge.top - p.y);
+            } else {
+                p.y = I16(ge.top - p.y + at.ady);
+                p.x = I16(p.x + at.adx - at.asb + at.sidebearing);
+            }
+        }
+        job.points[static_cast<std::size_t>(start + i)] = p;
+    }
+    builder.d.pointCount = static_cast<std::uint16_t>(builder.d.pointCount + n);
+    builder.d.flags = 1;
+    if (start == 1) {
+        builder.d.ymin = I16(ge.top - ge.height);
+        builder.d.ymax = ge.top;
+    }
+}
+
+void CopyComponentHints(ImportJob& job, int g, int a, bool accent, const Placement& at) {
+    if (!ValidSlot(job, g)) return;
+    const GlyphEntry& ge = (*job.glyphs)[static_cast<std::size_t>(g)];
+    std::vector<std::uint8_t> bytes;
+
+    // Horizontal hints, back from the frame of record 1205.
+    const int f = job.hhintCount + 1;
+    int hn = std::clamp<int>(ge.hhintsLen / 4, 0, kMaxHints - job.hhintCount);
+    if (!ReadBack(job, ge.hhintsPos, static_cast<std::size_t>(hn) * 4, bytes)) hn = 0;
+    for (int i = 0; i < hn; ++i) {
+        const std::int16_t p = static_cast<std::int16_t>(U16FromBytes(&bytes[static_cast<std::size_t>(i) * 4]));
+        const std::int16_t w = static_cast<std::int16_t>(U16FromBytes(&bytes[static_cast<std::size_t>(i) * 4 + 2]));
+        const int base = accent ? ge.top + at.ady : ge.top;
+        job.hhints[static_cast<std::size_t>(job.hhintCount + 1 + i)] = Hint{I16(base - ge.topOffset - w - p), w};
+    }
+    job.hhintCount += hn;
+
+    // Vertical hints, back from the frame of record 1206.
+    const int e = job.vhintCount + 1;
+    int vn = std::clamp<int>(ge.vhintsLen / 4, 0, kMaxHints - job.vhintCount);
+    if (!ReadBack(job, ge.vhintsPos, static_cast<std::size_t>(vn) * 4, bytes)) vn = 0;
+    for (int i = 0; i < vn; ++i) {
+        const std::int16_t p = static_cast<std::int16_t>(U16FromBytes(&bytes[static_cast<std::size_t>(i) * 4]));
+        const std::int16_t w = static_cast<std::int16_t>(U16FromBytes(&bytes[static_cast<std::size_t>(i) * 4 + 2]));
+        const int pos = accent ? p + at.adx - at.asb + ge.leftValue : p + ge.leftValue - at.sidebearing;
+        job.vhints[static_cast<std::size_t>(job.vhintCount + 1 + i)] = Hint{I16(pos), w};
+    }
+    job.vhintCount += vn;
+
+    auto newPairs = [&] {
+        for (int i = 0; i < vn; ++i)
+            AppendPair(job, kVHint, static_cast<std::uint16_t>(FirstEqual(job.vhints, job.vhintCount, job.vhints[static_cast<std::size_t>(e + i)])));
+        for (int i = 0; i < hn; ++i)
+            AppendPair(job, kHHint, static_cast<std::uint16_t>(FirstEqual(job.hhints, job.hhintCount, job.hhints[static_cast<std::size_t>(f + i)])));
+    };
+
+    int mapWords = ge.hintMapLen / 2;
+    if (!accent) {
+        // The first component: its map becomes the composite's.
+        if (mapWords > 0) {
+            mapWords = std::min(mapWords, kHintMapWords);
+            if (ReadBack(job, ge.hintMapPos, static_cast<std::size_t>(mapWords) * 2, bytes)) {
+                for (int i = 0; i < mapWords; ++i)
+                    job.hintMap[static_cast<std::size_t>(i)] = U16FromBytes(&bytes[static_cast<std::size_t>(i) * 2]);
+                job.hintMapCount = mapWords;
+            }
+        } else {
+            job.hintMapCount = 0;
+            AppendPair(job, 0, kFirstSet);
+            newPairs();
+            AppendPair(job, 0, 1);
+            newPairs();
+        }
+        return;
+    }
+
+    // The accent: its map follows the base's, numbers moved past what is there.
+    if (mapWords > 0) {
+        const int s0 = job.hintMapCount;
+        int m = std::min(mapWords, kHintMapWords - s0);
+        m -= m % 2;
+        if (m <= 0 || !ReadBack(job, ge.hintMapPos, static_cast<std::size_t>(m) * 2, bytes)) return;
+        std::vector<std::uint16_t> part(static_cast<std::size_t>(m));
+        for (int i = 0; i < m; ++i) part[static_cast<std::size_t>(i)] = U16FromBytes(&bytes[static_cast<std::size_t>(i) * 2]);
+        if (part.size() >= 2 && part[0] == 0 && part[1] == kFirstSet) {
+            std::size_t j = 2;
+            while (j + 1 < part.size() && part[j] != 0) j += 2;
+            if (j + 1 < part.size() && part[j] == 0 && part[j + 1] == 1)
+                part.erase(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(j));
+        }
+        if (part.size() >= 2) part[1] = 1;
+        for (std::size_t i = 0; i + 1 < part.size(); i += 2) {
+            std::uint16_t& v = part[i + 1];
+            if (part[i] == 0)
+                v = static_cast<std::uint16_t>(v + a - 1);
+            else if (part[i] == kHHint)
+                v = static_cast<std::uint16_t>(v + f - 1);
+            else if (part[i] == kVHint)
+                v = static_cast<std::uint16_t>(v + e - 1);
+        }
+        for (std::size_t i = 0; i < part.size(); ++i) job.hintMap[static_cast<std::size_t>(s0) + i] = part[i];
+        job.hintMapCount = s0 + static_cast<int>(part.size());
+    } else {
+        AppendPair(job, 0, static_cast<std::uint16_t>(a));
+        newPairs();
+    }
+}
+
+namespace {
+
+void WriteReferenceComposite(ImportJob& job, const SeacRecord& r, int accentSlot) {
+    ExchangeWriter& w = job.writer;
+    const int slot = r.slot;
+    const GlyphEntry& ge = (*job.glyphs)[static_cast<std::size_t>(slot)];
+    const GlyphName& name = (*job.glyphNames)[static_cast<std::size_t>(slot)];
+    WriteGlyphOpening(job, slot);
+    WriteGlyphCode(job, name.view());
+    w.WriteWordRecord(tag::GlyphZero, 0);
+    w.WriteWordRecord(tag::Advance, static_cast<std::uint16_t>(ge.advance));
+    w.WriteWordRecord(tag::Top, 0);
+    w.WriteWordRecord(tag::TopOffset, static_cast<std::uint16_t>(std::int16_t{-700}));
+    const std::int16_t baseXmin = ValidSlot(job, r.baseCode) ? (*job.glyphs)[static_cast<std::size_t>(r.baseCode)].xmin : std::int16_t{0};
+    w.WriteWordRecord(tag::Left, static_cast<std::uint16_t>(I16(baseXmin - 50)));
+    w.WriteRecordHeader(tag::Points, 0);
+    LeBytes c;
+    // Base component: identity, no offset.
+    c.f32(1.0f); c.f32(0.0f); c.f32(1.0f); c.f32(0.0f); c.f32(0.0f); c.f32(0.0f);
+    c.u16(static_cast<std::uint16_t>(r.baseCode));
+    // Accent component: placed by the seac operands.
+    const std::int32_t dx = static_cast<std::int32_t>(ge.sidebearing) + r.adx - r.asb;
+    c.f32(1.0f); c.f32(0.0f); c.f32(1.0f); c.f32(0.0f);
+    c.f32(static_cast<float>(dx)); c.f32(static_cast<float>(r.ady));
+    c.u16(static_cast<std::uint16_t>(accentSlot));
+    w.WriteRecord(tag::Composite, c.data(), static_cast<std::uint16_t>(c.size()));
+    w.WriteRecordHeader(tag::GlyphEnd, 0);
+}
+
+void WritePastedComposite(ImportJob& job, const SeacRecord& r, int accentSlot) {
+    const GlyphEntry composite = (*job.glyphs)[static_cast<std::size_t>(r.slot)];
+    CharOutlineBuilder builder(job);
+    builder.d.width = composite.advance;
+    job.cs.SidebearingX = composite.sidebearing;
+    const Placement at{r.asb, r.adx, r.ady, composite.sidebearing};
+
+    builder.d.pointCount = 0;
+    job.hhintCount = 0;
+    job.vhintCount = 0;
+    const std::int64_t resume = job.writer.GetPosition();
+
+    CopyComponentPoints(job, builder, r.baseCode, 1, at);
+    CopyComponentHints(job, r.baseCode, builder.d.pointCount, false, at);
+
+    const GlyphEntry& accent = (*job.glyphs)[static_cast<std::size_t>(accentSlot)];
+    builder.AddPoint(I16(r.adx - r.asb + job.cs.SidebearingX), I16(accent.top + r.ady), pt::Move);
+    CopyComponentHints(job, accentSlot, builder.d.pointCount, true, at);
+    CopyComponentPoints(job, builder, accentSlot, builder.d.pointCount + 1, at);
+
+    GlyphName& name = job.cs.glyphName;
+    if (name.len > 0 && name.data[name.len - 1] == '\0') name.data[--name.len] = '\0';
+    if (resume >= 0) job.writer.Seek(resume);
+
+    job.cs.seacSeen = true;
+    const GlyphEntry& base = (*job.glyphs)[static_cast<std::size_t>(r.baseCode)];
+    builder.d.xmax = base.xmax;
+    builder.d.xmin = base.xmin;
+    builder.d.ymin = base.ymin;
+    builder.d.ymax = std::max<std::int16_t>(I16(accent.top + r.ady), base.top);
+    builder.Write(r.slot);
+}
+
+}  // namespace
+
+void ProcessComposites(ImportJob& job) {
+    job.cs.seacSeen = true;
+    SetProgressText(job, ProgressControl::StageLine, LoadString(8310));
+    if (job.StandardEncodingLoaded && !job.seacList.empty() && job.glyphs && job.glyphNames) {
+        const bool paste = job.options && job.options->pasteComposites();
+        long k = 0;
+        // The list holds the newest composite at its back: the newest is written first.
+        for (auto it = job.seacList.rbegin(); it != job.seacList.rend() && !job.failed(); ++it) {
+            const SeacRecord& r = *it;
+            SetProgressNumber(job, ProgressControl::CharsCounter, ++k);
+            if (ValidSlot(job, r.slot) && ValidSlot(job, r.baseCode)) {
+                job.cs.glyphName = (*job.glyphNames)[static_cast<std::size_t>(r.slot)];
+                const int accentSlot = LookupGlyphSlot(job, StandardName(job, r.accentCode));
+                if (ValidSlot(job, accentSlot)) {
+                    if (paste)
+                        WritePastedComposite(job, r, accentSlot);
+                    else
+                        WriteReferenceComposite(job, r, accentSlot);
+                }
+            }
+            job.cs.seacSeen = false;
+        }
+    }
+    job.seacList.clear();
+    job.cs.seacSeen = false;
+}
+
+}  // namespace wxr
