@@ -1,6 +1,8 @@
 // The progress window and message dialog as the stages see them.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -178,6 +180,67 @@ TEST(HeadlessScreen, AMessageIsOneLineOnStandardError) {
     while (std::size_t n = std::fread(buf, 1, sizeof buf, capture)) out.append(buf, n);
     std::fclose(capture);
     EXPECT_EQ(out, "File not found: /x/y.pfb\n" + Repeat("ю", 120) + "\n");
+}
+
+// Runs fn with stderr sent to fd, then puts stderr back.
+template <typename Fn>
+void WithStderr(int fd, Fn fn) {
+    std::fflush(stderr);
+    int saved = ::dup(STDERR_FILENO);
+    ::dup2(fd, STDERR_FILENO);
+    fn();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+}
+
+TEST(HeadlessScreen, TheStatusLineIsShownOnlyOnATerminal) {
+    auto session = [](ImportJob& job) {
+        OpenProgressWindow(job);
+        SetProgressText(job, ProgressControl::FontLine, "Nimbus Sans");
+        SetProgressText(job, ProgressControl::StageLine, "reading");
+        CloseProgressWindow(job);
+    };
+    // A file: nothing at all.
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    WithStderr(::fileno(file), [&] {
+        ImportJob job;
+        HeadlessProgressScreen screen;
+        job.progress = &screen;
+        session(job);
+    });
+    std::fseek(file, 0, SEEK_END);
+    EXPECT_EQ(std::ftell(file), 0);   // nothing was written
+    std::fclose(file);
+
+    // A terminal: one status line, overwritten in place and cleared at the end.
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    WithStderr(slave, [&] {
+        ImportJob job;
+        HeadlessProgressScreen screen;
+        job.progress = &screen;
+        OpenProgressWindow(job);
+        SetProgressText(job, ProgressControl::FontLine, "Nimbus Sans");
+        ::usleep(120000);    // past the refresh interval
+        SetProgressNumber(job, ProgressControl::CharsCounter, 42);
+        CloseProgressWindow(job);
+    });
+    ::close(slave);
+    std::string out;
+    char buf[1024];
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    ::close(master);
+    EXPECT_NE(out.find("Nimbus Sans"), std::string::npos) << out;
+    EXPECT_NE(out.find("Chars 42"), std::string::npos) << out;
+    EXPECT_EQ(out.find('\n'), std::string::npos) << out;         // never a new line
+    EXPECT_EQ(out.substr(out.size() - 4), "\r\033[K") << out;   // cleared at the end
 }
 
 }  // namespace

@@ -275,13 +275,21 @@ TEST(ExchangeFile, FinishedFileHasTheJobFrame) {
     ::rmdir(dir.c_str());
 }
 
-// Runs body in a child process (which may lower its own limits); the child's exit
+// Runs body in a child process (which may lower its own limits) with its own
+// temporary directory, removed afterwards whatever the child left; the child's exit
 // status is the number of the first failed check, 0 when all held.
 int InChild(int (*body)()) {
+    char tmpl[] = "/tmp/wxr-xc-XXXXXX";
+    if (::mkdtemp(tmpl) == nullptr) return 99;
     pid_t pid = ::fork();
-    if (pid == 0) ::_exit(body());
+    if (pid == 0) {
+        ::setenv("TMPDIR", tmpl, 1);
+        ::_exit(body());
+    }
     int st = 0;
     ::waitpid(pid, &st, 0);
+    std::string cmd = std::string("rm -rf '") + tmpl + "'";
+    if (std::system(cmd.c_str()) != 0) return 98;
     return WIFEXITED(st) ? WEXITSTATUS(st) : 100 + WTERMSIG(st);
 }
 
