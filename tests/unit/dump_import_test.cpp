@@ -1,0 +1,156 @@
+// Whole imports seen through wxr-dump's glyph view, compared with FreeType: the outlines the
+// exchange file carries (kept subroutines inlined, composites placed) must be the outlines
+// another Type 1 reader draws from the same font.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "support/exchange_records.h"
+#include "support/fonts.h"
+#include "support/freetype_oracle.h"
+#include "support/import_runner.h"
+#include "support/process.h"
+#include "tools/dump/svg.h"
+
+namespace wxr {
+namespace {
+
+using test::FtPoint;
+
+// The contours of a dump path in font units; a closing point equal to the first is dropped
+// and lone moves are not contours, as FreeType draws them.
+std::vector<std::vector<FtPoint>> Contours(const std::vector<dump::Segment>& path) {
+    std::vector<std::vector<FtPoint>> out;
+    auto at = [](double v) { return static_cast<long>(std::lround(v)); };
+    for (const auto& s : path) {
+        if (s.op == 'M' || out.empty()) out.emplace_back();
+        auto& c = out.back();
+        if (s.op == 'C') {
+            c.push_back({at(s.v[0]), at(s.v[1]), false});
+            c.push_back({at(s.v[2]), at(s.v[3]), false});
+            c.push_back({at(s.v[4]), at(s.v[5]), true});
+        } else {
+            c.push_back({at(s.v[0]), at(s.v[1]), true});
+        }
+    }
+    std::vector<std::vector<FtPoint>> kept;
+    for (auto& c : out) {
+        if (c.size() > 1 && c.back() == c.front()) c.pop_back();
+        if (c.size() > 1) kept.push_back(std::move(c));
+    }
+    return kept;
+}
+
+std::vector<std::vector<FtPoint>> Contours(const test::FtOutline& o) {
+    std::vector<std::vector<FtPoint>> out;
+    for (std::size_t c = 0; c < o.contourEnds.size(); ++c) {
+        auto pts = o.contour(c);
+        if (pts.size() > 1) out.push_back(pts);
+    }
+    return out;
+}
+
+bool Near(const std::vector<std::vector<FtPoint>>& a, const std::vector<std::vector<FtPoint>>& b, long tolerance) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t c = 0; c < a.size(); ++c) {
+        if (a[c].size() != b[c].size()) return false;
+        for (std::size_t i = 0; i < a[c].size(); ++i)
+            if (a[c][i].onCurve != b[c][i].onCurve || std::labs(a[c][i].x - b[c][i].x) > tolerance ||
+                std::labs(a[c][i].y - b[c][i].y) > tolerance)
+                return false;
+    }
+    return true;
+}
+
+std::string Show(const std::vector<std::vector<FtPoint>>& cs) {
+    std::ostringstream s;
+    for (const auto& c : cs) {
+        s << "{";
+        for (const auto& p : c) s << " " << p.x << "," << p.y << (p.onCurve ? "" : "c");
+        s << " }";
+    }
+    return s.str();
+}
+
+struct Comparison {
+    int glyphs = 0;       // glyphs compared
+    int mismatches = 0;
+    std::string first;    // the first mismatch, shown
+};
+
+// Every glyph of the exchange file against FreeType's outline of the same name.
+Comparison CompareWithFreeType(const std::string& fontPath, const dump::ExchangeFile& file, long tolerance,
+                               std::vector<std::string>* names = nullptr) {
+    Comparison r;
+    std::string error;
+    auto ft = test::FtFont::Open(fontPath, &error);
+    if (!ft) {
+        r.mismatches = 1;
+        r.first = "FreeType: " + error;
+        return r;
+    }
+    std::vector<std::string> warnings;
+    auto glyphs = dump::CollectGlyphs(file, warnings);
+    if (!warnings.empty()) {
+        r.mismatches = static_cast<int>(warnings.size());
+        r.first = warnings.front();
+        return r;
+    }
+    for (const auto& g : glyphs) {
+        if (names) names->push_back(g.name);
+        test::FtOutline o;
+        if (!ft->outline(g.name, o)) {
+            ++r.mismatches;
+            if (r.first.empty()) r.first = g.name + ": not found by FreeType";
+            continue;
+        }
+        ++r.glyphs;
+        auto mine = Contours(g.path);
+        auto theirs = Contours(o);
+        if (!Near(mine, theirs, tolerance) || std::labs(g.advance - o.advance) > tolerance) {
+            ++r.mismatches;
+            if (r.first.empty())
+                r.first = g.name + " advance " + std::to_string(g.advance) + " / " + std::to_string(o.advance) +
+                          "\n  dump:     " + Show(mine) + "\n  FreeType: " + Show(theirs);
+        }
+    }
+    return r;
+}
+
+TEST(DumpImport, RealFontOutlinesMatchFreeType) {
+    std::vector<std::string> fonts = test::UrwFonts();
+    auto lm = test::LmodernFonts();
+    // A spread of the lmodern faces keeps the run short.
+    for (std::size_t i = 0; i < lm.size(); i += 6) fonts.push_back(lm[i]);
+    WXR_NEED_FONTS(fonts, "urw-base35 or lmodern");
+    struct Case {
+        const char* label;
+        bool pasteSubrs;
+    } cases[] = {
+        {"subroutines pasted", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        int glyphs = 0;
+        for (const auto& f : fonts) {
+            auto run = test::RunImport(f, [&](ImportOptions& o) { o.set(opt::PasteSubrs, c.pasteSubrs); });
+            if (run->result != 0 || !run->fileComplete) {
+                ADD_FAILURE() << f << ": import gave " << run->result << " " << run->fileError;
+                continue;
+            }
+            // One unit of tolerance: a fractional width or coordinate (from div) is rounded
+            // halves-to-even here and halves-up by FreeType.
+            Comparison r = CompareWithFreeType(f, run->file, 1);
+            glyphs += r.glyphs;
+            EXPECT_EQ(r.mismatches, 0) << f << ": " << r.mismatches << " of " << r.glyphs
+                                       << " glyphs differ, first " << r.first;
+        }
+        EXPECT_GT(glyphs, 15000);
+    }
+}
+
+}  // namespace
+}  // namespace wxr
