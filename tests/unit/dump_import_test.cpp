@@ -123,9 +123,11 @@ Comparison CompareWithFreeType(const std::string& fontPath, const dump::Exchange
 TEST(DumpImport, RealFontOutlinesMatchFreeType) {
     std::vector<std::string> fonts = test::UrwFonts();
     auto lm = test::LmodernFonts();
-    // A spread of the lmodern faces keeps the run short.
+    // A spread of the lmodern and amsfonts faces keeps the run short.
     for (std::size_t i = 0; i < lm.size(); i += 6) fonts.push_back(lm[i]);
-    WXR_NEED_FONTS(fonts, "urw-base35 or lmodern");
+    auto ams = test::AmsFonts();
+    for (std::size_t i = 0; i < ams.size(); i += 8) fonts.push_back(ams[i]);
+    WXR_NEED_FONTS(fonts, "urw-base35, lmodern or amsfonts");
     struct Case {
         const char* label;
         bool pasteSubrs;
