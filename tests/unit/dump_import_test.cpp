@@ -120,6 +120,51 @@ Comparison CompareWithFreeType(const std::string& fontPath, const dump::Exchange
     return r;
 }
 
+TEST(DumpImport, SampleOutlinesMatchFreeTypeWithEveryWayOfKeepingSubroutinesAndComposites) {
+    struct Case {
+        const char* label;
+        bool pasteSubrs, pasteComposites, connections;
+    } cases[] = {
+        {"defaults: subroutines kept, composites pasted", false, true, true},
+        {"subroutines pasted", true, true, true},
+        {"reference composites", false, false, true},
+        {"everything pasted, no connections", true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto run = test::RunImport(test::SampleFontPath(), [&](ImportOptions& o) {
+            o.set(opt::PasteSubrs, c.pasteSubrs);
+            o.set(opt::PasteComposites, c.pasteComposites);
+            o.set(opt::Connections, c.connections);
+        });
+        ASSERT_EQ(run->result, 0) << run->errorCode;
+        ASSERT_TRUE(run->fileComplete) << run->fileError;
+        EXPECT_TRUE(run->leftovers.empty());
+        std::vector<std::string> names;
+        Comparison r = CompareWithFreeType(test::SampleFontPath(), run->file, 0, &names);
+        EXPECT_EQ(r.mismatches, 0) << r.first;
+        // .notdef has width 0 and no outline, so it writes nothing.
+        EXPECT_EQ(names, (std::vector<std::string>{"space", "A", "V", "T", "o", "period", "acute", "Aacute"}));
+        // Kept subroutines travel in the subroutine group; pasted ones leave none.
+        auto subrs = test::Subroutines(run->file);
+        EXPECT_EQ(subrs.size(), c.pasteSubrs ? 0u : 2u);
+    }
+}
+
+TEST(DumpImport, SvgOfTheImportedSampleIsWellFormed) {
+    auto run = test::RunImport(test::SampleFontPath());
+    ASSERT_EQ(run->result, 0);
+    test::TempDir dir;
+    std::string svg = dir.file("s.svg");
+    ASSERT_EQ(test::RunShell(test::ProgramPath("wxr-dump") + " --svg " + svg + " " + run->exchangePath), 0);
+    std::string text = test::ReadFile(svg);
+    EXPECT_NE(text.find(">Aacute<"), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n') > 8, true);
+    if (test::HaveProgram("xmllint")) {
+        EXPECT_EQ(test::RunShell("xmllint --noout " + svg), 0);
+    }
+}
+
 TEST(DumpImport, RealFontOutlinesMatchFreeType) {
     std::vector<std::string> fonts = test::UrwFonts();
     auto lm = test::LmodernFonts();
@@ -132,6 +177,7 @@ TEST(DumpImport, RealFontOutlinesMatchFreeType) {
         const char* label;
         bool pasteSubrs;
     } cases[] = {
+        {"subroutines kept", false},
         {"subroutines pasted", true},
     };
     for (const auto& c : cases) {
