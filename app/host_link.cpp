@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 
 #include <cctype>
 
@@ -72,6 +73,7 @@ void HostLink::close() {
 void HostLink::runJob(std::string_view jobText) {
     // Busy from WM_FILTER_STARTED to the answer: the host may send while it handles them.
     busy_ = true;
+    std::fflush(stdout);  // the token trace shares the host's output: keep the lines whole
     SendWindowMessage(host_, WM_FILTER_STARTED, self_, 1);
     FixedText<255> text;
     std::string zeroTerminated(jobText);
@@ -104,6 +106,7 @@ void HostLink::answerHost() {
         }
     }
     bool delivered = false;
+    std::fflush(stdout);
     if (IsWindowAlive(host_))
         delivered = TrySendWindowMessage(host_, WM_FILTER_RESULT, self_, block).has_value();
     if (block != 0) GlobalFreeShared(block);

@@ -1,7 +1,10 @@
 // The host protocol across programs: build/wxr started by build/wxr-host (or by a host
 // window of this test), headless, with a private runtime directory, profile and TMPDIR.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -77,6 +80,18 @@ TEST_F(Protocol, BadStartsEndQuietly) {
         EXPECT_LT(r.ms, 2000) << shown;
     }
     EXPECT_EQ(ListDir(runtime()), std::vector<std::string>{});  // no window was made
+}
+
+TEST_F(Protocol, UnsafeRuntimeDirectoryIsRefusedWithAClearError) {
+    std::filesystem::create_directories(runtime());
+    ASSERT_EQ(::chmod(runtime().c_str(), 0777), 0);
+    for (const auto& r : {host({"import", missing()}), filter({"123", missing()})}) {
+        EXPECT_EQ(r.exit, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("runtime directory " + runtime()), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("group or others may write"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ListDir(runtime()), std::vector<std::string>{});
 }
 
 TEST_F(Protocol, HelpAndVersion) {
@@ -219,6 +234,56 @@ TEST_F(Protocol, FilterWhoseHostIsKilledEndsByItself) {
     for (int fd : {hwndPipe[0], hwndPipe[1], resultPipe[0], resultPipe[1]}) ::close(fd);
 }
 
+// The program that listens on a window endpoint of the runtime directory.
+pid_t EndpointOwner(const std::string& socketPath) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+              ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0;
+    ::close(fd);
+    return ok ? cred.pid : -1;
+}
+
+TEST_F(Protocol, HostEndsWhenTheFilterDiesInAJob) {
+    // Reading a FIFO nobody writes to keeps the filter inside its job.
+    std::string fifo = dir.file("stuck.pfb");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    pid_t hostPid = prototest::Spawn({kHost, "import", fifo}, env(), out[1], -1);
+    ::close(out[1]);
+    ASSERT_GT(hostPid, 0);
+    std::string text;
+    pollfd p{out[0], POLLIN, 0};
+    while (text.find('\n') == std::string::npos && ::poll(&p, 1, 10000) == 1) {
+        char buf[256];
+        ssize_t n = ::read(out[0], buf, sizeof buf);
+        if (n <= 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    ASSERT_NE(StartedBy(text.substr(0, text.find('\n'))), 0u) << text;
+    pid_t filterPid = -1;
+    for (const auto& name : ListDir(runtime())) {
+        pid_t owner = EndpointOwner(runtime() + "/" + name);
+        if (owner > 0 && owner != hostPid) filterPid = owner;
+    }
+    ASSERT_GT(filterPid, 0);
+    ASSERT_EQ(::kill(filterPid, SIGKILL), 0);
+    bool timedOut = false;
+    EXPECT_EQ(prototest::WaitFor(hostPid, 5000, &timedOut), 1);
+    EXPECT_FALSE(timedOut) << "wxr-host waited for a filter that had died";
+    char buf[256];
+    ssize_t n;
+    while ((n = ::read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    EXPECT_EQ(text.find("WM_FILTER_RESULT"), std::string::npos) << text;
+    for (const auto& name : ListDir(runtime())) EXPECT_EQ(name.rfind("block-", 0), std::string::npos) << name;
+}
+
 // Needs the whole import pipeline (font reader, charstrings, exchange writer).
 const char* const kNimbus = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
 const char* const kNimbusBold = "/usr/share/fonts/type1/urw-base35/NimbusSans-Bold.t1";
@@ -262,6 +327,36 @@ TEST_F(Protocol, RealFontSessionKeepsEachResult) {
     EXPECT_EQ(lines[5].rfind("WM_FILTER_RESULT /", 0), 0u) << lines[5];
     EXPECT_EQ(ListDir(outDir), (std::vector<std::string>{"NimbusSans-Bold.wxr", "NimbusSans-Regular.wxr"}));
     ExpectClean();
+}
+
+TEST_F(Protocol, OptionBlockOverridesThePreferencesAndNoBlockLetsThemApply) {
+    if (!NeedFont(kNimbus)) GTEST_SKIP() << "font not installed: " << kNimbus;
+    // The token trace (option byte 16, preference "548203") shows on stdout among the
+    // protocol lines: the filter shares wxr-host's output.
+    std::ofstream(dir.file("gxw.ini")) << "[Type1Import]\n548203=yes\n";
+    struct Case {
+        std::vector<std::string> extra;
+        bool traced;
+    } cases[] = {
+        {{}, false},                                 // the block: defaults of an empty profile
+        {{"--no-options"}, true},                    // the filter's own preferences
+        {{"--option", "Trace=yes"}, true},
+        {{"--no-options", "--option", "Trace=no"}, true},  // no block is passed at all
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"import", kNimbus, "-o", dir.file("t.wxr")};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        RunResult r = host(args);
+        std::string shown = c.extra.empty() ? "plain" : c.extra.back();
+        EXPECT_EQ(r.exit, 0) << shown << r.err;
+        auto lines = r.lines();
+        ASSERT_GE(lines.size(), 2u) << shown;
+        EXPECT_NE(StartedBy(lines[0]), 0u) << shown;
+        auto results = std::count_if(lines.begin(), lines.end(),
+                                     [](const std::string& l) { return l.rfind("WM_FILTER_RESULT /", 0) == 0; });
+        EXPECT_EQ(results, 1) << shown;
+        EXPECT_EQ(lines.size() > 100, c.traced) << shown << ": " << lines.size() << " lines";
+    }
 }
 
 }  // namespace
