@@ -1,5 +1,6 @@
 // Benchmark of whole imports, in-process: every installed urw-base35 and lmodern font per
-// iteration. Reports fonts per second and glyphs per second. Not a test: run
+// iteration. Reports fonts and glyphs per second of wall-clock time (an import also
+// stores the start directory in gxw.ini, atomically, with fsync). Not a test: run
 // build/wxr_bench by hand (see the README).
 #include <benchmark/benchmark.h>
 
@@ -79,10 +80,10 @@ void BM_ImportWholeCorpus(benchmark::State& state) {
 }
 void BM_ImportSample(benchmark::State& state) { RunCorpus(state, {test::SampleFontPath()}, "sample font"); }
 
-BENCHMARK(BM_ImportSample)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ImportUrwBase35)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportLmodern)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportWholeCorpus)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportSample)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ImportUrwBase35)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportLmodern)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportWholeCorpus)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
