@@ -29,6 +29,10 @@ struct RecordingScreen : ProgressScreen {
     int opens = 0, closes = 0, pumps = 0;
     int cancelAtPump = 0;                 // the pump that reports Cancel; 0: never
     std::string cancelOnStage;            // a Cancel click handled while this stage is shown
+    // A stage that fails with failCode (no text) when failOn shows failText.
+    ProgressControl failOn = ProgressControl::StageLine;
+    std::string failText;
+    std::int16_t failCode = 0;
     std::function<void()> onOpen;
 
     void open() override {
@@ -40,6 +44,10 @@ struct RecordingScreen : ProgressScreen {
         texts.emplace_back(c, std::string(t));
         if (c == ProgressControl::StageLine && !cancelOnStage.empty() && t == cancelOnStage && job)
             job->ErrorCode = err::Cancelled;
+        if (c == failOn && !failText.empty() && t == failText && job) {
+            job->ErrorCode = failCode;
+            failText.clear();
+        }
     }
     bool pumpCancel() override { return ++pumps == cancelAtPump; }
 

@@ -13,6 +13,7 @@
 #include "exchange/exchange_writer.h"
 #include "exchange/tags.h"
 #include "platform/files.h"
+#include "resources/strings.h"
 #include "support/fonts.h"
 
 namespace wxr {
@@ -98,6 +99,37 @@ TEST(DriverRealFont, AFailureInTheClosingRecordsStillRemovesTheFile) {
                   return 0;
               }),
               0);
+}
+
+TEST(DriverRealFont, ACodeWithoutATextShowsItsStringTableMessage) {
+    std::vector<std::string> fonts = test::UrwFonts();
+    WXR_NEED_FONTS(fonts, "urw-base35");
+    JobHarness h;
+    // The font program's first stage text is on screen when a read error arrives.
+    h.screen.failText = std::string(LoadString(8302));
+    h.screen.failCode = err::ReadError;
+    std::int16_t result = RunImportJob(h.job, fonts.front());
+    EXPECT_EQ(result, err::ReadError);
+    ASSERT_EQ(h.messages.shown.size(), 1u);
+    EXPECT_EQ(h.messages.shown[0], LoadString(err::ReadError));
+    EXPECT_TRUE(h.zezFiles().empty());
+}
+
+TEST(DriverRealFont, ACompanionFileFailureDoesNotFailTheJob) {
+    std::vector<std::string> fonts = test::UrwFonts();
+    WXR_NEED_FONTS(fonts, "urw-base35");
+    ASSERT_FALSE(test::AfmFor(fonts.front()).empty());
+    JobHarness h;
+    // The AFM step ends with a failure code of its own (the captions go back after the reader).
+    h.screen.failOn = ProgressControl::SubrsLabel;
+    h.screen.failText = std::string(LoadString(8307));
+    h.screen.failCode = err::ReadError;
+    std::int16_t result = RunImportJob(h.job, fonts.front());
+    EXPECT_EQ(h.screen.failText, "");   // the failure was raised
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(h.messages.shown.empty());
+    EXPECT_NE(h.job.resultPath(), "");
+    ::unlink(h.job.resultPath().c_str());
 }
 
 TEST(DriverRealFont, CancelInTheFontProgramLeavesNothing) {

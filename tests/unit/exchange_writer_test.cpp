@@ -275,6 +275,28 @@ TEST(ExchangeFile, FinishedFileHasTheJobFrame) {
     ::rmdir(dir.c_str());
 }
 
+TEST(ExchangeFile, APathThatWouldNotFitTheResultGoesToTmp) {
+    char tmpl[] = "/tmp/wxr-xl-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    std::string deep = std::string(tmpl) + "/" + std::string(70, 'd');
+    ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
+    const char* old = std::getenv("TMPDIR");
+    std::string saved = old ? old : "";
+    ::setenv("TMPDIR", deep.c_str(), 1);
+    ImportJob job;
+    CreateExchangeFile(job);
+    FinishExchangeFile(job);
+    if (old) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
+    std::string path = job.resultPath();
+    EXPECT_EQ(job.ErrorCode, 0);
+    EXPECT_EQ(path.rfind("/tmp/ZEZ", 0), 0u) << path;
+    EXPECT_LE(path.size(), 79u);
+    EXPECT_EQ(job.writer.path(), path);
+    std::remove(path.c_str());
+    ::rmdir(deep.c_str());
+    ::rmdir(tmpl);
+}
+
 // Runs body in a child process (which may lower its own limits) with its own
 // temporary directory, removed afterwards whatever the child left; the child's exit
 // status is the number of the first failed check, 0 when all held.
