@@ -118,11 +118,12 @@ bool ReadFontInfo(ImportJob& job, FontHeader& header) {
         std::string_view t = ReadToken(job);
         if (job.failed()) break;
         int k = KeywordNumber(t);
-        if (k == kw::end || k == kw::Private || k == kw::eexec) {
+        const bool word = job.tok.tokenClass == tc::Word, name = job.tok.tokenClass == tc::Name;
+        if ((word && (k == kw::end || k == kw::eexec)) || (name && k == kw::Private)) {
             stop = true;
             break;
         }
-        if (job.tok.tokenClass != tc::Name) continue;
+        if (!name) continue;
         const std::string key(t);
         std::string_view value = ReadToken(job);
         if (job.failed()) break;

@@ -27,6 +27,22 @@ bool IsIgnoredKey(int k) {
 
 std::uint8_t Count(int n) { return static_cast<std::uint8_t>(n < 0 ? 0 : n); }
 
+// After a stem snap array: the tokens up to the "def" that ends the entry (fonts may
+// follow the array with code that picks a value), or up to the font's ND word, which ends
+// an entry just as well and must not make the reader skip the entries after it.
+void SkipToEntryEnd(ImportJob& job) {
+    const std::string_view def = Keyword(kw::def);
+    const std::string nd(SynonymWord(job.words.NdWord.view()));
+    auto atEnd = [&] {
+        return job.tok.tokenClass == tc::Word && (job.tok.token == def || job.tok.token == nd);
+    };
+    if (atEnd()) return;
+    while (!job.failed() && !StreamDone(job)) {
+        ReadToken(job);
+        if (job.failed() || atEnd()) return;
+    }
+}
+
 }  // namespace
 
 void SkipOtherSubrs(ImportJob& job) {
@@ -122,7 +138,7 @@ bool ReadPrivateDict(ImportJob& job) {
             bool hor = k == kw::StemSnapH;
             int n = ReadRealArray(job, hor ? h.StemSnapH : h.StemSnapV, 12);
             (hor ? h.StemSnapHCount : h.StemSnapVCount) = Count(n);
-            if (!(job.tok.tokenClass == tc::Word && job.tok.token == Keyword(kw::def))) SkipUntil(job, Keyword(kw::def));
+            SkipToEntryEnd(job);
             break;
         }
         case kw::ForceBold: h.ForceBold = job.tok.token == "true" ? 1 : 0; break;

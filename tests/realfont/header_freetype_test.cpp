@@ -1,4 +1,4 @@
-// Every installed URW and Latin Modern Type 1 font is imported, and the header groups
+// Every installed URW, Latin Modern (and AMS, when present) Type 1 font is imported, and the header groups
 // of its exchange file are compared with what FreeType reads from the same font.
 #include <gtest/gtest.h>
 
@@ -202,6 +202,8 @@ TEST(HeaderFreeType, EveryInstalledFontMatchesFreeType) {
     std::vector<std::string> lm = test::LmodernFonts();
     WXR_NEED_FONTS(lm, "fonts-lmodern");
     fonts.insert(fonts.end(), lm.begin(), lm.end());
+    std::vector<std::string> ams = test::AmsFonts();   // more fonts when installed
+    fonts.insert(fonts.end(), ams.begin(), ams.end());
     int checked = 0, failures = 0;
     std::string report;
     for (const std::string& f : fonts) CompareFont(f, checked, failures, report);

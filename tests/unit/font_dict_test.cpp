@@ -94,6 +94,23 @@ TEST(FontDict, FontInfoStopsAtItsDeclaredSize) {
     EXPECT_EQ(rig.header.FontName.view(), std::string_view("Inner\0", 6));
 }
 
+TEST(FontDict, FontInfoWithoutItsEndStopsAtEexecOrPrivate) {
+    // FontInfo declares more entries than it holds and has no "end": the word eexec (or
+    // the Private key) that stops it is still acted on, so the font reads on.
+    for (bool pfb : {false, true}) {
+        Rig rig;
+        std::string clear = "11 dict begin\n/FontInfo 30 dict dup begin\n/version (7) def\n/FullName (No End) def\n"
+                            "/FontName /NoEnd def\n/Encoding StandardEncoding def\n";
+        FontText f{clear, Private("/BlueFuzz 3 def")};
+        std::string bytes = pfb ? BuildPfb(f) : BuildPfa(f);
+        // BuildPfa/BuildPfb end the cleartext with "currentfile eexec": FontInfo meets eexec.
+        EXPECT_TRUE(rig.Import(bytes, pfb ? "e.pfb" : "e.pfa")) << pfb;
+        EXPECT_EQ(rig.header.FullName.view(), "No End");
+        EXPECT_EQ(rig.header.BlueFuzz, 3) << pfb;
+        EXPECT_TRUE(rig.job.CharStringsDone) << pfb;
+    }
+}
+
 TEST(FontDict, NoticeOfOneBlankIsEmpty) {
     struct Case { const char* notice; const char* stored; bool record; };
     for (Case c : {Case{"( )", "", false}, Case{"(  )", "  ", true}, Case{"(x)", "x", true}}) {

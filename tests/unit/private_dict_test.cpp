@@ -83,6 +83,21 @@ TEST(PrivateDict, StemSnapFollowedByCodeIsSkippedToItsDef) {
     EXPECT_TRUE(rig.job.PassThroughText.empty());   // no key of the skipped code leaks out
 }
 
+TEST(PrivateDict, StemSnapEndedByTheFontsNdWord) {
+    struct Case { const char* nd; const char* ndDef; };
+    for (Case c : {Case{"ND", "/ND{noaccess def}executeonly def"}, Case{"|-", "/|-{noaccess def}executeonly def"}}) {
+        Rig rig;
+        std::string entries = std::string(c.ndDef) + "\n/StemSnapH [40 47] " + c.nd + "\n/StemSnapV [108 142] " + c.nd +
+                              "\n/BlueScale 0.04379 def\n/StdVW [108] " + c.nd;
+        EXPECT_TRUE(rig.Import(FontText{Clear(kInfo), Private(entries)})) << c.nd;
+        EXPECT_EQ(rig.header.StemSnapHCount, 2) << c.nd;
+        EXPECT_EQ(rig.header.StemSnapVCount, 2) << c.nd;
+        EXPECT_FLOAT_EQ(rig.header.StemSnapV[1], 142.0f) << c.nd;
+        EXPECT_FLOAT_EQ(rig.header.BlueScale, 0.04379f) << c.nd;
+        EXPECT_FLOAT_EQ(rig.header.StdVW, 108.0f) << c.nd;
+    }
+}
+
 TEST(PrivateDict, UnknownEntriesBecomePassThroughLines) {
     Rig rig;
     std::string entries =
