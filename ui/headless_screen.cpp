@@ -39,7 +39,7 @@ void HeadlessProgressScreen::open() {
     struct sigaction sa {};
     sa.sa_handler = OnInterrupt;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = 0;
+    sa.sa_flags = SA_RESTART;   // a Ctrl-C never breaks a file or socket call of the job
     ::sigaction(SIGINT, &sa, &savedInt_);
     font_.clear();
     stage_.clear();
