@@ -213,6 +213,8 @@ std::int16_t RunImportJob(ImportJob& job, std::string_view jobText) {
         if (job.ErrorCode == err::NotSupported) job.ErrorText = "Not supported format.";
         if (job.ErrorCode != err::Cancelled) {
             std::string message = !job.ErrorText.empty() ? job.ErrorText : std::string(LoadString(job.ErrorCode));
+            // A code without a string of its own still tells the user something.
+            if (message.empty()) message = "Error " + std::to_string(job.ErrorCode);
             ShowMessageDialog(job, message);
         }
     }

@@ -104,15 +104,22 @@ TEST(DriverRealFont, AFailureInTheClosingRecordsStillRemovesTheFile) {
 TEST(DriverRealFont, ACodeWithoutATextShowsItsStringTableMessage) {
     std::vector<std::string> fonts = test::UrwFonts();
     WXR_NEED_FONTS(fonts, "urw-base35");
-    JobHarness h;
-    // The font program's first stage text is on screen when a read error arrives.
-    h.screen.failText = std::string(LoadString(8302));
-    h.screen.failCode = err::ReadError;
-    std::int16_t result = RunImportJob(h.job, fonts.front());
-    EXPECT_EQ(result, err::ReadError);
-    ASSERT_EQ(h.messages.shown.size(), 1u);
-    EXPECT_EQ(h.messages.shown[0], LoadString(err::ReadError));
-    EXPECT_TRUE(h.zezFiles().empty());
+    struct Case { std::int16_t code; std::string message; };
+    const Case cases[] = {
+        {err::ReadError, std::string(LoadString(err::ReadError))},
+        {9999, "Error 9999"},                     // no string of its own
+    };
+    for (const Case& c : cases) {
+        JobHarness h;
+        // The font program's first stage text is on screen when the failure arrives.
+        h.screen.failText = std::string(LoadString(8302));
+        h.screen.failCode = c.code;
+        std::int16_t result = RunImportJob(h.job, fonts.front());
+        EXPECT_EQ(result, c.code);
+        ASSERT_EQ(h.messages.shown.size(), 1u) << c.code;
+        EXPECT_EQ(h.messages.shown[0], c.message);
+        EXPECT_TRUE(h.zezFiles().empty());
+    }
 }
 
 TEST(DriverRealFont, ACompanionFileFailureDoesNotFailTheJob) {
