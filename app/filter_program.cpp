@@ -83,7 +83,7 @@ int FilterMain(int argc, const char* const* argv) {
     }
 
     // 9: the command line.
-    std::string lastDirectory = ReadLastDirectory(profile);  // the file dialog starts here
+    [[maybe_unused]] std::string lastDirectory = ReadLastDirectory(profile);  // where the file dialog starts
     ReadPreferences(options, profile);
     if (cl.kind == CommandLine::Kind::Job)
         link.runCommandLineJob(cl);

@@ -58,6 +58,7 @@ Hwnd HostWindowOf(const CommandLine& cl) {
 HostLink::~HostLink() { close(); }
 
 bool HostLink::open() {
+    quit_ = false;
     self_ = CreateMessageWindow([this](Hwnd, std::uint16_t msg, std::uint16_t wParam, std::uint32_t lParam) {
         return handleMessage(msg, wParam, lParam);
     });

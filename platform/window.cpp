@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <string>
@@ -257,7 +258,7 @@ bool IsWindowAlive(Hwnd hwnd) {
 }
 
 std::optional<std::int32_t> TrySendWindowMessage(Hwnd to, std::uint16_t msg, std::uint16_t wParam,
-                                                 std::uint32_t lParam) {
+                                                 std::uint32_t lParam, int timeoutMs) {
     if (to == 0) return std::nullopt;
     if (OwnWindow* w = Windows().find(to)) {
         MessageHandler handler = w->handler;
@@ -275,9 +276,19 @@ std::optional<std::int32_t> TrySendWindowMessage(Hwnd to, std::uint16_t msg, std
         return std::nullopt;
     }
     // Wait for the answer, serving the messages sent meanwhile to our own windows.
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
+        int wait = -1;
+        if (timeoutMs >= 0) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                ::close(fd);
+                return std::nullopt;
+            }
+            wait = static_cast<int>(left.count());
+        }
         bool ready = false;
-        ServeOnce(-1, fd, &ready);
+        ServeOnce(wait, fd, &ready);
         if (!ready) continue;
         unsigned char reply[4];
         bool ok = ReadAll(fd, reply, sizeof reply, kFrameWaitMs);

@@ -21,8 +21,9 @@ bool IsWindowAlive(Hwnd hwnd);
 std::int32_t SendWindowMessage(Hwnd to, std::uint16_t msg, std::uint16_t wParam, std::uint32_t lParam);
 // The same, telling apart an answer from a message that was not delivered or not
 // answered (the window is gone, or its program ended during the send): nullopt then.
+// With timeoutMs >= 0 the wait for the answer ends after that long (nullopt).
 std::optional<std::int32_t> TrySendWindowMessage(Hwnd to, std::uint16_t msg, std::uint16_t wParam,
-                                                 std::uint32_t lParam);
+                                                 std::uint32_t lParam, int timeoutMs = -1);
 // Serves every message already waiting for this program's windows, without waiting.
 void FlushPendingMessages();
 // Serves messages until one arrives or timeoutMs passes; false when none came.

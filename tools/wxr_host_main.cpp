@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -29,7 +30,14 @@ namespace wxr {
 namespace {
 
 constexpr int kExitResult = 0, kExitNoResult = 1, kExitUsage = 2;
-constexpr int kQuitWaitMs = 10000;  // how long a filter may take to end after its last answer
+constexpr int kQuitWaitMs = 10000;   // how long a filter may take to end after its last answer
+// How long one job may take before the filter is given up: 300 s, or
+// $WXR_HOST_JOB_LIMIT seconds.
+int JobLimitMs() {
+    const char* v = std::getenv("WXR_HOST_JOB_LIMIT");
+    long s = v && *v ? std::strtol(v, nullptr, 10) : 0;
+    return s > 0 && s < 86400 ? static_cast<int>(s * 1000) : 300000;
+}
 
 void Usage(FILE* to) {
     std::fprintf(to,
@@ -123,13 +131,17 @@ public:
 
     // Waits for the filter to end; it is killed when it does not within the limit.
     void finish() {
-        if (!waitFor([] { return false; }, kQuitWaitMs) && running_) {
-            std::fprintf(stderr, "wxr-host: the filter did not end; killed\n");
-            ::kill(child_, SIGKILL);
-            int status = 0;
-            ::waitpid(child_, &status, 0);
-            running_ = false;
-        }
+        if (!waitFor([] { return false; }, kQuitWaitMs)) kill("the filter did not end");
+    }
+
+    // Ends a filter that does not answer any more.
+    void kill(const char* why) {
+        if (!reap()) return;
+        std::fprintf(stderr, "wxr-host: %s; the filter was killed\n", why);
+        ::kill(child_, SIGKILL);
+        int status = 0;
+        ::waitpid(child_, &status, 0);
+        running_ = false;
     }
 
     bool running() { return reap(); }
@@ -213,7 +225,9 @@ int Run(const Request& rq) {
         GlobalFreeShared(firstBlock);
         return kExitNoResult;
     }
-    host.waitFor([&] { return !host.results().empty(); });
+    // A pick shows the file dialog to a person: no limit there.
+    if (!host.waitFor([&] { return !host.results().empty(); }, rq.command == "pick" ? -1 : JobLimitMs()))
+        host.kill("no answer from the filter within the job limit");
 
     for (std::size_t i = 1; rq.command == "session" && i < rq.fonts.size(); ++i) {
         if (!host.running() || host.filter() == 0) break;
@@ -224,10 +238,12 @@ int Run(const Request& rq) {
             break;
         }
         GlobalHandle block = NewOptionBlock(rq);
-        auto answer = TrySendWindowMessage(host.filter(), WM_FILTER_IMPORT, block, path);
+        std::size_t before = host.results().size();
+        auto answer = TrySendWindowMessage(host.filter(), WM_FILTER_IMPORT, block, path, JobLimitMs());
         GlobalFreeShared(path);
         if (!answer) {
-            GlobalFreeShared(block);  // the filter never took it
+            if (host.results().size() == before) host.kill("no answer from the filter within the job limit");
+            if (block != 0 && GlobalBlockSize(block) >= 0) GlobalFreeShared(block);  // never taken
             break;
         }
     }

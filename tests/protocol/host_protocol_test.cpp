@@ -284,6 +284,32 @@ TEST_F(Protocol, HostEndsWhenTheFilterDiesInAJob) {
     for (const auto& name : ListDir(runtime())) EXPECT_EQ(name.rfind("block-", 0), std::string::npos) << name;
 }
 
+TEST_F(Protocol, HostGivesUpAFilterStuckInAJob) {
+    std::string fifo = dir.file("stuck.pfb");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string command : {"import", "session"}) {
+        std::vector<std::string> args = {kHost, command};
+        if (command == "session") args.push_back(missing());  // the first job answers, the second sticks
+        args.push_back(fifo);
+        auto e = env();
+        e.push_back("WXR_HOST_JOB_LIMIT=1");
+        RunResult r = prototest::Run(args, e, 15000);
+        EXPECT_FALSE(r.timedOut) << command;
+        EXPECT_EQ(r.exit, 1) << command;
+        EXPECT_LT(r.ms, 5000) << command;
+        EXPECT_NE(r.err.find("no answer from the filter within the job limit; the filter was killed"),
+                  std::string::npos) << r.err;
+        auto lines = r.lines();
+        ASSERT_EQ(lines.size(), command == "session" ? 3u : 1u) << r.out;
+        EXPECT_NE(StartedBy(lines.back()), 0u) << lines.back();
+        // The killed filter's endpoint is left, but nobody answers on it.
+        for (const auto& name : ListDir(runtime())) {
+            EXPECT_EQ(name.rfind("window-", 0), 0u) << name;
+            EXPECT_EQ(EndpointOwner(runtime() + "/" + name), -1) << name;
+        }
+    }
+}
+
 // Needs the whole import pipeline (font reader, charstrings, exchange writer).
 const char* const kNimbus = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
 const char* const kNimbusBold = "/usr/share/fonts/type1/urw-base35/NimbusSans-Bold.t1";
