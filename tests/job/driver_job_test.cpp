@@ -5,6 +5,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "app/import_driver.h"
 #include "app/job_tables.h"
 #include "app/text.h"
@@ -12,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/global_memory.h"
 #include "resources/strings.h"
+#include "support/fonts.h"
 
 namespace wxr {
 namespace {
@@ -77,7 +81,10 @@ TEST(Driver, AnOptionBlockThatIsTooSmallIsNotUsed) {
 
 TEST(Driver, CancelDuringThePfmStepEndsTheJobQuietly) {
     JobHarness h;
-    std::string font = h.make("fonts/Cancel.pfb", "not read: the job ends before the font program");
+    std::ifstream sample(test::SampleFontPath(), std::ios::binary);
+    std::string program((std::istreambuf_iterator<char>(sample)), {});
+    ASSERT_FALSE(program.empty());
+    std::string font = h.make("fonts/Cancel.pfb", program);   // a font the job would read
     h.make("fonts/Cancel.pfm", "pfm");
     h.make("fonts/Cancel.afm", "afm");
     h.screen.cancelOnStage = std::string(LoadString(8309));
@@ -88,6 +95,7 @@ TEST(Driver, CancelDuringThePfmStepEndsTheJobQuietly) {
     EXPECT_TRUE(h.zezFiles().empty());
     EXPECT_EQ(h.job.resultPath(), "");
     EXPECT_FALSE(h.screen.shown(ProgressControl::StageLine, LoadString(8304)));   // AFM step skipped
+    EXPECT_FALSE(h.screen.shown(ProgressControl::StageLine, LoadString(8302)));   // and the font program
     EXPECT_EQ(h.screen.opens, 1);
     EXPECT_EQ(h.screen.closes, 1);
     EXPECT_FALSE(h.job.writer.isOpen());
