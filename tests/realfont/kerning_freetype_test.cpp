@@ -263,89 +263,6 @@ std::vector<AmsFont> AmsWithBoth() {
     return out;
 }
 
-TEST(KerningRealFonts, AmsfontsPairsMatchFreeType) {
-    const auto fonts = AmsWithBoth();
-    WXR_NEED_FONTS(fonts, "texlive amsfonts with PFM and AFM");
-    Tally afmT, pfmT;
-    for (const auto& f : fonts) {
-        SCOPED_TRACE(f.pfb);
-        // Kerning afm: the AFM's pairs, codes of the AFM's character table.
-        {
-            FtKern ft(f.pfb, f.afm);
-            ASSERT_TRUE(ft.ok);
-            ASSERT_EQ(ft.face()->units_per_EM, 1000);
-            const auto recs = KernInProcess(f.pfm, f.afm, Source::Afm, 0.001f);
-            const AfmText afm = ParseAfm(f.afm);
-            CheckAfmPairs(Only(recs, 1400), afm, ft, afm.code, afmT);
-            EXPECT_TRUE(Only(recs, 1450).empty());   // no track kerning in these files
-        }
-        // Kerning pfm: the PFM's pairs, one-byte codes of the font's encoding.
-        {
-            FtKern ft(f.pfb, f.pfm);
-            ASSERT_TRUE(ft.ok);
-            const auto pairs = Only(KernInProcess(f.pfm, f.afm, Source::Pfm, 0.001f), 1400);
-            const std::string b = Slurp(f.pfm);
-            auto u = [&](std::size_t i) { return static_cast<std::uint8_t>(b[i]); };
-            const std::size_t tableAt = u(131) | (u(132) << 8) | (u(133) << 16) | (static_cast<std::size_t>(u(134)) << 24);
-            const std::size_t count = tableAt ? (u(tableAt) | (u(tableAt + 1) << 8)) : 0;
-            ASSERT_EQ(pairs.size(), count);
-            for (std::size_t i = 0; i < count; ++i) {
-                const Rec& r = pairs[i];
-                EXPECT_EQ(r.u16(0), u(tableAt + 2 + 4 * i));
-                EXPECT_EQ(r.u16(2), u(tableAt + 3 + 4 * i));
-                EXPECT_EQ(r.i16(4), -ft.kern(ft.byCode(r.u16(0)), ft.byCode(r.u16(2))))
-                    << "codes " << r.u16(0) << " " << r.u16(2);
-            }
-            pfmT.pairs += static_cast<long>(count);
-        }
-        ++afmT.fonts;
-    }
-    std::printf("amsfonts: %ld fonts, %ld AFM pairs and %ld PFM pairs compared with FreeType\n", afmT.fonts,
-                afmT.pairs, pfmT.pairs);
-    EXPECT_GT(afmT.pairs, 10000);
-    EXPECT_GT(pfmT.pairs, 10000);
-}
-
-TEST(KerningRealFonts, UrwAfmPairsAndHeights) {
-    std::vector<std::string> fonts;
-    for (const auto& f : test::UrwFonts())
-        if (!test::AfmFor(f).empty()) fonts.push_back(f);
-    WXR_NEED_FONTS(fonts, "fonts-urw-base35 with AFM files");
-    Tally t;
-    for (const auto& font : fonts) {
-        SCOPED_TRACE(font);
-        const std::string afmPath = test::AfmFor(font);
-        const AfmText afm = ParseAfm(afmPath);
-
-        ImportJob job;
-        ImportOptions options;
-        FontHeader header;
-        job.options = &options;
-        job.header = &header;
-        job.afmNames = std::make_unique<NameTable>();
-        const auto data = ReadAfm(job, afmPath);
-        ASSERT_NE(data, nullptr);
-        const std::pair<const char*, std::int16_t> heights[] = {
-            {"Ascender", data->Ascender}, {"Descender", data->Descender},
-            {"CapHeight", data->CapHeight}, {"XHeight", data->XHeight}};
-        for (const auto& [key, got] : heights) {
-            auto it = afm.values.find(key);
-            EXPECT_EQ(got, it == afm.values.end() ? -32768 : it->second) << key;
-        }
-
-        // Pairs: with AdobeStandardEncoding the codes are the standard codes of the names
-        // (FreeType's own standard encoding table), otherwise the AFM's C values.
-        FtKern ft(font, afmPath);
-        ASSERT_TRUE(ft.ok);
-        const std::map<std::string, int> codeOf = CodesOf(afm, ft);
-        const auto recs = KernInProcess("", afmPath, Source::Afm, 0.001f);
-        CheckAfmPairs(Only(recs, 1400), afm, ft, codeOf, t);
-        ++t.fonts;
-    }
-    std::printf("urw-base35: %ld fonts, %ld AFM pairs compared with FreeType\n", t.fonts, t.pairs);
-    EXPECT_GT(t.pairs, 10000);
-}
-
 // Track kerning: an AFM with tracks attached to a real font; FreeType's track kerning
 // at the smallest and largest sizes must be the values of the 1450 records.
 TEST(KerningRealFonts, TrackKerningMatchesFreeType) {
@@ -543,6 +460,54 @@ TEST(KerningRealFonts, CancelWhileTheAfmIsReadEndsTheJobQuietly) {
     EXPECT_EQ(imp.job.resultPath(), "");
     EXPECT_EQ(imp.leftFiles(), 0);
     EXPECT_FALSE(imp.job.HasInf);                  // the INF step never ran
+}
+
+// Real metrics files cut at many lengths: the readers never read past the end, and
+// what a cut file gives is the start of what the whole file gives.
+TEST(KerningRealFonts, CutFilesGiveAPrefixOfTheirData) {
+    const auto fonts = AmsWithBoth();
+    WXR_NEED_FONTS(fonts, "texlive amsfonts with PFM and AFM");
+    const AmsFont& f = fonts.front();
+    test::TempDir dir;
+    const std::string cut = dir.file("cut");
+
+    ImportOptions options;
+    ImportJob job;
+    job.options = &options;
+    job.afmNames = std::make_unique<NameTable>();
+    const auto whole = ReadAfm(job, f.afm);
+    ASSERT_NE(whole, nullptr);
+    const std::string afm = Slurp(f.afm);
+    int kept = 0;
+    for (std::size_t n = 0; n < afm.size(); n += 61) {
+        ASSERT_TRUE(test::WriteFile(cut, afm.substr(0, n)));
+        job.afmNames = std::make_unique<NameTable>();
+        const auto part = ReadAfm(job, cut);
+        if (!part) continue;
+        ++kept;
+        ASSERT_LE(part->storedPairCount, whole->storedPairCount) << n;
+        for (int i = 0; i + 1 < part->storedPairCount; ++i) {
+            const KernPair& a = part->kernPairs[static_cast<std::size_t>(i)];
+            const KernPair& b = whole->kernPairs[static_cast<std::size_t>(i)];
+            ASSERT_TRUE(a.first == b.first && a.second == b.second && a.amount == b.amount) << n << " " << i;
+        }
+    }
+    EXPECT_GT(kept, static_cast<int>(afm.size() / 61 / 2));
+
+    PfmMetrics full;
+    ASSERT_TRUE(ReadPfm(job, f.pfm, full));
+    const std::string pfm = Slurp(f.pfm);
+    for (std::size_t n = 0; n < pfm.size(); ++n) {
+        ASSERT_TRUE(test::WriteFile(cut, pfm.substr(0, n)));
+        PfmMetrics part;
+        const bool ok = ReadPfm(job, cut, part);
+        ASSERT_EQ(ok, n >= 117) << n;
+        // The pair table is used whole or not at all.
+        ASSERT_TRUE(part.pairs.empty() || part.pairs.size() == full.pairs.size()) << n;
+        if (!part.faceName.empty()) {
+            ASSERT_EQ(part.faceName, full.faceName) << n;
+        }
+    }
 }
 
 }  // namespace

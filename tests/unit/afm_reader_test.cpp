@@ -69,7 +69,7 @@ const std::string kChars =
 
 TEST(AfmReader, ReadsMetricsCharactersAndPairs) {
     AfmRun r(kHead +
-             "FullName Test Roman Bold\nFamilyName Test\nWeight Roman\n"
+             "FullName Times Bold\nFamilyName Test\nWeight Roman\n"
              "ItalicAngle -12.5\nIsFixedPitch true\nUnderlinePosition -100\nUnderlineThickness 50\n"
              "EncodingScheme FontSpecific\nFontBBox -168 -218 1000 898\n"
              "CapHeight 662\nXHeight 450\nAscender 683\nDescender -217\n"
@@ -80,7 +80,7 @@ TEST(AfmReader, ReadsMetricsCharactersAndPairs) {
     ASSERT_NE(r.afm, nullptr);
     const AfmMetrics& a = *r.afm;
     EXPECT_EQ(a.FontName.view(), "Test-Roman");
-    EXPECT_EQ(a.FullName.view(), "Test");   // a value is one token
+    EXPECT_EQ(a.FullName.view(), "Times");   // a value is one token
     EXPECT_EQ(a.FamilyName.view(), "Test");
     EXPECT_EQ(a.ItalicAngle, -12.5f);
     EXPECT_EQ(a.IsFixedPitch, 1);
