@@ -189,6 +189,28 @@ void CompareFont(const std::string& path, int& fontsChecked, int& failures, std:
         d.Eq("encoding type known", static_cast<int>(type), -1);
     }
     d.Eq("encoding differences", encodingDiffs, 0);
+    // The file dialog's header-only read sees the same dictionary values as the import.
+    {
+        ImportJob quick;
+        FontHeader q;
+        d.Eq("header-only read", ReadFontHeaderOnly(quick, path, q), true);
+        const FontHeader& h = rig.header;
+        d.Eq("header-only FontName", std::string(q.FontName.view()), std::string(h.FontName.view()));
+        d.Eq("header-only FullName", q.FullName.str(), h.FullName.str());
+        d.Eq("header-only BlueValues", static_cast<int>(q.BlueValuesCount), static_cast<int>(h.BlueValuesCount));
+        for (int i = 0; i < q.BlueValuesCount && i < 14; ++i) d.Eq("header-only BlueValues", q.BlueValues[i], h.BlueValues[i]);
+        d.Eq("header-only OtherBlues", static_cast<int>(q.OtherBluesCount), static_cast<int>(h.OtherBluesCount));
+        d.Eq("header-only StemSnapH", static_cast<int>(q.StemSnapHCount), static_cast<int>(h.StemSnapHCount));
+        d.Eq("header-only StemSnapV", static_cast<int>(q.StemSnapVCount), static_cast<int>(h.StemSnapVCount));
+        d.Eq("header-only StdHW", q.StdHW, h.StdHW);
+        d.Eq("header-only StdVW", q.StdVW, h.StdVW);
+        d.Eq("header-only ForceBold", static_cast<int>(q.ForceBold), static_cast<int>(h.ForceBold));
+        if (q.BlueScale != 0) d.Eq("header-only BlueScale", q.BlueScale, h.BlueScale);
+        if (q.BlueFuzz != kNotGiven) d.Eq("header-only BlueFuzz", q.BlueFuzz, h.BlueFuzz);
+        d.Eq("header-only standard encoding", q.standardEncodingMark == 1,
+             type == T1_ENCODING_TYPE_STANDARD);
+        d.Eq("header-only error code", quick.ErrorCode, 0);
+    }
     ++fontsChecked;
     if (d.count > 0) {
         ++failures;
