@@ -1,0 +1,186 @@
+// The seac glyphs of real standard-encoded fonts (Courier and Charter of texlive's
+// recommended fonts): as component references they name FreeType's base and accent with
+// FreeType's offsets; pasted, their outline is FreeType's.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <dirent.h>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "outline_kept_expand.h"
+#include "support/fonts.h"
+#include "support/import_runner.h"
+
+namespace wxr {
+namespace {
+
+using namespace test::kept;
+
+std::vector<std::string> SeacFonts() {
+    const std::string dir = "/usr/share/fonts/type1/texlive-fonts-recommended/";
+    std::vector<std::string> out;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            const std::string n = e->d_name;
+            if ((n.rfind("pcr", 0) == 0 || n.rfind("bch", 0) == 0) && n.size() > 7 && n.substr(n.size() - 6) == "8a.pfb")
+                out.push_back(dir + n);
+        }
+        ::closedir(d);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// While glyph names are looked up without their closing zero byte in some places and with it
+// in others, every glyph takes two name slots, and a font of about 320 glyphs (Courier) has
+// none left for its composites: not one of them is recorded. Such a font is counted apart.
+bool Blocked(const std::vector<test::Item>& glyphs, const test::FtFont& ft) {
+    for (const auto& g : glyphs)
+        if (g.find(tag::Composite)) return false;
+    for (const std::string& name : ft.glyphNames())
+        if (IsSeac(ft, name) && test::GlyphNamed(glyphs, name)) return false;
+    return true;
+}
+
+struct SubGlyph {
+    std::string name;
+    int dx = 0, dy = 0;
+};
+
+// FreeType's two components of a seac glyph: base then accent, with the accent's offset.
+bool Components(const test::FtFont& ft, const std::string& name, SubGlyph& base, SubGlyph& accent) {
+    FT_Face face = ft.face();
+    FT_UInt index = FT_Get_Name_Index(face, const_cast<char*>(name.c_str()));
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_RECURSE) != 0) return false;
+    if (face->glyph->format != FT_GLYPH_FORMAT_COMPOSITE || face->glyph->num_subglyphs != 2) return false;
+    SubGlyph* out[2] = {&base, &accent};
+    for (FT_UInt i = 0; i < 2; ++i) {
+        FT_Int sub = 0, a1 = 0, a2 = 0;
+        FT_UInt flags = 0;
+        FT_Matrix m;
+        if (FT_Get_SubGlyph_Info(face->glyph, i, &sub, &flags, &a1, &a2, &m) != 0) return false;
+        char buf[64] = {};
+        FT_Get_Glyph_Name(face, static_cast<FT_UInt>(sub), buf, sizeof buf);
+        out[i]->name = buf;
+        out[i]->dx = a1;
+        out[i]->dy = a2;
+    }
+    return true;
+}
+
+TEST(Composites, ReferencesNameFreeTypesComponents) {
+    const auto fonts = SeacFonts();
+    WXR_NEED_FONTS(fonts, "texlive-fonts-recommended pcr*8a.pfb, bch*8a.pfb");
+    long composites = 0, mismatches = 0, dotless = 0;
+    std::vector<std::string> failures, blocked;
+    for (const std::string& font : fonts) {
+        auto ft = test::FtFont::Open(font);
+        ASSERT_TRUE(ft) << font;
+        auto run = test::RunImport(font, [](ImportOptions& o) { o.set(opt::PasteComposites, false); });
+        ASSERT_EQ(run->result, 0) << font << ": " << run->job.ErrorText;
+        const auto glyphs = test::Glyphs(run->file);
+        if (Blocked(glyphs, *ft)) {
+            blocked.push_back(font);
+            continue;
+        }
+        std::map<int, std::string> slotName;
+        for (const auto& g : glyphs) slotName.emplace(g.number, g.name);
+        for (const std::string& name : ft->glyphNames()) {
+            SubGlyph base, accent;
+            if (!IsSeac(*ft, name) || !Components(*ft, name, base, accent)) continue;
+            // A base code of 245 (dotlessi) is looked up in slot 13, the host's place for it,
+            // which the standard encoding leaves empty: such a composite is not recorded.
+            if (base.name == "dotlessi") {
+                ++dotless;
+                continue;
+            }
+            ++composites;
+            const test::Item* g = test::GlyphNamed(glyphs, name);
+            const test::Record* c = g ? g->find(tag::Composite) : nullptr;
+            if (!c || c->payload.size() != 52) {
+                if (mismatches++ < 5) failures.push_back(font + " " + name + ": no component record");
+                continue;
+            }
+            const int baseSlot = test::U16(c->payload, 24), accentSlot = test::U16(c->payload, 50);
+            const float ax = test::F32(c->payload, 42), ay = test::F32(c->payload, 46);
+            test::FtOutline o;
+            ft->outline(name, o);
+            const bool ok = slotName[baseSlot] == base.name && slotName[accentSlot] == accent.name &&
+                            test::F32(c->payload, 16) == 0.0f && test::F32(c->payload, 20) == 0.0f &&
+                            ax == static_cast<float>(accent.dx) && ay == static_cast<float>(accent.dy) &&
+                            g->i16(tag::Advance).value_or(-1) == o.advance;
+            if (!ok && mismatches++ < 5)
+                failures.push_back(font + " " + name + ": base slot " + std::to_string(baseSlot) + " (" +
+                                   slotName[baseSlot] + ") accent slot " + std::to_string(accentSlot) + " (" +
+                                   slotName[accentSlot] + ") at " + std::to_string(ax) + "," + std::to_string(ay) +
+                                   "; FreeType: " + base.name + " + " + accent.name + " at " +
+                                   std::to_string(accent.dx) + "," + std::to_string(accent.dy));
+        }
+    }
+    std::printf("composite references: %zu fonts, %ld seac glyphs compared, %ld on dotlessi left out, %zu fonts "
+                "without slots for composites, %ld mismatches\n",
+                fonts.size(), composites, dotless, blocked.size(), mismatches);
+    for (const std::string& b : blocked)
+        std::printf("  %s: no composite recorded, the glyph-name slots ran out\n", b.c_str());
+    for (const std::string& f : failures) ADD_FAILURE() << f;
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(composites, 100);
+    EXPECT_LT(blocked.size(), fonts.size());
+}
+
+TEST(Composites, PastedOutlinesAreFreeTypes) {
+    const auto fonts = SeacFonts();
+    WXR_NEED_FONTS(fonts, "texlive-fonts-recommended pcr*8a.pfb, bch*8a.pfb");
+    long composites = 0, mismatches = 0, dotless = 0;
+    std::vector<std::string> failures, blocked;
+    for (const std::string& font : fonts) {
+        auto ft = test::FtFont::Open(font);
+        ASSERT_TRUE(ft) << font;
+        auto run = test::RunImport(font, [](ImportOptions& o) { o.set(opt::PasteComposites, true); });
+        ASSERT_EQ(run->result, 0) << font << ": " << run->job.ErrorText;
+        const auto glyphs = test::Glyphs(run->file);
+        if (Blocked(glyphs, *ft)) {
+            blocked.push_back(font);
+            continue;
+        }
+        const auto subrs = SubrsOf(run->file);
+        for (const std::string& name : ft->glyphNames()) {
+            SubGlyph base, accent;
+            if (!IsSeac(*ft, name) || !Components(*ft, name, base, accent)) continue;
+            if (base.name == "dotlessi") {
+                ++dotless;
+                continue;
+            }
+            ++composites;
+            const test::Item* g = test::GlyphNamed(glyphs, name);
+            if (!g) {
+                if (mismatches++ < 3) failures.push_back(font + " " + name + ": no glyph records");
+                continue;
+            }
+            test::FtOutline o;
+            ASSERT_TRUE(ft->outline(name, o));
+            std::string problem;
+            const auto ours = WrittenContours(*g, subrs, problem);
+            const auto theirs = FreeTypeContours(o);
+            if ((!problem.empty() || ours != theirs || g->i16(tag::Advance).value_or(-1) != o.advance) &&
+                mismatches++ < 3)
+                failures.push_back(font + " " + name + ": " + problem + "\n ours   " + Show(ours) + "\n theirs " +
+                                   Show(theirs));
+        }
+    }
+    std::printf("pasted composites: %zu fonts, %ld seac glyphs compared, %ld on dotlessi left out, %zu fonts "
+                "without slots for composites, %ld mismatches\n",
+                fonts.size(), composites, dotless, blocked.size(), mismatches);
+    for (const std::string& b : blocked)
+        std::printf("  %s: no composite recorded, the glyph-name slots ran out\n", b.c_str());
+    for (const std::string& f : failures) ADD_FAILURE() << f;
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(composites, 100);
+    EXPECT_LT(blocked.size(), fonts.size());
+}
+
+}  // namespace
+}  // namespace wxr

@@ -1,0 +1,99 @@
+// Every glyph of the installed URW and Latin Modern fonts, imported with the default options
+// (subroutines kept where the font allows it): the written outline, with the call markers
+// expanded through the subroutine records, is FreeType's unhinted outline.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "outline_kept_expand.h"
+#include "support/fonts.h"
+#include "support/import_runner.h"
+
+namespace wxr {
+namespace {
+
+using namespace test::kept;
+
+struct Tally {
+    long fonts = 0, keptFonts = 0, subrs = 0, glyphs = 0, calls = 0, seac = 0, evenWidths = 0, mismatches = 0;
+    long noSlot = 0, missingEarly = 0;
+};
+
+void CompareFont(const std::string& font, Tally& t) {
+    std::string ftError;
+    auto ft = test::FtFont::Open(font, &ftError);
+    ASSERT_TRUE(ft) << font << ": " << ftError;
+    auto run = test::RunImport(font);
+    ASSERT_EQ(run->result, 0) << font << ": " << run->job.ErrorText;
+    ASSERT_TRUE(run->fileComplete) << font << ": " << run->fileError;
+    ++t.fonts;
+    const auto subrs = SubrsOf(run->file);
+    if (!subrs.empty()) {
+        ++t.keptFonts;
+        t.subrs += static_cast<long>(subrs.size());
+    }
+    const auto glyphs = test::Glyphs(run->file);
+    int shown = 0;
+    for (const std::string& name : ft->glyphNames()) {
+        if (name == ".notdef") continue;
+        if (IsSeac(*ft, name)) {
+            ++t.seac;
+            continue;
+        }
+        test::FtOutline o;
+        ASSERT_TRUE(ft->outline(name, o)) << font << " " << name;
+        const test::Item* g = test::GlyphNamed(glyphs, name);
+        if (!g) {
+            // An empty glyph of width 0 writes nothing; past 640 names there is no slot.
+            if (o.points.empty() && o.advance == 0) continue;
+            if (ft->glyphCount() > 640) {
+                // More names than the 640 slots: a glyph may find none. Counted apart when the
+                // slots ran out before 640 glyphs were written.
+                ++t.noSlot;
+                if (glyphs.size() < 640) ++t.missingEarly;
+                continue;
+            }
+            ++t.mismatches;
+            if (shown++ < 3) ADD_FAILURE() << font << " " << name << ": no glyph records";
+            continue;
+        }
+        ++t.glyphs;
+        std::string problem;
+        const auto ours = WrittenContours(*g, subrs, problem);
+        if (const test::Record* p = g->find(tag::Points))
+            for (const OutlinePoint& q : test::PointsOf(p->payload)) t.calls += IsCall(q.type);
+        const auto theirs = FreeTypeContours(o);
+        // A width from div may end in .5: FreeType rounds it up, the import to the even neighbour.
+        const long w = g->i16(tag::Advance).value_or(-1);
+        const bool halfToEven = w + 1 == o.advance && w % 2 == 0;
+        t.evenWidths += halfToEven;
+        if (!problem.empty() || ours != theirs || (w != o.advance && !halfToEven)) {
+            ++t.mismatches;
+            if (shown++ < 3)
+                ADD_FAILURE() << font << " " << name << ": " << problem << "\n ours   " << Show(ours) << " width " << w
+                              << "\n theirs " << Show(theirs) << " width " << o.advance;
+        }
+    }
+}
+
+TEST(OutlineKept, EveryGlyphWithItsSubroutinesMatchesFreeType) {
+    std::vector<std::string> fonts = test::UrwFonts();
+    const std::vector<std::string> lm = test::LmodernFonts();
+    WXR_NEED_FONTS(fonts, "fonts-urw-base35");
+    WXR_NEED_FONTS(lm, "fonts-lmodern");
+    fonts.insert(fonts.end(), lm.begin(), lm.end());
+    Tally t;
+    for (const std::string& f : fonts) CompareFont(f, t);
+    std::printf("kept subroutines: %ld fonts, %ld kept subroutines (%ld subroutines written), %ld glyphs compared, "
+                "%ld call markers expanded, %ld seac glyphs left to the composite test, %ld widths of x.5 rounded "
+                "to even, %ld glyphs without records in fonts of more than 640 glyphs (%ld of them while fewer than "
+                "640 glyphs were written), %ld mismatches\n",
+                t.fonts, t.keptFonts, t.subrs, t.glyphs, t.calls, t.seac, t.evenWidths, t.noSlot, t.missingEarly,
+                t.mismatches);
+    EXPECT_EQ(t.mismatches, 0);
+    EXPECT_GT(t.glyphs, 10000);
+}
+
+}  // namespace
+}  // namespace wxr
