@@ -67,6 +67,10 @@ std::vector<std::string> AmsFonts() {
     return Collect("/usr/share/texlive/texmf-dist/fonts/type1/public/amsfonts", ".pfb", true);
 }
 
+std::vector<std::string> RecommendedFonts() {
+    return Collect("/usr/share/fonts/type1/texlive-fonts-recommended", ".pfb", false);
+}
+
 std::string AfmFor(const std::string& fontPath) {
     fs::path p(fontPath);
     std::error_code ec;

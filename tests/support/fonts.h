@@ -26,6 +26,7 @@ std::string SampleSourcePath();
 std::vector<std::string> UrwFonts();       // /usr/share/fonts/type1/urw-base35/*.t1
 std::vector<std::string> LmodernFonts();   // /usr/share/texmf/fonts/type1/public/lm/*.pfb
 std::vector<std::string> AmsFonts();       // texlive amsfonts *.pfb (all subfolders)
+std::vector<std::string> RecommendedFonts();  // texlive-fonts-recommended *.pfb (pcr, bch, put)
 // The AFM beside a urw font, or in the texlive AFM tree for amsfonts; empty when none.
 std::string AfmFor(const std::string& fontPath);
 // WXR_REQUIRE_FONTS=1: a missing corpus is a failure, not a skip.

@@ -172,19 +172,24 @@ TEST(DumpImport, RealFontOutlinesMatchFreeType) {
     for (std::size_t i = 0; i < lm.size(); i += 6) fonts.push_back(lm[i]);
     auto ams = test::AmsFonts();
     for (std::size_t i = 0; i < ams.size(); i += 8) fonts.push_back(ams[i]);
+    for (const auto& f : test::RecommendedFonts()) fonts.push_back(f);
     WXR_NEED_FONTS(fonts, "urw-base35, lmodern or amsfonts");
     struct Case {
         const char* label;
-        bool pasteSubrs;
+        bool pasteSubrs, pasteComposites;
     } cases[] = {
-        {"subroutines kept", false},
-        {"subroutines pasted", true},
+        {"subroutines kept, composites pasted", false, true},
+        {"subroutines pasted", true, true},
+        {"reference composites", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         int glyphs = 0;
         for (const auto& f : fonts) {
-            auto run = test::RunImport(f, [&](ImportOptions& o) { o.set(opt::PasteSubrs, c.pasteSubrs); });
+            auto run = test::RunImport(f, [&](ImportOptions& o) {
+                o.set(opt::PasteSubrs, c.pasteSubrs);
+                o.set(opt::PasteComposites, c.pasteComposites);
+            });
             if (run->result != 0 || !run->fileComplete) {
                 ADD_FAILURE() << f << ": import gave " << run->result << " " << run->fileError;
                 continue;

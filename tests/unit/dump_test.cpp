@@ -66,7 +66,7 @@ std::string SampleFile() {
     // A: a triangle; font (10,0) (650,0) (330,700), top 700, written as y' = top - y.
     f.rec(1230).word(1200, 65).rec(1232, Bytes().text("A")).word(1217, 660).word(1210, 700);
     f.rec(1201, Bytes().pt(10, 700, 16).pt(650, 700, 0).pt(330, 0, 0)).rec(1231);
-    // T: a move, then subroutine 1 twice (it ends 50 units higher each time).
+    // T: a move, then subroutine 1 twice (each call ends 300 further right, 50 higher).
     f.rec(1230).word(1200, 84).rec(1232, Bytes().text("T")).word(1217, 640).word(1210, 750);
     f.rec(1201, Bytes().pt(20, 100, 16).pt(1, 0, 80).pt(1, 0, 80)).rec(1231);
     // acute in slot 194: a curve (types 65 66 67, the end point marked smooth: 67 + 4).
@@ -77,10 +77,10 @@ std::string SampleFile() {
     f.rec(1201).rec(1224, Bytes().append(Component(0, 0, 65).str()).append(Component(164, 200, 194).str()));
     f.rec(1231);
     f.rec(515);
-    // Subroutine 1: a rectangle 600 wide going 50 up, stored with y negated; ends at (0,-50).
-    f.rec(261).rec(1305).word(1300, 1).word(1302, 0).word(1303, -50);
-    f.rec(1304, Bytes().u16(0).u16(-50).u16(600).u16(0));
-    f.rec(1201, Bytes().pt(600, 0, 0).pt(600, -50, 0).pt(0, -50, 0)).rec(1306).rec(517);
+    // Subroutine 1: a step 300 right and 50 up, stored with y negated; it ends at (300,-50).
+    f.rec(261).rec(1305).word(1300, 1).word(1302, 300).word(1303, -50);
+    f.rec(1304, Bytes().u16(0).u16(-50).u16(300).u16(0));
+    f.rec(1201, Bytes().pt(300, 0, 0).pt(300, -50, 0)).rec(1306).rec(517);
     f.rec(263).rec(1400, Bytes().u16(65).u16(86).u16(-80)).rec(519);
     f.rec(266).rec(1500, Bytes().u16(65).text("A")).rec(522);
     f.rec(5).rec(2);
@@ -139,6 +139,7 @@ TEST(Dump, ListingShowsOffsetTagNameLengthAndValue) {
         {"1201", "Points", "15", "[[10 700 16] [650 700 0] [330 0 0]]"},
         {"1224", "Composite", "52",
          "{base={matrix=[1 0 1 0] dx=0 dy=0 slot=65} accent={matrix=[1 0 1 0] dx=164 dy=200 slot=194}}"},
+        {"1302", "SubrDx", "2", "300"},
         {"1303", "SubrDy", "2", "-50"},
         {"1400", "KernPair", "6", "{first=65 second=86 amount=-80}"},
         {"1500", "CodeName", "4", "{code=65 name=\"A\"}"},
@@ -193,9 +194,9 @@ TEST(Dump, GlyphsInlineKeptSubroutinesAndPlaceComposites) {
     };
     EXPECT_EQ(glyphs[0].name, "A");
     EXPECT_EQ(path(glyphs[0]), "M 10 0;L 650 0;L 330 700;");
-    // T in font units (top 750): the move at y 650, the first rectangle from there, the second
-    // one 50 higher, where the first call left the pen.
-    EXPECT_EQ(path(glyphs[1]), "M 20 650;L 620 650;L 620 700;L 20 700;L 620 700;L 620 750;L 20 750;");
+    // T in font units (top 750): the move at y 650, the first step from there, the second one
+    // where the first call left the pen.
+    EXPECT_EQ(path(glyphs[1]), "M 20 650;L 320 650;L 320 700;L 620 700;L 620 750;");
     EXPECT_EQ(path(glyphs[2]), "M 60 520;C 100 580 200 630 273 680;");
     EXPECT_TRUE(glyphs[3].composite);
     EXPECT_EQ(glyphs[3].advance, 660);
