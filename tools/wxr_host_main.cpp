@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,7 +48,10 @@ void Usage(FILE* to) {
                  "Keys: PasteSubrs, PasteComposites, Connections, SkipEmptyChars, Trace (yes/no);\n"
                  "      HintReplace (read/ignore/paste/drop); Kerning (afm/pfm/none);\n"
                  "      AFMPath, PFMPath, INFPath (directory lists separated by ';').\n"
-                 "Exit status: 0 a result came, 1 none came, 2 bad usage.\n");
+                 "The filter is %s beside wxr-host; a job that gets no answer within\n"
+                 "$WXR_HOST_JOB_LIMIT seconds (default 300) ends the filter.\n"
+                 "Exit status: 0 a result came (session: every font gave one), 1 none came, 2 bad usage.\n",
+                 "wxr");
 }
 
 int BadUsage(const std::string& why) {
@@ -256,6 +260,10 @@ int Run(const Request& rq) {
     if (firstBlock != 0 && GlobalBlockSize(firstBlock) >= 0) GlobalFreeShared(firstBlock);
 
     const auto& results = host.results();
+    if (rq.command == "session" && !rq.out.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(rq.out, ec);
+    }
     std::size_t got = 0;
     for (std::size_t i = 0; i < results.size(); ++i) {
         if (results[i].empty()) continue;

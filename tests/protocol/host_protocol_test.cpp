@@ -342,8 +342,7 @@ TEST_F(Protocol, RealFontImportGivesAnExchangeFile) {
 
 TEST_F(Protocol, RealFontSessionKeepsEachResult) {
     if (!NeedFont(kNimbus) || !NeedFont(kNimbusBold)) GTEST_SKIP() << "fonts not installed";
-    std::string outDir = dir.file("out");
-    std::filesystem::create_directories(outDir);
+    std::string outDir = dir.file("out/new");  // made when it does not exist
     RunResult r = host({"session", kNimbus, missing(), kNimbusBold, "-o", outDir});
     EXPECT_EQ(r.exit, 1) << r.err;  // one of the three gave no result
     auto lines = r.lines();

@@ -181,8 +181,12 @@ TEST(Windows, FlushAndServeWaitOnlyAsTold) {
     EXPECT_FALSE(ServeMessages(200));
     EXPECT_GE(ElapsedMs(start), 150);
     ASSERT_EQ(::write(p[1], &mine, sizeof mine), static_cast<ssize_t>(sizeof mine));
-    ::usleep(300000);  // the child's message is now waiting
-    FlushPendingMessages();
+    // The child's message is served by a flush once it is waiting.
+    start = Clock::now();
+    while (got.empty() && ElapsedMs(start) < 5000) {
+        ::usleep(20000);
+        FlushPendingMessages();
+    }
     EXPECT_EQ(got, (std::vector<Msg>{{300, 1, 2}}));
     EXPECT_EQ(WaitExit(pid), 0);
     ::close(p[0]);
