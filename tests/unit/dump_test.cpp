@@ -1,6 +1,7 @@
 // wxr-dump on a hand-written exchange file: listing, JSON, glyph outlines and SVG.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -152,6 +153,7 @@ TEST(Dump, ListingShowsOffsetTagNameLengthAndValue) {
         EXPECT_EQ(l.value, c.value) << c.tag;
     }
     EXPECT_EQ(LineOf(listing, "1026").offset, "28");
+    EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 55);   // one line per record
     EXPECT_EQ(LineOf(listing, "1").offset, "16");
 }
 

@@ -308,10 +308,6 @@ std::string ValueJson(const Value& v) {
 
 std::string TextListing(const ExchangeFile& file) {
     std::string out;
-    char head[96];
-    std::snprintf(head, sizeof head, "# exchange file: format version %u, file kind %u, header value %u\n",
-                  file.formatVersion, file.fileKind, file.headerValue);
-    out += head;
     for (const auto& r : file.records) {
         char buf[96];
         std::snprintf(buf, sizeof buf, "%8lld %5u %-18s %6zu", static_cast<long long>(r.offset), r.tag,

@@ -34,7 +34,8 @@ Value Decode(std::uint16_t tag, const std::string& payload);
 // "GlyphBegin", "FontInfoBegin", ... ; "?" for a tag outside the registry.
 std::string TagName(std::uint16_t tag);
 
-// One line per record: offset, tag, tag name, length, value.
+// One line per record and nothing else: offset, tag, tag name ("?" outside the registry),
+// payload length, decoded value (left out for an empty payload).
 std::string TextListing(const ExchangeFile& file);
 // {"format_version":1,"file_kind":5,"header_value":0,"records":[{"offset":..,"tag":..,
 //  "name":..,"length":..,"value":..},...]}
