@@ -170,7 +170,9 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
         // like its hint arrays.
         const auto builtMap = job.hintMap;
         const int builtCount = job.hintMapCount;
-        CompleteHintMap(job, static_cast<std::uint16_t>(count), slot);
+        // A composite's map comes from its components' written maps, already in output point
+        // numbers: finishing it again would move every number once more.
+        if (!cs.seacSeen) CompleteHintMap(job, static_cast<std::uint16_t>(count), slot);
         const bool hasReplacements = entry && !entry->hintReplacements.empty();
         const bool pastedHintSubr = job.options && job.options->pasteSubrs() && cs.hintSubrPasted;
         const int words = std::clamp(job.hintMapCount, 0, kHintMapWords);

@@ -85,7 +85,7 @@ TEST(OutlineKept, EveryGlyphWithItsSubroutinesMatchesFreeType) {
     fonts.insert(fonts.end(), lm.begin(), lm.end());
     Tally t;
     for (const std::string& f : fonts) CompareFont(f, t);
-    std::printf("kept subroutines: %ld fonts, %ld kept subroutines (%ld subroutines written), %ld glyphs compared, "
+    std::printf("kept subroutines: %ld fonts, %ld of them kept subroutines (%ld subroutines written), %ld glyphs compared, "
                 "%ld call markers expanded, %ld seac glyphs left to the composite test, %ld widths of x.5 rounded "
                 "to even, %ld glyphs without records in fonts of more than 640 glyphs (%ld of them while fewer than "
                 "640 glyphs were written), %ld mismatches\n",

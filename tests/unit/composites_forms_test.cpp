@@ -131,6 +131,22 @@ TEST_F(Composites, PastedFormAssemblesTheComponentsOutlines) {
     EXPECT_FALSE(job.cs.seacSeen);
 }
 
+TEST_F(Composites, PastedMapKeepsItsNumbersWhenSubroutinesArePasted) {
+    // The components' maps are written in output point numbers; with PasteSubrs on they
+    // are not run through the point-count conversion a second time.
+    options.set(opt::PasteComposites, true);
+    options.set(opt::PasteSubrs, true);
+    components(true);
+    seac(256, 20, 100, 150);
+    ProcessComposites(job);
+    const auto g = glyphOf(records(), 256);
+    const Record* m = find(g, tag::HintMap);
+    ASSERT_NE(m, nullptr);
+    std::vector<int> words;
+    for (std::size_t i = 0; i + 1 < m->data.size(); i += 2) words.push_back(m->u16(i));
+    EXPECT_EQ(words, (std::vector<int>{0, 0xF000, 0x1000, 1, 0, 1, 0x1000, 1, 0, 4, 0x1000, 2}));
+}
+
 TEST_F(Composites, BaseWithoutHintsPlacesTheAccentsStemsByItsRole) {
     options.set(opt::PasteComposites, true);
     components(false);
