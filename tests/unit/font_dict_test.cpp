@@ -265,3 +265,41 @@ TEST(FontDict, HeaderOnlyReadsBothDictionaries) {
 
 }  // namespace
 }  // namespace wxr
+
+namespace wxr {
+namespace {
+
+using namespace fdtest;
+
+// Cut or damaged fonts end with an error or a result, never a crash or a hang, and the
+// per-font tables are always given back.
+TEST(FontDict, DamagedFontsEndCleanly) {
+    FontText base{Clear(kInfo, "/UniqueID 5 def"),
+                  Private("/BlueValues [-20 0 450 470] def\n/OtherSubrs [ {} {} ] ND\n/Erode {9.5} def\n/StemSnapH [1 2] ND")};
+    const std::string whole = BuildPfa(base);
+    int runs = 0;
+    for (std::size_t cut = 40; cut < whole.size(); cut += 53) {
+        Rig rig;
+        bool ok = rig.Import(whole.substr(0, cut));
+        EXPECT_TRUE(ok || rig.job.ErrorCode > 0) << cut;
+        EXPECT_EQ(rig.job.glyphs, nullptr) << cut;
+        ++runs;
+    }
+    // Damage inside the dictionaries: each character of the plain text in turn replaced by
+    // a character that opens or closes something.
+    for (char bad : {'[', '{', '}', '(', '/'}) {
+        for (std::size_t at = 0; at < base.priv.size(); at += 29) {
+            FontText f = base;
+            f.priv[at] = bad;
+            Rig rig;
+            bool ok = rig.Import(f);
+            EXPECT_TRUE(ok || rig.job.ErrorCode > 0) << bad << " at " << at;
+            EXPECT_EQ(rig.job.glyphs, nullptr);
+            ++runs;
+        }
+    }
+    EXPECT_GT(runs, 50);
+}
+
+}  // namespace
+}  // namespace wxr
