@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@
 namespace wxr {
 
 class Profile;
+class OutlineBuilder;
 class ProgressScreen;
 class MessageScreen;
 
@@ -124,6 +126,9 @@ struct ImportJob {
     ProcedureWords words;
     ExchangeWriter writer;
     InterpreterState cs;
+    // Called with each finished builder right before its Write (tests look at the outline
+    // there); empty normally.
+    std::function<void(OutlineBuilder&, std::int16_t)> beforeWrite;
 
     // --- per-job tables (allocated by the driver at step 7, freed at the end) ----
     std::vector<CodeName> ugl2ps;                    // at most 741 records

@@ -484,7 +484,7 @@ bool InterpretCharstring(ImportJob& job, std::int16_t index, std::uint16_t lengt
     }
     bool ok = !job.failed();
     if (ok && !job.cs.seacSeen) {
-        if (job.cs.onWrite) job.cs.onWrite(*builder, index);
+        if (job.beforeWrite) job.beforeWrite(*builder, index);
         builder->Write(index);
     }
     job.cs.seacSeen = false;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "app/glyph_table.h"
 
@@ -29,9 +28,6 @@ struct InterpreterState {
     bool glyphMode = false;              // glyphs being converted (not subroutines)
     GlyphName glyphName;                 // current glyph name
     OutlineBuilder* builder = nullptr;   // the one builder of the running charstring
-    // Called with the finished builder right before its Write (tests look at the outline
-    // there); empty normally.
-    std::function<void(OutlineBuilder&, std::int16_t)> onWrite;
 };
 
 }  // namespace wxr

@@ -86,7 +86,7 @@ struct CsJob {
         job.points.assign(820, OutlinePoint{});
         job.subrPoints.assign(820, OutlinePoint{});
         (*job.glyphNames)[65].assign("A");
-        job.cs.onWrite = [this](OutlineBuilder& b, std::int16_t) {
+        job.beforeWrite = [this](OutlineBuilder& b, std::int16_t) {
             last.written = true;
             const bool glyph = job.cs.glyphMode;
             const auto& src = glyph ? job.points : job.subrPoints;

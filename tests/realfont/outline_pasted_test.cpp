@@ -1,0 +1,251 @@
+// Every glyph of the installed Type 1 fonts, imported with subroutines pasted, held
+// point for point against FreeType's unhinted outline.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/font_header.h"
+#include "app/import_driver.h"
+#include "app/import_options.h"
+#include "app/job.h"
+#include "charstring/outline_builder.h"
+#include "exchange/exchange_writer.h"
+#include "platform/profile.h"
+#include "support/fonts.h"
+#include "support/freetype_oracle.h"
+#include "support/temp_dir.h"
+
+namespace wxr {
+namespace {
+
+using test::FtPoint;
+using Contour = std::vector<FtPoint>;
+
+struct GlyphOutline {
+    std::vector<OutlinePoint> points;   // y upwards, as the builder handed them to Write
+    std::int16_t width = 0;
+};
+
+struct Imported {
+    std::int16_t result = -1;
+    std::string error;
+    std::map<std::string, GlyphOutline> glyphs;                 // at the builder's Write
+    std::map<std::string, std::vector<OutlinePoint>> records;   // record 1201, y turned back
+};
+
+// Runs one whole import in-process; the outline of each glyph is taken where the builder
+// hands it to Write, and again from the exchange file's 1201 records.
+Imported Import(const std::string& font, bool paste, HintMode hints = HintMode::Read, bool connections = false) {
+    test::TempDir tmp;
+    const char* oldTmp = std::getenv("TMPDIR");
+    std::string saved = oldTmp ? oldTmp : "";
+    ::setenv("TMPDIR", tmp.path().c_str(), 1);
+
+    ImportOptions options = ImportOptions::Defaults();
+    options.set(opt::PasteSubrs, paste);
+    options.set(opt::Connections, connections);
+    options.setHintMode(hints);
+    FontHeader header;
+    Profile profile(tmp.file("gxw.ini"));
+    ImportJob job;
+    job.options = &options;
+    job.header = &header;
+    job.profile = &profile;
+    Imported out;
+    job.beforeWrite = [&](OutlineBuilder& b, std::int16_t) {
+        if (!job.cs.glyphMode) return;
+        GlyphOutline& g = out.glyphs[std::string(UpToZero(job.cs.glyphName.view()))];
+        g.points.assign(job.points.begin() + 1, job.points.begin() + 1 + b.d.pointCount);
+        g.width = b.d.width;
+    };
+    out.result = RunImportJob(job, font);
+    out.error = job.ErrorText;
+
+    // The glyph records: 1232 names the glyph, 1210 is its top, 1201 its points (y' = top - y).
+    const std::string path = job.resultPath();
+    if (!path.empty()) {
+        ExchangeWriter r;
+        r.OpenForReading(path);
+        if (r.isOpen() && r.ReadHeader()) {
+            std::uint16_t tag = 0;
+            std::uint32_t len = 0;
+            std::string name;
+            std::int16_t top = 0;
+            while (r.ReadRecordHeader(tag, len)) {
+                if (tag == 1232) {
+                    r.ReadText(static_cast<std::uint16_t>(len), name);
+                    name = std::string(UpToZero(name));
+                } else if (tag == 1210 && len == 2) {
+                    r.ReadData(&top, 2);
+                } else if (tag == 1201) {
+                    std::vector<std::uint8_t> bytes(len);
+                    if (len) r.ReadData(bytes.data(), static_cast<std::uint16_t>(len));
+                    std::vector<OutlinePoint> pts;
+                    for (std::size_t i = 0; i + 5 <= bytes.size(); i += 5) {
+                        OutlinePoint p;
+                        p.x = static_cast<std::int16_t>(bytes[i] | bytes[i + 1] << 8);
+                        p.y = static_cast<std::int16_t>(top - static_cast<std::int16_t>(bytes[i + 2] | bytes[i + 3] << 8));
+                        p.type = bytes[i + 4];
+                        pts.push_back(p);
+                    }
+                    out.records[name] = std::move(pts);
+                } else if (!r.SkipData(len)) {
+                    break;
+                }
+                if (tag == 2) break;
+            }
+        }
+        r.Close();
+        ::unlink(path.c_str());
+    }
+    if (oldTmp) ::setenv("TMPDIR", saved.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    return out;
+}
+
+// One contour per move, in FreeType's terms: the move's point first, then on-curve points
+// for line and curve ends and off-curve points for the two cubic controls. FreeType drops
+// contours that never draw (a move followed by a move), so they are dropped here too; the
+// smooth-join marks (4, 8) are ignored.
+std::vector<Contour> ContoursOf(const std::vector<OutlinePoint>& pts, std::string* problem) {
+    std::vector<Contour> out;
+    for (const OutlinePoint& p : pts) {
+        const std::uint8_t t = p.type;
+        if (t == pt::Deleted) continue;
+        if (t == pt::Move) {
+            out.push_back({{p.x, p.y, true}});
+            continue;
+        }
+        if (out.empty()) out.push_back({{0, 0, true}});   // drawing before any move starts at (0, 0)
+        const std::uint8_t base = static_cast<std::uint8_t>(t & ~(pt::Smooth | pt::SmoothAxis));
+        if (base == pt::Line || base == pt::CurveEnd) out.back().push_back({p.x, p.y, true});
+        else if (base == pt::Control1 || base == pt::Control2) out.back().push_back({p.x, p.y, false});
+        else if (problem) *problem = "unexpected point type " + std::to_string(t);
+    }
+    return out;
+}
+
+// Conventions that differ without changing the shape. FreeType closes every contour
+// itself and drops a closing point that repeats the start; a contour of a single point
+// is dropped; a zero-length lineto gives FreeType a repeated on-curve point where the
+// import adds none. Both sides are brought to that form.
+std::vector<Contour> Normalise(std::vector<Contour> cs) {
+    std::vector<Contour> out;
+    for (Contour& c : cs) {
+        Contour d;
+        for (const FtPoint& p : c)
+            if (d.empty() || !(p.onCurve && d.back().onCurve && p == d.back())) d.push_back(p);
+        if (d.size() > 1 && d.back().onCurve && d.back() == d.front()) d.pop_back();
+        if (d.size() > 1) out.push_back(std::move(d));
+    }
+    return out;
+}
+
+std::string Show(const std::vector<Contour>& cs) {
+    std::ostringstream o;
+    for (const Contour& c : cs) {
+        o << "[";
+        for (const FtPoint& p : c) o << " " << p.x << "," << p.y << (p.onCurve ? "" : "c");
+        o << " ]";
+    }
+    return o.str();
+}
+
+bool IsComposite(const test::FtFont& ft, const std::string& name) {
+    FT_Face face = ft.face();
+    FT_UInt index = FT_Get_Name_Index(face, const_cast<char*>(name.c_str()));
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_RECURSE) != 0) return false;
+    return face->glyph->format == FT_GLYPH_FORMAT_COMPOSITE;
+}
+
+struct Tally {
+    long fonts = 0, glyphs = 0, records = 0, seac = 0, mismatches = 0, evenWidths = 0;
+};
+
+// The sidebearing move the glyph records add when the first point is not a move.
+std::vector<OutlinePoint> WithoutAddedMove(const std::vector<OutlinePoint>& rec, const GlyphOutline& g) {
+    if (!rec.empty() && !g.points.empty() && g.points.front().type != pt::Move && rec.front().type == pt::Move)
+        return std::vector<OutlinePoint>(rec.begin() + 1, rec.end());
+    return rec;
+}
+
+void CompareFont(const std::string& font, Tally& tally) {
+    std::string ftError;
+    auto ft = test::FtFont::Open(font, &ftError);
+    ASSERT_TRUE(ft) << font << ": " << ftError;
+    Imported im = Import(font, true);
+    ASSERT_EQ(im.result, 0) << font << ": " << im.error;
+    ++tally.fonts;
+    int shown = 0;
+    for (const std::string& name : ft->glyphNames()) {
+        if (IsComposite(*ft, name)) {
+            ++tally.seac;
+            continue;
+        }
+        test::FtOutline o;
+        ASSERT_TRUE(ft->outline(name, o)) << font << " " << name;
+        std::vector<Contour> theirs;
+        std::size_t first = 0;
+        for (int end : o.contourEnds) {
+            theirs.emplace_back(o.points.begin() + static_cast<long>(first), o.points.begin() + end + 1);
+            first = static_cast<std::size_t>(end) + 1;
+        }
+        theirs = Normalise(theirs);
+        // The width from hsbw may be a quotient of div (lmodern: 1725 2 div hsbw): FreeType
+        // rounds 862.5 up, the import rounds halves to the even neighbour.
+        const long width = o.advance;
+        auto it = im.glyphs.find(name);
+        if (it == im.glyphs.end()) {
+            ++tally.mismatches;
+            ADD_FAILURE() << font << " " << name << ": not converted";
+            continue;
+        }
+        ++tally.glyphs;
+        std::string problem;
+        std::vector<Contour> ours = Normalise(ContoursOf(it->second.points, &problem));
+        const long w = it->second.width;
+        const bool halfToEven = w + 1 == width && w % 2 == 0;
+        if (halfToEven) ++tally.evenWidths;
+        bool bad = !problem.empty() || ours != theirs || (w != width && !halfToEven);
+        std::string where = "builder";
+        auto rec = im.records.find(name);
+        if (!bad && rec != im.records.end()) {
+            ++tally.records;
+            std::vector<Contour> written = Normalise(ContoursOf(WithoutAddedMove(rec->second, it->second), &problem));
+            if (!problem.empty() || written != theirs) {
+                bad = true;
+                where = "record 1201";
+                ours = written;
+            }
+        }
+        if (bad) {
+            ++tally.mismatches;
+            if (shown++ < 3)
+                ADD_FAILURE() << font << " " << name << " (" << where << ") " << problem << "\n ours  " << Show(ours)
+                              << " width " << it->second.width << "\n theirs " << Show(theirs) << " width " << width;
+        }
+    }
+}
+
+TEST(OutlinePasted, EveryGlyphMatchesFreeType) {
+    std::vector<std::string> fonts = test::UrwFonts();
+    const std::vector<std::string> lm = test::LmodernFonts();
+    WXR_NEED_FONTS(fonts, "fonts-urw-base35");
+    WXR_NEED_FONTS(lm, "fonts-lmodern");
+    fonts.insert(fonts.end(), lm.begin(), lm.end());
+    Tally tally;
+    for (const std::string& f : fonts) CompareFont(f, tally);
+    std::printf("outline comparison: %ld fonts, %ld glyphs compared (%ld also from record 1201), %ld seac "
+                "glyphs left out, %ld widths of x.5 rounded to even where FreeType rounds up, %ld mismatches\n",
+                tally.fonts, tally.glyphs, tally.records, tally.seac, tally.evenWidths, tally.mismatches);
+    EXPECT_EQ(tally.mismatches, 0);
+    EXPECT_GT(tally.glyphs, 10000);
+}
+
+}  // namespace
+}  // namespace wxr
