@@ -3,10 +3,14 @@
 // expanded through the subroutine records, is FreeType's unhinted outline.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "outline_kept_expand.h"
+
+#include FT_BBOX_H
 #include "support/fonts.h"
 #include "support/import_runner.h"
 
@@ -15,9 +19,23 @@ namespace {
 
 using namespace test::kept;
 
+// FreeType's box of the glyph's outline (curves by their extremes) in font units, to 1/64:
+// the glyph is loaded at one pixel per font unit, unhinted.
+bool ExactBox(const test::FtFont& ft, const std::string& name, double& xmin, double& ymax) {
+    FT_Face face = ft.face();
+    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(face->units_per_EM) * 64, 72, 72) != 0) return false;
+    FT_UInt index = FT_Get_Name_Index(face, const_cast<char*>(name.c_str()));
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return false;
+    FT_BBox box;
+    if (FT_Outline_Get_BBox(&face->glyph->outline, &box) != 0) return false;
+    xmin = static_cast<double>(box.xMin) / 64.0;
+    ymax = static_cast<double>(box.yMax) / 64.0;
+    return true;
+}
+
 struct Tally {
     long fonts = 0, keptFonts = 0, subrs = 0, glyphs = 0, calls = 0, seac = 0, evenWidths = 0, mismatches = 0;
-    long noSlot = 0, missingEarly = 0;
+    long noSlot = 0, missingEarly = 0, boxes = 0, boxMismatches = 0;
 };
 
 void CompareFont(const std::string& font, Tally& t) {
@@ -68,6 +86,26 @@ void CompareFont(const std::string& font, Tally& t) {
         const long w = g->i16(tag::Advance).value_or(-1);
         const bool halfToEven = w + 1 == o.advance && w % 2 == 0;
         t.evenWidths += halfToEven;
+        // The box: exact for the glyph's own curves; a kept subroutine counts with its control
+        // points, so there the box may only be larger. Its start values keep xmax, ymax >= 0.
+        double fx = 0, fy = 0;
+        const auto top = g->i16(tag::Top), left = g->i16(tag::Left);
+        if (!o.points.empty() && top && left && ExactBox(*ft, name, fx, fy)) {
+            ++t.boxes;
+            bool hasCalls = false;
+            if (const test::Record* p = g->find(tag::Points))
+                for (const OutlinePoint& q : test::PointsOf(p->payload)) hasCalls |= IsCall(q.type);
+            const double xmin = *left + 50, ymax = *top;
+            fx = std::min(fx, 3000.0);
+            fy = std::max(fy, 0.0);
+            // Rounded outwards to whole units: within one unit outside FreeType's value.
+            const double slack = 1.0 / 32;
+            const bool boxOk = xmin <= fx + slack && ymax >= fy - slack &&
+                               (hasCalls || (xmin >= fx - 1 - slack && ymax <= fy + 1 + slack));
+            if (!boxOk && t.boxMismatches++ < 3)
+                ADD_FAILURE() << font << " " << name << ": box xmin " << xmin << " ymax " << ymax << ", FreeType "
+                              << fx << " " << fy << (hasCalls ? " (with calls)" : "");
+        }
         if (!problem.empty() || ours != theirs || (w != o.advance && !halfToEven)) {
             ++t.mismatches;
             if (shown++ < 3)
@@ -88,10 +126,11 @@ TEST(OutlineKept, EveryGlyphWithItsSubroutinesMatchesFreeType) {
     std::printf("kept subroutines: %ld fonts, %ld of them kept subroutines (%ld subroutines written), %ld glyphs compared, "
                 "%ld call markers expanded, %ld seac glyphs left to the composite test, %ld widths of x.5 rounded "
                 "to even, %ld glyphs without records in fonts of more than 640 glyphs (%ld of them while fewer than "
-                "640 glyphs were written), %ld mismatches\n",
+                "640 glyphs were written), %ld boxes compared with %ld mismatches, %ld mismatches\n",
                 t.fonts, t.keptFonts, t.subrs, t.glyphs, t.calls, t.seac, t.evenWidths, t.noSlot, t.missingEarly,
-                t.mismatches);
+                t.boxes, t.boxMismatches, t.mismatches);
     EXPECT_EQ(t.mismatches, 0);
+    EXPECT_EQ(t.boxMismatches, 0);
     EXPECT_GT(t.glyphs, 10000);
 }
 
