@@ -95,6 +95,13 @@ void CompareFont(const std::string& path, int& fontsChecked, int& failures, std:
     d.Eq("FamilyName", RecText(fi, 1027), s(info.family_name));
     d.Eq("Weight", RecText(fi, 1028), s(info.weight));
     d.Eq("version", RecText(fi, 1046), s(info.version));
+    {
+        std::string notice = s(info.notice);
+        if (notice == " ") notice.clear();   // a Notice of one blank is kept empty, and not written
+        d.Eq("Notice", Find(fi, 1038) ? Text(*Find(fi, 1038)) : std::string(), notice);
+    }
+    d.Eq("PaintType", Find(fi, 1035) ? static_cast<int>(I16(*Find(fi, 1035))) : -1,
+         static_cast<int>(FtValue<FT_Byte>(face, PS_DICT_PAINT_TYPE)));
     const Record* r;
     // FreeType keeps these three as integers.
     if ((r = Find(fi, 1029))) d.Near("ItalicAngle", F32(*r), static_cast<double>(static_cast<int>(info.italic_angle)), 1.0);
