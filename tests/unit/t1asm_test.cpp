@@ -455,3 +455,88 @@ TEST(T1asmSample, TheBuildAssembledTheSampleFont) {
 
 }  // namespace
 }  // namespace wxr
+
+namespace wxr {
+namespace {
+
+TEST(T1asmDisassembler, TheSampleComesBackByteForByte) {
+    std::string font = t1asm::Assemble(SampleSource(), {});
+    std::string source, error;
+    ASSERT_TRUE(t1asm::Disassemble(font, source, error)) << error;
+    EXPECT_EQ(t1asm::Assemble(source, {}), font);
+    // The same from the PFA forms (their trailer is the usual one, as the assembler writes it).
+    for (Form form : {Form::PfaHex, Form::PfaBinary}) {
+        t1asm::Options o;
+        o.form = form;
+        std::string pfa = t1asm::Assemble(SampleSource(), o);
+        ASSERT_TRUE(t1asm::Disassemble(pfa, source, error)) << error;
+        EXPECT_EQ(t1asm::Assemble(source, o), pfa);
+    }
+}
+
+TEST(T1asmDisassembler, RealFontsReassembleToTheSameCharstringsAndOutlines) {
+    std::vector<std::string> fonts;
+    auto urw = test::UrwFonts();
+    auto lm = test::LmodernFonts();
+    auto ams = test::AmsFonts();
+    for (std::size_t i = 0; i < urw.size(); i += 3) fonts.push_back(urw[i]);
+    for (std::size_t i = 0; i < lm.size(); i += 10) fonts.push_back(lm[i]);
+    for (std::size_t i = 0; i < ams.size(); i += 20) fonts.push_back(ams[i]);
+    WXR_NEED_FONTS(fonts, "urw-base35, lmodern or amsfonts");
+    long glyphs = 0;
+    for (const auto& path : fonts) {
+        SCOPED_TRACE(path);
+        bool ok = false;
+        std::string original = test::ReadFile(path, &ok);
+        ASSERT_TRUE(ok);
+        std::string source, error;
+        ASSERT_TRUE(t1asm::Disassemble(original, source, error)) << error;
+        std::string rebuilt = t1asm::Assemble(source, {}, &error);
+        ASSERT_FALSE(rebuilt.empty()) << error;
+        // Disassembled again, the rebuilt font gives the same source (up to the trailer,
+        // which a PFA does not delimit).
+        std::string again;
+        ASSERT_TRUE(t1asm::Disassemble(rebuilt, again, error)) << error;
+        auto beforeTrailer = [](const std::string& s) {
+            std::size_t cut = s.find("\n@trailer\n");
+            return cut == std::string::npos ? s : s.substr(0, cut + 1);
+        };
+        EXPECT_EQ(beforeTrailer(again), beforeTrailer(source));
+
+        auto a = FtFont::FromMemory(original, &error);
+        ASSERT_TRUE(a) << error;
+        auto b = FtFont::FromMemory(rebuilt, &error);
+        ASSERT_TRUE(b) << error;
+        auto names = a->glyphNames();
+        EXPECT_EQ(b->glyphNames(), names);
+        // Every glyph became charstring text (none was copied as bytes).
+        std::size_t entries = 0;
+        for (std::size_t at = source.find("\n@glyph "); at != std::string::npos; at = source.find("\n@glyph ", at + 1))
+            ++entries;
+        EXPECT_EQ(entries, names.size());
+        EXPECT_NE(source.find("\n@subr 0\n"), std::string::npos);
+        for (const auto& n : names) {
+            FtOutline x, y;
+            ASSERT_TRUE(a->outline(n, x)) << n;
+            ASSERT_TRUE(b->outline(n, y)) << n;
+            EXPECT_EQ(x.points, y.points) << n;
+            EXPECT_EQ(x.contourEnds, y.contourEnds) << n;
+            EXPECT_EQ(x.advance, y.advance) << n;
+            ++glyphs;
+        }
+    }
+    EXPECT_GT(glyphs, 3000);
+}
+
+TEST(T1asmDisassembler, WhatIsNotAFontIsRefused) {
+    std::string source, error;
+    for (std::string_view bad : {std::string_view("%!PS-AdobeFont-1.0 no encrypted part\n"),
+                                 std::string_view("\x80\x01\xFF\xFF\x00\x00" "abc", 9),
+                                 std::string_view("\x80\x01\x01\x00\x00\x00" "a" "\x80\x03", 9)}) {
+        EXPECT_FALSE(t1asm::Disassemble(bad, source, error)) << bad;
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+}  // namespace
+}  // namespace wxr

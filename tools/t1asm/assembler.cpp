@@ -122,7 +122,8 @@ Output AssembleFont(std::string_view source, const Options& options) {
         else
             eexecText += "/" + entry.name + " " + std::to_string(len) + " " + rd + " ";
         eexecText.append(bytes.begin(), bytes.end());
-        eexecText += " " + (entry.isSubr ? np : nd) + "\n";
+        const std::string& closer = entry.isSubr ? np : nd;
+        eexecText += closer.empty() ? "\n" : " " + closer + "\n";
         return true;
     };
 
@@ -174,9 +175,14 @@ Output AssembleFont(std::string_view source, const Options& options) {
             if (words.size() != 2 || !ToLong(words[1], k) || k < -1 || k > 64)
                 return fail(lineNo, "@lenIV wants a number from -1 to 64");
             lenIV = static_cast<int>(k);
-        } else if (d == "rd" || d == "nd" || d == "np") {
-            if (words.size() != 2) return fail(lineNo, "@" + std::string(d) + " wants one word");
-            (d == "rd" ? rd : d == "nd" ? nd : np) = std::string(words[1]);
+        } else if (d == "rd") {
+            if (words.size() != 2) return fail(lineNo, "@rd wants one word");
+            rd = std::string(words[1]);
+        } else if (d == "nd" || d == "np") {
+            // The rest of the line: "ND", "|-", "noaccess def", or nothing at all.
+            std::size_t after = static_cast<std::size_t>(d.data() - raw.data()) + d.size();
+            std::string_view rest = Trim(raw.substr(after));
+            (d == "nd" ? nd : np) = std::string(rest);
         } else if (d == "subr" || d == "glyph") {
             if (textSection != Section::Eexec) return fail(lineNo, "entries belong in the @eexec part");
             if (words.size() < 2) return fail(lineNo, "@" + std::string(d) + " wants a " +
@@ -219,7 +225,8 @@ Output AssembleFont(std::string_view source, const Options& options) {
     }
     {
         std::string_view t = cleartext;
-        while (!t.empty() && (t.back() == '\n' || t.back() == ' ')) t.remove_suffix(1);
+        while (!t.empty() && (t.back() == '\n' || t.back() == '\r' || t.back() == ' ' || t.back() == '\t'))
+            t.remove_suffix(1);
         if (t.size() < 5 || t.substr(t.size() - 5) != "eexec") cleartext += "currentfile eexec\n";
     }
     if (!trailerGiven) trailer = DefaultTrailer();

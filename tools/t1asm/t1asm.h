@@ -17,9 +17,10 @@
 //   @trailer              The cleartext after the encrypted part; without it the usual 512 zeros
 //                         in 8 lines and "cleartomark" are written.
 //   @lenIV K              Leading bytes of the following charstrings; -1 = not encrypted at all.
-//   @rd WORD, @nd WORD, @np WORD
+//   @rd WORD, @nd TEXT, @np TEXT
 //                         Spelling of the procedure words in the entries ("RD" or "-|", "ND" or
-//                         "|-", "NP" or "|"); the defaults are RD, ND, NP.
+//                         "|-" or "noaccess def", "NP" or "|" or "noaccess put"; an empty @nd or
+//                         @np writes nothing after the bytes); the defaults are RD, ND, NP.
 //   @@...                 A copied line that starts with a single '@'.
 //   Before the first section, empty lines and lines starting with '#' are comments.
 //
@@ -80,6 +81,12 @@ std::vector<std::uint8_t> EncryptCharstring(const std::vector<std::uint8_t>& pla
 // The decrypted encrypted part of a font file in any of the three forms, without its four
 // leading bytes (for a PFA, bytes after the encrypted part may follow as noise).
 std::string EexecPlaintext(std::string_view fontFile);
+
+// A font file (PFB, or PFA with hexadecimal or binary eexec) back to source text of the
+// format above: the cleartext, the encrypted part's text with every "dup N LEN RD" and
+// "/name LEN RD" entry as charstring text, and (for a PFB) the trailer. Assembling the source
+// gives the same charstrings; the lenIV leading bytes become zeros.
+bool Disassemble(std::string_view fontFile, std::string& source, std::string& error);
 
 struct Output {
     bool ok = false;

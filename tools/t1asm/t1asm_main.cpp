@@ -13,6 +13,7 @@ namespace {
 void Usage(std::ostream& os) {
     os << "usage: wxr-t1asm [--pfb | --pfa | --pfa-binary] [--split-binary N] [--split-text]\n"
           "                 [--hex-line N] [--header TEXT] [-o OUT] SOURCE\n"
+          "       wxr-t1asm --disasm [-o OUT] FONT\n"
           "  --pfb            PFB segments (default)\n"
           "  --pfa            PFA with the encrypted part in hexadecimal\n"
           "  --pfa-binary     PFA with the encrypted part as raw bytes\n"
@@ -20,7 +21,9 @@ void Usage(std::ostream& os) {
           "  --split-text     PFB: the cleartext in two text segments\n"
           "  --hex-line N     PFA: hexadecimal digits per line (0: one line)\n"
           "  --header TEXT    the first cleartext line, e.g. \"%!FontType1-1.0: Name 001.000\"\n"
-          "  -o OUT           output file (default: standard output)\n";
+          "  --disasm         FONT (PFB or PFA) back to source text\n"
+          "  -o OUT           output file (default: standard output)\n"
+          "The source format is described in tools/t1asm/t1asm.h.\n";
 }
 
 bool ToSize(const char* s, std::size_t& v) {
@@ -36,6 +39,7 @@ bool ToSize(const char* s, std::size_t& v) {
 int main(int argc, char** argv) {
     wxr::t1asm::Options options;
     std::string out, in;
+    bool disasm = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -43,6 +47,7 @@ int main(int argc, char** argv) {
         else if (a == "--pfa") options.form = wxr::t1asm::Form::PfaHex;
         else if (a == "--pfa-binary") options.form = wxr::t1asm::Form::PfaBinary;
         else if (a == "--split-text") options.splitCleartext = true;
+        else if (a == "--disasm") disasm = true;
         else if (a == "--split-binary" || a == "--hex-line") {
             const char* v = next();
             std::size_t n = 0;
@@ -80,7 +85,12 @@ int main(int argc, char** argv) {
         if (!f) { std::cerr << "wxr-t1asm: cannot read " << in << "\n"; return 1; }
         buf << f.rdbuf();
     }
-    wxr::t1asm::Output o = wxr::t1asm::AssembleFont(buf.str(), options);
+    wxr::t1asm::Output o;
+    if (disasm) {
+        o.ok = wxr::t1asm::Disassemble(buf.str(), o.bytes, o.error);
+    } else {
+        o = wxr::t1asm::AssembleFont(buf.str(), options);
+    }
     if (!o.ok) {
         std::cerr << "wxr-t1asm: " << in << ": " << o.error << "\n";
         return 1;
