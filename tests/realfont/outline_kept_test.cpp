@@ -35,7 +35,7 @@ bool ExactBox(const test::FtFont& ft, const std::string& name, double& xmin, dou
 
 struct Tally {
     long fonts = 0, keptFonts = 0, subrs = 0, glyphs = 0, calls = 0, seac = 0, evenWidths = 0, mismatches = 0;
-    long noSlot = 0, missingEarly = 0, boxes = 0, boxMismatches = 0;
+    long noSlot = 0, missingEarly = 0, boxes = 0, boxMismatches = 0, maps = 0, badMaps = 0;
 };
 
 void CompareFont(const std::string& font, Tally& t) {
@@ -106,6 +106,24 @@ void CompareFont(const std::string& font, Tally& t) {
                 ADD_FAILURE() << font << " " << name << ": box xmin " << xmin << " ymax " << ymax << ", FreeType "
                               << fx << " " << fy << (hasCalls ? " (with calls)" : "");
         }
+        // A hint map names hints of the glyph's arrays and points of its outline.
+        if (const test::Record* m = g->find(tag::HintMap)) {
+            ++t.maps;
+            const auto words = test::WordsOf(m->payload);
+            const auto* hh = g->find(tag::HHints);
+            const auto* vh = g->find(tag::VHints);
+            const std::size_t hn = hh ? hh->payload.size() / 4 : 0, vn = vh ? vh->payload.size() / 4 : 0;
+            const std::size_t np = g->find(tag::Points) ? g->find(tag::Points)->payload.size() / 5 : 0;
+            bool ok = words.size() % 2 == 0;
+            for (std::size_t i = 0; ok && i + 1 < words.size(); i += 2) {
+                const std::uint16_t a = words[i], b = words[i + 1];
+                if (a == 0x1000) ok = b >= 1 && b <= hn;
+                else if (a == 0x1100) ok = b >= 1 && b <= vn;
+                else if (a == 0) ok = b == 0xF000 || (b >= 1 && b <= np + 1);
+                else ok = false;
+            }
+            if (!ok && t.badMaps++ < 3) ADD_FAILURE() << font << " " << name << ": hint map out of range";
+        }
         if (!problem.empty() || ours != theirs || (w != o.advance && !halfToEven)) {
             ++t.mismatches;
             if (shown++ < 3)
@@ -126,11 +144,13 @@ TEST(OutlineKept, EveryGlyphWithItsSubroutinesMatchesFreeType) {
     std::printf("kept subroutines: %ld fonts, %ld of them kept subroutines (%ld subroutines written), %ld glyphs compared, "
                 "%ld call markers expanded, %ld seac glyphs left to the composite test, %ld widths of x.5 rounded "
                 "to even, %ld glyphs without records in fonts of more than 640 glyphs (%ld of them while fewer than "
-                "640 glyphs were written), %ld boxes compared with %ld mismatches, %ld mismatches\n",
+                "640 glyphs were written), %ld boxes compared with %ld mismatches, %ld hint maps (%ld out of range), "
+                "%ld mismatches\n",
                 t.fonts, t.keptFonts, t.subrs, t.glyphs, t.calls, t.seac, t.evenWidths, t.noSlot, t.missingEarly,
-                t.boxes, t.boxMismatches, t.mismatches);
+                t.boxes, t.boxMismatches, t.maps, t.badMaps, t.mismatches);
     EXPECT_EQ(t.mismatches, 0);
     EXPECT_EQ(t.boxMismatches, 0);
+    EXPECT_EQ(t.badMaps, 0);
     EXPECT_GT(t.glyphs, 10000);
 }
 
