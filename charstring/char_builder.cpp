@@ -10,12 +10,18 @@
 
 namespace wxr {
 
+int CurrentGlyphSlot(ImportJob& job) {
+    std::string name(job.cs.glyphName.view());
+    if (name.empty() || name.back() != '\0') name.push_back('\0');
+    return LookupGlyphSlot(job, name);
+}
+
 CharOutlineBuilder::CharOutlineBuilder(ImportJob& job) : OutlineBuilder(job) {
     job.hhintCount = 0;
     job.vhintCount = 0;
     job.hintMap.fill(0);
     job.hintMapCount = 0;
-    int slot = LookupGlyphSlot(job, job.cs.glyphName.view());
+    int slot = CurrentGlyphSlot(job);
     if (slot > 0 && slot < kGlyphTableSize && job.glyphs) (*job.glyphs)[slot].hintReplacements.clear();
 }
 
@@ -53,10 +59,10 @@ void CharOutlineBuilder::Seac(std::int16_t asb, std::int16_t adx, std::int16_t a
     if (bchar == 245) bchar = 13;
     if (bchar < 0 || bchar > 255 || !job_.glyphNames) return;
     if (LookupGlyphSlot(job_, (*job_.glyphNames)[bchar].view()) < 0) return;
+    // The standard name comes with its closing zero byte, like the stored names.
     std::string accent = StandardName(job_, achar);
-    while (!accent.empty() && accent.back() == '\0') accent.pop_back();
-    if (accent.empty() || LookupGlyphSlot(job_, accent) < 0) return;
-    int slot = LookupGlyphSlot(job_, job_.cs.glyphName.view());
+    if (accent.empty() || accent == std::string_view("\0", 1) || LookupGlyphSlot(job_, accent) < 0) return;
+    int slot = CurrentGlyphSlot(job_);
     if (slot < 0 || slot >= kGlyphTableSize) return;
     SeacRecord r;
     r.asb = asb;
@@ -108,9 +114,6 @@ void CharOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n) {
     }
     AddSubrHints(index, n);
 }
-
-// The weak stand-in lets the programs link until the glyph records are in.
-__attribute__((weak)) void WriteGlyph(ImportJob&, OutlineBuilder&, std::int16_t) {}
 
 void CharOutlineBuilder::Write(std::int16_t index) { WriteGlyph(job_, *this, index); }
 

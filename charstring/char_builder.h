@@ -27,4 +27,9 @@ private:
     void widen(std::int16_t x, std::int16_t y);
 };
 
+// The GlyphNameTable slot of the glyph being converted, or -1. Stored names carry their
+// closing zero byte once the encoding group is written, so the name is looked up with one,
+// as the glyph records look it up.
+int CurrentGlyphSlot(ImportJob& job);
+
 }  // namespace wxr

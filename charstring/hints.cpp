@@ -115,7 +115,7 @@ void CharOutlineBuilder::HintReplace(std::int16_t index, std::int16_t n) {
         AddSubrHints(index, n);
         return;
     }
-    int slot = LookupGlyphSlot(job_, job_.cs.glyphName.view());
+    int slot = CurrentGlyphSlot(job_);
     if (slot < 0 || slot >= kGlyphTableSize || !job_.glyphs) return;
     job_.cs.HintSubrActive = true;
     (*job_.glyphs)[static_cast<std::size_t>(slot)].hintReplacements.push_back(

@@ -164,7 +164,7 @@ bool IsComposite(const test::FtFont& ft, const std::string& name) {
 }
 
 struct Tally {
-    long fonts = 0, glyphs = 0, records = 0, seac = 0, mismatches = 0, evenWidths = 0;
+    long fonts = 0, glyphs = 0, records = 0, seac = 0, mismatches = 0, evenWidths = 0, noSlot = 0;
 };
 
 // The sidebearing move the glyph records add when the first point is not a move.
@@ -214,6 +214,17 @@ void CompareFont(const std::string& font, Tally& tally) {
         bool bad = !problem.empty() || ours != theirs || (w != width && !halfToEven);
         std::string where = "builder";
         auto rec = im.records.find(name);
+        if (rec == im.records.end()) {
+            // Glyphs without records: .notdef never gets a slot, an empty glyph of width 0 or
+            // one dropped by SkipEmptyChars is not written, and a font with more glyphs than
+            // the 640 slots of the glyph table leaves the rest out.
+            ++tally.noSlot;
+            const bool full = ft->glyphCount() > 640 && im.records.size() >= 600;
+            if (name != ".notdef" && !ours.empty() && !full) {
+                bad = true;
+                where = "no record 1201";
+            }
+        }
         if (!bad && rec != im.records.end()) {
             ++tally.records;
             std::vector<Contour> written = Normalise(ContoursOf(WithoutAddedMove(rec->second, it->second), &problem));
@@ -240,9 +251,9 @@ TEST(OutlinePasted, EveryGlyphMatchesFreeType) {
     fonts.insert(fonts.end(), lm.begin(), lm.end());
     Tally tally;
     for (const std::string& f : fonts) CompareFont(f, tally);
-    std::printf("outline comparison: %ld fonts, %ld glyphs compared (%ld also from record 1201), %ld seac "
-                "glyphs left out, %ld widths of x.5 rounded to even where FreeType rounds up, %ld mismatches\n",
-                tally.fonts, tally.glyphs, tally.records, tally.seac, tally.evenWidths, tally.mismatches);
+    std::printf("outline comparison: %ld fonts, %ld glyphs compared (%ld also from record 1201, %ld not written: "
+                ".notdef, empty, or beyond the 640 slots), %ld seac glyphs left out, %ld widths of x.5 rounded to even where FreeType rounds up, %ld mismatches\n",
+                tally.fonts, tally.glyphs, tally.records, tally.noSlot, tally.seac, tally.evenWidths, tally.mismatches);
     EXPECT_EQ(tally.mismatches, 0);
     EXPECT_GT(tally.glyphs, 10000);
 }

@@ -171,7 +171,7 @@ struct SeacJob : CsJob {
         job.standardEncoding = std::make_unique<NameTable>();
         (*job.standardEncoding)[65].assign("A");
         (*job.standardEncoding)[194].assign("acute");
-        (*job.glyphNames)[13].assign("CR");
+        (*job.glyphNames)[13].assign(std::string_view("CR\0", 3));
     }
 };
 
@@ -186,7 +186,7 @@ TEST(BuilderSeac, AcceptedSeacIsRecordedNotWritten) {
     EXPECT_EQ(r.ady, 50);
     EXPECT_EQ(r.baseCode, 65);
     EXPECT_EQ(r.accentCode, 194);
-    const int slot = LookupGlyphSlot(t.job, "Aacute");
+    const int slot = LookupGlyphSlot(t.job, std::string_view("Aacute\0", 7));
     ASSERT_GE(slot, 0);
     EXPECT_EQ(r.slot, slot);
     EXPECT_EQ((*t.job.glyphs)[static_cast<std::size_t>(slot)].advance, 600);

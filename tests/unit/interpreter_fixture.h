@@ -85,7 +85,7 @@ struct CsJob {
         job.work.assign(32768, 0);
         job.points.assign(820, OutlinePoint{});
         job.subrPoints.assign(820, OutlinePoint{});
-        (*job.glyphNames)[65].assign("A");
+        (*job.glyphNames)[65].assign(std::string_view("A\0", 2));   // stored with its zero byte
         job.beforeWrite = [this](OutlineBuilder& b, std::int16_t) {
             last.written = true;
             const bool glyph = job.cs.glyphMode;
