@@ -3,9 +3,11 @@
 //
 // Subroutines may call themselves, directly or through others. Every walk over the call
 // graph below keeps a mark per subroutine for "on the current path": a call that leads back
-// into a subroutine still being worked on is not followed again (its flags and values are
-// taken as they stand at that moment). Each subroutine is finished at most once per step, so
-// the work is bounded and the recursion is never deeper than the number of subroutines.
+// into a subroutine still being worked on is not followed again. For the hint-only test such
+// a call draws nothing (a subroutine made only of calls round a cycle carries no outline and
+// is not kept); for the forward calls the callee's advance is taken as it stands. Each
+// subroutine is finished at most once per step, so the work is bounded and the recursion is
+// never deeper than the number of subroutines.
 #include <algorithm>
 #include <vector>
 
@@ -69,6 +71,8 @@ public:
                     draws = true;
                     break;
                 }
+                // A call back into a subroutine still being looked at adds no drawing of its own.
+                if (state_[static_cast<std::size_t>(b)] == 1) continue;
                 HintOnly(b);
                 if (eb->flags & sf::HintCallee)
                     MergeHintsOf(*e, b);

@@ -210,6 +210,11 @@ TEST_F(Analysis, SubroutinesThatCallThemselvesEndTheWalks) {
     ASSERT_TRUE(AnalyzeSubrs(job));
     EXPECT_EQ(at(1).outputNumber, 1);
     EXPECT_EQ(pts(1)[0], (Pt{1, 0, K}));
+    // Calls round a cycle and nothing else: no outline to keep.
+    EXPECT_EQ(at(2).outputNumber, 0);
+    EXPECT_EQ(at(3).outputNumber, 0);
+    EXPECT_FALSE(at(2).flags & sf::Draws);
+    EXPECT_TRUE(at(3).flags & sf::HintCallee);
     EXPECT_GT(at(4).outputNumber, 0);
     EXPECT_GT(at(5).outputNumber, 0);
     EXPECT_TRUE(at(4).flags & sf::Resolved);
