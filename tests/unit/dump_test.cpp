@@ -223,6 +223,25 @@ TEST(Dump, MissingSubroutinesAndComponentsAreReported) {
     ASSERT_EQ(glyphs[1].path.size(), 2u);   // B's move and line, nothing of the missing accent
 }
 
+TEST(Dump, SubroutinesThatCallThemselvesDoNotHangTheDrawing) {
+    // Subroutine 1 calls itself twice: inlining it whole would take 2^33 steps.
+    File f;
+    f.rec(1).rec(4).rec(259);
+    f.rec(1230).word(1200, 66).rec(1232, Bytes().text("B")).word(1210, 0);
+    f.rec(1201, Bytes().pt(0, 0, 16).pt(1, 0, 80)).rec(1231).rec(515);
+    f.rec(261).rec(1305).word(1300, 1).word(1302, 1).word(1303, 0);
+    f.rec(1201, Bytes().pt(1, 0, 0).pt(1, 0, 80).pt(1, 0, 80)).rec(1306).rec(517);
+    f.rec(5).rec(2);
+    test::TempDir dir;
+    auto file = Load(f.str(), dir);
+    std::vector<std::string> warnings;
+    auto glyphs = dump::CollectGlyphs(file, warnings);
+    ASSERT_EQ(glyphs.size(), 1u);
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_NE(warnings.back().find("B: "), std::string::npos);
+    EXPECT_LE(glyphs[0].path.size(), 100002u);
+}
+
 using test::RunShell;
 
 const std::string kDump = test::ProgramPath("wxr-dump");

@@ -79,6 +79,12 @@ public:
 
 private:
     void call(int number, int depth) {
+        // A file whose subroutines call each other over and over would never end: a glyph
+        // inlines at most this many subroutine calls.
+        if (++calls_ > kMaxCalls) {
+            if (calls_ == kMaxCalls + 1) warnings_.push_back(glyph_ + ": too many subroutine calls, drawing cut");
+            return;
+        }
         auto it = subrs_.find(number);
         if (it == subrs_.end()) {
             warnings_.push_back(glyph_ + ": call of subroutine " + std::to_string(number) + ", not in the file");
@@ -104,6 +110,8 @@ private:
         path_.push_back(s);
     }
 
+    static constexpr long kMaxCalls = 100000;
+    long calls_ = 0;
     const std::map<int, Subr>& subrs_;
     std::vector<std::string>& warnings_;
     const std::string& glyph_;
