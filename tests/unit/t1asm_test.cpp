@@ -444,6 +444,12 @@ TEST(T1asmProgram, WritesTheFontAndReportsErrors) {
     EXPECT_EQ(WEXITSTATUS(rc), 1);
     EXPECT_FALSE(test::FileExists(dir.file("bad.pfb")));
     EXPECT_EQ(WEXITSTATUS(std::system((prog + " --pfz x 2>/dev/null").c_str())), 2);
+
+    // --disasm gives the source that assembles to the same font.
+    std::string src = dir.file("back.t1asm");
+    ASSERT_EQ(test::RunShell(prog + " --disasm -o " + src + " " + out), 0);
+    EXPECT_EQ(t1asm::Assemble(test::ReadFile(src), hex), pfa);
+    EXPECT_EQ(test::RunShell(prog + " --disasm " + dir.file("bad.t1asm") + " >/dev/null 2>&1"), 1);
 }
 
 TEST(T1asmSample, TheBuildAssembledTheSampleFont) {

@@ -193,6 +193,10 @@ bool Disassemble(std::string_view fontFile, std::string& source, std::string& er
         while (end < plain.size() && (plain[end] == '\r' || plain[end] == '\n')) ++end;
         plain.resize(end);
     }
+    if (plain.find("/Private") == std::string::npos) {
+        error = "the encrypted part does not decrypt to a Private dictionary";
+        return false;
+    }
     const int lenIV = FindLenIV(plain);
 
     source = "# Disassembled by wxr-t1asm.\n@cleartext\n";
