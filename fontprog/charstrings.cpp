@@ -42,11 +42,28 @@ bool ReadCharstringBytes(ImportJob& job, std::uint8_t* dst, std::size_t n) {
     return got == n && !job.failed();
 }
 
+// Reads tokens up to the next "dup" of the array; false at the array's end (its ND word,
+// "def" or a literal name) or on a failure, so that an array with fewer entries than
+// announced does not swallow the dictionary entries after it.
+bool SkipToDup(ImportJob& job) {
+    const std::string nd(SynonymWord(job.words.NdWord.view()));
+    for (;;) {
+        ReadToken(job);
+        if (job.failed() || StreamDone(job)) return false;
+        const std::string_view t = job.tok.token.view();
+        if (t == "dup") return true;
+        if (t == "def" || t == nd || job.tok.tokenClass == tc::Name) return false;
+    }
+}
+
 // One entry of a Subrs array. keep: store the bytes (first array) or drop them (second).
 // Returns false when the job must stop; ErrorCode -1 marks the end of the entries.
 bool ReadSubrEntryImpl(ImportJob& job, std::vector<TempSubr>* temp, bool keep) {
-    SkipUntil(job, "dup");
-    if (job.failed()) return false;
+    if (!SkipToDup(job)) {
+        if (job.failed()) return false;
+        job.ErrorCode = err::EndOfList;
+        return true;
+    }
     ReadToken(job);
     if (job.failed()) return false;
     if (!TokenIsInteger(job)) {

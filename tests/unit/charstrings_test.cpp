@@ -1,0 +1,294 @@
+// Reading Subrs and CharStrings from whole fonts built in the test.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/font_header.h"
+#include "app/import_driver.h"
+#include "app/import_options.h"
+#include "app/job.h"
+#include "charstring/outline_builder.h"
+#include "exchange/exchange_writer.h"
+#include "exchange/tags.h"
+#include "fontprog/private_dict.h"
+#include "platform/profile.h"
+#include "support/fonts.h"
+#include "support/recording_screens.h"
+#include "support/temp_dir.h"
+#include "tools/t1asm/t1asm.h"
+
+namespace wxr {
+namespace {
+
+struct Glyph {
+    std::vector<OutlinePoint> points;
+    std::int16_t width = 0;
+    bool pasteSubrs = false;       // PasteSubrs while the glyph was converted
+    std::size_t subrTable = 0;     // SubrTable entries
+    std::int16_t subrsCount = 0;
+};
+
+struct Result {
+    std::int16_t code = -1;
+    std::int16_t errorCode = 0;
+    std::string errorText;
+    std::map<std::string, Glyph> glyphs;
+    std::vector<std::uint16_t> tags;   // the exchange file's records in order
+    std::map<int, std::uint16_t> subrFlags;  // at the first glyph, for subroutines 0..15
+};
+
+Result ImportSource(const std::string& source, bool paste = false, int strict = 0) {
+    test::TempDir tmp;
+    const std::string font = test::BuildFont(tmp, "t.pfb", source);
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string saved = oldTmp ? oldTmp : "";
+    ::setenv("TMPDIR", tmp.path().c_str(), 1);
+    {
+        std::ofstream ini(tmp.file("gxw.ini"));
+        ini << "[Type1Import]\nStrictLevel=" << strict << "\n";
+    }
+    ImportOptions options = ImportOptions::Defaults();
+    options.set(opt::PasteSubrs, paste);
+    FontHeader header;
+    Profile profile(tmp.file("gxw.ini"));
+    ImportJob job;
+    job.options = &options;
+    job.header = &header;
+    job.profile = &profile;
+    Result r;
+    job.beforeWrite = [&](OutlineBuilder& b, std::int16_t) {
+        if (!job.cs.glyphMode) return;
+        Glyph& g = r.glyphs[std::string(UpToZero(job.cs.glyphName.view()))];
+        g.points.assign(job.points.begin() + 1, job.points.begin() + 1 + b.d.pointCount);
+        g.width = b.d.width;
+        g.pasteSubrs = options.pasteSubrs();
+        g.subrTable = job.subrs.size();
+        g.subrsCount = job.SubrsCount;
+        if (r.subrFlags.empty())
+            for (int i = 0; i < 16 && i < static_cast<int>(job.subrs.size()); ++i) r.subrFlags[i] = job.subrs[i].flags;
+    };
+    test::RecordingMessages messages;
+    job.messages = &messages;
+    r.code = RunImportJob(job, font);
+    r.errorCode = job.ErrorCode;
+    if (r.code > 0) r.errorCode = r.code;
+    if (!messages.messages.empty()) r.errorText = messages.messages.back();
+    const std::string path = job.resultPath();
+    if (!path.empty()) {
+        ExchangeWriter rd;
+        rd.OpenForReading(path);
+        std::uint16_t tag = 0;
+        std::uint32_t len = 0;
+        if (rd.ReadHeader())
+            while (rd.ReadRecordHeader(tag, len)) {
+                r.tags.push_back(tag);
+                if (tag == 2 || !rd.SkipData(len)) break;
+            }
+        rd.Close();
+        ::unlink(path.c_str());
+    }
+    if (oldTmp) ::setenv("TMPDIR", saved.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    return r;
+}
+
+t1asm::FontBuilder Basic() {
+    t1asm::FontBuilder f;
+    f.standardSubrs();
+    f.glyph(".notdef", "0 0 hsbw endchar");
+    f.glyph("A", "10 500 hsbw 0 0 rmoveto 100 hlineto 100 vlineto endchar");
+    return f;
+}
+
+std::size_t IndexOf(const std::vector<std::uint16_t>& tags, std::uint16_t t) {
+    for (std::size_t i = 0; i < tags.size(); ++i)
+        if (tags[i] == t) return i;
+    return tags.size();
+}
+
+TEST(CharStrings, GlyphsAreConvertedInOrder) {
+    t1asm::FontBuilder f = Basic();
+    f.glyph("B", "0 300 hsbw 5 5 rmoveto 10 20 rlineto endchar");
+    Result r = ImportSource(f.source());
+    ASSERT_EQ(r.code, 0) << r.errorText;
+    ASSERT_TRUE(r.glyphs.count("A"));
+    EXPECT_EQ(r.glyphs["A"].width, 500);
+    EXPECT_EQ(r.glyphs["A"].points.size(), 3u);
+    EXPECT_EQ(r.glyphs["B"].points.back().x, 15);
+    EXPECT_EQ(r.glyphs["B"].points.back().y, 25);
+}
+
+TEST(CharStrings, SubrsCountIsCutAndTheFirstDupWithoutANumberEndsTheArray) {
+    t1asm::FontBuilder f = Basic();
+    f.subrsCount(1500);
+    f.subr(4, "50 hlineto return");
+    f.glyph("C", "0 300 hsbw 0 0 rmoveto 4 callsubr endchar");
+    Result r = ImportSource(f.source(), true);
+    ASSERT_EQ(r.code, 0) << r.errorText;
+    ASSERT_TRUE(r.glyphs.count("C"));
+    EXPECT_EQ(r.glyphs["C"].subrsCount, 1244);
+    EXPECT_EQ(r.glyphs["C"].subrTable, 1260u);
+    EXPECT_EQ(r.glyphs["C"].points.back().x, 50);   // pasted
+}
+
+TEST(CharStrings, ScanDecidesWhetherSubroutinesArePasted) {
+    struct Case { const char* what; const char* subr; bool pasted; };
+    const Case cases[] = {
+        {"balanced subroutine is kept", "0 50 rlineto return", false},
+        {"subroutine taking an operand", "rlineto return", true},
+        {"subroutine calling flex", "1 callsubr return", true},
+    };
+    for (const Case& c : cases) {
+        t1asm::FontBuilder f = Basic();
+        f.subr(5, c.subr);
+        f.glyph("C", "0 300 hsbw 0 0 rmoveto 0 40 5 callsubr 10 hlineto endchar");
+        Result r = ImportSource(f.source());
+        ASSERT_EQ(r.code, 0) << c.what << ": " << r.errorText;
+        ASSERT_TRUE(r.glyphs.count("C")) << c.what;
+        const Glyph& g = r.glyphs["C"];
+        EXPECT_EQ(g.pasteSubrs, c.pasted) << c.what;
+        bool marker = false;
+        for (const OutlinePoint& p : g.points) marker |= p.type == pt::Call;
+        EXPECT_EQ(marker, !c.pasted && std::string(c.what) == "balanced subroutine is kept") << c.what;
+    }
+}
+
+TEST(CharStrings, FirstFiveEntriesAreMarkedStandard) {
+    t1asm::FontBuilder f = Basic();
+    f.subr(4, "1 3 callothersubr pop callsubr return");
+    Result r = ImportSource(f.source(), true);
+    ASSERT_EQ(r.code, 0) << r.errorText;
+    EXPECT_TRUE(r.subrFlags[0] & sf::StdSubr);
+    EXPECT_TRUE(r.subrFlags[1] & sf::StdSubr);
+    EXPECT_TRUE(r.subrFlags[2] & sf::StdSubr);
+    EXPECT_TRUE(r.subrFlags[3] & sf::StdSubr);
+    EXPECT_TRUE(r.subrFlags[4] & sf::StdHintSubr);
+    EXPECT_FALSE(r.subrFlags[4] & sf::StdSubr);
+}
+
+TEST(CharStrings, MalformedEntriesStrictAndTolerant) {
+    struct Case { const char* what; std::function<void(t1asm::FontBuilder&)> add; std::int16_t strictCode; std::string text; };
+    const std::vector<Case> cases = {
+        // The entry counter counts the entries read before this one.
+        {"subroutine number out of range", [](t1asm::FontBuilder& f) { f.subrsCount(6); f.subr(5, "return"); f.subr(9, "return"); },
+         err::SubrRange, "Нарушение диапазона в п/п 5"},
+        {"subroutine of length 0", [](t1asm::FontBuilder& f) { f.subr(5, "return", "length=0"); }, err::SubrZeroLength,
+         "Нулевая длина в п/п 4"},
+        {"glyph of length 0", [](t1asm::FontBuilder& f) { f.glyph("Z", "", "length=0"); }, err::ZeroLengthGlyph,
+         "Zero lengts in symbolZ"},
+    };
+    for (const Case& c : cases) {
+        t1asm::FontBuilder f = Basic();
+        c.add(f);
+        f.glyph("D", "0 300 hsbw 0 0 rmoveto 7 hlineto endchar");
+        Result tolerant = ImportSource(f.source(), true, 0);
+        EXPECT_EQ(tolerant.code, 0) << c.what << ": " << tolerant.errorText;
+        EXPECT_TRUE(tolerant.glyphs.count("D")) << c.what;
+        Result strict = ImportSource(f.source(), true, 1);
+        EXPECT_EQ(strict.errorCode, c.strictCode) << c.what;
+        EXPECT_EQ(strict.errorText, c.text) << c.what;
+    }
+}
+
+TEST(CharStrings, MoreAndFewerEntriesThanAnnounced) {
+    t1asm::FontBuilder more = Basic();
+    more.glyph("E", "0 300 hsbw 0 0 rmoveto 1 hlineto endchar");
+    more.glyph("F", "0 300 hsbw 0 0 rmoveto 2 hlineto endchar");
+    more.glyphCount(2);
+    Result r = ImportSource(more.source());
+    ASSERT_EQ(r.code, 0) << r.errorText;
+    EXPECT_TRUE(r.glyphs.count("A"));
+    EXPECT_FALSE(r.glyphs.count("E"));
+    EXPECT_FALSE(r.glyphs.count("F"));
+
+    t1asm::FontBuilder fewer = Basic();
+    fewer.glyphCount(40);
+    Result s = ImportSource(fewer.source());
+    ASSERT_EQ(s.code, 0) << s.errorText;
+    EXPECT_TRUE(s.glyphs.count("A"));
+}
+
+TEST(CharStrings, DictionaryWithoutCountStops) {
+    std::string src = Basic().source();
+    const std::string key = "/CharStrings ";
+    auto at = src.find(key);
+    ASSERT_NE(at, std::string::npos);
+    auto end = src.find(" dict", at);
+    src.erase(at + key.size(), end - at - key.size());   // "/CharStrings  dict dup begin"
+    Result r = ImportSource(src);
+    EXPECT_EQ(r.errorCode, err::NoCharStringsSize);
+}
+
+TEST(CharStrings, VeryLongGlyphIsDroppedUnread) {
+    t1asm::FontBuilder f = Basic();
+    f.glyph("Huge", "0 300 hsbw", "length=49152");   // zero padding would be unknown operators
+    f.glyph("G", "0 300 hsbw 0 0 rmoveto 3 hlineto endchar");
+    Result r = ImportSource(f.source());
+    ASSERT_EQ(r.code, 0) << r.errorText;
+    EXPECT_FALSE(r.glyphs.count("Huge"));
+    EXPECT_TRUE(r.glyphs.count("G"));
+}
+
+TEST(CharStrings, SecondSubrsArrayIsReadAndDropped) {
+    t1asm::FontBuilder f = Basic();
+    f.subr(5, "0 50 rlineto return");
+    f.glyph("H", "0 300 hsbw 0 0 rmoveto 5 callsubr endchar");
+    std::string src = f.source();
+    // A second array after a FontDirectory test, with another subroutine 5.
+    const std::string mark = "@text\n";
+    auto at = src.find(mark);
+    ASSERT_NE(at, std::string::npos);
+    src.insert(at, "@text\nND\nFontDirectory /WxrTest known\n/Subrs 6 array\n@subr 5\n0 99 rlineto return\n");
+    Result r = ImportSource(src, true);
+    ASSERT_EQ(r.code, 0) << r.errorText;
+    ASSERT_TRUE(r.glyphs.count("H"));
+    EXPECT_EQ(r.glyphs["H"].points.back().y, 50);
+}
+
+TEST(CharStrings, UnencryptedCharstrings) {
+    t1asm::FontBuilder f = Basic();
+    f.lenIV(-1);
+    f.subr(5, "0 50 rlineto return");
+    f.glyph("I", "0 300 hsbw 0 0 rmoveto 5 callsubr 20 hlineto endchar");
+    Result r = ImportSource(f.source(), true);
+    ASSERT_EQ(r.code, 0) << r.errorText;
+    ASSERT_TRUE(r.glyphs.count("I"));
+    EXPECT_EQ(r.glyphs["I"].points.size(), 3u);
+    EXPECT_EQ(r.glyphs["I"].points.back().x, 20);
+    EXPECT_EQ(r.glyphs["I"].points.back().y, 50);
+}
+
+TEST(CharStrings, SubroutineGroupFollowsTheGlyphsOnlyForTheStandardEncoding) {
+    for (bool standard : {true, false}) {
+        t1asm::FontBuilder f = Basic();
+        if (!standard) f.encodingVector({{65, "A"}});
+        f.subr(5, "0 50 rlineto return");
+        f.glyph("J", "0 300 hsbw 0 0 rmoveto 5 callsubr endchar");
+        Result r = ImportSource(f.source());
+        ASSERT_EQ(r.code, 0) << r.errorText;
+        const std::size_t subrs = IndexOf(r.tags, tag::GroupBegin(tag::SubrGroup));
+        const std::size_t glyphs = IndexOf(r.tags, tag::GroupBegin(tag::GlyphGroup));
+        ASSERT_LT(subrs, r.tags.size()) << standard;
+        ASSERT_LT(glyphs, r.tags.size()) << standard;
+        EXPECT_EQ(subrs > glyphs, standard) << standard;
+    }
+}
+
+TEST(CharStrings, DecryptionUndoesTheCharstringEncryption) {
+    std::vector<std::uint8_t> plain = {1, 2, 3, 4, 139, 139, 13, 14, 0, 255, 128};
+    std::vector<std::uint8_t> cipher = t1asm::EncryptCharstring(plain, 4);
+    ASSERT_EQ(cipher.size(), plain.size() + 4);
+    DecryptCharstring(cipher.data(), cipher.size());
+    EXPECT_EQ(std::vector<std::uint8_t>(cipher.begin() + 4, cipher.end()), plain);
+    std::uint8_t one[1] = {0x10};   // the first key byte is 4330 >> 8 = 16
+    DecryptCharstring(one, 1);
+    EXPECT_EQ(one[0], 0);
+}
+
+}  // namespace
+}  // namespace wxr
