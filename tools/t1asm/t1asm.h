@@ -1,4 +1,6 @@
 // A small Type 1 font assembler: readable source text in, a PFB or PFA font out.
+// resources/sample/WxrSample.t1asm is a complete example; `wxr-t1asm --disasm FONT` turns any
+// font into this format.
 //
 // Source format (line oriented; a line starting with '@' is a directive):
 //
