@@ -34,17 +34,6 @@ std::vector<std::string> SeacFonts() {
     return out;
 }
 
-// While glyph names are looked up without their closing zero byte in some places and with it
-// in others, every glyph takes two name slots, and a font of about 320 glyphs (Courier) has
-// none left for its composites: not one of them is recorded. Such a font is counted apart.
-bool Blocked(const std::vector<test::Item>& glyphs, const test::FtFont& ft) {
-    for (const auto& g : glyphs)
-        if (g.find(tag::Composite)) return false;
-    for (const std::string& name : ft.glyphNames())
-        if (IsSeac(ft, name) && test::GlyphNamed(glyphs, name)) return false;
-    return true;
-}
-
 struct SubGlyph {
     std::string name;
     int dx = 0, dy = 0;
@@ -75,17 +64,13 @@ TEST(Composites, ReferencesNameFreeTypesComponents) {
     const auto fonts = SeacFonts();
     WXR_NEED_FONTS(fonts, "texlive-fonts-recommended pcr*8a.pfb, bch*8a.pfb");
     long composites = 0, mismatches = 0, dotless = 0;
-    std::vector<std::string> failures, blocked;
+    std::vector<std::string> failures;
     for (const std::string& font : fonts) {
         auto ft = test::FtFont::Open(font);
         ASSERT_TRUE(ft) << font;
         auto run = test::RunImport(font, [](ImportOptions& o) { o.set(opt::PasteComposites, false); });
         ASSERT_EQ(run->result, 0) << font << ": " << run->job.ErrorText;
         const auto glyphs = test::Glyphs(run->file);
-        if (Blocked(glyphs, *ft)) {
-            blocked.push_back(font);
-            continue;
-        }
         std::map<int, std::string> slotName;
         for (const auto& g : glyphs) slotName.emplace(g.number, g.name);
         for (const std::string& name : ft->glyphNames()) {
@@ -120,32 +105,24 @@ TEST(Composites, ReferencesNameFreeTypesComponents) {
                                    std::to_string(accent.dx) + "," + std::to_string(accent.dy));
         }
     }
-    std::printf("composite references: %zu fonts, %ld seac glyphs compared, %ld on dotlessi left out, %zu fonts "
-                "without slots for composites, %ld mismatches\n",
-                fonts.size(), composites, dotless, blocked.size(), mismatches);
-    for (const std::string& b : blocked)
-        std::printf("  %s: no composite recorded, the glyph-name slots ran out\n", b.c_str());
+    std::printf("composite references: %zu fonts, %ld seac glyphs compared, %ld on dotlessi left out, %ld mismatches\n",
+                fonts.size(), composites, dotless, mismatches);
     for (const std::string& f : failures) ADD_FAILURE() << f;
     EXPECT_EQ(mismatches, 0);
-    EXPECT_GT(composites, 100);
-    EXPECT_LT(blocked.size(), fonts.size());
+    EXPECT_GT(composites, 600);
 }
 
 TEST(Composites, PastedOutlinesAreFreeTypes) {
     const auto fonts = SeacFonts();
     WXR_NEED_FONTS(fonts, "texlive-fonts-recommended pcr*8a.pfb, bch*8a.pfb");
     long composites = 0, mismatches = 0, dotless = 0;
-    std::vector<std::string> failures, blocked;
+    std::vector<std::string> failures;
     for (const std::string& font : fonts) {
         auto ft = test::FtFont::Open(font);
         ASSERT_TRUE(ft) << font;
         auto run = test::RunImport(font, [](ImportOptions& o) { o.set(opt::PasteComposites, true); });
         ASSERT_EQ(run->result, 0) << font << ": " << run->job.ErrorText;
         const auto glyphs = test::Glyphs(run->file);
-        if (Blocked(glyphs, *ft)) {
-            blocked.push_back(font);
-            continue;
-        }
         const auto subrs = SubrsOf(run->file);
         for (const std::string& name : ft->glyphNames()) {
             SubGlyph base, accent;
@@ -171,15 +148,11 @@ TEST(Composites, PastedOutlinesAreFreeTypes) {
                                    Show(theirs));
         }
     }
-    std::printf("pasted composites: %zu fonts, %ld seac glyphs compared, %ld on dotlessi left out, %zu fonts "
-                "without slots for composites, %ld mismatches\n",
-                fonts.size(), composites, dotless, blocked.size(), mismatches);
-    for (const std::string& b : blocked)
-        std::printf("  %s: no composite recorded, the glyph-name slots ran out\n", b.c_str());
+    std::printf("pasted composites: %zu fonts, %ld seac glyphs compared, %ld on dotlessi left out, %ld mismatches\n",
+                fonts.size(), composites, dotless, mismatches);
     for (const std::string& f : failures) ADD_FAILURE() << f;
     EXPECT_EQ(mismatches, 0);
-    EXPECT_GT(composites, 100);
-    EXPECT_LT(blocked.size(), fonts.size());
+    EXPECT_GT(composites, 600);
 }
 
 }  // namespace

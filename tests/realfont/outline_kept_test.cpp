@@ -35,7 +35,7 @@ bool ExactBox(const test::FtFont& ft, const std::string& name, double& xmin, dou
 
 struct Tally {
     long fonts = 0, keptFonts = 0, subrs = 0, glyphs = 0, calls = 0, seac = 0, evenWidths = 0, mismatches = 0;
-    long noSlot = 0, missingEarly = 0, boxes = 0, boxMismatches = 0, maps = 0, badMaps = 0;
+    long noSlot = 0, boxes = 0, boxMismatches = 0, maps = 0, badMaps = 0;
 };
 
 void CompareFont(const std::string& font, Tally& t) {
@@ -65,11 +65,10 @@ void CompareFont(const std::string& font, Tally& t) {
         if (!g) {
             // An empty glyph of width 0 writes nothing; past 640 names there is no slot.
             if (o.points.empty() && o.advance == 0) continue;
-            if (ft->glyphCount() > 640) {
-                // More names than the 640 slots: a glyph may find none. Counted apart when the
-                // slots ran out before 640 glyphs were written.
+            if (ft->glyphCount() > 640 && glyphs.size() >= 620) {
+                // More names than the 640 slots, and the slots were used up by glyphs (a few go
+                // to encoded names without a glyph and to empty glyphs of width 0).
                 ++t.noSlot;
-                if (glyphs.size() < 640) ++t.missingEarly;
                 continue;
             }
             ++t.mismatches;
@@ -143,10 +142,9 @@ TEST(OutlineKept, EveryGlyphWithItsSubroutinesMatchesFreeType) {
     for (const std::string& f : fonts) CompareFont(f, t);
     std::printf("kept subroutines: %ld fonts, %ld of them kept subroutines (%ld subroutines written), %ld glyphs compared, "
                 "%ld call markers expanded, %ld seac glyphs left to the composite test, %ld widths of x.5 rounded "
-                "to even, %ld glyphs without records in fonts of more than 640 glyphs (%ld of them while fewer than "
-                "640 glyphs were written), %ld boxes compared with %ld mismatches, %ld hint maps (%ld out of range), "
+                "to even, %ld glyphs without a slot in fonts of more than 640 glyphs, %ld boxes compared with %ld mismatches, %ld hint maps (%ld out of range), "
                 "%ld mismatches\n",
-                t.fonts, t.keptFonts, t.subrs, t.glyphs, t.calls, t.seac, t.evenWidths, t.noSlot, t.missingEarly,
+                t.fonts, t.keptFonts, t.subrs, t.glyphs, t.calls, t.seac, t.evenWidths, t.noSlot,
                 t.boxes, t.boxMismatches, t.maps, t.badMaps, t.mismatches);
     EXPECT_EQ(t.mismatches, 0);
     EXPECT_EQ(t.boxMismatches, 0);
