@@ -113,20 +113,21 @@ void ResetStream(FontStream& s) {
     s.segEnd = 0;
     s.dataEnd = 0;
     s.randomLeft = 0;
+    s.blankEnd = 0;
 }
 
 void ClearTokens(ImportJob& job) {
     ClearTokenizer(job);
 }
 
-// Sets the read failure of a byte beyond the available data.
-std::uint8_t ReadFailure(ImportJob& job) {
+// Sets the read failure of a byte beyond the available data; -1 for the callers.
+int ReadFailure(ImportJob& job) {
     FontStream& s = job.stream;
     bool pastEnd = !s.readFailed && s.status != kStatusReadError;
     s.status = pastEnd ? kStatusPastEnd : kStatusReadError;
     if (job.ErrorCode <= 0) job.SetError(pastEnd ? err::UnexpectedEof : err::ReadError);
     s.plainEnd = 0;
-    return 0;
+    return -1;
 }
 
 // A random byte of the encrypted part goes to RandomBytes and a blank goes out.
@@ -136,8 +137,10 @@ inline std::uint8_t SetAside(ImportJob& job, std::uint8_t plain) {
     return ' ';
 }
 
-// PFB: consumes the segment headers at a segment boundary. Returns false at the
-// end-of-file segment or when no further data follows.
+// PFB: the segment headers at a segment boundary. A header between segments of the
+// same kind (a file in more than two parts) is passed over; a header where text and
+// binary parts meet goes out as six blanks, so that it separates the tokens on its two
+// sides. Returns false at the end-of-file segment or when no further data follows.
 bool EnterNextSegment(FontStream& s) {
     const std::size_t size = s.file.size();
     while (s.filePos >= s.segEnd) {
@@ -153,15 +156,22 @@ bool EnterNextSegment(FontStream& s) {
         const std::uint8_t* h = s.file.data() + s.filePos + 2;
         std::uint32_t len = static_cast<std::uint32_t>(h[0]) | (static_cast<std::uint32_t>(h[1]) << 8) |
                             (static_cast<std::uint32_t>(h[2]) << 16) | (static_cast<std::uint32_t>(h[3]) << 24);
-        s.filePos += 6;
-        s.segEnd = s.filePos + std::min<std::size_t>(len, size - s.filePos);
-        s.inBinary = type == 2;
+        const std::size_t data = s.filePos + 6;
+        const bool binary = type == 2;
+        s.segEnd = data + std::min<std::size_t>(len, size - data);
+        if (binary != s.inBinary) {
+            s.blankEnd = data;   // the header's bytes go out as blanks
+            s.inBinary = binary;
+            break;
+        }
+        s.filePos = data;
     }
     s.position = static_cast<std::int32_t>(s.filePos);
     return true;
 }
 
-std::uint8_t SlowByte(ImportJob& job) {
+// The byte after the fast path's run, or -1 after a failure.
+int SlowByte(ImportJob& job) {
     FontStream& s = job.stream;
     const std::size_t size = s.file.size();
     if (!s.isOpen || s.filePos >= size) return ReadFailure(job);
@@ -172,7 +182,12 @@ std::uint8_t SlowByte(ImportJob& job) {
     }
 
     if (s.isPfb) {
-        if (s.filePos >= s.segEnd && !EnterNextSegment(s)) return ReadFailure(job);
+        if (s.filePos >= s.segEnd && s.filePos >= s.blankEnd && !EnterNextSegment(s)) return ReadFailure(job);
+        if (s.filePos < s.blankEnd) {
+            s.filePos++;
+            s.position++;
+            return ' ';
+        }
         std::uint8_t b = s.file[s.filePos++];
         s.position++;
         if (!s.inBinary) {
@@ -203,7 +218,7 @@ std::uint8_t SlowByte(ImportJob& job) {
                 text += static_cast<char>(b2);
                 job.SetError(err::BadHex, text);
             }
-            return 0;
+            return -1;
         }
         b = static_cast<std::uint8_t>((HexValue(b) << 4) | HexValue(b2));
     }
@@ -370,7 +385,8 @@ std::uint8_t GetByte(ImportJob& job) {
         s.position++;
         return s.file[s.filePos++];
     }
-    return SlowByte(job);
+    int b = SlowByte(job);
+    return b < 0 ? 0 : static_cast<std::uint8_t>(b);
 }
 
 std::size_t GetBytes(ImportJob& job, std::uint8_t* dst, std::size_t n) {
@@ -388,7 +404,7 @@ std::size_t GetBytes(ImportJob& job, std::uint8_t* dst, std::size_t n) {
         // Runs of encrypted bytes: PFB binary segment or binary PFA after eexec.
         std::size_t runEnd = 0;
         if (s.isOpen && s.DecodingOn && !s.textStream && s.randomLeft == 0) {
-            if (s.isPfb && s.inBinary && s.filePos < s.segEnd) runEnd = s.segEnd;
+            if (s.isPfb && s.inBinary && s.filePos < s.segEnd && s.filePos >= s.blankEnd) runEnd = s.segEnd;
             else if (s.IsPfa && s.EexecActive && !s.HexEexec) runEnd = s.file.size();
         }
         if (runEnd > s.filePos) {
@@ -402,13 +418,12 @@ std::size_t GetBytes(ImportJob& job, std::uint8_t* dst, std::size_t n) {
             s.position = static_cast<std::int32_t>(s.filePos);
             continue;
         }
-        std::int16_t before = job.ErrorCode;
-        std::uint8_t b = SlowByte(job);
-        if (job.ErrorCode > 0 && job.ErrorCode != before) {
+        int b = SlowByte(job);
+        if (b < 0) {
             std::memset(dst + done, 0, n - done);
             return done;
         }
-        dst[done++] = b;
+        dst[done++] = static_cast<std::uint8_t>(b);
     }
     return done;
 }
@@ -488,6 +503,7 @@ bool StreamDone(const ImportJob& job) {
     if (s.filePos >= s.file.size() || s.position >= s.end) return true;
     if (s.isPfb && s.DecodingOn) {
         // At a segment boundary the data is over when no text or binary segment follows.
+        if (s.filePos < s.blankEnd) return false;
         if (s.filePos >= s.dataEnd) return true;
         if (s.filePos >= s.segEnd) {
             std::size_t p = s.filePos;

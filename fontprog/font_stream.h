@@ -40,6 +40,7 @@ struct FontStream {
     bool readFailed = false;       // the file could not be read whole: reads beyond give 8403
     std::size_t plainEnd = 0;      // bytes before this offset go out unchanged (fast path)
     std::size_t segEnd = 0;        // PFB: offset just after the current segment's data
+    std::size_t blankEnd = 0;      // PFB: a segment header before this offset goes out as blanks
     std::size_t dataEnd = 0;       // offset where the font program's bytes end
     int randomLeft = 0;            // leading decrypted bytes still to set aside as RandomBytes
 };

@@ -121,7 +121,7 @@ TEST(FontStreamRead, PfbHidesHeadersAndDecryptsTheBinarySegment) {
     EXPECT_EQ(job.tok.LastName, "not a token");
     Bytes all = DrainBytes(job);
     ASSERT_FALSE(job.failed()) << job.ErrorCode;
-    EXPECT_EQ(all, kText1 + "    " + kPrivate + kTrailer);
+    EXPECT_EQ(all, kText1 + "      " + "    " + kPrivate + "      " + kTrailer);
     EXPECT_EQ(job.RandomBytes.view(), kRandom);
     EXPECT_TRUE(StreamDone(job));
     // One byte more is a read past the end.
@@ -146,7 +146,7 @@ TEST(FontStreamRead, MultiSegmentPfbKeepsHeadersAwayFromTheTokenizer) {
     ASSERT_TRUE(OpenFontStream(job, path));
     Bytes all = DrainBytes(job);
     ASSERT_FALSE(job.failed()) << job.ErrorCode;
-    EXPECT_EQ(all, text1 + text2 + "    " + kPrivate + kTrailer);
+    EXPECT_EQ(all, text1 + text2 + "      " + "    " + kPrivate + "      " + kTrailer);
     EXPECT_EQ(all.find('\x80'), Bytes::npos);
     EXPECT_EQ(job.RandomBytes.view(), kRandom);
 }
@@ -212,7 +212,9 @@ TEST(FontStreamRead, GetBytesMatchesSingleBytes) {
         ImportJob one, bulk;
         ASSERT_TRUE(OpenFontStream(one, path));
         ASSERT_TRUE(OpenFontStream(bulk, path));
-        const std::size_t total = kText1.size() + 4 + kPrivate.size();
+        // The PFB's segment header between the parts goes out as six blanks.
+        const Bytes want = kText1 + (f == 0 ? "      " : "") + "    " + kPrivate + (f == 0 ? "      " + kTrailer : "");
+        const std::size_t total = want.size();
         Bytes a, b;
         while (a.size() < total) {
             if (a.size() == kText1.size()) {
@@ -229,7 +231,7 @@ TEST(FontStreamRead, GetBytesMatchesSingleBytes) {
         EXPECT_FALSE(one.failed());
         EXPECT_FALSE(bulk.failed());
         EXPECT_EQ(a, b);
-        EXPECT_EQ(a, Expected(total));
+        EXPECT_EQ(a, want);
         EXPECT_EQ(one.stream.position, bulk.stream.position);
         EXPECT_EQ(one.RandomBytes.view(), bulk.RandomBytes.view());
     }
@@ -243,6 +245,60 @@ TEST(FontStreamRead, GetBytesStopsAtTheEndWithZeros) {
     EXPECT_EQ(GetBytes(job, buf, 6), 3u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 6), std::string("abc\0\0\0", 6));
     EXPECT_EQ(job.ErrorCode, err::UnexpectedEof);
+}
+
+TEST(FontStreamRead, GetBytesCountsOnlyGoodBytesAfterAnEarlierFailure) {
+    TempDir dir;
+    ImportJob job;
+    ASSERT_TRUE(OpenTextStream(job, dir.write("t.afm", "abcd")));
+    job.ErrorCode = err::Complaint;   // a failure before: the count must still be right
+    std::uint8_t buf[8] = {};
+    EXPECT_EQ(GetBytes(job, buf, 8), 4u);
+    EXPECT_EQ(job.ErrorCode, err::Complaint);
+    EXPECT_EQ(job.stream.status, -3);
+}
+
+TEST(FontStreamRead, EexecRightAtTheSegmentEndOfAPfb) {
+    // The word "eexec" ends the text segment: the segment header separates it.
+    TempDir dir;
+    const std::string text = "%!PS-AdobeFont-1.0: T\n/FontName /T def currentfile eexec";
+    ImportJob job;
+    // Nor does a blank end the binary part: the next header keeps "closefile" apart.
+    ASSERT_TRUE(OpenFontStream(job, dir.write("e.pfb", Pfb(text, "/Private 3 dict closefile", "0000\ncleartomark"))));
+    std::vector<std::string> toks;
+    while (!job.failed() && !StreamDone(job)) {
+        toks.emplace_back(ReadToken(job));
+        if (toks.back() == "eexec") {
+            StartEexec(job);
+            EXPECT_TRUE(job.stream.EexecActive);
+        }
+    }
+    ASSERT_FALSE(job.failed());
+    const std::vector<std::string> want = {"%!PS-AdobeFont-1.0: T", "FontName", "T", "def", "currentfile", "eexec",
+                                           "Private", "3", "dict", "closefile", "0000", "cleartomark"};
+    EXPECT_EQ(toks, want);
+    EXPECT_EQ(job.RandomBytes.view(), kRandom);
+    CloseFontStream(job);
+    EXPECT_FALSE(job.stream.DecodingOn);
+    EXPECT_TRUE(job.tok.token.empty());
+    EXPECT_TRUE(job.tok.LastName.empty());
+    EXPECT_TRUE(StreamDone(job));
+}
+
+TEST(FontStreamText, CloseComplainsOfABadStatusOnlyWhenStrict) {
+    TempDir dir;
+    for (int strict : {0, 1}) {
+        ImportJob job;
+        job.StrictLevel = static_cast<std::int16_t>(strict);
+        ASSERT_TRUE(OpenTextStream(job, dir.write("t.inf", "x")));
+        GetByte(job);
+        GetByte(job);   // past the end
+        EXPECT_EQ(job.ErrorCode, err::UnexpectedEof);
+        job.ErrorCode = 0;   // the metrics readers' failures are ignored
+        CloseTextStream(job);
+        EXPECT_EQ(job.ErrorCode, strict ? err::Complaint : 0);
+        EXPECT_EQ(job.ErrorText, strict ? "Stream done" : "");
+    }
 }
 
 TEST(FontStreamRead, ReadPastEndAndReadErrorAreDistinct) {
