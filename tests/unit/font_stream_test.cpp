@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 
 #include "app/job.h"
@@ -190,6 +191,29 @@ TEST(FontStreamRead, BinaryPfaIsDecryptedByteByByte) {
     EXPECT_EQ(job.RandomBytes.view(), kRandom);
 }
 
+TEST(FontStreamRead, BinaryPfaBeginningWithHexDigitsIsStillBinary) {
+    // Random bytes whose encryption starts with four hexadecimal digits: only the
+    // look-ahead over 60 characters tells that the part is binary.
+    auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    std::mt19937 rng(11);
+    std::string random(4, '\0');
+    for (int tries = 0; tries < 2000000; ++tries) {
+        for (char& c : random) c = static_cast<char>(rng());
+        Bytes e = Encrypt(random);
+        if (isHex(e[0]) && isHex(e[1]) && isHex(e[2]) && isHex(e[3])) break;
+    }
+    Bytes enc = Encrypt(random + kPrivate);
+    ASSERT_TRUE(isHex(enc[0]) && isHex(enc[1]) && isHex(enc[2]) && isHex(enc[3]));
+    TempDir dir;
+    ImportJob job;
+    ASSERT_TRUE(OpenFontStream(job, dir.write("h.pfa", kText1 + "\n" + enc)));
+    Bytes got = ReadAfterEexec(job, kText1.size() + 4 + kPrivate.size());
+    ASSERT_FALSE(job.failed()) << job.ErrorCode;
+    EXPECT_FALSE(job.stream.HexEexec);
+    EXPECT_EQ(got, Expected(got.size()));
+    EXPECT_EQ(job.RandomBytes.view(), random);
+}
+
 TEST(FontStreamRead, BadHexPairIs8888WithItsCharacters) {
     TempDir dir;
     Bytes enc = HexLines(Encrypt(std::string(kRandom) + kPrivate), 64);
@@ -298,6 +322,17 @@ TEST(FontStreamText, CloseComplainsOfABadStatusOnlyWhenStrict) {
         CloseTextStream(job);
         EXPECT_EQ(job.ErrorCode, strict ? err::Complaint : 0);
         EXPECT_EQ(job.ErrorText, strict ? "Stream done" : "");
+
+        ImportJob font;
+        font.StrictLevel = static_cast<std::int16_t>(strict);
+        std::string path = dir.write("f.pfb", Pfb(kText1, kPrivate, kTrailer));
+        ASSERT_TRUE(OpenFontStream(font, path));
+        DrainBytes(font);
+        GetByte(font);   // past the end
+        font.ErrorCode = 0;
+        CloseFontStream(font);
+        EXPECT_EQ(font.ErrorCode, strict ? err::Complaint : 0);
+        EXPECT_EQ(font.ErrorText, strict ? CutChars("Stream done: " + path, 50) : "");
     }
 }
 
