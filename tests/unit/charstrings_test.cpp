@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,42 @@ TEST(CharStrings, DecryptionUndoesTheCharstringEncryption) {
     std::uint8_t one[1] = {0x10};   // the first key byte is 4330 >> 8 = 16
     DecryptCharstring(one, 1);
     EXPECT_EQ(one[0], 0);
+}
+
+}  // namespace
+}  // namespace wxr
+
+namespace wxr {
+namespace {
+
+TEST(CharStringsFuzz, RandomCharstringBytesEndInAResultOrANamedError) {
+    std::mt19937 rng(777);
+    std::uniform_int_distribution<int> byte(0, 255), len(0, 60);
+    auto randomText = [&](bool calls) {
+        std::string t;
+        for (int i = len(rng); i > 0; --i) {
+            int b = byte(rng);
+            if (calls && b < 30) t += std::to_string(b % 9) + " callsubr ";
+            else t += "#byte " + std::to_string(b) + " ";
+        }
+        return t;
+    };
+    int failures = 0;
+    for (int round = 0; round < 60; ++round) {
+        t1asm::FontBuilder f;
+        if (round % 2) f.standardSubrs();
+        for (int s = 4; s < 9; ++s) f.subr(s, randomText(false) + "return");
+        f.glyph(".notdef", "0 0 hsbw endchar");
+        for (const char* g : {"A", "B", "C"}) f.glyph(g, "0 500 hsbw " + randomText(true) + " endchar");
+        Result r = ImportSource(f.source(), round % 3 == 0);
+        EXPECT_TRUE(r.code == 0 || r.code > 0) << round << " " << r.code;
+        if (r.code > 0) {
+            ++failures;
+            EXPECT_FALSE(r.errorText.empty()) << round << " code " << r.code;
+        }
+    }
+    // Random bytes hold unknown operators and short stacks: most fonts fail, by name.
+    EXPECT_GT(failures, 10);
 }
 
 }  // namespace
