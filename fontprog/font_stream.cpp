@@ -60,7 +60,8 @@ bool LoadFile(std::string_view path, std::vector<std::uint8_t>& out, long long& 
     readFailed = false;
     size = 0;
     std::string p(UpToZero(path));
-    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO or device named as a font cannot hold the open.
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -316,6 +317,14 @@ bool ValidateFontFile(ImportJob& job, std::string_view path) {
 
     // Further binary segments, up to the closing text segment.
     for (;;) {
+        // Tools that convert fonts may leave out the closing text segment when it would
+        // hold only the zeros and cleartomark: the end-of-file segment may follow the
+        // binary part directly.
+        if (c.tag(0x80, 0x03)) {
+            s.seg3Start = static_cast<std::int32_t>(c.pos);
+            s.seg3Len = 0;
+            break;
+        }
         bool text = c.tag(0x80, 0x01);
         if (!text && !c.tag(0x80, 0x02)) return fail("tag missing - 8001(secondary)");
         if (!text) s.MultiSegment = true;

@@ -59,7 +59,7 @@ QuickScanner::~QuickScanner() { CloseQuickScan(); }
 bool QuickScanner::OpenQuickScan(std::string_view path) {
     CloseQuickScan();
     std::string p(path.substr(0, path.find('\0')));
-    fd_ = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO cannot hold the open
     if (fd_ < 0) return false;
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
