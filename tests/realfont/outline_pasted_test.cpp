@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -249,6 +250,12 @@ TEST(OutlinePasted, EveryGlyphMatchesFreeType) {
     WXR_NEED_FONTS(fonts, "fonts-urw-base35");
     WXR_NEED_FONTS(lm, "fonts-lmodern");
     fonts.insert(fonts.end(), lm.begin(), lm.end());
+    // Charter, when texlive-fonts-recommended is installed: accented glyphs made with seac.
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/usr/share/fonts/type1/texlive-fonts-recommended", ec)) {
+        const std::string p = e.path().string();
+        if (e.path().extension() == ".pfb" && e.path().filename().string().rfind("bch", 0) == 0) fonts.push_back(p);
+    }
     Tally tally;
     for (const std::string& f : fonts) CompareFont(f, tally);
     std::printf("outline comparison: %ld fonts, %ld glyphs compared (%ld also from record 1201, %ld not written: "
