@@ -40,6 +40,13 @@ int JobLimitMs() {
     return s > 0 && s < 86400 ? static_cast<int>(s * 1000) : 300000;
 }
 
+// The filter to start: $WXR_FILTER when set (another filter, or a stand-in in tests),
+// else wxr beside wxr-host.
+std::string FilterProgram() {
+    const char* f = std::getenv("WXR_FILTER");
+    return f && *f ? std::string(f) : ProgramDirectory() + "/wxr";
+}
+
 void Usage(FILE* to) {
     std::fprintf(to,
                  "Usage: wxr-host import FONT [-o OUT] [--option KEY=VALUE]... [--no-options] [--batch]\n"
@@ -48,7 +55,7 @@ void Usage(FILE* to) {
                  "Keys: PasteSubrs, PasteComposites, Connections, SkipEmptyChars, Trace (yes/no);\n"
                  "      HintReplace (read/ignore/paste/drop); Kerning (afm/pfm/none);\n"
                  "      AFMPath, PFMPath, INFPath (directory lists separated by ';').\n"
-                 "The filter is %s beside wxr-host; a job that gets no answer within\n"
+                 "The filter is $WXR_FILTER, else %s beside wxr-host; a job that gets no answer within\n"
                  "$WXR_HOST_JOB_LIMIT seconds (default 300) ends the filter.\n"
                  "Exit status: 0 a result came (session: every font gave one), 1 none came, 2 bad usage.\n",
                  "wxr");
@@ -105,7 +112,7 @@ public:
     }
 
     bool start(const std::vector<std::string>& args) {
-        std::string exe = ProgramDirectory() + "/wxr";
+        std::string exe = FilterProgram();
         std::vector<std::string> all{exe};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;

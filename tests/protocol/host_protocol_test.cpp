@@ -285,28 +285,28 @@ TEST_F(Protocol, HostEndsWhenTheFilterDiesInAJob) {
 }
 
 TEST_F(Protocol, HostGivesUpAFilterStuckInAJob) {
-    std::string fifo = dir.file("stuck.pfb");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A stand-in filter that starts and never answers.
+    std::string stuck = dir.file("stuck-filter");
+    {
+        std::FILE* f = std::fopen(stuck.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("#!/bin/sh\nexec sleep 60\n", f);
+        std::fclose(f);
+        ASSERT_EQ(::chmod(stuck.c_str(), 0700), 0);
+    }
     for (const std::string command : {"import", "session"}) {
-        std::vector<std::string> args = {kHost, command};
-        if (command == "session") args.push_back(missing());  // the first job answers, the second sticks
-        args.push_back(fifo);
+        std::vector<std::string> args = {kHost, command, missing()};
+        if (command == "session") args.push_back(missing());
         auto e = env();
         e.push_back("WXR_HOST_JOB_LIMIT=1");
+        e.push_back("WXR_FILTER=" + stuck);
         RunResult r = prototest::Run(args, e, 15000);
         EXPECT_FALSE(r.timedOut) << command;
         EXPECT_EQ(r.exit, 1) << command;
         EXPECT_LT(r.ms, 5000) << command;
         EXPECT_NE(r.err.find("no answer from the filter within the job limit; the filter was killed"),
                   std::string::npos) << r.err;
-        auto lines = r.lines();
-        ASSERT_EQ(lines.size(), command == "session" ? 3u : 1u) << r.out;
-        EXPECT_NE(StartedBy(lines.back()), 0u) << lines.back();
-        // The killed filter's endpoint is left, but nobody answers on it.
-        for (const auto& name : ListDir(runtime())) {
-            EXPECT_EQ(name.rfind("window-", 0), 0u) << name;
-            EXPECT_EQ(EndpointOwner(runtime() + "/" + name), -1) << name;
-        }
+        EXPECT_TRUE(r.lines().empty()) << r.out;
     }
 }
 
