@@ -56,7 +56,9 @@ void CharOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::uint8_t t
 
 void CharOutlineBuilder::Seac(std::int16_t asb, std::int16_t adx, std::int16_t ady, std::int16_t bchar,
                               std::int16_t achar, std::int16_t /*index*/) {
-    if (bchar == 245) bchar = 13;
+    // Base code 245 is looked up in slot 13 where the encoding tables keep a name there;
+    // with the standard vector alone slot 13 is empty and dotlessi stays at 245.
+    if (bchar == 245 && job_.glyphNames && !(*job_.glyphNames)[13].empty()) bchar = 13;
     if (bchar < 0 || bchar > 255 || !job_.glyphNames) return;
     if (LookupGlyphSlot(job_, (*job_.glyphNames)[bchar].view()) < 0) return;
     // The standard name comes with its closing zero byte, like the stored names.

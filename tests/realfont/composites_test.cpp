@@ -76,12 +76,8 @@ TEST(Composites, ReferencesNameFreeTypesComponents) {
         for (const std::string& name : ft->glyphNames()) {
             SubGlyph base, accent;
             if (!IsSeac(*ft, name) || !Components(*ft, name, base, accent)) continue;
-            // A base code of 245 (dotlessi) is looked up in slot 13, the host's place for it,
-            // which the standard encoding leaves empty: such a composite is not recorded.
-            if (base.name == "dotlessi") {
-                ++dotless;
-                continue;
-            }
+            // Composites on dotlessi (base code 245) are among them.
+            if (base.name == "dotlessi") ++dotless;
             ++composites;
             const test::Item* g = test::GlyphNamed(glyphs, name);
             const test::Record* c = g ? g->find(tag::Composite) : nullptr;
@@ -105,11 +101,12 @@ TEST(Composites, ReferencesNameFreeTypesComponents) {
                                    std::to_string(accent.dx) + "," + std::to_string(accent.dy));
         }
     }
-    std::printf("composite references: %zu fonts, %ld seac glyphs compared, %ld on dotlessi left out, %ld mismatches\n",
+    std::printf("composite references: %zu fonts, %ld seac glyphs compared, %ld of them on dotlessi, %ld mismatches\n",
                 fonts.size(), composites, dotless, mismatches);
     for (const std::string& f : failures) ADD_FAILURE() << f;
     EXPECT_EQ(mismatches, 0);
     EXPECT_GT(composites, 600);
+    EXPECT_GT(dotless, 0);
 }
 
 TEST(Composites, PastedOutlinesAreFreeTypes) {
@@ -127,10 +124,7 @@ TEST(Composites, PastedOutlinesAreFreeTypes) {
         for (const std::string& name : ft->glyphNames()) {
             SubGlyph base, accent;
             if (!IsSeac(*ft, name) || !Components(*ft, name, base, accent)) continue;
-            if (base.name == "dotlessi") {
-                ++dotless;
-                continue;
-            }
+            if (base.name == "dotlessi") ++dotless;
             ++composites;
             const test::Item* g = test::GlyphNamed(glyphs, name);
             if (!g) {
@@ -148,11 +142,12 @@ TEST(Composites, PastedOutlinesAreFreeTypes) {
                                    Show(theirs));
         }
     }
-    std::printf("pasted composites: %zu fonts, %ld seac glyphs compared, %ld on dotlessi left out, %ld mismatches\n",
+    std::printf("pasted composites: %zu fonts, %ld seac glyphs compared, %ld of them on dotlessi, %ld mismatches\n",
                 fonts.size(), composites, dotless, mismatches);
     for (const std::string& f : failures) ADD_FAILURE() << f;
     EXPECT_EQ(mismatches, 0);
     EXPECT_GT(composites, 600);
+    EXPECT_GT(dotless, 0);
 }
 
 }  // namespace

@@ -197,6 +197,13 @@ TEST(BuilderSeac, AcceptedSeacIsRecordedNotWritten) {
     ASSERT_EQ(b.job.seacList.size(), 1u);
     EXPECT_EQ(b.job.seacList[0].baseCode, 13);
 
+    SeacJob d;   // with slot 13 empty, dotlessi stays at 245
+    (*d.job.glyphNames)[13].clear();
+    (*d.job.glyphNames)[245].assign(std::string_view("dotlessi\0", 9));
+    ASSERT_TRUE(d.glyph(Cs{}.hsbw(0, 500).n(0).n(0).n(0).n(245).n(194).esc(esc::seac), "iacute"));
+    ASSERT_EQ(d.job.seacList.size(), 1u);
+    EXPECT_EQ(d.job.seacList[0].baseCode, 245);
+
     SeacJob n;   // an accent without a standard name: nothing recorded, and no Write
     ASSERT_TRUE(n.glyph(Cs{}.hsbw(0, 500).n(0).n(0).n(0).n(65).n(3).esc(esc::seac), "Odd"));
     EXPECT_TRUE(n.job.seacList.empty());
