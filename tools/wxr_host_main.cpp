@@ -30,6 +30,26 @@ extern char** environ;
 namespace wxr {
 namespace {
 
+// Ctrl-C: the first one is passed on to the filter, which cancels its job and answers
+// with no result; a second one ends the filter and the host at once.
+volatile sig_atomic_t g_interrupts = 0;
+volatile pid_t g_filter = 0;
+
+void OnInterrupt(int) {
+    g_interrupts = g_interrupts + 1;
+    pid_t f = g_filter;
+    if (f > 0) ::kill(f, g_interrupts == 1 ? SIGINT : SIGKILL);
+    if (g_interrupts > 1) _exit(130);
+}
+
+void CatchInterrupts() {
+    struct sigaction sa {};
+    sa.sa_handler = OnInterrupt;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &sa, nullptr);
+}
+
 constexpr int kExitResult = 0, kExitNoResult = 1, kExitUsage = 2;
 constexpr int kQuitWaitMs = 10000;   // how long a filter may take to end after its last answer
 // How long one job may take before the filter is given up: 300 s, or
@@ -123,6 +143,7 @@ public:
             return false;
         }
         running_ = true;
+        g_filter = child_;
         return true;
     }
 
@@ -153,6 +174,7 @@ public:
         int status = 0;
         ::waitpid(child_, &status, 0);
         running_ = false;
+        g_filter = 0;
     }
 
     bool running() { return reap(); }
@@ -166,7 +188,10 @@ private:
         if (!running_) return false;
         int status = 0;
         pid_t r = ::waitpid(child_, &status, WNOHANG);
-        if (r == child_ || (r < 0 && errno == ECHILD)) running_ = false;
+        if (r == child_ || (r < 0 && errno == ECHILD)) {
+            running_ = false;
+            g_filter = 0;
+        }
         return running_;
     }
 
@@ -241,7 +266,7 @@ int Run(const Request& rq) {
         host.kill("no answer from the filter within the job limit");
 
     for (std::size_t i = 1; rq.command == "session" && i < rq.fonts.size(); ++i) {
-        if (!host.running() || host.filter() == 0) break;
+        if (!host.running() || host.filter() == 0 || g_interrupts > 0) break;
         GlobalHandle path = GlobalAllocShared(kResultBlockSize, true);
         if (path == 0 || !GlobalWriteBlock(path, rq.fonts[i].c_str(), rq.fonts[i].size() + 1)) {
             std::fprintf(stderr, "wxr-host: cannot allocate the path block\n");
@@ -291,6 +316,7 @@ int Run(const Request& rq) {
 
 int Main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
+    CatchInterrupts();
     if (argc < 2) return BadUsage("no command");
     Request rq;
     rq.command = argv[1];

@@ -384,5 +384,60 @@ TEST_F(Protocol, OptionBlockOverridesThePreferencesAndNoBlockLetsThemApply) {
     }
 }
 
+
+// Ctrl-C at the host in the middle of a session: the filter is told, cancels, and the
+// host ends with what came so far instead of dying without its results.
+TEST_F(Protocol, InterruptEndsASessionWithItsResultsSoFar) {
+    if (!NeedFont(kNimbus)) GTEST_SKIP() << "font not installed: " << kNimbus;
+    std::vector<std::string> args = {kHost, "session"};
+    for (int i = 0; i < 200; ++i) args.push_back(kNimbus);
+    args.push_back("-o");
+    args.push_back(dir.file("out"));
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    std::vector<std::string> environment = prototest::Environment(env());
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        std::vector<char*> argv, envp;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        ::execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buf[4096];
+    bool interrupted = false;
+    for (;;) {
+        ssize_t n = ::read(out[0], buf, sizeof buf);
+        if (n <= 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+        if (!interrupted && text.find("WM_FILTER_RESULT /") != std::string::npos) {
+            ::kill(pid, SIGINT);
+            interrupted = true;
+        }
+    }
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(interrupted) << text;
+    ASSERT_TRUE(WIFEXITED(status)) << "the host died of a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::size_t results = 0;
+    for (std::size_t at = 0; (at = text.find("WM_FILTER_RESULT /", at)) != std::string::npos; ++at) ++results;
+    EXPECT_GE(results, 1u);
+    EXPECT_LT(results, 200u);
+    // Every result that came was kept; the filter has ended and left no window behind.
+    std::size_t kept = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.file("out"))) kept += e.is_regular_file();
+    EXPECT_GE(kept, 1u);
+    for (const auto& name : ListDir(runtime())) EXPECT_EQ(EndpointOwner(runtime() + "/" + name), -1) << name;
+}
+
 }  // namespace
 }  // namespace wxr
