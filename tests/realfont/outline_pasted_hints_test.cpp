@@ -12,14 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "app/font_header.h"
-#include "app/import_driver.h"
 #include "app/import_options.h"
 #include "app/job.h"
-#include "exchange/exchange_writer.h"
-#include "platform/profile.h"
+#include "exchange/tags.h"
+#include "support/exchange_records.h"
 #include "support/fonts.h"
-#include "support/temp_dir.h"
+#include "support/import_runner.h"
 
 namespace wxr {
 namespace {
@@ -37,66 +35,26 @@ struct Outcome {
 };
 
 Outcome Import(const std::string& font, bool paste, HintMode mode, bool connections) {
-    test::TempDir tmp;
-    const char* oldTmp = std::getenv("TMPDIR");
-    const std::string saved = oldTmp ? oldTmp : "";
-    ::setenv("TMPDIR", tmp.path().c_str(), 1);
-    ImportOptions options = ImportOptions::Defaults();
-    options.set(opt::PasteSubrs, paste);
-    options.set(opt::Connections, connections);
-    options.setHintMode(mode);
-    FontHeader header;
-    Profile profile(tmp.file("gxw.ini"));
-    ImportJob job;
-    job.options = &options;
-    job.header = &header;
-    job.profile = &profile;
+    auto run = test::RunImport(font, [&](ImportOptions& o) {
+        o.set(opt::PasteSubrs, paste);
+        o.set(opt::Connections, connections);
+        o.setHintMode(mode);
+    });
     Outcome out;
-    out.result = RunImportJob(job, font);
-    out.error = job.ErrorText;
-    const std::string path = job.resultPath();
-    if (!path.empty()) {
-        ExchangeWriter r;
-        r.OpenForReading(path);
-        std::uint16_t tag = 0;
-        std::uint32_t len = 0;
+    out.result = run->result;
+    out.error = run->job.ErrorText;
+    for (const test::Item& g : test::Glyphs(run->file)) {
         GlyphRecords cur;
-        std::string name;
-        auto words = [&](std::uint32_t n) {
-            std::vector<std::int16_t> v(n / 2);
-            if (n) r.ReadData(v.data(), static_cast<std::uint16_t>(n));
-            return v;
-        };
-        if (r.ReadHeader())
-            while (r.ReadRecordHeader(tag, len)) {
-                if (tag == 1230) {
-                    cur = GlyphRecords{};
-                    name.clear();
-                } else if (tag == 1232) {
-                    r.ReadText(static_cast<std::uint16_t>(len), name);
-                    name = std::string(UpToZero(name));
-                } else if (tag == 1210 || tag == 1211 || tag == 1212) {
-                    auto v = words(len);
-                    std::int16_t value = v.empty() ? 0 : v[0];
-                    (tag == 1210 ? cur.top : tag == 1211 ? cur.left : cur.topOffset) = value;
-                } else if (tag == 1205 || tag == 1206) {
-                    auto v = words(len);
-                    auto& dst = tag == 1205 ? cur.hh : cur.vh;
-                    for (std::size_t i = 0; i + 1 < v.size(); i += 2) dst.emplace_back(v[i], v[i + 1]);
-                } else if (tag == 1290) {
-                    for (std::int16_t w : words(len)) cur.map.push_back(static_cast<std::uint16_t>(w));
-                } else if (tag == 1231) {
-                    out.glyphs[name] = cur;
-                } else if (!r.SkipData(len)) {
-                    break;
-                }
-                if (tag == 2) break;
-            }
-        r.Close();
-        ::unlink(path.c_str());
+        cur.top = g.i16(tag::Top).value_or(0);
+        cur.left = g.i16(tag::Left).value_or(0);
+        cur.topOffset = g.i16(tag::TopOffset).value_or(0);
+        if (const test::Record* r = g.find(tag::HHints))
+            for (const Hint& h : test::HintsOf(r->payload)) cur.hh.emplace_back(h.pos, h.width);
+        if (const test::Record* r = g.find(tag::VHints))
+            for (const Hint& h : test::HintsOf(r->payload)) cur.vh.emplace_back(h.pos, h.width);
+        if (const test::Record* r = g.find(tag::HintMap)) cur.map = test::WordsOf(r->payload);
+        out.glyphs[g.name] = cur;
     }
-    if (oldTmp) ::setenv("TMPDIR", saved.c_str(), 1);
-    else ::unsetenv("TMPDIR");
     return out;
 }
 

@@ -10,16 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "app/font_header.h"
-#include "app/import_driver.h"
 #include "app/import_options.h"
 #include "app/job.h"
 #include "charstring/outline_builder.h"
-#include "exchange/exchange_writer.h"
-#include "platform/profile.h"
+#include "exchange/tags.h"
 #include "support/fonts.h"
+#include "support/exchange_records.h"
 #include "support/freetype_oracle.h"
-#include "support/temp_dir.h"
+#include "support/import_runner.h"
 
 namespace wxr {
 namespace {
@@ -42,70 +40,35 @@ struct Imported {
 // Runs one whole import in-process; the outline of each glyph is taken where the builder
 // hands it to Write, and again from the exchange file's 1201 records.
 Imported Import(const std::string& font, bool paste, HintMode hints = HintMode::Read, bool connections = false) {
-    test::TempDir tmp;
-    const char* oldTmp = std::getenv("TMPDIR");
-    std::string saved = oldTmp ? oldTmp : "";
-    ::setenv("TMPDIR", tmp.path().c_str(), 1);
-
-    ImportOptions options = ImportOptions::Defaults();
-    options.set(opt::PasteSubrs, paste);
-    options.set(opt::Connections, connections);
-    options.setHintMode(hints);
-    FontHeader header;
-    Profile profile(tmp.file("gxw.ini"));
-    ImportJob job;
-    job.options = &options;
-    job.header = &header;
-    job.profile = &profile;
     Imported out;
-    job.beforeWrite = [&](OutlineBuilder& b, std::int16_t) {
-        if (!job.cs.glyphMode) return;
-        GlyphOutline& g = out.glyphs[std::string(UpToZero(job.cs.glyphName.view()))];
-        g.points.assign(job.points.begin() + 1, job.points.begin() + 1 + b.d.pointCount);
-        g.width = b.d.width;
-    };
-    out.result = RunImportJob(job, font);
-    out.error = job.ErrorText;
+    auto run = test::RunImport(
+        font,
+        [&](ImportOptions& o) {
+            o.set(opt::PasteSubrs, paste);
+            o.set(opt::Connections, connections);
+            o.setHintMode(hints);
+        },
+        {},
+        [&](ImportJob& job) {
+            job.beforeWrite = [&out, &job](OutlineBuilder& b, std::int16_t) {
+                if (!job.cs.glyphMode) return;
+                GlyphOutline& g = out.glyphs[std::string(UpToZero(job.cs.glyphName.view()))];
+                g.points.assign(job.points.begin() + 1, job.points.begin() + 1 + b.d.pointCount);
+                g.width = b.d.width;
+            };
+        });
+    out.result = run->result;
+    out.error = run->job.ErrorText;
 
     // The glyph records: 1232 names the glyph, 1210 is its top, 1201 its points (y' = top - y).
-    const std::string path = job.resultPath();
-    if (!path.empty()) {
-        ExchangeWriter r;
-        r.OpenForReading(path);
-        if (r.isOpen() && r.ReadHeader()) {
-            std::uint16_t tag = 0;
-            std::uint32_t len = 0;
-            std::string name;
-            std::int16_t top = 0;
-            while (r.ReadRecordHeader(tag, len)) {
-                if (tag == 1232) {
-                    r.ReadText(static_cast<std::uint16_t>(len), name);
-                    name = std::string(UpToZero(name));
-                } else if (tag == 1210 && len == 2) {
-                    r.ReadData(&top, 2);
-                } else if (tag == 1201) {
-                    std::vector<std::uint8_t> bytes(len);
-                    if (len) r.ReadData(bytes.data(), static_cast<std::uint16_t>(len));
-                    std::vector<OutlinePoint> pts;
-                    for (std::size_t i = 0; i + 5 <= bytes.size(); i += 5) {
-                        OutlinePoint p;
-                        p.x = static_cast<std::int16_t>(bytes[i] | bytes[i + 1] << 8);
-                        p.y = static_cast<std::int16_t>(top - static_cast<std::int16_t>(bytes[i + 2] | bytes[i + 3] << 8));
-                        p.type = bytes[i + 4];
-                        pts.push_back(p);
-                    }
-                    out.records[name] = std::move(pts);
-                } else if (!r.SkipData(len)) {
-                    break;
-                }
-                if (tag == 2) break;
-            }
-        }
-        r.Close();
-        ::unlink(path.c_str());
+    for (const test::Item& g : test::Glyphs(run->file)) {
+        const test::Record* points = g.find(tag::Points);
+        if (!points) continue;
+        const std::int16_t top = g.i16(tag::Top).value_or(0);
+        std::vector<OutlinePoint> pts = test::PointsOf(points->payload);
+        for (OutlinePoint& p : pts) p.y = static_cast<std::int16_t>(top - p.y);
+        out.records[g.name] = std::move(pts);
     }
-    if (oldTmp) ::setenv("TMPDIR", saved.c_str(), 1);
-    else ::unsetenv("TMPDIR");
     return out;
 }
 

@@ -15,7 +15,8 @@ ImportRun::~ImportRun() {
 
 std::unique_ptr<ImportRun> RunImport(const std::string& fontPath,
                                      const std::function<void(ImportOptions&)>& setOptions,
-                                     const std::string& profileText) {
+                                     const std::string& profileText,
+                                     const std::function<void(ImportJob&)>& prepare) {
     auto run = std::make_unique<ImportRun>();
     std::string profilePath = run->dir.file("gxw.ini");
     WriteFile(profilePath, profileText);
@@ -28,6 +29,7 @@ std::unique_ptr<ImportRun> RunImport(const std::string& fontPath,
     job.profile = run->profile.get();
     job.progress = &run->progress;
     job.messages = &run->messages;
+    if (prepare) prepare(job);
 
     const char* old = std::getenv("TMPDIR");
     std::string saved = old ? old : "";

@@ -46,8 +46,10 @@ struct ImportRun {
 // given) and, when given, the profile text in gxw.ini. TMPDIR points into the run's own
 // directory while the job runs. A font path must not hold a blank (the job text would take
 // the rest as an option block handle).
+// prepare (when given) sees the job just before it runs, e.g. to watch its builders.
 std::unique_ptr<ImportRun> RunImport(const std::string& fontPath,
                                      const std::function<void(ImportOptions&)>& setOptions = {},
-                                     const std::string& profileText = {});
+                                     const std::string& profileText = {},
+                                     const std::function<void(ImportJob&)>& prepare = {});
 
 }  // namespace wxr::test
