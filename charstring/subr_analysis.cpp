@@ -282,7 +282,7 @@ bool Analysis::Run() {
         if (e.pointCount > 0 && (e.flags & sf::Draws) && !(e.flags & sf::HintCallee)) {
             ++job_.outputSubrCount;
             if (job_.outputSubrCount > kMaxOutputSubrs) {
-                job_.SetError(err::TooManySubrs, LoadString(err::TooManySubrs));
+                job_.SetError(err::TooManySubrs);   // shown whole from the string table
                 return false;
             }
             e.outputNumber = job_.outputSubrCount;

@@ -3,6 +3,7 @@
 // the import normally.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "realfont/outline_kept_expand.h"
@@ -14,14 +15,19 @@ namespace {
 
 using namespace test::kept;
 
-std::string Font(const std::string& subrs, const std::string& glyphs, int subrCount) {
+constexpr const char* kStandard = "/Encoding StandardEncoding def\n";
+constexpr const char* kCustom =
+    "/Encoding 256 array 0 1 255 {1 index exch /.notdef put} for dup 65 /A put dup 66 /B put readonly def\n";
+
+std::string Font(const std::string& subrs, const std::string& glyphs, int subrCount,
+                 const char* encoding = kStandard) {
     return "@cleartext\n"
            "%!PS-AdobeFont-1.0: WxrKept 001.000\n"
            "12 dict begin\n"
            "/FontInfo 2 dict dup begin /FullName (WXR Kept) readonly def end readonly def\n"
            "/FontName /WxrKept def\n/PaintType 0 def\n/FontType 1 def\n"
-           "/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n"
-           "/Encoding StandardEncoding def\n/FontBBox {0 -200 1000 900} readonly def\n"
+           "/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n" +
+           std::string(encoding) + "/FontBBox {0 -200 1000 900} readonly def\n"
            "currentfile end\n"
            "@lenIV 4\n@eexec\n"
            "dup /Private 8 dict dup begin\n"
@@ -95,6 +101,105 @@ TEST(KeptSubroutineFonts, CallCyclesEndTheImport) {
             EXPECT_TRUE(subrRecords.count(p.x)) << p.x;
         }
     EXPECT_GE(calls, 2);
+}
+
+// n drawing subroutines from number 4 on; glyph A calls the first and the last.
+std::string ManySubrsFont(int n) {
+    std::string subrs;
+    for (int i = 0; i < n; ++i) subrs += "@subr " + std::to_string(4 + i) + "\n10 0 rlineto 0 10 rlineto return\n";
+    const std::string glyphs = "@glyph A\n20 600 hsbw 100 100 rmoveto 4 callsubr " + std::to_string(3 + n) +
+                               " callsubr closepath endchar\n";
+    return Font(subrs, glyphs, 4 + n);
+}
+
+TEST(KeptSubroutineFonts, FourHundredAreKeptAndOneMoreStopsTheJob) {
+    const std::string keep = test::BuildFont(ManySubrsFont(400));
+    ASSERT_FALSE(keep.empty());
+    auto run = test::RunImport(keep);
+    ASSERT_EQ(run->result, 0) << run->job.ErrorText;
+    const auto written = SubrsOf(run->file);
+    ASSERT_EQ(written.size(), 400u);
+    EXPECT_EQ(written.begin()->first, 1);
+    EXPECT_EQ(written.rbegin()->first, 400);
+
+    const std::string tooMany = test::BuildFont(ManySubrsFont(401));
+    ASSERT_FALSE(tooMany.empty());
+    auto failed = test::RunImport(tooMany);
+    EXPECT_EQ(failed->result, 8442);
+    EXPECT_TRUE(failed->exchangePath.empty());
+    EXPECT_TRUE(failed->leftovers.empty());
+    ASSERT_EQ(failed->messages.messages.size(), 1u);
+    EXPECT_EQ(failed->messages.messages[0], "Слишком много подпрограмм. Включите 'Paste All Subrs'.");
+
+    // With subroutines pasted the same font imports.
+    auto pasted = test::RunImport(tooMany, [](ImportOptions& o) { o.set(opt::PasteSubrs, true); });
+    EXPECT_EQ(pasted->result, 0) << pasted->job.ErrorText;
+    EXPECT_TRUE(SubrsOf(pasted->file).empty());
+}
+
+TEST(KeptSubroutineFonts, SubroutineGroupComesAfterTheGlyphsOnlyForTheStandardEncoding) {
+    const std::string subrs = "@subr 4\n10 0 rlineto 0 10 rlineto return\n";
+    const std::string glyphs = "@glyph A\n20 600 hsbw 100 100 rmoveto 4 callsubr closepath endchar\n";
+    struct Case {
+        const char* encoding;
+        bool subrsLast;
+    };
+    for (const Case c : {Case{kStandard, true}, Case{kCustom, false}}) {
+        const std::string path = test::BuildFont(Font(subrs, glyphs, 5, c.encoding));
+        ASSERT_FALSE(path.empty());
+        auto run = test::RunImport(path);
+        ASSERT_EQ(run->result, 0) << run->job.ErrorText;
+        const auto tags = test::Tags(run->file.records);
+        auto at = [&](std::uint16_t t) { return std::find(tags.begin(), tags.end(), t) - tags.begin(); };
+        const auto subrBegin = at(tag::GroupBegin(tag::SubrGroup));
+        ASSERT_LT(subrBegin, static_cast<long>(tags.size())) << "no subroutine group";
+        if (c.subrsLast)
+            EXPECT_GT(subrBegin, at(tag::GroupEnd(tag::GlyphGroup)));
+        else
+            EXPECT_LT(at(tag::GroupEnd(tag::SubrGroup)), at(tag::GroupBegin(tag::GlyphGroup)));
+        EXPECT_GT(subrBegin, at(tag::GroupEnd(tag::CodeNameGroup)));
+    }
+}
+
+TEST(KeptSubroutineFonts, SubroutinesThatOnlyCarryStemsGiveTheirStemsToTheGlyphs) {
+    const std::string subrs =
+        "@subr 4\n0 60 hstem return\n"                                           // stems only
+        "@subr 5\n300 40 hstem 50 30 vstem return\n"                             // a hint replacement target
+        "@subr 6\n5 1 3 callothersubr pop callsubr 10 0 rlineto 0 200 rlineto return\n"  // replaces hints, draws
+        "@subr 7\n4 callsubr return\n";                                          // calls stems only
+    const std::string glyphs =
+        "@glyph A\n20 600 hsbw 7 callsubr 100 0 rmoveto 200 0 rlineto 0 300 rlineto -200 0 rlineto closepath endchar\n"
+        "@glyph B\n20 600 hsbw 100 0 rmoveto 6 callsubr -10 0 rlineto closepath endchar\n";
+    const std::string path = test::BuildFont(Font(subrs, glyphs, 8));
+    ASSERT_FALSE(path.empty());
+    auto ft = test::FtFont::Open(path);
+    ASSERT_TRUE(ft);
+    auto run = test::RunImport(path);
+    ASSERT_EQ(run->result, 0) << run->job.ErrorText;
+    const auto written = SubrsOf(run->file);
+    EXPECT_EQ(written.size(), 1u);   // only 6 draws
+    const auto items = test::Glyphs(run->file);
+    for (const char* name : {"A", "B"}) {
+        const test::Item* g = test::GlyphNamed(items, name);
+        ASSERT_NE(g, nullptr) << name;
+        std::string problem;
+        const auto ours = WrittenContours(*g, written, problem);
+        test::FtOutline o;
+        ASSERT_TRUE(ft->outline(name, o));
+        EXPECT_EQ(problem, "") << name;
+        EXPECT_EQ(Show(ours), Show(FreeTypeContours(o))) << name;
+    }
+    // A's stem comes from subroutine 4 through 7; B's from the replacement inside 6.
+    const test::Record* aH = test::GlyphNamed(items, "A")->find(tag::HHints);
+    ASSERT_NE(aH, nullptr);
+    EXPECT_EQ(test::HintsOf(aH->payload).size(), 1u);
+    const test::Item* b = test::GlyphNamed(items, "B");
+    const test::Record* bH = b->find(tag::HHints);
+    const test::Record* bV = b->find(tag::VHints);
+    ASSERT_NE(bH, nullptr);
+    ASSERT_NE(bV, nullptr);
+    EXPECT_EQ(test::HintsOf(bH->payload)[0].width, 40);
+    EXPECT_EQ(test::HintsOf(bV->payload)[0].width, 30);
 }
 
 }  // namespace
