@@ -1,0 +1,188 @@
+// Charstring edge cases through whole imports of fonts made with the assembler: what the
+// host receives (points and their types, hint maps) or the message the user sees.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "exchange/tags.h"
+#include "realfont/outline_kept_expand.h"
+#include "support/exchange_records.h"
+#include "support/fonts.h"
+#include "support/import_runner.h"
+
+namespace wxr {
+namespace {
+
+using namespace test::kept;
+
+constexpr const char* kStandardSubrs =
+    "@subr 0\n3 0 callothersubr pop pop setcurrentpoint return\n"
+    "@subr 1\n0 1 callothersubr return\n"
+    "@subr 2\n0 2 callothersubr return\n"
+    "@subr 3\nreturn\n"
+    "@subr 4\n1 3 callothersubr pop callsubr return\n";
+// Subroutines 0 to 2 that differ from the standard bytes (a dotsection in front).
+constexpr const char* kOddSubrs =
+    "@subr 0\ndotsection 3 0 callothersubr pop pop setcurrentpoint return\n"
+    "@subr 1\ndotsection 0 1 callothersubr return\n"
+    "@subr 2\ndotsection 0 2 callothersubr return\n"
+    "@subr 3\nreturn\n"
+    "@subr 4\n1 3 callothersubr pop callsubr return\n";
+// Stem sets for hint replacement.
+constexpr const char* kStemSubrs =
+    "@subr 5\n0 50 hstem 100 40 vstem return\n"
+    "@subr 6\n400 50 hstem 300 40 vstem return\n";
+
+std::string Font(const std::string& glyph, const char* subrs = kStandardSubrs) {
+    return "@cleartext\n"
+           "%!PS-AdobeFont-1.0: WxrEdge 001.000\n"
+           "12 dict begin\n"
+           "/FontInfo 2 dict dup begin /FullName (WXR Edge) readonly def end readonly def\n"
+           "/FontName /WxrEdge def\n/PaintType 0 def\n/FontType 1 def\n"
+           "/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n"
+           "/Encoding StandardEncoding def\n/FontBBox {0 -200 1000 900} readonly def\n"
+           "currentfile end\n"
+           "@lenIV 4\n@eexec\n"
+           "dup /Private 8 dict dup begin\n"
+           "/RD{string currentfile exch readstring pop}executeonly def\n"
+           "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n"
+           "/password 5839 def\n/MinFeature{16 16}def\n/lenIV 4 def\n"
+           "/Subrs 7 array\n" +
+           std::string(subrs) + kStemSubrs +
+           "@text\nND\n2 index /CharStrings 2 dict dup begin\n"
+           "@glyph .notdef\n0 0 hsbw endchar\n"
+           "@glyph A\n" + glyph + "\n"
+           "@text\nend\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\n"
+           "mark currentfile closefile\n";
+}
+
+// The types of A's written points (smooth-join marks removed), or the job's message.
+struct Outcome {
+    std::int16_t result = -1;
+    std::string message;
+    std::vector<std::uint8_t> types;
+    std::vector<std::uint16_t> hintMap;
+    bool matchesFreeType = false;
+};
+
+Outcome Import(const std::string& glyph, const char* subrs = kStandardSubrs, bool paste = false) {
+    Outcome out;
+    const std::string path = test::BuildFont(Font(glyph, subrs));
+    if (path.empty()) return out;
+    auto run = test::RunImport(path, [&](ImportOptions& o) {
+        o.set(opt::PasteSubrs, paste);
+        o.set(opt::Connections, false);
+    });
+    out.result = run->result;
+    if (!run->messages.messages.empty()) out.message = run->messages.messages.front();
+    EXPECT_TRUE(run->leftovers.empty());
+    if (run->result != 0) {
+        EXPECT_TRUE(run->exchangePath.empty());
+        return out;
+    }
+    const auto glyphs = test::Glyphs(run->file);
+    const test::Item* a = test::GlyphNamed(glyphs, "A");
+    if (!a || !a->find(tag::Points)) return out;
+    // The first point is the added sidebearing move when the outline does not start with one.
+    for (const OutlinePoint& p : test::PointsOf(a->find(tag::Points)->payload))
+        out.types.push_back(static_cast<std::uint8_t>(p.type & ~(pt::Smooth | pt::SmoothAxis)));
+    if (const test::Record* m = a->find(tag::HintMap)) out.hintMap = test::WordsOf(m->payload);
+    auto ft = test::FtFont::Open(path);
+    test::FtOutline o;
+    if (ft && ft->outline("A", o)) {
+        std::string problem;
+        out.matchesFreeType = Show(WrittenContours(*a, SubrsOf(run->file), problem)) == Show(FreeTypeContours(o)) &&
+                              problem.empty();
+    }
+    return out;
+}
+
+constexpr std::uint8_t M = pt::Move, L = pt::Line, C1 = pt::Control1, C2 = pt::Control2, CE = pt::CurveEnd;
+
+const char* const kFlex =
+    "20 600 hsbw 100 100 rmoveto 1 callsubr 50 0 rmoveto 2 callsubr 25 0 rmoveto 2 callsubr "
+    "25 20 rmoveto 2 callsubr 25 0 rmoveto 2 callsubr 25 -20 rmoveto 2 callsubr 25 0 rmoveto 2 callsubr "
+    "25 0 rmoveto 2 callsubr 50 300 100 0 callsubr 0 -100 rlineto closepath endchar";
+
+TEST(CharstringFonts, StandardFlexBecomesTwoCurves) {
+    for (bool paste : {false, true}) {
+        Outcome o = Import(kFlex, kStandardSubrs, paste);
+        ASSERT_EQ(o.result, 0) << o.message;
+        EXPECT_EQ(o.types, (std::vector<std::uint8_t>{M, C1, C2, CE, C1, C2, CE, L})) << "paste " << paste;
+        EXPECT_TRUE(o.matchesFreeType) << "paste " << paste;
+    }
+}
+
+TEST(CharstringFonts, FlexThroughOtherSubroutinesComesOutAsItsMoves) {
+    Outcome o = Import(kFlex, kOddSubrs);
+    ASSERT_EQ(o.result, 0) << o.message;
+    ASSERT_FALSE(o.types.empty());
+    for (std::uint8_t t : o.types) EXPECT_TRUE(t == M || t == L || t == pt::Call) << int(t);
+}
+
+TEST(CharstringFonts, HintReplacementInlineAndThroughTheHintSubroutine) {
+    const std::string forms[] = {
+        std::string("20 600 hsbw 5 1 3 callothersubr pop callsubr 100 0 rmoveto 200 0 rlineto "
+                    "6 1 3 callothersubr pop callsubr 0 300 rlineto -200 0 rlineto closepath endchar"),
+        std::string("20 600 hsbw 5 4 callsubr 100 0 rmoveto 200 0 rlineto 6 4 callsubr 0 300 rlineto "
+                    "-200 0 rlineto closepath endchar"),
+    };
+    for (const std::string& g : forms) {
+        for (bool paste : {false, true}) {
+            Outcome o = Import(g, kStandardSubrs, paste);
+            ASSERT_EQ(o.result, 0) << o.message;
+            EXPECT_TRUE(o.matchesFreeType) << g;
+            // Two hint sets, the second from the point drawn after the replacement.
+            int sets = 0;
+            for (std::size_t i = 0; i + 1 < o.hintMap.size(); i += 2) sets += o.hintMap[i] == 0;
+            EXPECT_EQ(sets, 2) << g << " paste " << paste;
+        }
+    }
+}
+
+TEST(CharstringFonts, ZeroLengthLinesAddNoPointButMovesStay) {
+    Outcome o = Import("20 600 hsbw 100 100 rmoveto 0 0 rlineto 0 hlineto 0 vlineto 100 0 rlineto "
+                       "0 0 rmoveto 0 100 rlineto closepath endchar");
+    ASSERT_EQ(o.result, 0) << o.message;
+    EXPECT_EQ(o.types, (std::vector<std::uint8_t>{M, L, M, L}));
+}
+
+TEST(CharstringFonts, DecodingGoesOnPastEndchar) {
+    Outcome o = Import("20 600 hsbw 100 100 rmoveto 100 0 rlineto endchar 0 100 rlineto closepath endchar");
+    ASSERT_EQ(o.result, 0) << o.message;
+    EXPECT_EQ(o.types, (std::vector<std::uint8_t>{M, L, L}));
+}
+
+TEST(CharstringFonts, CallsubrOutOfRangeOnlyTakesItsNumber) {
+    Outcome o = Import("20 600 hsbw 100 100 rmoveto 99 callsubr -1 callsubr 100 0 rlineto closepath endchar");
+    ASSERT_EQ(o.result, 0) << o.message;
+    EXPECT_EQ(o.types, (std::vector<std::uint8_t>{M, L}));
+}
+
+TEST(CharstringFonts, BrokenCharstringsStopTheJobWithTheirMessage) {
+    std::string many = "20 600 hsbw 0 0 rmoveto";
+    for (int i = 0; i < 12000; ++i) many += " 1 0 rlineto";
+    struct Case {
+        std::string glyph;
+        std::int16_t code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"20 600 hsbw 100 100 rmoveto #op 2 closepath endchar", 8441, "Неожиданная команда (02) in char A"},
+        {"20 600 hsbw rlineto endchar", 8417, "Операционный стек пуст.rlineto : 1 "},
+        {many, 8444, "Too many points in symbol (A) -> skipped"},
+    };
+    for (const Case& c : cases) {
+        Outcome o = Import(c.glyph);
+        EXPECT_EQ(o.result, c.code);
+        EXPECT_EQ(o.message.rfind(c.message, 0), 0u) << o.message;
+    }
+    // 12000 points are still written.
+    Outcome full = Import(many.substr(0, many.size() - std::string(" 1 0 rlineto").size()));
+    ASSERT_EQ(full.result, 0) << full.message;
+    EXPECT_EQ(full.types.size(), 12000u);
+}
+
+}  // namespace
+}  // namespace wxr
