@@ -45,7 +45,7 @@ ExchangeWriter::~ExchangeWriter() {
     if (file_ != nullptr) std::fclose(file_);
 }
 
-void ExchangeWriter::Open(std::string_view path) {
+void ExchangeWriter::Reset(std::string_view path) {
     if (file_ != nullptr) Close();
     path_ = std::string(path);
     status_ = 0;
@@ -55,6 +55,10 @@ void ExchangeWriter::Open(std::string_view path) {
     endSeen = 0;
     headerValid = 0;
     lastOp_ = LastOp::None;
+}
+
+void ExchangeWriter::Open(std::string_view path) {
+    Reset(path);
     int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
         file_ = ::fdopen(fd, "w+b");
@@ -69,15 +73,7 @@ void ExchangeWriter::Open(std::string_view path) {
 }
 
 void ExchangeWriter::OpenForReading(std::string_view path) {
-    if (file_ != nullptr) Close();
-    path_ = std::string(path);
-    status_ = 0;
-    errorInfo_ = 0;
-    formatVersion = 1;
-    fileKind = 60;
-    endSeen = 0;
-    headerValid = 0;
-    lastOp_ = LastOp::None;
+    Reset(path);
     file_ = std::fopen(path_.c_str(), "rb");
     if (file_ == nullptr) {
         status_ = kInitError;

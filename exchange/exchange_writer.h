@@ -58,6 +58,7 @@ public:
 
 private:
     enum class LastOp { None, Read, Write };
+    void Reset(std::string_view path);   // closes any open file; the state of a new stream
     void transfer();   // takes the file stream's error as the writer's status
     void fail(std::int16_t status, int info);   // keeps the first failure
     void reportWrite();                         // 8438 into the attached job
