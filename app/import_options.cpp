@@ -46,7 +46,7 @@ void ImportOptions::setList(std::size_t offset, std::string_view text) {
         while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
     std::uint8_t* field = bytes.data() + offset;
     std::memset(field, 0, opt::ListSize);
-    std::memcpy(field, text.data(), n);
+    if (n > 0) std::memcpy(field, text.data(), n);
 }
 
 ImportOptions ImportOptions::Defaults() {

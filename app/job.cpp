@@ -14,7 +14,7 @@ void ImportJob::SetError(std::int16_t code, std::string_view text) {
 void ImportJob::setResultPath(std::string_view p) {
     ResultPath.fill(0);
     std::size_t n = std::min(p.size(), kResultPathSize - 1);
-    std::memcpy(ResultPath.data(), p.data(), n);
+    if (n > 0) std::memcpy(ResultPath.data(), p.data(), n);
 }
 
 std::string CommandName(std::uint8_t command, std::uint8_t second) {

@@ -28,7 +28,7 @@ struct FixedText {
     // Stores as much of s as fits.
     void assign(std::string_view s) {
         std::size_t n = std::min(s.size(), N);
-        std::memcpy(data, s.data(), n);
+        if (n > 0) std::memcpy(data, s.data(), n);
         if (n < N) std::memset(data + n, 0, N - n);
         len = static_cast<std::uint8_t>(n);
     }
