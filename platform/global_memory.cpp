@@ -19,17 +19,6 @@ std::string BlockPath(const std::string& dir, GlobalHandle h) {
     return dir + "/block-" + std::to_string(h);
 }
 
-std::uint16_t RandomHandle() {
-    // Seeded again in a forked child, so that parent and child do not pick alike.
-    static std::mt19937 gen;
-    static pid_t seededFor = 0;
-    if (seededFor != ::getpid()) {
-        seededFor = ::getpid();
-        gen.seed(std::random_device{}() ^ static_cast<unsigned>(seededFor));
-    }
-    return static_cast<std::uint16_t>(std::uniform_int_distribution<int>(1, 65535)(gen));
-}
-
 int OpenBlock(GlobalHandle h, int flags) {
     if (h == 0) return -1;
     std::string dir = RuntimeDirectory();

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 namespace wxr {
 
@@ -38,6 +39,17 @@ std::string RuntimeDirectory(std::string* error) {
     if (st.st_uid != ::geteuid()) return fail("owned by another user");
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return fail("group or others may write to it");
     return dir;
+}
+
+std::uint16_t RandomHandle() {
+    // Seeded again in a forked child, so that parent and child do not pick alike.
+    static std::mt19937 gen;
+    static pid_t seededFor = 0;
+    if (seededFor != ::getpid()) {
+        seededFor = ::getpid();
+        gen.seed(std::random_device{}() ^ static_cast<unsigned>(seededFor));
+    }
+    return static_cast<std::uint16_t>(std::uniform_int_distribution<int>(1, 65535)(gen));
 }
 
 }  // namespace wxr

@@ -66,17 +66,6 @@ bool FillAddress(const std::string& path, sockaddr_un& addr) {
     return true;
 }
 
-std::uint16_t RandomHandle() {
-    // Seeded again in a forked child, so that parent and child do not pick alike.
-    static std::mt19937 gen;
-    static pid_t seededFor = 0;
-    if (seededFor != ::getpid()) {
-        seededFor = ::getpid();
-        gen.seed(std::random_device{}() ^ static_cast<unsigned>(seededFor));
-    }
-    return static_cast<std::uint16_t>(std::uniform_int_distribution<int>(1, 65535)(gen));
-}
-
 bool PeerIsSameUser(int fd) {
     ucred cred{};
     socklen_t len = sizeof cred;
