@@ -15,6 +15,7 @@
 #include "charstring/outline_builder.h"
 #include "exchange/tags.h"
 #include "support/fonts.h"
+#include "realfont/outline_kept_expand.h"
 #include "support/exchange_records.h"
 #include "support/freetype_oracle.h"
 #include "support/import_runner.h"
@@ -23,7 +24,13 @@ namespace wxr {
 namespace {
 
 using test::FtPoint;
-using Contour = std::vector<FtPoint>;
+using test::kept::Contour;
+// Both sides are brought to FreeType's contour conventions by Normalise: FreeType closes
+// every contour itself and drops a closing point that repeats the start, drops contours of
+// a single point, and keeps the repeated on-curve point of a zero-length line, which the
+// import does not add.
+using test::kept::Normalise;
+using test::kept::Show;
 
 struct GlyphOutline {
     std::vector<OutlinePoint> points;   // y upwards, as the builder handed them to Write
@@ -94,32 +101,6 @@ std::vector<Contour> ContoursOf(const std::vector<OutlinePoint>& pts, std::strin
     return out;
 }
 
-// Conventions that differ without changing the shape. FreeType closes every contour
-// itself and drops a closing point that repeats the start; a contour of a single point
-// is dropped; a zero-length lineto gives FreeType a repeated on-curve point where the
-// import adds none. Both sides are brought to that form.
-std::vector<Contour> Normalise(std::vector<Contour> cs) {
-    std::vector<Contour> out;
-    for (Contour& c : cs) {
-        Contour d;
-        for (const FtPoint& p : c)
-            if (d.empty() || !(p.onCurve && d.back().onCurve && p == d.back())) d.push_back(p);
-        if (d.size() > 1 && d.back().onCurve && d.back() == d.front()) d.pop_back();
-        if (d.size() > 1) out.push_back(std::move(d));
-    }
-    return out;
-}
-
-std::string Show(const std::vector<Contour>& cs) {
-    std::ostringstream o;
-    for (const Contour& c : cs) {
-        o << "[";
-        for (const FtPoint& p : c) o << " " << p.x << "," << p.y << (p.onCurve ? "" : "c");
-        o << " ]";
-    }
-    return o.str();
-}
-
 bool IsComposite(const test::FtFont& ft, const std::string& name) {
     FT_Face face = ft.face();
     FT_UInt index = FT_Get_Name_Index(face, const_cast<char*>(name.c_str()));
@@ -153,13 +134,7 @@ void CompareFont(const std::string& font, Tally& tally) {
         }
         test::FtOutline o;
         ASSERT_TRUE(ft->outline(name, o)) << font << " " << name;
-        std::vector<Contour> theirs;
-        std::size_t first = 0;
-        for (int end : o.contourEnds) {
-            theirs.emplace_back(o.points.begin() + static_cast<long>(first), o.points.begin() + end + 1);
-            first = static_cast<std::size_t>(end) + 1;
-        }
-        theirs = Normalise(theirs);
+        const std::vector<Contour> theirs = test::kept::FreeTypeContours(o);
         // The width from hsbw may be a quotient of div (lmodern: 1725 2 div hsbw): FreeType
         // rounds 862.5 up, the import rounds halves to the even neighbour.
         const long width = o.advance;
