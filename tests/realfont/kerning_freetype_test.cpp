@@ -21,10 +21,11 @@
 #include "app/job.h"
 #include "exchange/records.h"
 #include "metrics/readers.h"
-#include "support/fonts.h"
 #include "platform/profile.h"
 #include "resources/strings.h"
+#include "support/fonts.h"
 #include "support/freetype_oracle.h"
+#include "support/raw_records.h"
 #include "support/recording_screens.h"
 #include "support/temp_dir.h"
 
@@ -81,42 +82,10 @@ AfmText ParseAfm(const std::string& path) {
     return t;
 }
 
-struct Rec {
-    std::uint16_t tag;
-    std::vector<std::uint8_t> data;
-    int i16(std::size_t at) const { return static_cast<std::int16_t>(data[at] | (data[at + 1] << 8)); }
-    int u16(std::size_t at) const { return data[at] | (data[at + 1] << 8); }
-    float f32(std::size_t at) const {
-        std::uint32_t v = 0;
-        for (int i = 3; i >= 0; --i) v = (v << 8) | data[at + static_cast<std::size_t>(i)];
-        float f;
-        std::memcpy(&f, &v, 4);
-        return f;
-    }
-};
+using Rec = test::RawRecord;
 
 // Records of a file from offset `from` (16 for an exchange file with its header).
-std::vector<Rec> Records(const std::string& path, std::size_t from) {
-    const std::string b = Slurp(path);
-    std::vector<Rec> out;
-    std::size_t p = from;
-    auto u8 = [&](std::size_t i) { return static_cast<std::uint8_t>(b[i]); };
-    while (p + 4 <= b.size()) {
-        const std::uint16_t tag = static_cast<std::uint16_t>(u8(p) | (u8(p + 1) << 8));
-        std::size_t len = 0, head = 4;
-        if (tag >= 0xF000) {
-            len = u8(p + 2) | (u8(p + 3) << 8) | (u8(p + 4) << 16) | (static_cast<std::size_t>(u8(p + 5)) << 24);
-            head = 6;
-        } else {
-            len = u8(p + 2) | (u8(p + 3) << 8);
-        }
-        if (p + head + len > b.size()) break;
-        out.push_back({tag, std::vector<std::uint8_t>(b.begin() + static_cast<long>(p + head),
-                                                      b.begin() + static_cast<long>(p + head + len))});
-        p += head + len;
-    }
-    return out;
-}
+std::vector<Rec> Records(const std::string& path, std::size_t from) { return test::ParseRecords(Slurp(path), from); }
 
 std::vector<Rec> Only(const std::vector<Rec>& r, std::uint16_t tag) {
     std::vector<Rec> o;

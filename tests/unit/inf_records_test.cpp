@@ -17,6 +17,7 @@
 #include "platform/profile.h"
 #include "support/fonts.h"
 #include "support/freetype_oracle.h"
+#include "support/raw_records.h"
 #include "support/recording_screens.h"
 #include "support/temp_dir.h"
 
@@ -25,33 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Rec {
-    std::uint16_t tag;
-    std::string data;
-    int i16(std::size_t at = 0) const {
-        return static_cast<std::int16_t>(static_cast<std::uint8_t>(data[at]) |
-                                         (static_cast<std::uint8_t>(data[at + 1]) << 8));
-    }
-};
+using Rec = test::RawRecord;
 
 // The records of an exchange file, after its 16-byte header.
-std::vector<Rec> Records(const std::string& bytes) {
-    std::vector<Rec> out;
-    std::size_t p = 16;
-    auto u8 = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
-    while (p + 4 <= bytes.size()) {
-        const std::uint16_t tag = static_cast<std::uint16_t>(u8(p) | (u8(p + 1) << 8));
-        std::size_t len = u8(p + 2) | (u8(p + 3) << 8), head = 4;
-        if (tag >= 0xF000) {
-            len = u8(p + 2) | (u8(p + 3) << 8) | (u8(p + 4) << 16) | (static_cast<std::size_t>(u8(p + 5)) << 24);
-            head = 6;
-        }
-        if (p + head + len > bytes.size()) break;
-        out.push_back({tag, bytes.substr(p + head, len)});
-        p += head + len;
-    }
-    return out;
-}
+std::vector<Rec> Records(const std::string& bytes) { return test::ParseRecords(bytes, 16); }
 
 // One import of a copy of the sample font, with the given companion files beside it.
 struct SampleImport {

@@ -13,24 +13,13 @@
 #include <unistd.h>
 
 #include "app/job.h"
+#include "support/raw_records.h"
 #include "exchange/records.h"
 
 namespace wxr {
 namespace {
 
-struct Rec {
-    std::uint16_t tag;
-    std::vector<std::uint8_t> data;
-    int i16(std::size_t at) const { return static_cast<std::int16_t>(data[at] | (data[at + 1] << 8)); }
-    int u16(std::size_t at) const { return data[at] | (data[at + 1] << 8); }
-    float f32(std::size_t at) const {
-        std::uint32_t v = 0;
-        for (int i = 3; i >= 0; --i) v = (v << 8) | data[at + static_cast<std::size_t>(i)];
-        float f;
-        std::memcpy(&f, &v, 4);
-        return f;
-    }
-};
+using Rec = test::RawRecord;
 
 enum class Kern { Afm, Pfm, None, Neither };
 
@@ -74,17 +63,9 @@ struct KernJob {
         WriteTrackKerning(job);
         job.writer.Close();
         std::ifstream f(path, std::ios::binary);
-        const std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        std::vector<Rec> out;
+        const std::string b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
         std::size_t p = 0;
-        while (p + 4 <= b.size()) {
-            const std::uint16_t tag = static_cast<std::uint16_t>(b[p] | (b[p + 1] << 8));
-            const std::size_t len = b[p + 2] | (b[p + 3] << 8);
-            EXPECT_LE(p + 4 + len, b.size());
-            out.push_back({tag, std::vector<std::uint8_t>(b.begin() + static_cast<long>(p + 4),
-                                                          b.begin() + static_cast<long>(std::min(b.size(), p + 4 + len)))});
-            p += 4 + len;
-        }
+        std::vector<Rec> out = test::ParseRecords(b, 0, &p);
         EXPECT_EQ(p, b.size());
         return out;
     }
