@@ -178,6 +178,8 @@ void ImportFont(ImportJob& job, std::string_view path) {
 }
 
 std::int16_t RunImportJob(ImportJob& job, std::string_view jobText) {
+    // The preferences are read from the file once per job, however often a stage asks.
+    const Profile::Snapshot preferences(job.profile);
     std::string text(jobText.substr(0, 255));
     std::int16_t result = -1;
     job.ErrorCode = 0;

@@ -44,6 +44,7 @@ bool ParseMaxGlyphs(std::string_view text, int& out, bool cutAbove) {
 }
 
 void ReadPreferences(ImportOptions& o, const Profile& profile) {
+    const Profile::Snapshot once(&profile);   // the file is read once for all the keys
     o.set(opt::UserLevel, profile.ReadBool(kPref, "UserLevel", false));
 
     o.bytes[opt::PollPrivate] = 1;
