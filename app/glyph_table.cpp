@@ -22,6 +22,7 @@ std::string_view NameTable::whole(std::size_t i) const {
 }
 
 void NameTable::index(std::size_t i) {
+    lastFirst_ = -1;
     const std::string_view w = whole(i);
     if (w.empty()) return;
     used_[i / 64] |= std::uint64_t{1} << (i % 64);
@@ -33,6 +34,7 @@ void NameTable::index(std::size_t i) {
 }
 
 void NameTable::unindex(std::size_t i) {
+    lastFirst_ = -1;
     const std::string_view w = whole(i);
     if (w.empty()) return;
     used_[i / 64] &= ~(std::uint64_t{1} << (i % 64));
@@ -52,6 +54,7 @@ void NameTable::unindex(std::size_t i) {
 }
 
 void NameTable::rebuild() {
+    lastFirst_ = -1;
     first_.clear();
     std::fill(used_.begin(), used_.end(), 0);
     for (std::size_t i = 0; i < stored_.size(); ++i) {
@@ -85,6 +88,7 @@ void NameTable::clearAll() {
     first_.clear();
     std::fill(used_.begin(), used_.end(), 0);
     dirty_ = false;
+    lastFirst_ = -1;
 }
 
 void NameTable::closeWithZero(std::size_t i) {
@@ -98,9 +102,12 @@ void NameTable::closeWithZero(std::size_t i) {
 int NameTable::find(std::string_view name, int last) {
     if (dirty_) rebuild();
     if (name.empty()) return -1;
+    if (lastFirst_ >= 0 && name == lastName_) return lastFirst_ <= last ? lastFirst_ : -1;
     auto it = first_.find(name);
-    if (it == first_.end() || it->second.first > last) return -1;
-    return it->second.first;
+    if (it == first_.end()) return -1;
+    lastName_.assign(name);
+    lastFirst_ = it->second.first;
+    return lastFirst_ <= last ? lastFirst_ : -1;
 }
 
 int NameTable::firstEmpty(int from, int to) {

@@ -78,6 +78,10 @@ private:
     std::unordered_map<std::string, Entry, Hash, std::equal_to<>> first_;
     std::vector<std::uint64_t> used_;   // one bit per non-empty slot
     bool dirty_ = false;
+    // The last name found and its first slot (a glyph's name is looked up several times in
+    // a row); forgotten at every change.
+    std::string lastName_;
+    int lastFirst_ = -1;
 };
 
 // A hint replacement seen in a glyph: point count at that moment and the hint subroutine.

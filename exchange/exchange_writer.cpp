@@ -139,7 +139,7 @@ bool ExchangeWriter::flush() {
     return writeAt(buffer_.data(), n, bufferAt_);
 }
 
-bool ExchangeWriter::Write(const void* bytes, std::size_t count) {
+bool ExchangeWriter::WriteThrough(const void* bytes, std::size_t count) {
     if (fd_ < 0) fail(kWriteError, EBADF);
     if (status_ == 0 && count > 0) {
         if (held_ == Held::ReadAhead) held_ = Held::None;
