@@ -17,8 +17,9 @@ NameTable::NameTable(std::size_t slots)
     : stored_(slots), longer_(slots), used_(Words(slots), 0) {}
 
 std::string_view NameTable::whole(std::size_t i) const {
-    if (!longer_[i].empty()) return longer_[i];
-    return stored_[i].view();
+    const std::string_view stored = stored_[i].view();
+    if (!longer_[i].empty() && std::string_view(longer_[i]).substr(0, kStoredChars) == stored) return longer_[i];
+    return stored;
 }
 
 void NameTable::index(std::size_t i) {
@@ -67,17 +68,16 @@ void NameTable::rebuild() {
 }
 
 void NameTable::assign(std::size_t i, std::string_view name) {
-    if (dirty_) rebuild();
-    unindex(i);
+    // While the index waits to be made again, a change only touches the slot.
+    if (!dirty_) unindex(i);
     stored_[i].assign(name);
     if (name.size() > kStoredChars) longer_[i].assign(name);
     else longer_[i].clear();
-    index(i);
+    if (!dirty_) index(i);
 }
 
 void NameTable::clear(std::size_t i) {
-    if (dirty_) rebuild();
-    unindex(i);
+    if (!dirty_) unindex(i);
     stored_[i].clear();
     longer_[i].clear();
 }
@@ -85,9 +85,9 @@ void NameTable::clear(std::size_t i) {
 void NameTable::clearAll() {
     for (auto& n : stored_) n.clear();
     for (auto& s : longer_) s.clear();
-    first_.clear();
-    std::fill(used_.begin(), used_.end(), 0);
-    dirty_ = false;
+    // A table emptied is usually filled whole next (an encoding): the index is made
+    // when it is first asked.
+    dirty_ = true;
     lastFirst_ = -1;
 }
 

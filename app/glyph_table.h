@@ -45,7 +45,8 @@ public:
     GlyphName* begin() { dirty_ = true; return stored_.data(); }
     GlyphName* end() { dirty_ = true; return stored_.data() + stored_.size(); }
 
-    // The slot's whole name: the stored name unless a longer one was assigned.
+    // The slot's whole name: the stored name unless a longer one was assigned (a stored
+    // name edited directly since has its own name as its whole name).
     std::string_view whole(std::size_t i) const;
     // Stores name in slot i (cut to 30 characters) and remembers it whole.
     void assign(std::size_t i, std::string_view name);

@@ -99,7 +99,7 @@ if [[ -n $largest ]]; then
 exec /usr/bin/time -f %M -o "$work/filter.rss" "$PWD/build/wxr" "\$@"
 EOF
     chmod +x "$work/filter.sh"
-    WXR_FILTER="$work/filter.sh" build/wxr-host import "$largest" -o "$work/out.zez" >/dev/null
+    WXR_FILTER="$work/filter.sh" build/wxr-host import "$largest" -o "$work/out.zez" >/dev/null 2>&1
     /usr/bin/time -f %M -o "$work/ft.rss" build/wxr_ft_load "$largest" >/dev/null
     echo
     echo "peak RSS on the largest installed font ($largest):"
