@@ -128,13 +128,14 @@ bool ReadEntryHead(ImportJob& job, bool& done, std::int32_t& len) {
     for (;;) {
         if (job.failed()) return false;
         if (job.tok.tokenClass == tc::Name) break;
-        if (StreamDone(job)) {
-            done = true;
-            return true;
-        }
         if (job.tok.token == "end") {
             done = true;
             return true;
+        }
+        if (StreamDone(job)) {
+            // The data ends inside the CharStrings dictionary: the font was cut short.
+            job.SetError(err::UnexpectedEof);
+            return false;
         }
         ReadToken(job);
     }
@@ -289,21 +290,25 @@ bool ReadCharStrings(ImportJob& job) {
         return false;
     }
     job.GlyphCount = static_cast<std::int16_t>(job.tok.intValue);
-    if (job.GlyphCount <= 0) return false;
+    if (job.GlyphCount <= 0) {
+        // No glyph can follow: the font would reach the host empty.
+        job.SetError(err::NoCharStringsSize);
+        return false;
+    }
     job.glyphCounter = 0;
     SetProgressText(job, ProgressControl::StageLine, LoadString(8301));
     BeginGlyphGroup(job);
     for (;;) {
         if (!ReadCharStringEntry(job)) return false;
         if (PollProgress(job)) return false;
-        if (job.tok.token == "end" || StreamDone(job)) break;
+        if (job.tok.token == "end") break;
         ReadToken(job);
         if (job.failed()) return false;
         if (job.tok.token == "end") break;
         if (job.glyphCounter >= static_cast<std::uint16_t>(job.GlyphCount)) break;
     }
     // Entries beyond the announced count are read and dropped up to the dictionary's end.
-    while (job.tok.token != "end" && !StreamDone(job)) {
+    while (job.tok.token != "end") {
         if (!SkipCharStringEntry(job)) return false;
         if (job.tok.token == "end") break;
         ReadToken(job);

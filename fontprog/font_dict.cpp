@@ -250,8 +250,10 @@ bool ReadFontProgram(ImportJob& job, std::string_view path) {
         ReadCommonKey(job, k, h, true);
     }
 
-    // A Private dictionary that ran to the end of the data without Subrs or CharStrings.
-    if (job.PrivateDone && !job.HeaderWritten && !job.failed()) WriteHeaderGroups(job);
+    // The data ended before the CharStrings dictionary was read to its end: the font was
+    // cut short (in its cleartext or its encrypted part), and a font without glyphs is no
+    // result for the host.
+    if (!job.failed() && !job.CharStringsDone) job.SetError(err::UnexpectedEof);
     SetProgressNumber(job, ProgressControl::HintsCounter, job.hintTotal);
     CloseFontStream(job);
     if (privateSeen && job.options) job.options->set(opt::PasteSubrs, savedPaste);
