@@ -128,6 +128,14 @@ bool ReadFontInfo(ImportJob& job, FontHeader& header) {
         std::string_view value = ReadValueToken(job);
         if (job.failed()) break;
         ++entries;
+        // A procedure is skipped whole, as at the top level: the words and names inside it
+        // ("currentdict end", "/Weight (Bad)") are none of FontInfo's.
+        if (job.tok.tokenClass == tc::LBrace) {
+            SkipProcedure(job);
+            if (job.failed()) break;
+            if (entries == size) break;
+            continue;
+        }
         switch (k) {
         case kw::version: case kw::Notice: case kw::FullName: case kw::FamilyName: case kw::Weight: {
             Complain(job, job.tok.tokenClass == tc::String,

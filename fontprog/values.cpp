@@ -26,9 +26,12 @@ template <typename Store>
 int ReadArray(ImportJob& job, int max, Store store) {
     Tokenizer& t = job.tok;
     if (t.tokenClass != tc::LBracket && t.tokenClass != tc::LBrace) {
-        // Not an array: nothing is read, so the entries after it stay intact.
+        // Not an array: nothing more is read, so the entries after it stay intact. A bare
+        // number ("/StdHW 50 def") is the one element of its array.
         Complain(job, false, Cat({LoadString(8421), "/", t.LastName.view()}));
-        return 0;
+        if (job.failed() || !TokenIsNumber(job) || max < 1) return 0;
+        store(0);
+        return 1;
     }
     const char closing = t.tokenClass == tc::LBracket ? ']' : '}';
     int i = 1;
