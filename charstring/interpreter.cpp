@@ -386,20 +386,19 @@ private:
             Pop(1);
             if (!Need(1, 10, 0, pos)) return next;
             const std::int16_t h = Top();
-            if (mode_ == HintMode::Ignore) {
-                Pop(1);
-                return next;
-            }
+            // The hint subroutine's own callsubr takes h: every form of the replacement
+            // leaves the operands below it as they were.
+            Pop(1);
+            if (mode_ == HintMode::Ignore) return next;
             if (!paste_) {
                 b_.HintReplace(index_, h);
-                Pop(1);
                 return next;
             }
             if (mode_ != HintMode::Paste) HintMarker();
             std::size_t at = Paste(h, pos);
             if (at == 0) return next;
             ++cs_.pasteDepth;
-            return at;  // h stays on the stack
+            return at;
         }
         Pop(1);
         if (!paste_) {

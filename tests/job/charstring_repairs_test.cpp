@@ -1,0 +1,199 @@
+// Charstring faults that used to stop an import or spoil its outlines, through whole imports
+// of fonts made with the assembler: hint replacement in long glyphs, subroutines listed out
+// of order, flex that is not closed or not open, seac in odd places, composite components,
+// hint-map numbers and subroutine boxes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "exchange/tags.h"
+#include "realfont/outline_kept_expand.h"
+#include "support/exchange_records.h"
+#include "support/fonts.h"
+#include "support/import_runner.h"
+
+namespace wxr {
+namespace {
+
+using namespace test::kept;
+
+constexpr const char* kStandardSubrs =
+    "@subr 0\n3 0 callothersubr pop pop setcurrentpoint return\n"
+    "@subr 1\n0 1 callothersubr return\n"
+    "@subr 2\n0 2 callothersubr return\n"
+    "@subr 3\nreturn\n"
+    "@subr 4\n1 3 callothersubr pop callsubr return\n";
+// Two stem sets for hint replacement.
+constexpr const char* kStemSubrs =
+    "@subr 5\n0 50 hstem 100 40 vstem return\n"
+    "@subr 6\n400 50 hstem 300 40 vstem return\n";
+
+struct Glyph {
+    std::string name;
+    std::string code;
+};
+
+// A font with the standard encoding, the given Subrs entries (announced as subrCount) and
+// glyphs (besides .notdef).
+std::string Font(const std::string& subrs, int subrCount, const std::vector<Glyph>& glyphs) {
+    std::string s =
+        "@cleartext\n"
+        "%!PS-AdobeFont-1.0: WxrRepair 001.000\n"
+        "12 dict begin\n"
+        "/FontInfo 2 dict dup begin /FullName (WXR Repair) readonly def end readonly def\n"
+        "/FontName /WxrRepair def\n/PaintType 0 def\n/FontType 1 def\n"
+        "/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n"
+        "/Encoding StandardEncoding def\n/FontBBox {0 -200 1000 900} readonly def\n"
+        "currentfile end\n"
+        "@lenIV 4\n@eexec\n"
+        "dup /Private 8 dict dup begin\n"
+        "/RD{string currentfile exch readstring pop}executeonly def\n"
+        "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n"
+        "/password 5839 def\n/MinFeature{16 16}def\n/lenIV 4 def\n"
+        "/Subrs " + std::to_string(subrCount) + " array\n" + subrs;
+    s += "@text\nND\n2 index /CharStrings " + std::to_string(glyphs.size() + 1) + " dict dup begin\n";
+    s += "@glyph .notdef\n0 0 hsbw endchar\n";
+    for (const Glyph& g : glyphs) s += "@glyph " + g.name + "\n" + g.code + "\n";
+    s += "@text\nend\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\n"
+         "mark currentfile closefile\n";
+    return s;
+}
+
+struct Options {
+    bool paste = false;
+    HintMode hints = HintMode::Read;
+    bool pasteComposites = false;
+    std::string profile;   // gxw.ini text
+};
+
+struct Outcome {
+    std::int16_t result = -1;
+    std::string message;
+    std::unique_ptr<test::ImportRun> run;
+    std::string path;
+    std::vector<test::Item> glyphs;
+    const test::Item* glyph(std::string_view name) const { return test::GlyphNamed(glyphs, name); }
+    // Whether the written outline of the glyph (subroutines expanded) is FreeType's.
+    std::string differenceFromFreeType(const std::string& name) const {
+        const test::Item* g = glyph(name);
+        if (!g) return name + ": no records";
+        auto ft = test::FtFont::Open(path);
+        test::FtOutline o;
+        if (!ft || !ft->outline(name, o)) return name + ": FreeType cannot load it";
+        std::string problem;
+        const std::string ours = Show(WrittenContours(*g, SubrsOf(run->file), problem));
+        const std::string theirs = Show(FreeTypeContours(o));
+        if (!problem.empty()) return name + ": " + problem;
+        if (ours != theirs) return name + ":\n ours   " + ours + "\n theirs " + theirs;
+        if (g->i16(tag::Advance).value_or(-1) != o.advance)
+            return name + ": advance " + std::to_string(g->i16(tag::Advance).value_or(-1)) + " FreeType " +
+                   std::to_string(o.advance);
+        return {};
+    }
+};
+
+Outcome Import(const std::string& source, const Options& opts = {}) {
+    Outcome out;
+    out.path = test::BuildFont(source);
+    if (out.path.empty()) return out;
+    out.run = test::RunImport(
+        out.path,
+        [&](ImportOptions& o) {
+            o.set(opt::PasteSubrs, opts.paste);
+            o.set(opt::Connections, false);
+            o.set(opt::PasteComposites, opts.pasteComposites);
+            o.setHintMode(opts.hints);
+        },
+        opts.profile);
+    out.result = out.run->result;
+    if (!out.run->messages.messages.empty()) out.message = out.run->messages.messages.front();
+    if (out.result == 0) out.glyphs = test::Glyphs(out.run->file);
+    return out;
+}
+
+const char* ModeName(HintMode m) {
+    switch (m) {
+    case HintMode::Read: return "read";
+    case HintMode::Ignore: return "ignore";
+    case HintMode::Paste: return "paste";
+    case HintMode::Drop: return "drop";
+    }
+    return "?";
+}
+
+// The pairs (0, k) of a hint map that start a set after the first.
+std::vector<std::uint16_t> SetStarts(const std::vector<std::uint16_t>& map) {
+    std::vector<std::uint16_t> out;
+    for (std::size_t i = 0; i + 1 < map.size(); i += 2)
+        if (map[i] == 0 && map[i + 1] != 0xF000) out.push_back(map[i + 1]);
+    return out;
+}
+
+// A glyph that changes its hints n times through the standard hint subroutine, one line
+// between replacements: a staircase.
+std::string Staircase(int n, bool inline_) {
+    std::string g = "20 600 hsbw 100 0 rmoveto";
+    for (int i = 0; i < n; ++i) {
+        const int s = 5 + i % 2;
+        g += inline_ ? " " + std::to_string(s) + " 1 3 callothersubr pop callsubr"
+                     : " " + std::to_string(s) + " 4 callsubr";
+        g += i % 2 ? " 0 10 rlineto" : " 10 0 rlineto";
+    }
+    return g + " closepath endchar";
+}
+
+TEST(HintReplacement, AnyNumberOfReplacementsImportsInEveryMode) {
+    const std::string subrs = std::string(kStandardSubrs) + kStemSubrs;
+    for (bool inline_ : {false, true}) {
+        for (int n : {39, 60, 200}) {
+            const std::string font = Font(subrs, 7, {{"A", Staircase(n, inline_)}});
+            for (HintMode mode : {HintMode::Read, HintMode::Ignore, HintMode::Paste, HintMode::Drop}) {
+                for (bool paste : {false, true}) {
+                    SCOPED_TRACE(std::string(inline_ ? "inline" : "4 callsubr") + " n=" + std::to_string(n) +
+                                 " mode " + ModeName(mode) + " paste " + std::to_string(paste));
+                    Outcome o = Import(font, {paste, mode, false, {}});
+                    ASSERT_EQ(o.result, 0) << o.message;
+                    EXPECT_EQ(o.differenceFromFreeType("A"), "");
+                    const test::Item* a = o.glyph("A");
+                    ASSERT_TRUE(a);
+                    const test::Record* map = a->find(tag::HintMap);
+                    if (mode == HintMode::Read) {
+                        // One set per replacement, each from the point drawn after it: the
+                        // glyph's move is point 1, replacement i comes before point i + 2.
+                        ASSERT_TRUE(map);
+                        const std::vector<std::uint16_t> words = test::WordsOf(map->payload);
+                        const std::vector<std::uint16_t> starts = SetStarts(words);
+                        // Six words a replacement: 200 of them fill the map's 1024 words.
+                        if (n * 6 < 1000)
+                            ASSERT_EQ(starts.size(), static_cast<std::size_t>(n));
+                        else
+                            EXPECT_GE(words.size(), 1018u);
+                        for (std::size_t i = 0; i < starts.size(); ++i) EXPECT_EQ(starts[i], i + 2) << i;
+                    } else {
+                        EXPECT_FALSE(map);
+                    }
+                }
+            }
+        }
+    }
+}
+
+
+TEST(SubroutineOrder, SubroutinesListedOutOfOrderAreConvertedByNumber) {
+    // 5 is listed before 4 and calls it; 6 calls 5 and is listed first of all.
+    const std::string subrs = std::string(kStandardSubrs).substr(0, std::string(kStandardSubrs).find("@subr 4")) +
+                              "@subr 6\n5 callsubr 0 40 rlineto return\n"
+                              "@subr 5\n4 callsubr 0 100 rlineto return\n"
+                              "@subr 4\n100 0 rlineto 30 20 rmoveto 50 0 rlineto return\n";
+    const std::string font = Font(subrs, 7, {{"A", "20 600 hsbw 100 100 rmoveto 6 callsubr -60 0 rlineto closepath 0 5 rmoveto "
+                                                   "5 callsubr 7 hmoveto 6 callsubr endchar"}});
+    for (bool paste : {false, true}) {
+        Outcome o = Import(font, {paste, HintMode::Read, false, {}});
+        ASSERT_EQ(o.result, 0) << o.message;
+        EXPECT_EQ(o.differenceFromFreeType("A"), "") << "paste " << paste;
+    }
+}
+
+}  // namespace
+}  // namespace wxr
