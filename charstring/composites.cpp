@@ -14,6 +14,7 @@
 #include "charstring/char_builder.h"
 #include "charstring/composites.h"
 #include "charstring/geometry.h"
+#include "charstring/hints.h"
 #include "charstring/interpreter.h"
 #include "exchange/glyph_records.h"
 #include "exchange/le_bytes.h"
@@ -130,6 +131,9 @@ void CopyComponentHints(ImportJob& job, int g, int a, bool accent, const Placeme
                 for (int i = 0; i < mapWords; ++i)
                     job.hintMap[static_cast<std::size_t>(i)] = U16FromBytes(&bytes[static_cast<std::size_t>(i) * 2]);
                 job.hintMapCount = mapWords;
+                // The written numbers count the sidebearing move the base's record opens with;
+                // the composite's points begin with the base's own first point.
+                if (ge.addedMove) ShiftSetStarts(job, -1);
             }
         } else {
             job.hintMapCount = 0;

@@ -4,6 +4,7 @@
 // hint-map numbers and subroutine boxes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,82 @@ TEST(SubroutineOrder, SubroutinesListedOutOfOrderAreConvertedByNumber) {
         Outcome o = Import(font, {paste, HintMode::Read, false, {}});
         ASSERT_EQ(o.result, 0) << o.message;
         EXPECT_EQ(o.differenceFromFreeType("A"), "") << "paste " << paste;
+    }
+}
+
+// The hint map of glyph A as written, and the number of points of its record 1201.
+struct MapOf {
+    std::vector<std::uint16_t> words;
+    std::vector<OutlinePoint> points;
+};
+MapOf HintMapOf(const Outcome& o, std::string_view name = "A") {
+    MapOf m;
+    if (const test::Item* g = o.glyph(name)) {
+        if (const test::Record* r = g->find(tag::HintMap)) m.words = test::WordsOf(r->payload);
+        if (const test::Record* r = g->find(tag::Points)) m.points = test::PointsOf(r->payload);
+    }
+    return m;
+}
+
+TEST(HintMapNumbers, SetStartsNameThePointsOfTheWrittenRecord) {
+    // A glyph that starts with a line: record 1201 opens with the added sidebearing move,
+    // so its first line is point 2, and the replacement after one line applies from point 3.
+    // With subroutines kept, a replacement before the first point opens the first set (0, F000).
+    struct Case {
+        const char* glyph;
+        std::vector<std::uint16_t> kept, pasted;
+    };
+    const Case cases[] = {
+        {"20 600 hsbw 5 4 callsubr 100 0 rlineto 6 4 callsubr 0 300 rlineto -100 0 rlineto closepath endchar", {3},
+         {2, 3}},
+        {"20 600 hsbw 100 0 rmoveto 5 4 callsubr 100 0 rlineto 6 4 callsubr 0 300 rlineto -100 0 rlineto closepath endchar",
+         {2, 3}, {2, 3}},
+        {"20 600 hsbw 0 50 hstem 100 0 rlineto 100 0 rlineto 6 4 callsubr 0 300 rlineto closepath endchar", {4}, {4}},
+    };
+    const std::string subrs = std::string(kStandardSubrs) + kStemSubrs;
+    for (const Case& c : cases) {
+        for (bool paste : {false, true}) {
+            Outcome o = Import(Font(subrs, 7, {{"A", c.glyph}}), {paste, HintMode::Read, false, {}});
+            ASSERT_EQ(o.result, 0) << o.message;
+            const MapOf m = HintMapOf(o);
+            EXPECT_EQ(SetStarts(m.words), paste ? c.pasted : c.kept) << c.glyph << " paste " << paste;
+            // Each set starts at a drawn point, never at a move.
+            for (std::uint16_t k : SetStarts(m.words)) {
+                ASSERT_LE(k, m.points.size());
+                EXPECT_NE(m.points[k - 1].type, pt::Move) << c.glyph << " point " << k;
+            }
+        }
+    }
+}
+
+TEST(HintMapNumbers, ASetAfterTheLastPointIsLeftOut) {
+    const std::string subrs = std::string(kStandardSubrs) + kStemSubrs;
+    const std::string glyph = "20 600 hsbw 100 0 rmoveto 5 4 callsubr 100 0 rlineto 0 300 rlineto 6 4 callsubr "
+                              "closepath endchar";
+    for (bool paste : {false, true}) {
+        Outcome o = Import(Font(subrs, 7, {{"A", glyph}}), {paste, HintMode::Read, false, {}});
+        ASSERT_EQ(o.result, 0) << o.message;
+        EXPECT_EQ(SetStarts(HintMapOf(o).words), (std::vector<std::uint16_t>{2})) << "paste " << paste;
+    }
+}
+
+TEST(HintMapNumbers, KeptMapsOpenWithTheFirstSet) {
+    // Stems the glyph states after a replacement, or none of its own at all.
+    const char* glyphs[] = {
+        "20 600 hsbw 5 4 callsubr 100 0 rmoveto 0 20 hstem 100 0 rlineto 6 4 callsubr 0 300 rlineto closepath endchar",
+        "20 600 hsbw 100 0 rmoveto 5 4 callsubr 100 0 rlineto 6 4 callsubr 0 300 rlineto closepath endchar",
+        "20 600 hsbw 0 20 hstem 100 0 rmoveto 100 0 rlineto 6 4 callsubr 0 300 rlineto closepath endchar",
+    };
+    const std::string subrs = std::string(kStandardSubrs) + kStemSubrs;
+    for (const char* g : glyphs) {
+        Outcome o = Import(Font(subrs, 7, {{"A", g}}));
+        ASSERT_EQ(o.result, 0) << o.message;
+        const std::vector<std::uint16_t> w = HintMapOf(o).words;
+        ASSERT_GE(w.size(), 4u) << g;
+        EXPECT_EQ(w[0], 0) << g;
+        EXPECT_EQ(w[1], 0xF000) << g;
+        // The first set start appears once.
+        EXPECT_EQ(std::count(w.begin(), w.end(), 0xF000), 1) << g;
     }
 }
 
