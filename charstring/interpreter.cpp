@@ -161,7 +161,10 @@ private:
         if (cs_.FlexActive) FlexRecordMove(job_);
         else b_.AddPoint(cs_.x, cs_.y, pt::Move);
     }
-    void Line() { b_.AddPoint(cs_.x, cs_.y, pt::Line); }
+    void Line() {
+        FlexAbandon(job_);
+        b_.AddPoint(cs_.x, cs_.y, pt::Line);
+    }
     void Step(std::int16_t dx, std::int16_t dy) {
         cs_.x = static_cast<std::int16_t>(cs_.x + dx);
         cs_.y = static_cast<std::int16_t>(cs_.y + dy);
@@ -172,6 +175,7 @@ private:
         b_.AddPoint(cs_.x, cs_.y, type);
     }
     void Curve(std::int16_t a, std::int16_t b, std::int16_t c, std::int16_t d, std::int16_t e, std::int16_t f) {
+        FlexAbandon(job_);
         CurvePoint(a, b, pt::Control1);
         CurvePoint(c, d, pt::Control2);
         CurvePoint(e, f, pt::CurveEnd);
@@ -364,7 +368,7 @@ private:
                 cs_.FlexActive = true;
             } else if (n == 0) {
                 if (!Need(4, 10, 0, pos)) return next;
-                FlexEnd(job_);
+                if (cs_.FlexActive) FlexEnd(job_);   // without an open flex the end draws nothing
                 Pop(3);
             }
             Pop(1);
@@ -402,6 +406,7 @@ private:
         }
         Pop(1);
         if (!paste_) {
+            if (e->flags & sf::Draws) FlexAbandon(job_);   // the call draws the subroutine's outline
             b_.Callsubr(index_, n);
             return next;
         }
@@ -480,6 +485,7 @@ bool InterpretCharstring(ImportJob& job, std::int16_t index, std::uint16_t lengt
     if (decode && inBuffer) {
         Run run(job, index, *builder, length, start);
         run.Decode();
+        if (!job.failed()) FlexAbandon(job);   // a flex still open at the end
     }
     bool ok = !job.failed();
     if (ok && !job.cs.seacSeen) {

@@ -272,5 +272,57 @@ TEST(HintMapNumbers, KeptMapsOpenWithTheFirstSet) {
     }
 }
 
+// The written points of a glyph as text: "x,y:type ...".
+std::string PointsOf(const Outcome& o, std::string_view name) {
+    const test::Item* g = o.glyph(name);
+    const test::Record* r = g ? g->find(tag::Points) : nullptr;
+    std::string out;
+    if (r)
+        for (const OutlinePoint& p : test::PointsOf(r->payload))
+            out += std::to_string(p.x) + "," + std::to_string(p.y) + ":" + std::to_string(p.type) + " ";
+    return out;
+}
+
+TEST(Flex, AFlexThatIsNotOpenOrNotClosedIsItsMoves) {
+    // Glyph A holds the flex calls; glyph B is the same charstring without them.
+    struct Case {
+        const char* what;
+        const char* a;
+        const char* b;
+    };
+    const Case cases[] = {
+        {"end without a start", "20 600 hsbw 100 100 rmoveto 100 0 rlineto 50 300 100 0 callsubr 0 100 rlineto closepath endchar",
+         "20 600 hsbw 100 100 rmoveto 100 0 rlineto 0 100 rlineto closepath endchar"},
+        {"start never ended, contours follow",
+         "20 600 hsbw 100 100 rmoveto 1 callsubr 50 0 rmoveto 2 callsubr 25 10 rmoveto 2 callsubr 100 0 rlineto "
+         "0 100 rlineto closepath 0 200 rmoveto 2 callsubr 100 0 rlineto 0 50 rlineto closepath endchar",
+         "20 600 hsbw 100 100 rmoveto 50 0 rmoveto 25 10 rmoveto 100 0 rlineto "
+         "0 100 rlineto closepath 0 200 rmoveto 100 0 rlineto 0 50 rlineto closepath endchar"},
+        {"start never ended, a curve follows",
+         "20 600 hsbw 100 100 rmoveto 1 callsubr 50 0 rmoveto 2 callsubr 0 50 50 50 50 0 rrcurveto closepath endchar",
+         "20 600 hsbw 100 100 rmoveto 50 0 rmoveto 0 50 50 50 50 0 rrcurveto closepath endchar"},
+        {"start never ended, nothing drawn after it",
+         "20 600 hsbw 100 100 rmoveto 100 0 rlineto 0 100 rlineto closepath 1 callsubr 50 0 rmoveto 2 callsubr "
+         "30 30 rmoveto endchar",
+         "20 600 hsbw 100 100 rmoveto 100 0 rlineto 0 100 rlineto closepath 50 0 rmoveto 30 30 rmoveto endchar"},
+        {"a closed flex after an end without a start",
+         "20 600 hsbw 100 100 rmoveto 50 300 100 0 callsubr 1 callsubr 50 0 rmoveto 2 callsubr 25 0 rmoveto 2 callsubr "
+         "25 20 rmoveto 2 callsubr 25 0 rmoveto 2 callsubr 25 -20 rmoveto 2 callsubr 25 0 rmoveto 2 callsubr "
+         "25 0 rmoveto 2 callsubr 50 300 100 0 callsubr 0 -100 rlineto closepath endchar",
+         "20 600 hsbw 100 100 rmoveto 75 0 25 20 25 0 rrcurveto 25 -20 25 0 25 0 rrcurveto 0 -100 rlineto closepath endchar"},
+    };
+    for (const Case& c : cases) {
+        for (bool paste : {false, true}) {
+            Outcome o = Import(Font(std::string(kStandardSubrs) + kStemSubrs, 7, {{"A", c.a}, {"B", c.b}}),
+                               {paste, HintMode::Read, false, {}});
+            ASSERT_EQ(o.result, 0) << c.what << ": " << o.message;
+            const auto a = PointsOf(o, "A"), b = PointsOf(o, "B");
+            ASSERT_FALSE(b.empty()) << c.what;
+            EXPECT_EQ(a, b) << c.what << " paste " << paste;
+            EXPECT_EQ(o.differenceFromFreeType("B"), "") << c.what;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace wxr
