@@ -529,7 +529,16 @@ bool ScanSubrStack(ImportJob& job, std::int16_t subr, const std::uint8_t* bytes,
             case 1: case 2: lower(6); break;
             case 6: lower(5); break;
             case 7: lower(4); break;
-            case 12: lower(1); break;
+            case 12:
+                // div takes two operands and leaves their quotient, as the run computes it:
+                // a later callsubr may read it as a subroutine number.
+                if (valid(depth) && valid(depth - 1)) {
+                    const std::int32_t a = stack[depth - 1], b = stack[depth];
+                    stack[depth - 1] = b == 0 ? 0 : RoundHalfEven(static_cast<double>(a) / static_cast<double>(b));
+                }
+                lower(2);
+                ++depth;
+                break;
             case 16:
                 if (valid(depth) && valid(depth - 1) && static_cast<std::int16_t>(at(depth - 1)) == 1 &&
                     static_cast<std::int16_t>(at(depth)) == 3)

@@ -324,5 +324,35 @@ TEST(Flex, AFlexThatIsNotOpenOrNotClosedIsItsMoves) {
     }
 }
 
+TEST(SubroutineScan, ASubroutineTheScanAcceptsDoesNotStopTheImport) {
+    // 7 divides an operand of its caller; 8 starts a flex through a number it computes.
+    const std::string subrs = std::string(kStandardSubrs) + kStemSubrs +
+                              "@subr 7\n5 div return\n"
+                              "@subr 8\n2 2 div callsubr return\n";
+    struct Case {
+        const char* what;
+        const char* glyph;
+    };
+    const Case cases[] = {
+        {"div of the caller's operand", "20 600 hsbw 100 100 rmoveto 500 7 callsubr 0 rlineto 0 100 rlineto closepath endchar"},
+        {"flex started through a quotient",
+         "20 600 hsbw 100 100 rmoveto 8 callsubr 50 0 rmoveto 2 callsubr 25 0 rmoveto 2 callsubr "
+         "25 20 rmoveto 2 callsubr 25 0 rmoveto 2 callsubr 25 -20 rmoveto 2 callsubr 25 0 rmoveto 2 callsubr "
+         "25 0 rmoveto 2 callsubr 50 300 100 0 callsubr 0 -100 rlineto closepath endchar"},
+    };
+    for (const Case& c : cases) {
+        // B: the same glyph with the subroutine's work written out (FreeType reads no
+        // subroutine number made by div).
+        std::string b = c.glyph;
+        for (auto [from, to] : {std::pair<std::string, std::string>{"500 7 callsubr", "100"}, {"8 callsubr", "1 callsubr"}})
+            if (b.find(from) != std::string::npos) b.replace(b.find(from), from.size(), to);
+        Outcome o = Import(Font(subrs, 9, {{"A", c.glyph}, {"B", b}}));
+        ASSERT_EQ(o.result, 0) << c.what << ": " << o.message;
+        EXPECT_EQ(PointsOf(o, "A"), PointsOf(o, "B")) << c.what;
+        EXPECT_NE(PointsOf(o, "A"), "") << c.what;
+        EXPECT_EQ(o.differenceFromFreeType("B"), "") << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace wxr
