@@ -298,7 +298,8 @@ private:
                 for (int i = 0; i < 5; ++i) a[i] = Arg(5, i);
                 Pop(5);
                 if (job_.StandardEncodingLoaded && SeacPreference(job_)) {
-                    cs_.seacSeen = true;
+                    // Only a glyph becomes a composite; a subroutine keeps its outline.
+                    if (cs_.glyphMode) cs_.seacSeen = true;
                     b_.Seac(a[0], a[1], a[2], a[3], a[4], index_);
                 }
             }

@@ -354,5 +354,51 @@ TEST(SubroutineScan, ASubroutineTheScanAcceptsDoesNotStopTheImport) {
     }
 }
 
+constexpr const char* kStrict = "[Type1Import]\nStrictLevel=1\n";
+
+TEST(Seac, ASeacInASubroutineKeepsTheSubroutinesOutline) {
+    // Subroutine 7 draws and then holds a seac; 8 is the same without it.
+    const std::string subrs = std::string(kStandardSubrs) + kStemSubrs +
+                              "@subr 7\n100 0 rlineto 0 100 rlineto 0 0 0 65 65 seac return\n"
+                              "@subr 8\n100 0 rlineto 0 100 rlineto return\n";
+    const std::string font = Font(subrs, 9,
+                                  {{"A", "20 600 hsbw 100 100 rmoveto 7 callsubr -100 0 rlineto closepath endchar"},
+                                   {"B", "20 600 hsbw 100 100 rmoveto 8 callsubr -100 0 rlineto closepath endchar"}});
+    Outcome o = Import(font);
+    ASSERT_EQ(o.result, 0) << o.message;
+    std::string problem;
+    const auto subrsWritten = SubrsOf(o.run->file);
+    ASSERT_TRUE(o.glyph("A") && o.glyph("B"));
+    const std::string a = Show(WrittenContours(*o.glyph("A"), subrsWritten, problem));
+    EXPECT_EQ(a, Show(WrittenContours(*o.glyph("B"), subrsWritten, problem))) << problem;
+    EXPECT_EQ(o.differenceFromFreeType("B"), "");
+}
+
+TEST(Seac, AComponentCodeWithoutANameLeavesTheGlyphOutAndStopsAStrictImport) {
+    // Code 130 has no name in the standard encoding.
+    struct Case {
+        const char* what;
+        const char* glyph;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"accent", "0 600 hsbw 0 0 0 65 130 seac endchar", "Bad seac accent 130 in Aring"},
+        {"base", "0 600 hsbw 0 0 0 130 65 seac endchar", "Bad seac base 130 in Aring"},
+    };
+    for (const Case& c : cases) {
+        const std::string font = Font(std::string(kStandardSubrs) + kStemSubrs, 7,
+                                      {{"A", "20 600 hsbw 100 100 rmoveto 100 0 rlineto 0 100 rlineto closepath endchar"},
+                                       {"Aring", c.glyph}});
+        Outcome tolerant = Import(font);
+        ASSERT_EQ(tolerant.result, 0) << c.what << ": " << tolerant.message;
+        EXPECT_TRUE(tolerant.glyph("A")) << c.what;
+        EXPECT_FALSE(tolerant.glyph("Aring")) << c.what;
+        Outcome strict = Import(font, {false, HintMode::Read, false, kStrict});
+        EXPECT_EQ(strict.result, 8500) << c.what;
+        EXPECT_EQ(strict.message, c.message) << c.what;
+        EXPECT_TRUE(strict.run->exchangePath.empty()) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace wxr
