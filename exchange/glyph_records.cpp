@@ -72,6 +72,7 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
             return;
         }
         if (d.width == 0) return;
+        if (entry) entry->written = true;
         WriteGlyphOpening(job, slot);
         WriteI16(w, tag::GlyphZero, 0);
         WriteI16(w, tag::Advance, d.width);
@@ -105,6 +106,7 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
         entry->xmax = d.xmax;
         entry->ymax = d.ymax;
         entry->sidebearing = cs.SidebearingX;
+        entry->written = true;
     }
 
     std::vector<OutlinePoint>& pts = job.points;

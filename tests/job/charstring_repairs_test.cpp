@@ -400,5 +400,48 @@ TEST(Seac, AComponentCodeWithoutANameLeavesTheGlyphOutAndStopsAStrictImport) {
     }
 }
 
+TEST(CompositeComponents, NoCompositeWithoutBothComponents) {
+    // Aacute is A with acute (standard code 194); the font has no glyph acute, or no A.
+    const std::string subrs = std::string(kStandardSubrs) + kStemSubrs;
+    const Glyph a{"A", "20 600 hsbw 0 50 hstem 100 100 rmoveto 100 0 rlineto 0 100 rlineto closepath endchar"};
+    const Glyph acute{"acute", "20 300 hsbw 50 600 rmoveto 100 50 rlineto -50 0 rlineto closepath endchar"};
+    const Glyph aacute{"Aacute", "20 600 hsbw 0 100 50 65 194 seac endchar"};
+    struct Case {
+        const char* what;
+        std::vector<Glyph> glyphs;
+        bool composite;
+    };
+    const Case cases[] = {
+        {"both components", {a, acute, aacute}, true},
+        {"no accent glyph", {a, aacute}, false},
+        {"no base glyph", {acute, aacute}, false},
+    };
+    for (const Case& c : cases) {
+        for (bool pasted : {false, true}) {
+            Outcome o = Import(Font(subrs, 7, c.glyphs), {false, HintMode::Read, pasted, {}});
+            ASSERT_EQ(o.result, 0) << c.what << ": " << o.message;
+            EXPECT_EQ(o.glyph("Aacute") != nullptr, c.composite) << c.what << " pasted " << pasted;
+            if (c.composite && pasted) {
+                EXPECT_EQ(o.differenceFromFreeType("Aacute"), "") << c.what;
+            }
+        }
+    }
+}
+
+TEST(CompositeComponents, AnAccentWithoutHintsKeepsTheBasesStems) {
+    const std::string subrs = std::string(kStandardSubrs) + kStemSubrs;
+    const std::string font =
+        Font(subrs, 7,
+             {{"A", "20 600 hsbw 0 50 hstem 100 40 vstem 100 100 rmoveto 100 0 rlineto 0 100 rlineto closepath endchar"},
+              {"acute", "20 300 hsbw 50 600 rmoveto 100 50 rlineto -50 0 rlineto closepath endchar"},
+              {"Aacute", "20 600 hsbw 0 100 50 65 194 seac endchar"}});
+    Outcome o = Import(font, {false, HintMode::Read, true, {}});
+    ASSERT_EQ(o.result, 0) << o.message;
+    const MapOf m = HintMapOf(o, "Aacute");
+    // The first set and its repetition from point 1 (the form of a base without a map of
+    // its own), and nothing for the accent.
+    EXPECT_EQ(m.words, (std::vector<std::uint16_t>{0, 0xF000, 0x1100, 1, 0x1000, 1, 0, 1, 0x1100, 1, 0x1000, 1}));
+}
+
 }  // namespace
 }  // namespace wxr
