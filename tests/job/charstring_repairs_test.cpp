@@ -443,5 +443,35 @@ TEST(CompositeComponents, AnAccentWithoutHintsKeepsTheBasesStems) {
     EXPECT_EQ(m.words, (std::vector<std::uint16_t>{0, 0xF000, 0x1100, 1, 0x1000, 1, 0, 1, 0x1100, 1, 0x1000, 1}));
 }
 
+TEST(SubroutineBox, TheBoxBoundsTheStoredPointsAfterTheLeadingMoveIsRemoved) {
+    // 7 starts with a move, which becomes its offset; 8 starts with a call of 7 and so starts
+    // where 7 does.
+    const std::string subrs = std::string(kStandardSubrs) + kStemSubrs +
+                              "@subr 7\n50 20 rmoveto 100 0 rlineto 0 100 rlineto return\n"
+                              "@subr 8\n7 callsubr 0 50 rlineto -30 0 rlineto return\n";
+    const std::string font = Font(subrs, 9,
+                                  {{"A", "20 600 hsbw 100 100 rmoveto 7 callsubr closepath 8 callsubr closepath endchar"}});
+    Outcome o = Import(font);
+    ASSERT_EQ(o.result, 0) << o.message;
+    EXPECT_EQ(o.differenceFromFreeType("A"), "");
+    const std::vector<test::Item> written = test::Subroutines(o.run->file);
+    ASSERT_EQ(written.size(), 2u);
+    const std::vector<std::vector<std::int16_t>> boxes = {{0, -100, 100, 0}, {70, -150, 100, -100}};
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const test::Record* box = written[i].find(tag::SubrBox);
+        const test::Record* pts = written[i].find(tag::Points);
+        ASSERT_TRUE(box && pts && box->payload.size() == 8);
+        std::vector<std::int16_t> b(4);
+        for (int k = 0; k < 4; ++k)
+            b[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(
+                static_cast<std::uint8_t>(box->payload[2 * k]) | static_cast<std::uint8_t>(box->payload[2 * k + 1]) << 8);
+        EXPECT_EQ(b, boxes[i]) << "subroutine " << written[i].number;
+        for (const OutlinePoint& p : test::PointsOf(pts->payload)) {
+            if (IsCall(p.type)) continue;
+            EXPECT_TRUE(p.x >= b[0] && p.y >= b[1] && p.x <= b[2] && p.y <= b[3]) << p.x << "," << p.y;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace wxr
