@@ -1,5 +1,6 @@
 // Subrs and CharStrings of the Private dictionary: reading, decrypting and handing
 // each charstring to the interpreter, and the order of the record groups.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,10 @@ bool ReadSubrs(ImportJob& job) {
     }
 
     if (!pasteAtStart && job.options) {
+        // Scanned and converted in increasing number, whatever order the file lists them in:
+        // a call of a lower number reads the callee's finished advance.
+        std::stable_sort(temp.begin(), temp.end(),
+                         [](const TempSubr& a, const TempSubr& b) { return a.number < b.number; });
         SetProgressText(job, ProgressControl::StageLine, "Готовятся подпрограммы...");
         for (const TempSubr& t : temp) {
             if (job.options->pasteSubrs()) break;
