@@ -116,22 +116,34 @@ void HostLink::answerHost() {
     job_.setResultPath("");
 }
 
+bool TakeOptionBlock(std::uint16_t handle, ImportOptions& options) {
+    if (handle == 0) return false;
+    std::array<std::uint8_t, opt::BlockSize> block{};
+    bool whole = GlobalReadBlock(handle, block.data(), block.size()) == static_cast<long>(block.size());
+    GlobalFreeShared(handle);
+    if (whole) options.bytes = block;
+    return whole;
+}
+
+std::string ReadPathBlock(std::uint32_t handle) {
+    if (handle == 0 || handle > 0xFFFF) return {};
+    std::array<char, kImportPathChars + 1> buf{};
+    if (GlobalReadBlock(static_cast<GlobalHandle>(handle), buf.data(), kImportPathChars) < 0) return {};
+    return std::string(buf.data());
+}
+
 std::int32_t HostLink::handleMessage(std::uint16_t msg, std::uint16_t wParam, std::uint32_t lParam) {
     switch (msg) {
     case WM_FILTER_IMPORT: {
         // The host hands its option block over with the message: it is freed here on
         // every path, also when no job runs (a refused, empty or pathless import).
-        std::array<std::uint8_t, opt::BlockSize> block{};
-        bool haveBlock = wParam != 0 &&
-                         GlobalReadBlock(wParam, block.data(), block.size()) == static_cast<long>(block.size());
-        if (wParam != 0) GlobalFreeShared(wParam);
+        ImportOptions block;
+        bool haveBlock = wParam != 0 && TakeOptionBlock(wParam, block);
         // One job at a time: an import sent while a job runs is refused.
-        if (busy_ || lParam == 0 || lParam > 0xFFFF) return 0;
-        std::array<char, kImportPathChars + 1> buf{};
-        if (GlobalReadBlock(static_cast<GlobalHandle>(lParam), buf.data(), kImportPathChars) < 0) return 0;
-        std::string path(buf.data());
+        if (busy_ || lParam == 0) return 0;
+        std::string path = ReadPathBlock(lParam);
         if (path.empty()) return 0;
-        if (haveBlock) job_.options->bytes = block;  // else the present options stay
+        if (haveBlock) *job_.options = block;  // else the present options stay
         runJob(path);
         return 0;
     }

@@ -35,6 +35,12 @@ std::string JoinArguments(int argc, const char* const* argv);
 // The handle of a live window named by the command line, or 0.
 Hwnd HostWindowOf(const CommandLine& cl);
 
+// Takes the host's option block: copies its first 501 bytes into options when the block
+// holds that many (false otherwise, options unchanged). The block is freed either way.
+bool TakeOptionBlock(std::uint16_t handle, ImportOptions& options);
+// The zero-terminated path in a shared block, at most 255 bytes; empty when there is none.
+std::string ReadPathBlock(std::uint32_t handle);
+
 // The host's side: changes the option block by one KEY=VALUE with a profile key name
 // (PasteSubrs, PasteComposites, Connections, SkipEmptyChars, Trace: yes/no;
 // HintReplace: read/ignore/paste/drop; Kerning: afm/pfm/none; AFMPath, PFMPath,
