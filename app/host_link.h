@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
 #include "app/import_options.h"
 #include "platform/window.h"
 
@@ -79,6 +81,7 @@ private:
 
     ImportJob& job_;
     Hwnd host_ = 0;
+    pid_t hostPid_ = 0;  // the program that owns host_ at the start: only it is answered
     Hwnd self_ = 0;
     bool quit_ = false;
     bool busy_ = false;  // a job is running: a nested WM_FILTER_IMPORT is refused
