@@ -233,7 +233,7 @@ void DecryptCharstring(std::uint8_t* bytes, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t c = bytes[i];
         bytes[i] = static_cast<std::uint8_t>(c ^ (r >> 8));
-        r = static_cast<std::uint16_t>((c + r) * 52845u + 22719u);
+        r = static_cast<std::uint16_t>((std::uint32_t{c} + r) * 52845u + 22719u);
     }
 }
 
