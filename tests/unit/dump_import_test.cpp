@@ -137,7 +137,7 @@ TEST(DumpImport, SampleOutlinesMatchFreeTypeWithEveryWayOfKeepingSubroutinesAndC
             o.set(opt::PasteComposites, c.pasteComposites);
             o.set(opt::Connections, c.connections);
         });
-        ASSERT_EQ(run->result, 0) << run->errorCode;
+        ASSERT_EQ(run->result, 0) << run->why();
         ASSERT_TRUE(run->fileComplete) << run->fileError;
         EXPECT_TRUE(run->leftovers.empty());
         std::vector<std::string> names;
@@ -153,7 +153,7 @@ TEST(DumpImport, SampleOutlinesMatchFreeTypeWithEveryWayOfKeepingSubroutinesAndC
 
 TEST(DumpImport, SvgOfTheImportedSampleIsWellFormed) {
     auto run = test::RunImport(test::SampleFontPath());
-    ASSERT_EQ(run->result, 0);
+    ASSERT_EQ(run->result, 0) << run->why();
     test::TempDir dir;
     std::string svg = dir.file("s.svg");
     ASSERT_EQ(test::RunShell(test::ProgramPath("wxr-dump") + " --svg " + svg + " " + run->exchangePath), 0);
@@ -191,7 +191,7 @@ TEST(DumpImport, RealFontOutlinesMatchFreeType) {
                 o.set(opt::PasteComposites, c.pasteComposites);
             });
             if (run->result != 0 || !run->fileComplete) {
-                ADD_FAILURE() << f << ": import gave " << run->result << " " << run->fileError;
+                ADD_FAILURE() << f << ": " << run->why();
                 continue;
             }
             // One unit of tolerance: a fractional width or coordinate (from div) is rounded
