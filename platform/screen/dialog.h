@@ -179,6 +179,8 @@ public:
     virtual Rect windowRect() const = 0;
     virtual void setWindowRect(Rect screenRect) = 0;
     virtual Rect clientRect() const = 0;
+    // Where the client area's (0,0) is on the screen.
+    virtual Point clientOrigin() const = 0;
     virtual void setCaption(std::string_view caption) = 0;
     // Whether a frame drawn by the window manager surrounds it.
     virtual bool hasCaption() const = 0;

@@ -266,6 +266,7 @@ public:
         window_->resize(r.x, r.y, r.w, r.h);
         window_->redraw();
     }
+    Point clientOrigin() const override { return {window_->x() + border_, window_->y() + border_}; }
     Rect clientRect() const override { return {0, 0, window_->w() - 2 * border_, window_->h() - 2 * border_}; }
     void setCaption(std::string_view caption) override {
         caption_ = std::string(caption);
