@@ -35,6 +35,7 @@ public:
         window->owner = nullptr;
         window->hide();
         Fl::delete_widget(window);
+        Fl::flush();
     }
     Rect rect() const override { return {window->x(), window->y(), window->w(), window->h()}; }
     void setCapture() override {
