@@ -105,6 +105,9 @@ struct GlyphEntry {
     std::int16_t sidebearing = 0;
     std::vector<HintReplacement> hintReplacements;
     std::uint32_t hintMapPos = 0; std::uint16_t hintMapLen = 0;
+    // Record 1201 opens with the added sidebearing move: its hint map counts that point too.
+    bool addedMove = false;
+    bool written = false;          // the glyph's records were written
 };
 
 // Entries 0..MaxGlyphs (641 entries by default).

@@ -239,7 +239,7 @@ std::int16_t RunImportJob(ImportJob& job, std::string_view jobText) {
     if (job.ErrorCode > 0 || !job.Succeeded) {
         job.writer.Close();   // closed before it is deleted
         std::string leftover = job.resultPath();
-        if (!leftover.empty() && PathExists(leftover)) ::unlink(leftover.c_str());
+        if (!leftover.empty() && PathExists(leftover)) RemoveTempFile(leftover);
         job.ResultPath.fill(0);
     }
 

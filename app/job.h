@@ -59,7 +59,7 @@ constexpr std::int16_t BadHex = 8888;
 constexpr std::int16_t NotSupported = 0x7000;
 }  // namespace err
 
-constexpr int kMaxSubrs = 1244;
+constexpr int kMaxSubrs = 32767;   // Subrs entries kept: the int16 range
 constexpr int kMaxPoints = 12000;
 constexpr int kMaxHints = 300;
 constexpr int kHintMapWords = 1024;

@@ -7,6 +7,7 @@
 #include "app/job.h"
 #include "charstring/subr_builder.h"
 #include "fontprog/encoding.h"
+#include "fontprog/values.h"
 #include "resources/strings.h"
 
 namespace wxr {
@@ -60,11 +61,27 @@ void CharOutlineBuilder::Seac(std::int16_t asb, std::int16_t adx, std::int16_t a
     // Base code 245 is looked up in slot 13 where the encoding tables keep a name there;
     // with the standard vector alone slot 13 is empty and dotlessi stays at 245.
     if (bchar == 245 && job_.glyphNames && !std::as_const(*job_.glyphNames)[13].empty()) bchar = 13;
-    if (bchar < 0 || bchar > 255 || !job_.glyphNames) return;
-    if (LookupGlyphSlot(job_, job_.glyphNames->whole(static_cast<std::size_t>(bchar))) < 0) return;
+    if (!job_.glyphNames) return;
+    const NameTable& names = *job_.glyphNames;
+    // A component code without a name leaves the glyph out; in strict mode that stops the job.
+    auto unnamed = [&](const char* what, int code) {
+        std::string_view glyph = job_.cs.glyphName.view();
+        while (!glyph.empty() && glyph.back() == '\0') glyph.remove_suffix(1);
+        Complain(job_, false, "Bad seac " + std::string(what) + " " + std::to_string(code) + " in " + std::string(glyph));
+    };
+    if (bchar < 0 || bchar > 255 || names[bchar].view().empty() ||
+        names[bchar].view() == std::string_view("\0", 1)) {
+        unnamed("base", bchar);
+        return;
+    }
+    if (LookupGlyphSlot(job_, names.whole(static_cast<std::size_t>(bchar))) < 0) return;
     // The standard name comes with its closing zero byte, like the stored names.
     std::string accent = StandardName(job_, achar);
-    if (accent.empty() || accent == std::string_view("\0", 1) || LookupGlyphSlot(job_, accent) < 0) return;
+    if (accent.empty() || accent == std::string_view("\0", 1)) {
+        unnamed("accent", achar);
+        return;
+    }
+    if (LookupGlyphSlot(job_, accent) < 0) return;
     int slot = CurrentGlyphSlot(job_);
     if (slot < 0) CountGlyphLeftOut(job_, job_.cs.glyphName.view());
     if (!job_.hasGlyphEntry(slot)) return;

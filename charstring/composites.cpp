@@ -15,6 +15,7 @@
 #include "charstring/char_builder.h"
 #include "charstring/composites.h"
 #include "charstring/geometry.h"
+#include "charstring/hints.h"
 #include "charstring/interpreter.h"
 #include "exchange/glyph_records.h"
 #include "exchange/le_bytes.h"
@@ -131,6 +132,9 @@ void CopyComponentHints(ImportJob& job, int g, int a, bool accent, const Placeme
                 for (int i = 0; i < mapWords; ++i)
                     job.hintMap[static_cast<std::size_t>(i)] = U16FromBytes(&bytes[static_cast<std::size_t>(i) * 2]);
                 job.hintMapCount = mapWords;
+                // The written numbers count the sidebearing move the base's record opens with;
+                // the composite's points begin with the base's own first point.
+                if (ge.addedMove) ShiftSetStarts(job, -1);
             }
         } else {
             job.hintMapCount = 0;
@@ -168,10 +172,11 @@ void CopyComponentHints(ImportJob& job, int g, int a, bool accent, const Placeme
         }
         for (std::size_t i = 0; i < part.size(); ++i) job.hintMap[static_cast<std::size_t>(s0) + i] = part[i];
         job.hintMapCount = s0 + static_cast<int>(part.size());
-    } else {
+    } else if (hn > 0 || vn > 0) {
         AppendPair(job, 0, static_cast<std::uint16_t>(a));
         newPairs();
     }
+    // An accent without hints starts no set of its own: the base's stems go on over it.
 }
 
 namespace {
@@ -251,7 +256,9 @@ void ProcessComposites(ImportJob& job) {
             if (ValidSlot(job, r.slot) && ValidSlot(job, r.baseCode)) {
                 job.cs.glyphName.assign(job.glyphNames->whole(static_cast<std::size_t>(r.slot)));
                 const int accentSlot = LookupGlyphSlot(job, StandardName(job, r.accentCode));
-                if (ValidSlot(job, accentSlot)) {
+                // Both components must be glyphs of the font that were written.
+                const auto written = [&](int s) { return ValidSlot(job, s) && (*job.glyphs)[static_cast<std::size_t>(s)].written; };
+                if (written(r.baseCode) && written(accentSlot)) {
                     if (paste)
                         WritePastedComposite(job, r, accentSlot);
                     else

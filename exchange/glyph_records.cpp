@@ -77,6 +77,7 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
             return;
         }
         if (d.width == 0) return;
+        if (entry) entry->written = true;
         WriteGlyphOpening(job, slot);
         WriteI16(w, tag::GlyphZero, 0);
         WriteI16(w, tag::Advance, d.width);
@@ -110,6 +111,7 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
         entry->xmax = d.xmax;
         entry->ymax = d.ymax;
         entry->sidebearing = cs.SidebearingX;
+        entry->written = true;
     }
 
     std::vector<OutlinePoint>& pts = job.points;
@@ -162,6 +164,7 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
     if (entry) {
         entry->pointsPos = pos + (extraMove ? 5u : 0u);
         entry->pointsLen = static_cast<std::uint16_t>(kept * 5);
+        entry->addedMove = extraMove;
     }
 
     const bool drop = job.options && job.options->hintMode() == HintMode::Drop;
@@ -178,6 +181,8 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
         // A composite's map comes from its components' written maps, already in output point
         // numbers: finishing it again would move every number once more.
         if (!cs.seacSeen) CompleteHintMap(job, static_cast<std::uint16_t>(count), slot);
+        // Set starts name points of record 1201, which the added move opens.
+        if (extraMove) ShiftSetStarts(job, 1);
         const bool hasReplacements = entry && !entry->hintReplacements.empty();
         const bool pastedHintSubr = job.options && job.options->pasteSubrs() && cs.hintSubrPasted;
         const int words = std::clamp(job.hintMapCount, 0, kHintMapWords);

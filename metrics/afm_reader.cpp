@@ -22,7 +22,7 @@ namespace {
 
 // Keyword codes: string number - 8500.
 namespace kw {
-constexpr int False = 0, True = 1, FontBBox = 5, StartFontMetrics = 6, FontName = 7, FullName = 8,
+[[maybe_unused]] constexpr int False = 0, True = 1, FontBBox = 5, StartFontMetrics = 6, FontName = 7, FullName = 8,
               FamilyName = 9, Weight = 10, ItalicAngle = 11, IsFixedPitch = 12, UnderlinePosition = 13,
               UnderlineThickness = 14, CapHeight = 15, XHeight = 16, Descender = 17, Ascender = 18,
               StartCharMetrics = 19, C = 20, WX = 21, N = 22, B = 23, EndCharMetrics = 24,
