@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # The import's speed and memory on the installed fonts, side by side with FreeType:
 #
-#   bash scripts/bench.sh [-c CPU] [-r RUNS] [-q]
+#   bash scripts/bench.sh [-c CPU] [-r RUNS] [-q] [-b BUILD]
+#
+#   BUILD is the build directory whose wxr, wxr-host and wxr_bench are measured (default
+#   build/, which is brought up to date first; another one, e.g. of an older revision, is
+#   taken as it is, with FreeType's loader from build/).
 #
 #   1. The whole job: every urw-base35 font imported through wxr-host (one host and one
 #      filter process per font) against FreeType loading every glyph outline of the same
@@ -13,22 +17,25 @@
 #      30,000 pairs (-q leaves the generated sizes out).
 #   3. Peak RSS of the filter on the largest installed font, and FreeType's on the same font.
 #
-# Needs hyperfine, GNU time and libbenchmark-dev (scripts/deps.sh installs them).
+# Needs hyperfine, GNU time and libbenchmark-dev: scripts/deps.sh --bench installs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cpu=2
 runs=5
 quick=0
-while getopts "c:r:q" flag; do
+bin=""
+while getopts "c:r:qb:" flag; do
     case $flag in
         c) cpu=$OPTARG ;;
         r) runs=$OPTARG ;;
         q) quick=1 ;;
-        *) sed -n '2,17p' "$0" >&2; exit 2 ;;
+        b) bin=$(cd "$OPTARG" && pwd) ;;
+        *) sed -n '2,22p' "$0" >&2; exit 2 ;;
     esac
 done
 
+bash scripts/deps.sh --bench
 for tool in hyperfine /usr/bin/time taskset; do
     command -v "$tool" >/dev/null || { echo "bench: $tool is missing (bash scripts/deps.sh)" >&2; exit 1; }
 done
@@ -36,7 +43,12 @@ done
 if [[ ! -f build/CMakeCache.txt ]]; then
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build build -j 4 --target wxr wxr-host wxr_bench wxr_ft_load >/dev/null
+if [[ -z $bin ]]; then
+    cmake --build build -j 4 --target wxr wxr-host wxr_bench wxr_ft_load >/dev/null
+    bin=$PWD/build
+else
+    cmake --build build -j 4 --target wxr_ft_load >/dev/null
+fi
 
 work=$(mktemp -d /tmp/wxr-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -50,7 +62,7 @@ urw=(/usr/share/fonts/type1/urw-base35/*.t1)
 if [[ -e ${urw[0]} ]]; then
     printf '%s\n' "${urw[@]}" >"$work/urw.list"
     cat >"$work/wxr.sh" <<EOF
-while read -r f; do "$PWD/build/wxr-host" import "\$f" -o "$work/out.zez" >/dev/null || exit 1; done <"$work/urw.list"
+while read -r f; do "$bin/wxr-host" import "\$f" -o "$work/out.zez" >/dev/null || exit 1; done <"$work/urw.list"
 EOF
     cat >"$work/ft.sh" <<EOF
 while read -r f; do "$PWD/build/wxr_ft_load" "\$f" >/dev/null || exit 1; done <"$work/urw.list"
@@ -77,8 +89,8 @@ fi
 filter='Sample|UrwBase35|Lmodern|Installed'
 [[ $quick -eq 1 ]] || filter="$filter|Glyphs|KernPairs"
 echo
-echo "in-process (build/wxr_bench on CPU $cpu):"
-taskset -c "$cpu" build/wxr_bench --benchmark_filter="$filter" --benchmark_min_time=1 2>/dev/null |
+echo "in-process ($bin/wxr_bench on CPU $cpu; rates per second of CPU time):"
+taskset -c "$cpu" "$bin/wxr_bench" --benchmark_filter="$filter" --benchmark_min_time=1 2>/dev/null |
     python3 -c '
 import re, sys
 for line in sys.stdin:
@@ -96,10 +108,10 @@ largest=$(find -L /usr/share/fonts /usr/share/texmf /usr/share/texlive -type f \
 if [[ -n $largest ]]; then
     cat >"$work/filter.sh" <<EOF
 #!/bin/sh
-exec /usr/bin/time -f %M -o "$work/filter.rss" "$PWD/build/wxr" "\$@"
+exec /usr/bin/time -f %M -o "$work/filter.rss" "$bin/wxr" "\$@"
 EOF
     chmod +x "$work/filter.sh"
-    WXR_FILTER="$work/filter.sh" build/wxr-host import "$largest" -o "$work/out.zez" >/dev/null 2>&1
+    WXR_FILTER="$work/filter.sh" "$bin/wxr-host" import "$largest" -o "$work/out.zez" >/dev/null 2>&1
     /usr/bin/time -f %M -o "$work/ft.rss" build/wxr_ft_load "$largest" >/dev/null
     echo
     echo "peak RSS on the largest installed font ($largest):"
