@@ -30,13 +30,13 @@ bool IsStandardEncodingFont(const ImportJob& job) {
 }
 
 // Whether the current token starts the bytes of a charstring: the font's RD word or, when
-// the font defines none, any of the usual words (the procedures "RD" and "-|", or the
-// "readstring" of the spelled-out form), which the default synonym could never match.
+// the font defines none, either of the usual ones, "RD" and "-|" (the default synonym, a
+// text of several words, could never match one token).
 bool AtCharstringBytes(const ImportJob& job) {
     const std::string_view t = job.tok.token.view();
     if (job.tok.tokenClass != tc::Word) return false;
     if (t == SynonymWord(job.words.RdWord.view())) return true;
-    return !job.words.rdDefined && (t == "RD" || t == "-|" || t == "readstring");
+    return !job.words.rdDefined && (t == "RD" || t == "-|");
 }
 
 void SkipToCharstringBytes(ImportJob& job) {
