@@ -225,7 +225,7 @@ TEST(FontProgramFonts, EexecWhiteSpaceHexLinesAndProcedureWords) {
     const std::vector<ValidCase> cases = {
         {"eexec and two blanks", Replace(hex, "eexec\n", "eexec  \n")},
         {"eexec, tab, CR, LF, blank", Replace(hex, "eexec\n", "eexec\t\r\n ")},
-        {"binary eexec, blank, CR, LF", Replace(binary, "eexec\n", "eexec \r\n")},
+        {"binary eexec, blanks, tab, CR, LF", Replace(binary, "eexec\n", "eexec  \t\r\n")},
         {"hex lines of 63 digits", Reflow(hex, 63)},
         {"hex lines of 7 digits, CR LF", Replace(Reflow(hex, 7), "\n", "\r\n")},
         {"blanks between hex digits", Reflow(hex, 61, " ")},
