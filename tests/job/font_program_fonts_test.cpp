@@ -146,9 +146,10 @@ void ExpectEqualToFreeType(const ValidCase& c, const test::TempDir& dir) {
 TEST(FontProgramFonts, SubrsArraysOfAnyLengthAndEntriesOutsideThem) {
     std::vector<ValidCase> cases;
     {   // More entries than the old capacity of 1244; the glyph calls two of the last ones.
-        Parts p = WithSubrs(1500, SubrLines(0, 1299) + "@subr 1300\n200 0 rlineto return\n" + SubrLines(1301, 1498) +
+        Parts p = WithSubrs(1500, SubrLines(0, 1299) + "@subr 1300\n200 0 rlineto return\n" + SubrLines(1301, 1497) +
+                                      "@subr 1498\n30 40 rmoveto 0 100 rlineto 100 0 rlineto closepath return\n"
                                       "@subr 1499\n0 300 rlineto return\n");
-        p.glyphA = "20 600 hsbw 100 100 rmoveto 1300 callsubr 1499 callsubr -200 0 rlineto closepath endchar";
+        p.glyphA = "20 600 hsbw 100 100 rmoveto 1300 callsubr 1499 callsubr -200 0 rlineto closepath 1498 callsubr endchar";
         cases.push_back({"1500 entries", Assemble(p)});
     }
     {   // Declared beyond the int16 range: entries from 32767 on are skipped with their bytes.
