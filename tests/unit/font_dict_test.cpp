@@ -149,6 +149,9 @@ TEST(FontDict, AFontProgramEndingBeforeItsGlyphsIsCutShort) {
                            "dup /Private 3 dict dup begin\n/CharStrings 2 dict dup begin\n/.notdef " +
                                CharstringEntry(NotdefCommands()) + " ND\n",
                            std::string("\x11\x22\x33\x44", 4), false})},
+        {"PFB whose binary segment, its length fixed up, ends after the first glyph",
+         BuildPfb(FontText{Clear(kInfo), "dup /Private 3 dict dup begin\n/CharStrings 2 dict dup begin\n/.notdef " +
+                                             CharstringEntry(NotdefCommands()) + " ND\n"})},
     };
     for (const Case& c : cases) {
         Rig rig;
