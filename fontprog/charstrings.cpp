@@ -46,7 +46,12 @@ void SkipToCharstringBytes(ImportJob& job) {
     }
 }
 
+// Reads and drops n charstring bytes; a delimiter that ended the RD word is the first.
 void DropBytes(ImportJob& job, std::int32_t n) {
+    if (n > 0 && job.tok.pushed != 0) {
+        job.tok.pushed = 0;
+        --n;
+    }
     for (std::int32_t i = 0; i < n && !job.failed(); ++i) GetByte(job);
 }
 
