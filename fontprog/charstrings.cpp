@@ -1,5 +1,6 @@
 // Subrs and CharStrings of the Private dictionary: reading, decrypting and handing
 // each charstring to the interpreter, and the order of the record groups.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -237,7 +238,7 @@ void DecryptCharstring(std::uint8_t* bytes, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t c = bytes[i];
         bytes[i] = static_cast<std::uint8_t>(c ^ (r >> 8));
-        r = static_cast<std::uint16_t>((c + r) * 52845u + 22719u);
+        r = static_cast<std::uint16_t>((std::uint32_t{c} + r) * 52845u + 22719u);
     }
 }
 
@@ -272,6 +273,10 @@ bool ReadSubrs(ImportJob& job) {
     }
 
     if (!pasteAtStart && job.options) {
+        // Scanned and converted in increasing number, whatever order the file lists them in:
+        // a call of a lower number reads the callee's finished advance.
+        std::stable_sort(temp.begin(), temp.end(),
+                         [](const TempSubr& a, const TempSubr& b) { return a.number < b.number; });
         SetProgressText(job, ProgressControl::StageLine, "Готовятся подпрограммы...");
         for (const TempSubr& t : temp) {
             if (job.options->pasteSubrs()) break;

@@ -204,7 +204,7 @@ bool ReadFontProgram(ImportJob& job, std::string_view path) {
     job.tok.LastName.assign("not a token");
     // The per-font tables, freed again when the font program ends.
     job.subrCalls.assign(kSubrCallListSize, 0);
-    job.glyphs = std::make_unique<GlyphTable>();
+    job.glyphs = std::make_unique<GlyphTable>(static_cast<std::size_t>(job.maxGlyphs) + 1);
     job.hintMap.fill(0);
     job.hintMapCount = 0;
     SetProgressText(job, ProgressControl::StageLine, LoadString(8302));

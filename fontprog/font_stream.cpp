@@ -32,7 +32,7 @@ constexpr std::int16_t kStatusReadError = -5;
 
 inline std::uint8_t Decrypt(std::uint16_t& r, std::uint8_t c) {
     auto plain = static_cast<std::uint8_t>(c ^ (r >> 8));
-    r = static_cast<std::uint16_t>((c + r) * kC1 + kC2);
+    r = static_cast<std::uint16_t>((std::uint32_t{c} + r) * kC1 + kC2);
     return plain;
 }
 

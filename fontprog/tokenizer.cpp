@@ -23,7 +23,7 @@ struct DelimiterTable {
 };
 constexpr DelimiterTable kDelim{};
 
-inline bool IsWordChar(std::uint8_t c) { return c > 32 && !kDelim.v[c]; }
+[[maybe_unused]] inline bool IsWordChar(std::uint8_t c) { return c > 32 && !kDelim.v[c]; }
 
 inline int DigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -202,7 +203,9 @@ TEST(DamagedFonts, ChangedBytesEndWithACompleteFileOrAMessage) {
                 ++finished;
                 EXPECT_EQ(run->errorCode, 0) << what;
                 EXPECT_TRUE(run->fileComplete) << what << ": " << run->fileError;
-                EXPECT_TRUE(run->messages.messages.empty()) << what;
+                // A finished import may only say that glyphs past the slots were left out.
+                for (const std::string& m : run->messages.messages)
+                    EXPECT_TRUE(std::regex_match(m, std::regex("[1-9][0-9]* glyphs left out: .*"))) << what << ": " << m;
             } else {
                 ++refused;
                 EXPECT_EQ(run->result, run->errorCode) << what;

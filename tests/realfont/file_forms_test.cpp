@@ -20,7 +20,7 @@ namespace {
 
 std::vector<dump::Record> RecordsOf(const std::string& font) {
     auto run = RunImport(font);
-    EXPECT_EQ(run->result, 0) << font << ": " << (run->messages.messages.empty() ? std::string() : run->messages.messages.front());
+    EXPECT_EQ(run->result, 0) << font << ": " << run->why();
     EXPECT_TRUE(run->fileComplete) << font << ": " << run->fileError;
     return run->file.records;
 }
