@@ -473,5 +473,28 @@ TEST(SubroutineBox, TheBoxBoundsTheStoredPointsAfterTheLeadingMoveIsRemoved) {
     }
 }
 
+TEST(HintMapNumbers, APastedCompositeNamesTheSamePointsAsItsBase) {
+    // The base starts with a line, so its record and the composite's open with the added
+    // move; the accent has no hints, so the base's sets are the composite's.
+    const std::string subrs = std::string(kStandardSubrs) + kStemSubrs;
+    const std::string font = Font(
+        subrs, 7,
+        {{"A", "20 600 hsbw 5 4 callsubr 100 0 rlineto 6 4 callsubr 0 300 rlineto -100 0 rlineto closepath endchar"},
+         {"acute", "20 300 hsbw 50 600 rmoveto 100 50 rlineto -50 0 rlineto closepath endchar"},
+         {"Aacute", "20 600 hsbw 0 100 50 65 194 seac endchar"}});
+    for (bool paste : {false, true}) {
+        Outcome o = Import(font, {paste, HintMode::Read, true, {}});
+        ASSERT_EQ(o.result, 0) << o.message;
+        const MapOf base = HintMapOf(o, "A"), composite = HintMapOf(o, "Aacute");
+        ASSERT_FALSE(SetStarts(base.words).empty());
+        EXPECT_EQ(SetStarts(composite.words), SetStarts(base.words)) << "paste " << paste;
+        for (std::uint16_t k : SetStarts(composite.words)) {
+            ASSERT_LE(k, std::min(base.points.size(), composite.points.size()));
+            EXPECT_EQ(composite.points[k - 1].x, base.points[k - 1].x) << "point " << k;
+            EXPECT_EQ(composite.points[k - 1].type, base.points[k - 1].type) << "point " << k;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace wxr
