@@ -117,7 +117,7 @@ void CharOutlineBuilder::HintReplace(std::int16_t index, std::int16_t n) {
         return;
     }
     int slot = CurrentGlyphSlot(job_);
-    if (slot < 0 || slot >= kGlyphTableSize || !job_.glyphs) return;
+    if (!job_.hasGlyphEntry(slot)) return;
     job_.cs.HintSubrActive = true;
     (*job_.glyphs)[static_cast<std::size_t>(slot)].hintReplacements.push_back(
         HintReplacement{d.pointCount, n});
@@ -244,7 +244,7 @@ void CompleteHintMap(ImportJob& job, std::uint16_t pointCount, int slot) {
         CompleteHintMapPasted(job, pointCount);
         return;
     }
-    if (!job.glyphs || slot < 0 || slot >= kGlyphTableSize) return;
+    if (!job.hasGlyphEntry(slot)) return;
     CompleteHintMapKept(job, pointCount, (*job.glyphs)[static_cast<std::size_t>(slot)].hintReplacements);
 }
 

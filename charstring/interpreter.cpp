@@ -14,12 +14,20 @@
 #include "charstring/subr_builder.h"
 #include "platform/profile.h"
 #include "resources/strings.h"
+#include "ui/progress.h"
 
 namespace wxr {
 
 namespace {
 
 constexpr int kStackSize = 40;
+// Pasting is bounded like a call stack: at most this many pasted subroutines open at
+// once, and at most kMaxWork tokens and pasted bytes in one run. A subroutine that calls
+// itself, or a tree of calls that grows without end, stops with the overflow error.
+constexpr int kMaxPasteDepth = 16;
+constexpr std::size_t kMaxWork = 262144;
+// A long run looks at the Cancel button after this many tokens.
+constexpr std::size_t kPollEvery = 4096;
 
 constexpr std::uint8_t kStdSubr0[] = {0x8E, 0x8B, 0x0C, 0x10, 0x0C, 0x11, 0x0C, 0x11, 0x0C, 0x21, 0x0B};
 constexpr std::uint8_t kStdSubr1[] = {0x8B, 0x8C, 0x0C, 0x10, 0x0B};
@@ -111,6 +119,11 @@ public:
         std::uint8_t* w = job_.work.data();
         std::size_t pos = static_cast<std::size_t>(start_) + Skip(job_);
         while (pos <= last_ && !job_.failed()) {
+            if (++work_ > kMaxWork) {
+                Overflow(pos);
+                break;
+            }
+            if (work_ % kPollEvery == 0 && PollProgress(job_)) break;
             const std::uint8_t v = w[pos];
             if (v >= 32) {
                 std::int32_t value = 0;
@@ -155,6 +168,16 @@ private:
         text += std::to_string(job_.work[lastPos]);
         job_.SetError(err::StackEmpty, text);
         return false;
+    }
+
+    // The paste bounds were passed: the run stops with the overflow error, telling where.
+    void Overflow(std::size_t lastPos) {
+        std::string text(LoadString(err::StackOverflow));
+        text += " callsubr : ";
+        text += std::to_string(index_);
+        text += " ";
+        text += std::to_string(lastPos);
+        job_.SetError(err::StackOverflow, text);
     }
 
     void Move() {
@@ -342,6 +365,14 @@ private:
         if (!e) return 0;
         const std::size_t len = e->charstring.size();
         if (len <= Skip(job_) || len >= p) return 0;
+        // The pastes still open are those whose bytes end at p or after it.
+        while (openPastes_ > 0 && pasteEnds_[openPastes_ - 1] < p) --openPastes_;
+        work_ += len;
+        if (openPastes_ == kMaxPasteDepth || work_ > kMaxWork) {
+            Overflow(p);
+            return 0;
+        }
+        pasteEnds_[openPastes_++] = p;
         std::memcpy(job_.work.data() + (p - len + 1), e->charstring.data(), len);
         return p - len + 1 + Skip(job_);
     }
@@ -427,6 +458,9 @@ private:
     HintMode mode_ = HintMode::Read;
     std::int32_t stack_[kStackSize + 1] = {};
     std::int16_t depth_ = 0;
+    std::size_t work_ = 0;                       // tokens run and bytes pasted
+    std::size_t pasteEnds_[kMaxPasteDepth] = {}; // where each open paste ends
+    int openPastes_ = 0;
 };
 
 void ResetState(InterpreterState& cs) {
