@@ -84,6 +84,7 @@ private:
     void CharMetrics();
     void KernPairs();
     void TrackKern();
+    std::size_t TrackEntries();
     void Dispatch(int code);
 
     ImportJob& job_;
@@ -194,21 +195,21 @@ void AfmReader::TrackKern() {
     Show(ProgressControl::HintsCounter, afm_->trackCount);
     const int count = std::max<int>(afm_->trackCount, 0);
     afm_->tracks.assign(static_cast<std::size_t>(count), TrackKernEntry{});
-    std::size_t next = 0;
     // Only the entries read are kept (and written): the count becomes their number.
-    struct Keep {
-        AfmMetrics& a;
-        std::size_t& n;
-        ~Keep() {
-            a.tracks.resize(n);
-            a.trackCount = static_cast<std::int8_t>(n);
-        }
-    } keep{*afm_, next};
-    // The entries up to the end keyword: fewer than the count, comment lines between them
-    // and entries past the count leave what was read in place.
+    const std::size_t kept = TrackEntries();
+    afm_->tracks.resize(kept);
+    afm_->trackCount = static_cast<std::int8_t>(kept);
+}
+
+// The entries up to the end keyword: fewer than the count, comment lines between them and
+// entries past the count leave what was read in place. Returns how many were stored.
+std::size_t AfmReader::TrackEntries() {
+    std::size_t next = 0;
+    unsigned tokens = 0;
     while (!Stopped()) {
+        if (++tokens % kPollEvery == 0 && PollCancel()) break;
         const int c = NextCode();
-        if (c == kw::EndTrackKern || c == kw::Eof) return;
+        if (c == kw::EndTrackKern || c == kw::Eof) break;
         if (c == kw::TrackKern) {
             TrackKernEntry e;
             e.degree = ReadInteger(job_);
@@ -224,9 +225,10 @@ void AfmReader::TrackKern() {
             c == kw::StartKernPairs || c == kw::KPX || c == kw::EndKernPairs || c == kw::EndKernData ||
             c == kw::StartComposites || c == kw::EndFontMetrics || c == kw::StartTrackKern) {
             error_ = true;
-            return;
+            break;
         }
     }
+    return next;
 }
 
 void AfmReader::Dispatch(int code) {
