@@ -171,6 +171,20 @@ TEST(HintReplacement, AnyNumberOfReplacementsImportsInEveryMode) {
                         else
                             EXPECT_GE(words.size(), 1018u);
                         for (std::size_t i = 0; i < starts.size(); ++i) EXPECT_EQ(starts[i], i + 2) << i;
+                        // Every set holds both stems of its subroutine: a set cut by the
+                        // end of the map is left out.
+                        int inSet = -1;
+                        for (std::size_t i = 0; i + 1 < words.size(); i += 2) {
+                            if (words[i] == 0 && words[i + 1] != 0xF000) {
+                                if (inSet >= 0) {
+                                    EXPECT_EQ(inSet, 2) << "set before word " << i;
+                                }
+                                inSet = 0;
+                            } else if (words[i] != 0) {
+                                if (inSet >= 0) ++inSet;
+                            }
+                        }
+                        EXPECT_EQ(inSet, 2) << "last set";
                     } else {
                         EXPECT_FALSE(map);
                     }
