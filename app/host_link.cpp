@@ -12,6 +12,7 @@
 
 #include "app/import_driver.h"
 #include "app/job.h"
+#include "app/preferences.h"
 #include "hostlib/pcharstr.h"
 #include "platform/files.h"
 #include "platform/global_memory.h"
@@ -264,6 +265,15 @@ bool ApplyOptionSetting(ImportOptions& o, std::string_view kv, std::string* why)
             o.setList(offset, value);
             return true;
         }
+    if (SameTextNoCase(key, "MaxGlyphs")) {
+        int n = 0;
+        if (!ParseMaxGlyphs(value, n, false)) {
+            *why = "MaxGlyphs takes a whole number from 640 to 32767, not " + std::string(value);
+            return false;
+        }
+        o.setMaxGlyphs(n);
+        return true;
+    }
     *why = "unknown option key: " + std::string(key);
     return false;
 }

@@ -184,7 +184,10 @@ private:
         if (cs_.FlexActive) FlexRecordMove(job_);
         else b_.AddPoint(cs_.x, cs_.y, pt::Move);
     }
-    void Line() { b_.AddPoint(cs_.x, cs_.y, pt::Line); }
+    void Line() {
+        FlexAbandon(job_);
+        b_.AddPoint(cs_.x, cs_.y, pt::Line);
+    }
     void Step(std::int16_t dx, std::int16_t dy) {
         cs_.x = static_cast<std::int16_t>(cs_.x + dx);
         cs_.y = static_cast<std::int16_t>(cs_.y + dy);
@@ -195,6 +198,7 @@ private:
         b_.AddPoint(cs_.x, cs_.y, type);
     }
     void Curve(std::int16_t a, std::int16_t b, std::int16_t c, std::int16_t d, std::int16_t e, std::int16_t f) {
+        FlexAbandon(job_);
         CurvePoint(a, b, pt::Control1);
         CurvePoint(c, d, pt::Control2);
         CurvePoint(e, f, pt::CurveEnd);
@@ -317,7 +321,8 @@ private:
                 for (int i = 0; i < 5; ++i) a[i] = Arg(5, i);
                 Pop(5);
                 if (job_.StandardEncodingLoaded && SeacPreference(job_)) {
-                    cs_.seacSeen = true;
+                    // Only a glyph becomes a composite; a subroutine keeps its outline.
+                    if (cs_.glyphMode) cs_.seacSeen = true;
                     b_.Seac(a[0], a[1], a[2], a[3], a[4], index_);
                 }
             }
@@ -395,7 +400,7 @@ private:
                 cs_.FlexActive = true;
             } else if (n == 0) {
                 if (!Need(4, 10, 0, pos)) return next;
-                FlexEnd(job_);
+                if (cs_.FlexActive) FlexEnd(job_);   // without an open flex the end draws nothing
                 Pop(3);
             }
             Pop(1);
@@ -417,23 +422,23 @@ private:
             Pop(1);
             if (!Need(1, 10, 0, pos)) return next;
             const std::int16_t h = Top();
-            if (mode_ == HintMode::Ignore) {
-                Pop(1);
-                return next;
-            }
+            // The hint subroutine's own callsubr takes h: every form of the replacement
+            // leaves the operands below it as they were.
+            Pop(1);
+            if (mode_ == HintMode::Ignore) return next;
             if (!paste_) {
                 b_.HintReplace(index_, h);
-                Pop(1);
                 return next;
             }
             if (mode_ != HintMode::Paste) HintMarker();
             std::size_t at = Paste(h, pos);
             if (at == 0) return next;
             ++cs_.pasteDepth;
-            return at;  // h stays on the stack
+            return at;
         }
         Pop(1);
         if (!paste_) {
+            if (e->flags & sf::Draws) FlexAbandon(job_);   // the call draws the subroutine's outline
             b_.Callsubr(index_, n);
             return next;
         }
@@ -515,6 +520,7 @@ bool InterpretCharstring(ImportJob& job, std::int16_t index, std::uint16_t lengt
     if (decode && inBuffer) {
         Run run(job, index, *builder, length, start);
         run.Decode();
+        if (!job.failed()) FlexAbandon(job);   // a flex still open at the end
     }
     bool ok = !job.failed();
     if (ok && !job.cs.seacSeen) {
@@ -558,7 +564,16 @@ bool ScanSubrStack(ImportJob& job, std::int16_t subr, const std::uint8_t* bytes,
             case 1: case 2: lower(6); break;
             case 6: lower(5); break;
             case 7: lower(4); break;
-            case 12: lower(1); break;
+            case 12:
+                // div takes two operands and leaves their quotient, as the run computes it:
+                // a later callsubr may read it as a subroutine number.
+                if (valid(depth) && valid(depth - 1)) {
+                    const std::int32_t a = stack[depth - 1], b = stack[depth];
+                    stack[depth - 1] = b == 0 ? 0 : RoundHalfEven(static_cast<double>(a) / static_cast<double>(b));
+                }
+                lower(2);
+                ++depth;
+                break;
             case 16:
                 if (valid(depth) && valid(depth - 1) && static_cast<std::int16_t>(at(depth - 1)) == 1 &&
                     static_cast<std::int16_t>(at(depth)) == 3)
