@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build_pkgs=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libfreetype-dev)
-test_pkgs=(python3 t1utils fonts-urw-base35 gsfonts fonts-lmodern lmodern texlive-base texlive-fonts-recommended libxml2-utils)
+test_pkgs=(python3 clang libclang-rt-14-dev t1utils fonts-urw-base35 gsfonts fonts-lmodern lmodern texlive-base texlive-fonts-recommended libxml2-utils)
 
 want=("${build_pkgs[@]}")
 [ "${1:-}" = "--tests" ] && want+=("${test_pkgs[@]}")
