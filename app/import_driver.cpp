@@ -156,19 +156,20 @@ void ImportFont(ImportJob& job, std::string_view path) {
 
     job.Pfm.reset();
     job.WorkPath = ChangeExtension(job.WorkPath, ".PFM");
-    std::string found = FindCompanionFile(job.WorkPath, OptionList(job, opt::PfmPath));
+    DirectoryNames listing;   // the font's directory is listed once for its three companions
+    std::string found = FindCompanionFile(job.WorkPath, OptionList(job, opt::PfmPath), &listing);
     if (!found.empty()) PfmStep(job, found);
     if (CancelledDuringCompanions(job)) return;
 
     job.Afm.reset();
     job.WorkPath = ChangeExtension(job.WorkPath, ".AFM");
-    found = FindCompanionFile(job.WorkPath, OptionList(job, opt::AfmPath));
+    found = FindCompanionFile(job.WorkPath, OptionList(job, opt::AfmPath), &listing);
     if (!found.empty()) AfmStep(job, found);
     if (CancelledDuringCompanions(job)) return;
 
     job.HasInf = false;
     job.WorkPath = ChangeExtension(job.WorkPath, ".INF");
-    found = FindCompanionFile(job.WorkPath, OptionList(job, opt::InfPath));
+    found = FindCompanionFile(job.WorkPath, OptionList(job, opt::InfPath), &listing);
     if (!found.empty()) InfStep(job, found);
     if (CancelledDuringCompanions(job)) return;
 

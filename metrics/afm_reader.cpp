@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "app/job.h"
 #include "fontprog/encoding.h"
@@ -42,7 +42,8 @@ public:
     explicit AfmReader(ImportJob& job) : job_(job) {
         for (int i = 0; i < kKeywordCount; ++i) {
             keywords_[i] = LoadString(kFirstKeywordString + i);
-            if (!keywords_[i].empty()) codes_.try_emplace(keywords_[i], i);   // the first of equal words
+            const std::size_t n = keywords_[i].size();
+            if (n > 0 && n < byLength_.size()) byLength_[n].push_back(i);
         }
         if (!job_.afmNames) job_.afmNames = std::make_unique<NameTable>(NameSlotsFor(job_.maxGlyphs));
         // The AFM's character slots follow the glyph slots: 0..MaxGlyphs.
@@ -52,9 +53,12 @@ public:
     std::unique_ptr<AfmMetrics> Read(std::string_view path);
 
 private:
+    // The first keyword equal to the token, among the keywords of its length.
     int Code(std::string_view token) const {
-        const auto it = codes_.find(token);
-        return it == codes_.end() ? kw::None : it->second;
+        if (token.size() >= byLength_.size()) return kw::None;
+        for (int i : byLength_[token.size()])
+            if (token == keywords_[static_cast<std::size_t>(i)]) return i;
+        return kw::None;
     }
     int NextCode() {
         const std::string_view t = ReadToken(job_);
@@ -89,7 +93,7 @@ private:
 
     ImportJob& job_;
     std::array<std::string_view, kKeywordCount> keywords_{};
-    std::unordered_map<std::string_view, int> codes_;   // keyword -> code
+    std::array<std::vector<int>, 32> byLength_{};   // keyword codes by their length
     int slotLimit_ = kDefaultMaxGlyphs;
     std::unique_ptr<AfmMetrics> afm_;
     bool error_ = false;
