@@ -293,3 +293,123 @@ TEST_F(Question, AnswersByButtonAndKey) {
 
 }  // namespace
 }  // namespace wxr
+
+namespace wxr {
+namespace {
+
+// TCONTROL labels with a picture caption: where the picture lands, by style.
+DialogTemplate LabelTemplate() {
+    DialogTemplate t;
+    t.name = "WXR_LABELS";
+    t.style = ws::Popup;
+    t.cx = 120;
+    t.cy = 80;
+    t.items = {
+        Item(1, "TCONTROL", kChild | 1, 4, 4, 60, 14, "@SCR_BMPT"),
+        Item(2, "TCONTROL", kChild | 2, 4, 20, 60, 14, "@SCR_BMPT"),
+        Item(3, "TCONTROL", kChild | 12, 4, 36, 60, 14, "@SCR_BMPT"),
+        Item(4, "TCONTROL", kChild | 6, 4, 52, 60, 14, "@SCR_BMPT"),
+        Item(5, "TCONTROL", kChild | 6, 70, 4, 40, 14, ""),
+        Item(6, "button", kChild | bs::PushButton, 70, 24, 40, 14, "#SCR_BMPB"),
+    };
+    return t;
+}
+
+TEST(Labels, PictureCaptionsSitWhereTheStyleSays) {
+    ASSERT_TRUE(ScreenAvailable());
+    DialogBase d(nullptr, LabelTemplate());
+    ASSERT_TRUE(d.create());
+    d.window()->show();
+    ASSERT_NE(test::WaitForWindow("WXR_LABELS"), 0u);
+    test::PumpFor(0.1);
+    const Picture* up = LoadPicture("SCR_BMPT");
+    ASSERT_NE(up, nullptr);
+    test::ScreenShot s = test::TakeScreenShot();
+    Point o = d.window()->clientOrigin();
+    struct Case { int id; const char* where; };
+    for (Case c : {Case{1, "centre"}, Case{2, "right"}, Case{3, "left"}, Case{4, "centre"}}) {
+        Rect r = d.item(c.id)->rect();
+        std::string w = c.where;
+        int x = w == "left" ? 0 : w == "right" ? r.w - up->width : (r.w - up->width) / 2;
+        EXPECT_EQ(ShownFrame(s, *up, 1, o.x + r.x + x, o.y + r.y + (r.h - up->height) / 2), 0) << "style of " << c.id;
+    }
+    // Style 6 without a picture: white inside a black outline.
+    Rect box = d.item(5)->rect();
+    EXPECT_EQ(s.at(o.x + box.x, o.y + box.y + box.h / 2), kBlack);
+    EXPECT_EQ(s.at(o.x + box.x + box.w / 2, o.y + box.y + box.h / 2), kWhite);
+    // "#" captions: three frames (normal, pressed, disabled) of the picture, frame 0 now.
+    const Picture* down = LoadPicture("SCR_BMPB");
+    Rect b = d.item(6)->rect();
+    int fw = down->width / 3;
+    int bx = o.x + b.x + (b.w - fw) / 2, by = o.y + b.y + (b.h - down->height) / 2;
+    bool same = true;
+    for (int y = 0; y < down->height; ++y)
+        for (int x = 0; x < fw; ++x) same = same && s.at(bx + x, by + y) == down->at(x, y);
+    EXPECT_TRUE(same) << "frame 0 of the three";
+}
+
+// A dialog whose hidden control 65534 holds a hint and help context, inside a parent
+// that answers help requests.
+DialogTemplate HintTemplate(const char* hintText) {
+    DialogTemplate t;
+    t.name = "WXR_HINT";
+    t.style = ws::Popup;
+    t.cx = 60;
+    t.cy = 30;
+    t.items = {Item(1, "button", kChild | ws::TabStop | bs::DefPushButton, 10, 8, 40, 14, "Ok"),
+               Item(kHintControl, "static", ws::Child | ss::Left, 0, 0, 10, 10, hintText)};
+    return t;
+}
+
+TEST(HiddenHint, HintAndHelpContextFromControl65534AndWhereF1Goes) {
+    ASSERT_TRUE(ScreenAvailable());
+    std::vector<int> topics;
+    SetHelpOpener([&](const std::string& file, std::uint16_t topic) {
+        EXPECT_NE(file.find("gxw.hlp"), std::string::npos);
+        topics.push_back(topic);
+    });
+    struct Case { const char* text; const char* hint; int context; std::vector<int> f1; };
+    const Case cases[] = {
+        {"8303,77", "Выполнено", 77, {77}},
+        {"8303", "Выполнено", 0, {40}},        // no context of its own: the parent's
+        {"0,65535", "", 65535, {}},            // no help at all
+        {"abc", "", 0, {40}},                  // not a number: nothing changes
+        {"8303,x", "", 0, {40}},
+    };
+    for (const Case& c : cases) {
+        DialogBase parent(nullptr, HintTemplate(""));
+        parent.helpContext = 40;
+        DialogBase d(&parent, HintTemplate(c.text));
+        ASSERT_TRUE(d.create());
+        EXPECT_EQ(d.hint, c.hint) << c.text;
+        EXPECT_EQ(d.helpContext, c.context) << c.text;
+        d.window()->show();
+        unsigned long w = test::WaitForWindow("WXR_HINT");
+        ASSERT_NE(w, 0u);
+        topics.clear();
+        test::KeyTo(w, "F1");
+        test::PumpFor(0.15);
+        EXPECT_EQ(topics, c.f1) << c.text;
+        d.destroy();
+        test::PumpFor(0.05);
+    }
+    SetHelpOpener({});
+}
+
+TEST(MessageText, LongTextsAreCutTo120Characters) {
+    ASSERT_TRUE(ScreenAvailable());
+    std::string longText;
+    for (int i = 0; i < 130; ++i) longText += "ж";
+    struct Case { TextOrId text; std::size_t chars; };
+    for (const Case& c : {Case{longText, 120}, Case{TextOrId::Id(8402), 24}, Case{TextOrId::Id(31999), 0}}) {
+        MessageDialog m(nullptr, "D_SIMPLE", c.text);
+        ASSERT_TRUE(m.create());
+        std::string shown = m.item(200)->text();
+        std::size_t chars = 0;
+        for (unsigned char ch : shown) chars += (ch & 0xC0) != 0x80;
+        EXPECT_EQ(chars, c.chars);
+    }
+}
+
+}  // namespace
+}  // namespace wxr
