@@ -986,8 +986,7 @@ int DialogImpl::defaultCommand() {
 }
 
 void DialogImpl::show() {
-    if (!window_->shown()) window_->show();
-    else window_->show();
+    window_->show();
     Fl::flush();
 }
 
