@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <thread>
 
 #include "app/font_header.h"
 #include "app/host_link.h"
@@ -243,6 +244,42 @@ TEST_F(ScreenImport, FailedImportShowsItsMessageBeforeTheHostIsAnswered) {
     EXPECT_EQ(where.y, (768 - where.h) / 2);
     // "Неожиданный конец файла." drawn in the upper panel.
     EXPECT_GT(Ink(shot, {where.x, where.y, where.w, where.h / 2}), 80);
+}
+
+}  // namespace
+}  // namespace wxr
+
+namespace wxr {
+namespace {
+
+// The programs as a person starts them: wxr-host with the display in its environment.
+TEST(HostProgramScreen, MessageOfAFailedImportComesBeforeTheResultLine) {
+    WXR_NEED_FONTS(std::vector<std::string>{kNimbus}, "NimbusSans");
+    test::TempDir dir;
+    std::string pfa = dir.file("cut.pfa");
+    std::string whole = test::Capture("t1ascii " + test::ShellQuote(kNimbus));
+    ASSERT_GT(whole.size(), 60000u);
+    ASSERT_TRUE(test::WriteFile(pfa, whole.substr(0, 40000)));
+    std::string out = dir.file("out.txt"), rc = dir.file("rc.txt");
+    std::string cmd = "(cd " + test::ShellQuote(dir.path()) + " && TMPDIR=" + test::ShellQuote(dir.path()) +
+                      " WXR_RUNTIME_DIR=" + test::ShellQuote(dir.file("rt")) + " " +
+                      test::ShellQuote(test::ProgramPath("wxr-host")) + " import " + test::ShellQuote(pfa) + " > " +
+                      test::ShellQuote(out) + " 2>&1; echo $? > " + test::ShellQuote(rc) + ") &";
+    ASSERT_EQ(test::RunShell(cmd), 0);
+    unsigned long id = test::WaitForWindow("D_MSG", 20);
+    ASSERT_NE(id, 0u) << test::ReadFile(out);
+    std::string before = test::ReadFile(out);
+    EXPECT_NE(before.find("WM_FILTER_STARTED"), std::string::npos);
+    EXPECT_EQ(before.find("WM_FILTER_RESULT"), std::string::npos) << "no answer while the message shows";
+    test::KeyTo(id, "Escape");
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!test::FileExists(rc) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(test::FileExists(rc));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(test::ReadFile(rc), "1\n") << "no result came";
+    EXPECT_NE(test::ReadFile(out).find("WM_FILTER_RESULT 0"), std::string::npos) << test::ReadFile(out);
+    EXPECT_FALSE(test::WindowShown("D_MSG"));
 }
 
 }  // namespace
