@@ -30,6 +30,11 @@ using screen::Rgb;
 
 const std::string kNimbus = "/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb";
 
+// The font of fonts-urw-base35 the imports read, when it is installed.
+std::vector<std::string> Nimbus() {
+    return test::FileExists(kNimbus) ? std::vector<std::string>{kNimbus} : std::vector<std::string>{};
+}
+
 // A host window in this program, a filter link with the real screens, a private
 // runtime directory and TMPDIR.
 class ScreenImport : public ::testing::Test {
@@ -112,8 +117,7 @@ Rect OnScreen(screen::Dialog& d, Rect units) {
 }
 
 TEST_F(ScreenImport, ProgressWindowIsCentredWithItsPanelsAndShowsTheFontAndMovingCounters) {
-    WXR_NEED_FONTS(test::HaveProgram("xdotool") ? std::vector<std::string>{kNimbus} : std::vector<std::string>{},
-                   "xdotool");
+    WXR_NEED_FONTS(Nimbus(), "fonts-urw-base35");
     struct Seen {
         std::string font, chars;
         test::ScreenShot shot;
@@ -188,8 +192,24 @@ TEST_F(ScreenImport, ProgressWindowIsCentredWithItsPanelsAndShowsTheFontAndMovin
     EXPECT_GT(differing, 5) << "the drawn counter changed";
 }
 
+TEST_F(ScreenImport, CaptionsAreBackAfterTheAfmFileAndTheCornerStaysEmpty) {
+    // The sample font has an AFM beside it: while it is read the captions say Kern and
+    // Track; the glyphs are read under Subrs and Hints again.
+    std::vector<std::string> labels;
+    job.beforeWrite = [&](OutlineBuilder&, std::int16_t) {
+        if (!labels.empty()) return;
+        ProgressWindow* w = progress.window();
+        for (auto c : {ProgressControl::SubrsLabel, ProgressControl::HintsLabel, ProgressControl::CornerLabel})
+            labels.push_back(w->handle(c)->text());
+    };
+    Import(test::SampleFontPath());
+    EXPECT_EQ(labels, (std::vector<std::string>{"Subrs", "Hints", ""}));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_NE(results[0], 0u);
+}
+
 TEST_F(ScreenImport, CancelClickEndsTheJobAtItsNextPollWithoutMessageOrFile) {
-    WXR_NEED_FONTS(std::vector<std::string>{kNimbus}, "NimbusSans");
+    WXR_NEED_FONTS(Nimbus(), "fonts-urw-base35");
     int glyphs = 0, clickedAt = 0;
     job.beforeWrite = [&](OutlineBuilder&, std::int16_t) {
         ++glyphs;
@@ -216,7 +236,7 @@ TEST_F(ScreenImport, CancelClickEndsTheJobAtItsNextPollWithoutMessageOrFile) {
 }
 
 TEST_F(ScreenImport, FailedImportShowsItsMessageBeforeTheHostIsAnswered) {
-    WXR_NEED_FONTS(std::vector<std::string>{kNimbus}, "NimbusSans");
+    WXR_NEED_FONTS(Nimbus(), "fonts-urw-base35");
     ASSERT_TRUE(test::HaveProgram("t1ascii"));
     std::string pfa = dir.file("cut.pfa");
     std::string whole = test::Capture("t1ascii " + test::ShellQuote(kNimbus));
@@ -256,7 +276,7 @@ namespace {
 
 // The programs as a person starts them: wxr-host with the display in its environment.
 TEST(HostProgramScreen, MessageOfAFailedImportComesBeforeTheResultLine) {
-    WXR_NEED_FONTS(std::vector<std::string>{kNimbus}, "NimbusSans");
+    WXR_NEED_FONTS(Nimbus(), "fonts-urw-base35");
     test::TempDir dir;
     std::string pfa = dir.file("cut.pfa");
     std::string whole = test::Capture("t1ascii " + test::ShellQuote(kNimbus));
