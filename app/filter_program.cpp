@@ -83,12 +83,12 @@ int FilterMain(int argc, const char* const* argv) {
     }
 
     // 9: the command line.
-    [[maybe_unused]] std::string lastDirectory = ReadLastDirectory(profile);  // where the file dialog starts
+    std::string lastDirectory = ReadLastDirectory(profile);  // where the file dialog starts
     ReadPreferences(options, profile);
     if (cl.kind == CommandLine::Kind::Job)
         link.runCommandLineJob(cl);
     else
-        link.runFileDialogPath();
+        link.runFileDialogPath(lastDirectory);
 
     // 10: the message loop, until WM_FILTER_QUIT or the host is gone.
     link.messageLoop();
