@@ -278,6 +278,7 @@ bool FileDialogModel::accept(Focus focus, int treeSelection, int driveSelection)
     }
     if (HasWildcard(filePart)) {
         pattern_ = filePart;
+        nameField = pattern_;
         refillLists(!dirPart.empty());
         return false;
     }

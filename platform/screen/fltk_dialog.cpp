@@ -210,6 +210,7 @@ public:
     int topIndex() const override;
     void setTopIndex(int index) override;
     void limitText(int characters) override;
+    void selectText() override;
 
     int lastComboIndex = -1;
 
@@ -747,6 +748,12 @@ void ControlImpl::setTopIndex(int index) {
 void ControlImpl::limitText(int characters) {
     if (auto* e = dynamic_cast<EditWidget*>(widget_)) e->maximum_size(characters);
     if (auto* ic = dynamic_cast<Fl_Input_Choice*>(widget_)) ic->input()->maximum_size(characters);
+}
+
+void ControlImpl::selectText() {
+    Fl_Input_* in = dynamic_cast<EditWidget*>(widget_);
+    if (auto* ic = dynamic_cast<Fl_Input_Choice*>(widget_)) in = ic->input();
+    if (in != nullptr) in->position(in->size(), 0);
 }
 
 void ControlImpl::paintStandard(DrawContext& dc) {
