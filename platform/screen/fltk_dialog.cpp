@@ -926,6 +926,9 @@ DialogImpl::~DialogImpl() {
         window_->dlg = nullptr;
         window_->hide();
         Fl::delete_widget(window_);
+        // The program may not look at the display again for a while (between jobs):
+        // the window must vanish now.
+        Fl::flush();
     }
 }
 

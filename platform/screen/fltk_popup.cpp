@@ -25,7 +25,7 @@ public:
         window = new PopupWindow(this, r);
         window->clear_border();
         window->set_override();
-        window->xclass("wxr-popup");
+        window->xclass("MSG");
         window->end();
         window->show();
         Fl::flush();
@@ -35,6 +35,7 @@ public:
         window->owner = nullptr;
         window->hide();
         Fl::delete_widget(window);
+        Fl::flush();
     }
     Rect rect() const override { return {window->x(), window->y(), window->w(), window->h()}; }
     void setCapture() override {
