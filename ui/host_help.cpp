@@ -1,13 +1,12 @@
 #include "ui/host_help.h"
 
 #include "hostlib/help_texts.h"
-#include "ui/dialog_base.h"
+#include "ui/help_balloon.h"
 
 namespace wxr {
 
 void ShowHostHelp(DialogBase& dialog, int firstText) {
-    (void)dialog;
-    (void)LoadHostLibraryString(firstText);
+    ShowHelpBalloon(dialog, [](int id) { return std::string(LoadHostLibraryString(id)); }, firstText);
 }
 
 }  // namespace wxr

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -47,15 +48,29 @@ int BackgroundProgram::wait(double seconds) {
     }
 }
 
-void ClickControl(unsigned long window, const screen::DialogTemplate& t, int id, int widthUnits, int button) {
+screen::Point ControlCentre(unsigned long window, const screen::DialogTemplate& t, int id, int widthUnits) {
     const screen::DialogItem* item = t.item(static_cast<std::uint16_t>(id));
-    if (item == nullptr) return;
+    if (item == nullptr) return {};
     screen::Rect g = WindowGeometry(window);
     double sx = static_cast<double>(g.w) / (widthUnits > 0 ? widthUnits : t.cx);
     double sy = static_cast<double>(g.h) / t.cy;
-    int x = g.x + static_cast<int>((item->x + item->cx / 2.0) * sx);
-    int y = g.y + static_cast<int>((item->y + item->cy / 2.0) * sy);
-    ClickAt(x, y, button);
+    return {g.x + static_cast<int>((item->x + item->cx / 2.0) * sx),
+            g.y + static_cast<int>((item->y + std::min<int>(item->cy, 12) / 2.0) * sy)};
+}
+
+void ClickControl(unsigned long window, const screen::DialogTemplate& t, int id, int widthUnits, int button) {
+    if (t.item(static_cast<std::uint16_t>(id)) == nullptr) return;
+    screen::Point p = ControlCentre(window, t, id, widthUnits);
+    ClickAt(p.x, p.y, button);
+}
+
+bool HelpBalloonShown() {
+    ScreenShot s = TakeScreenShot();
+    int green = 0;
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x)
+            if (s.at(x, y) == screen::Rgb{127, 255, 127}) ++green;
+    return green > 500;
 }
 
 bool WaitForFileText(const std::string& path, const std::string& text, double seconds) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/screen/dialog_template.h"
+#include "platform/screen/geometry.h"
 
 namespace wxr::test {
 
@@ -29,6 +30,13 @@ private:
 // widthUnits of the template's width (less than cx when it is collapsed).
 void ClickControl(unsigned long window, const screen::DialogTemplate& t, int id, int widthUnits = 0,
                   int button = 1);
+
+// The screen point in the middle of control id (see ClickControl).
+screen::Point ControlCentre(unsigned long window, const screen::DialogTemplate& t, int id, int widthUnits = 0);
+
+// Whether a help balloon (its green panel) shows on the screen now: the pixels of
+// RGB 127,255,127 counted on a screenshot.
+bool HelpBalloonShown();
 
 // Waits up to seconds until the file holds text; false when it never did.
 bool WaitForFileText(const std::string& path, const std::string& text, double seconds = 10);

@@ -104,6 +104,18 @@ TEST_F(PickDialog, BrowseOpensTheDetailsAndAListChoiceIsImported) {
     Xdo("key Down");
     PumpFor(0.8);
     SaveScreenShot("file_dialog_details", w);
+    // Help on a value of the panel with the right button, on the dialog with Help.
+    for (int control : {200, 65527}) {
+        SCOPED_TRACE(control);
+        screen::Point p = ControlCentre(w, full, control, 396);
+        EXPECT_FALSE(HelpBalloonShown());
+        Xdo("mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) + " mousedown " +
+            (control == 200 ? "3" : "1"));
+        EXPECT_TRUE(PumpUntil([] { return HelpBalloonShown(); }, 5));
+        if (control == 200) SaveScreenShot("file_dialog_help");
+        Xdo(std::string("mouseup ") + (control == 200 ? "3" : "1"));
+        EXPECT_TRUE(PumpUntil([] { return !HelpBalloonShown(); }, 5));
+    }
     ClickControl(w, full, 1, 396);
     ASSERT_EQ(pick->wait(60), 0) << Out() << Err();
     // NimbusSans-Bold, -BoldItalic, -Italic, -Regular: the second one was chosen.

@@ -2,6 +2,8 @@
 // dialog open, Cancel keeps what Save wrote, Defaults brings back the built-in values.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <future>
 
 #include "app/job.h"
@@ -18,6 +20,13 @@ namespace wxr {
 namespace {
 
 using namespace test;
+
+bool WaitFor(const std::function<bool()>& pred, double seconds = 5) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!pred())
+        if (std::chrono::steady_clock::now() >= until) return false;
+    return true;
+}
 
 // Runs the dialog here while another thread acts as the person.
 template <typename Person>
@@ -42,6 +51,7 @@ TEST(ImportOptionsScreen, SaveStaysOpenCancelKeepsItDefaultsRestore) {
 
     // Drop, Save: written while the dialog stays; then Paste and Cancel.
     bool savedWhileOpen = false, stillOpen = false;
+    bool balloonBefore = true, balloonWhileHeld = false, balloonAfter = true;
     int r = WithPerson(job, [&] {
         unsigned long w = WaitForWindow("IMPORT_OPTIONS");
         ASSERT_NE(w, 0u);
@@ -50,12 +60,23 @@ TEST(ImportOptionsScreen, SaveStaysOpenCancelKeepsItDefaultsRestore) {
         savedWhileOpen = WaitForFileText(ini, "HintReplace=Drop");
         stillOpen = WindowShown("IMPORT_OPTIONS");
         SaveScreenShot("import_options", w);
+        // A right press on a control shows its help while the button is held.
+        screen::Point p = ControlCentre(w, t, optctl::PasteSubrs);
+        balloonBefore = HelpBalloonShown();
+        Xdo("mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) + " mousedown 3");
+        balloonWhileHeld = WaitFor([] { return HelpBalloonShown(); });
+        SaveScreenShot("import_options_help");
+        Xdo("mouseup 3");
+        balloonAfter = !WaitFor([] { return !HelpBalloonShown(); });
         ClickControl(w, t, optctl::HintPaste);
         ClickControl(w, t, 2);
     });
     EXPECT_EQ(r, 2);
     EXPECT_TRUE(savedWhileOpen) << ReadFile(ini);
     EXPECT_TRUE(stillOpen);
+    EXPECT_FALSE(balloonBefore);
+    EXPECT_TRUE(balloonWhileHeld);
+    EXPECT_FALSE(balloonAfter);
     EXPECT_EQ(options.hintMode(), HintMode::Drop);   // Save's copy stays, Paste was cancelled
     EXPECT_NE(ReadFile(ini).find("AFMPath=/afm/here"), std::string::npos);
     EXPECT_EQ(ReadFile(ini).find("Paste\n"), std::string::npos);
