@@ -109,23 +109,24 @@ protected:
         case kIdOk: ok(); return;
         case kIdCancel: endDialog(kIdCancel); return;
         case kFiles:
-            if (code == lbn::SelChange) {
+        case kTree:
+            if (code == lbn::SelChange && id == kFiles) {
                 selectFile();
             } else if (code == lbn::DblClk) {
-                if (model_.acceptFile(item(kFiles)->currentSelection())) endDialog(kIdOk);
-            } else if (code == en::SetFocus) {
-                lastFocus_ = kFiles;
-            }
-            return;
-        case kTree:
-            if (code == lbn::DblClk) {
-                model_.activateTreeEntry(item(kTree)->currentSelection());
-                showLists();
-                showDescription();
-            } else if (code == en::SetFocus) {
-                model_.putPatternIntoName();
-                showName();
-                lastFocus_ = kTree;
+                if (id == kFiles) {
+                    if (model_.acceptFile(item(kFiles)->currentSelection())) endDialog(kIdOk);
+                } else {
+                    model_.activateTreeEntry(item(kTree)->currentSelection());
+                    showLists();
+                    showDescription();
+                }
+            } else if (code == lbn::SetFocus) {
+                listGotFocus(id);
+            } else if (code == lbn::KillFocus) {
+                // A list gives up its selection with the focus and remembers it.
+                Control* c = item(id);
+                (id == kFiles ? filesLost_ : treeLost_) = c->currentSelection();
+                c->setCurrentSelection(-1);
             }
             return;
         case kDrives:
@@ -137,6 +138,7 @@ protected:
             return;
         case kName:
             if (code == en::SetFocus) lastFocus_ = kName;
+            if (code == en::KillFocus) filesLost_ = treeLost_ = -1;   // no re-selection after an edit
             return;
         case kOptions:
             RunImportOptionsDialog(this, job_);
@@ -383,6 +385,18 @@ private:
         }
     }
 
+    void listGotFocus(int id) {
+        lastFocus_ = id;
+        int& lost = id == kFiles ? filesLost_ : treeLost_;
+        Control* c = item(id);
+        if (lost >= 0 && lost < c->count() && c->currentSelection() < 0) c->setCurrentSelection(lost);
+        lost = -1;
+        if (id == kTree) {
+            model_.putPatternIntoName();
+            showName();
+        }
+    }
+
     void returnFocus() {
         if (Control* c = item(lastFocus_)) c->focus();
     }
@@ -397,6 +411,7 @@ private:
     const Picture* folders_;
     Rect full_, collapsed_;
     int lastFocus_ = kName;
+    int filesLost_ = -1, treeLost_ = -1;   // the selections the lists had when they lost the focus
 };
 
 }  // namespace

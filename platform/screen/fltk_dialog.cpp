@@ -897,7 +897,10 @@ int ListWidget::handle(int e) {
     bool notifies = (ctl->style() & lbs::Notify) != 0;
     if (after != before && notifies) ctl->notify(lbn::SelChange);
     if (e == FL_PUSH && Fl::event_clicks() > 0 && notifies && after >= 0) ctl->notify(lbn::DblClk);
-    if (e == FL_FOCUS || e == FL_UNFOCUS) redraw();
+    if (e == FL_FOCUS || e == FL_UNFOCUS) {
+        redraw();
+        if (notifies) ctl->notify(e == FL_FOCUS ? lbn::SetFocus : lbn::KillFocus);
+    }
     return r;
 }
 

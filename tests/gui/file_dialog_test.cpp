@@ -63,7 +63,8 @@ TEST_F(PickDialog, TypedPathAndEnterImportsTheFont) {
 
 TEST_F(PickDialog, CancelAnswersZeroAndEndsTheFilter) {
     // The brief form, for the user level, shown by a click on Cancel; the full form by Escape.
-    ASSERT_TRUE(WriteFile(dir.file("gxw.ini"), "[Pref]\nUserLevel=yes\n"));
+    ASSERT_TRUE(WriteFile(dir.file("gxw.ini"), "[Pref]\nUserLevel=yes\n[Type1Import]\n"
+                                               "directory=/usr/share/texmf/fonts/type1/public/lm/*.pfb\n"));
     auto brief = StartPick();
     unsigned long w = WaitForWindow("I_T1_B", 20);
     ASSERT_NE(w, 0u) << Err();
@@ -92,6 +93,8 @@ TEST_F(PickDialog, BrowseOpensTheDetailsAndAListChoiceIsImported) {
     Xdo("windowfocus --sync " + std::to_string(w));
     Xdo("type --delay 5 'NimbusSans-*.t1'");
     Xdo("key Return");
+    PumpFor(0.3);
+    SaveScreenShot("file_dialog_collapsed", w);
     screen::Rect collapsed = WindowGeometry(w);
     ClickControl(w, full, 301, 250);
     PumpFor(0.5);
