@@ -121,6 +121,14 @@ public:
     ControlImpl* ctl;
 };
 
+// A drop-down list whose closed face an owner-drawn combo box paints itself.
+class ChoiceWidget : public Fl_Choice {
+public:
+    ChoiceWidget(ControlImpl* c, int x, int y, int w, int h) : Fl_Choice(x, y, w, h), ctl(c) {}
+    void draw() override;
+    ControlImpl* ctl;
+};
+
 class DialogWindow : public Fl_Double_Window {
 public:
     DialogWindow(DialogImpl* d, int w, int h) : Fl_Double_Window(w, h), dlg(d) {}
@@ -393,7 +401,7 @@ void ControlImpl::build(Rect r, const FontSpec& font) {
         // height with the list open.
         int h = std::min(r.h, size + 10);
         if ((item_.style & cbs::KindMask) == cbs::DropDownList) {
-            auto* c = new Fl_Choice(x, y, r.w, h);
+            auto* c = new ChoiceWidget(this, x, y, r.w, h);
             c->textfont(f);
             c->textsize(size);
             c->box(FL_BORDER_BOX);
@@ -902,6 +910,27 @@ int ListWidget::handle(int e) {
         if (notifies) ctl->notify(e == FL_FOCUS ? lbn::SetFocus : lbn::KillFocus);
     }
     return r;
+}
+
+void ChoiceWidget::draw() {
+    Fl_Choice::draw();
+    if (ctl == nullptr || !(ctl->style() & (cbs::OwnerDrawFixed | cbs::OwnerDrawVariable)) || value() < 0) return;
+    // The face between the border and the arrow, as Fl_Choice lays them out.
+    int dx = Fl::box_dx(box()), dy = Fl::box_dy(box());
+    int faceH = h() - 2 * dy;
+    int arrowW = faceH > 20 ? 20 : faceH;
+    int faceW = w() - arrowW - 2 * dx;
+    if (faceW <= 0 || faceH <= 0) return;
+    FlDrawContext dc(x() + dx, y() + dy, faceW, faceH, ctl->dialog().font());
+    DrawItemInfo info;
+    info.control = ctl;
+    info.item = value();
+    info.data = ctl->itemData(value());
+    info.rect = {0, 0, faceW, faceH};
+    info.focused = Fl::focus() == this;
+    info.disabled = !active_r();
+    info.comboFace = true;
+    ctl->dialog().handler().drawItem(ctl->dialog(), info, dc);
 }
 
 int EditWidget::handle(int e) {

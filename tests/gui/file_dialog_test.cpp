@@ -69,6 +69,24 @@ TEST_F(PickDialog, CancelAnswersZeroAndEndsTheFilter) {
     unsigned long w = WaitForWindow("I_T1_B", 20);
     ASSERT_NE(w, 0u) << Err();
     SaveScreenShot("file_dialog_brief", w);
+    {
+        // The drive list's face: the picture of drive c: (a fixed disk with its green
+        // light), its pure blue drawn as the background.
+        const screen::DialogTemplate& t = *FindLibraryDialogTemplate("I_T1_B");
+        screen::Rect g = WindowGeometry(w);
+        const screen::DialogItem* drives = t.item(105);
+        double sx = static_cast<double>(g.w) / t.cx, sy = static_cast<double>(g.h) / t.cy;
+        int x0 = g.x + static_cast<int>(drives->x * sx), y0 = g.y + static_cast<int>(drives->y * sy);
+        ScreenShot shot = TakeScreenShot();
+        int green = 0, blue = 0;
+        for (int y = y0; y < y0 + static_cast<int>(12 * sy); ++y)
+            for (int x = x0; x < x0 + static_cast<int>(drives->cx * sx); ++x) {
+                green += shot.at(x, y) == screen::Rgb{0, 192, 0};
+                blue += shot.at(x, y) == screen::Rgb{0, 0, 255};
+            }
+        EXPECT_GT(green, 0);
+        EXPECT_EQ(blue, 0);
+    }
     ClickControl(w, *FindLibraryDialogTemplate("I_T1_B"), 2);
     EXPECT_EQ(brief->wait(30), 1) << Err();
     EXPECT_EQ(Out(), "WM_FILTER_RESULT 0\n");
