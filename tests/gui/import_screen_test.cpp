@@ -138,6 +138,8 @@ TEST_F(ScreenImport, ProgressWindowIsCentredWithItsPanelsAndShowsTheFontAndMovin
         if (glyphs == 300) test::SaveScreenShot("progress_window", id);
         seen.push_back(std::move(s));
     };
+    // Room for all of the font's glyphs, so that no note on glyphs left out waits for a click.
+    options.setMaxGlyphs(1000);
     Import(kNimbus);
     ASSERT_EQ(seen.size(), 2u);
     ASSERT_EQ(results.size(), 1u);

@@ -73,7 +73,7 @@ TEST(BadFontFiles, EachFaultHasItsMessageAndLeavesNothing) {
     }
     // The good font itself imports.
     auto good = test::RunImport(dir.file("good.pfb"));
-    EXPECT_EQ(good->result, 0) << good->job.ErrorText;
+    EXPECT_EQ(good->result, 0) << good->why();
 }
 
 }  // namespace

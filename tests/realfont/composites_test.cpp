@@ -69,7 +69,7 @@ TEST(Composites, ReferencesNameFreeTypesComponents) {
         auto ft = test::FtFont::Open(font);
         ASSERT_TRUE(ft) << font;
         auto run = test::RunImport(font, [](ImportOptions& o) { o.set(opt::PasteComposites, false); });
-        ASSERT_EQ(run->result, 0) << font << ": " << run->job.ErrorText;
+        ASSERT_EQ(run->result, 0) << font << ": " << run->why();
         const auto glyphs = test::Glyphs(run->file);
         std::map<int, std::string> slotName;
         for (const auto& g : glyphs) slotName.emplace(g.number, g.name);
@@ -118,7 +118,7 @@ TEST(Composites, PastedOutlinesAreFreeTypes) {
         auto ft = test::FtFont::Open(font);
         ASSERT_TRUE(ft) << font;
         auto run = test::RunImport(font, [](ImportOptions& o) { o.set(opt::PasteComposites, true); });
-        ASSERT_EQ(run->result, 0) << font << ": " << run->job.ErrorText;
+        ASSERT_EQ(run->result, 0) << font << ": " << run->why();
         const auto glyphs = test::Glyphs(run->file);
         const auto subrs = SubrsOf(run->file);
         for (const std::string& name : ft->glyphNames()) {

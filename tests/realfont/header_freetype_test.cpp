@@ -1,10 +1,14 @@
-// Every installed URW, Latin Modern (and AMS, when present) Type 1 font is imported, and the header groups
+// Every installed URW, Latin Modern and AMS Type 1 font is imported, and the header groups
 // of its exchange file are compared with what FreeType reads from the same font.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <sstream>
 
+#include "support/charstring_oracle.h"
 #include "support/fonts.h"
 #include "support/freetype_oracle.h"
 #include "unit/font_dict_fixture.h"
@@ -59,12 +63,37 @@ struct Diff {
     }
 };
 
+// The cleartext part of a font file (PFB segment 1, or a PFA up to "eexec").
+std::string Cleartext(const std::string& path) {
+    const std::string bytes = test::ReadFile(path);
+    if (bytes.size() > 6 && static_cast<std::uint8_t>(bytes[0]) == 0x80 && bytes[1] == 1) {
+        std::size_t n = 0;
+        for (int i = 0; i < 4; ++i) n |= static_cast<std::size_t>(static_cast<std::uint8_t>(bytes[2 + i])) << (8 * i);
+        return bytes.substr(6, n);
+    }
+    return bytes.substr(0, bytes.find("eexec"));
+}
+
+// The number after "/key" in the cleartext, read as the font states it.
+std::optional<double> ClearNumber(const std::string& text, const std::string& key) {
+    const std::string k = "/" + key;
+    for (std::size_t at = text.find(k); at != std::string::npos; at = text.find(k, at + 1)) {
+        const std::size_t after = at + k.size();
+        if (after < text.size() && (std::isalnum(static_cast<unsigned char>(text[after])) != 0)) continue;
+        char* end = nullptr;
+        const double v = std::strtod(text.c_str() + after, &end);
+        if (end != text.c_str() + after) return v;
+    }
+    return std::nullopt;
+}
+
 void CompareFont(const std::string& path, int& fontsChecked, int& failures, std::string& report) {
     Rig rig;
     bool ok = rig.ImportFile(path);
     Diff d;
     d.Eq("import result", ok, true);
     d.Eq("error code", rig.job.ErrorCode, 0);
+    if (rig.job.ErrorCode != 0) d.Note("error text: " + rig.job.ErrorText);
     std::string ftError;
     auto ft = test::FtFont::Open(path, &ftError);
     if (!ft) {
@@ -100,15 +129,38 @@ void CompareFont(const std::string& path, int& fontsChecked, int& failures, std:
         if (notice == " ") notice.clear();   // a Notice of one blank is kept empty, and not written
         d.Eq("Notice", Find(fi, 1038) ? Text(*Find(fi, 1038)) : std::string(), notice);
     }
-    d.Eq("PaintType", Find(fi, 1035) ? static_cast<int>(I16(*Find(fi, 1035))) : -1,
-         static_cast<int>(FtValue<FT_Byte>(face, PS_DICT_PAINT_TYPE)));
+    if (const Record* pt = Find(fi, 1035))
+        d.Eq("PaintType", static_cast<int>(I16(*pt)), static_cast<int>(FtValue<FT_Byte>(face, PS_DICT_PAINT_TYPE)));
+    else
+        d.Note("record 1035 (PaintType) missing");
+    // Records written for every font: an absent one is a difference.
+    auto need = [&d](const std::vector<Record>& g, std::uint16_t t, const char* what) {
+        const Record* rec = Find(g, t);
+        if (!rec) d.Note(std::string("record ") + std::to_string(t) + " (" + what + ") missing");
+        return rec;
+    };
+    const std::string clear = Cleartext(path);
     const Record* r;
-    // FreeType keeps these three as integers.
-    if ((r = Find(fi, 1029))) d.Near("ItalicAngle", F32(*r), static_cast<double>(static_cast<int>(info.italic_angle)), 1.0);
-    if ((r = Find(fi, 1030))) d.Near("UnderlinePosition", I16(*r), info.underline_position, 1.0);
-    if ((r = Find(fi, 1031))) d.Near("UnderlineThickness", I16(*r), info.underline_thickness, 1.0);
-    if ((r = Find(fi, 1034))) d.Eq("isFixedPitch", I16(*r), info.is_fixed_pitch ? 255 : 0);
-    if ((r = Find(fi, 1032))) {
+    // FreeType keeps ItalicAngle as an integer; the font's own text gives the exact value
+    // (a value the font does not state stays 0).
+    auto stated = [&clear](const char* key) { return ClearNumber(clear, key).value_or(0.0); };
+    if ((r = need(fi, 1029, "ItalicAngle"))) {
+        d.Near("ItalicAngle", F32(*r), static_cast<double>(static_cast<int>(info.italic_angle)), 1.0);
+        d.Eq("ItalicAngle as the font states it", F32(*r), static_cast<float>(stated("ItalicAngle")));
+    }
+    // The underline values are whole numbers in these fonts: exact, and the font's text rounded.
+    if ((r = need(fi, 1030, "UnderlinePosition"))) {
+        d.Eq("UnderlinePosition", static_cast<int>(I16(*r)), static_cast<int>(info.underline_position));
+        d.Eq("UnderlinePosition as the font states it", static_cast<long>(I16(*r)),
+             test::RoundHalfEven(stated("UnderlinePosition")));
+    }
+    if ((r = need(fi, 1031, "UnderlineThickness"))) {
+        d.Eq("UnderlineThickness", static_cast<int>(I16(*r)), static_cast<int>(info.underline_thickness));
+        d.Eq("UnderlineThickness as the font states it", static_cast<long>(I16(*r)),
+             test::RoundHalfEven(stated("UnderlineThickness")));
+    }
+    if ((r = need(fi, 1034, "isFixedPitch"))) d.Eq("isFixedPitch", I16(*r), info.is_fixed_pitch ? 255 : 0);
+    if ((r = need(fi, 1032, "FontMatrix"))) {
         // FreeType scales the matrix so that its y scale is 1; the ratios are what stay.
         double ours[6], theirs[6];
         for (int i = 0; i < 6; ++i) {
@@ -118,11 +170,11 @@ void CompareFont(const std::string& path, int& fontsChecked, int& failures, std:
         d.Near("FontMatrix[3] (units per em)", 1.0 / ours[3], face->units_per_EM, 0.5);
         for (int i = 0; i < 4; ++i) d.Near("FontMatrix ratio", ours[i] / ours[3], theirs[i] / theirs[3], 1e-4);
     }
-    if ((r = Find(fi, 1033)))
+    if ((r = need(fi, 1033, "FontBBox")))
         for (int i = 0; i < 4; ++i)
             d.Eq("FontBBox", I16(*r, 2 * static_cast<std::size_t>(i)),
                  static_cast<std::int16_t>(FtValue<FT_Fixed>(face, PS_DICT_FONT_BBOX, static_cast<FT_UInt>(i)) >> 16));
-    if ((r = Find(fi, 1044))) d.Eq("UniqueID", I32(*r), FtValue<FT_Int>(face, PS_DICT_UNIQUE_ID));
+    if ((r = need(fi, 1044, "UniqueID"))) d.Eq("UniqueID", I32(*r), FtValue<FT_Int>(face, PS_DICT_UNIQUE_ID));
 
     auto ints = [&](const char* what, std::uint16_t t, int n, const FT_Short* v) {
         const Record* a = Find(pr, t);
@@ -142,14 +194,14 @@ void CompareFont(const std::string& path, int& fontsChecked, int& failures, std:
     };
     reals("StemSnapH", 1109, priv.num_snap_widths, priv.snap_widths);
     reals("StemSnapV", 1110, priv.num_snap_heights, priv.snap_heights);
-    if ((r = Find(pr, 1104))) d.Near("BlueScale", F32(*r), static_cast<double>(static_cast<std::int32_t>(priv.blue_scale)) / 65536.0 / 1000.0, 1e-6);
-    if ((r = Find(pr, 1105))) d.Eq("BlueShift", static_cast<int>(I16(*r)), priv.blue_shift);
-    if ((r = Find(pr, 1106))) d.Eq("BlueFuzz", static_cast<int>(I16(*r)), priv.blue_fuzz);
+    if ((r = need(pr, 1104, "BlueScale"))) d.Near("BlueScale", F32(*r), static_cast<double>(static_cast<std::int32_t>(priv.blue_scale)) / 65536.0 / 1000.0, 1e-6);
+    if ((r = need(pr, 1105, "BlueShift"))) d.Eq("BlueShift", static_cast<int>(I16(*r)), priv.blue_shift);
+    if ((r = need(pr, 1106, "BlueFuzz"))) d.Eq("BlueFuzz", static_cast<int>(I16(*r)), priv.blue_fuzz);
     r = Find(pr, 1107);
     d.Near("StdHW", r ? F32(*r) : 0.0, priv.standard_width[0], 0.5);
     r = Find(pr, 1108);
     d.Near("StdVW", r ? F32(*r) : 0.0, priv.standard_height[0], 0.5);
-    if ((r = Find(pr, 1111))) d.Eq("ForceBold", static_cast<int>(I16(*r)), priv.force_bold ? 1 : 0);
+    if ((r = need(pr, 1111, "ForceBold"))) d.Eq("ForceBold", static_cast<int>(I16(*r)), priv.force_bold ? 1 : 0);
     d.Eq("lenIV", static_cast<int>(rig.job.lenIV), static_cast<int>(priv.lenIV));
 
     // The encoding: code -> name as FreeType has it, and the encoding records.
@@ -231,7 +283,8 @@ TEST(HeaderFreeType, EveryInstalledFontMatchesFreeType) {
     std::vector<std::string> lm = test::LmodernFonts();
     WXR_NEED_FONTS(lm, "fonts-lmodern");
     fonts.insert(fonts.end(), lm.begin(), lm.end());
-    std::vector<std::string> ams = test::AmsFonts();   // more fonts when installed
+    std::vector<std::string> ams = test::AmsFonts();
+    WXR_NEED_FONTS(ams, "texlive amsfonts");
     fonts.insert(fonts.end(), ams.begin(), ams.end());
     int checked = 0, failures = 0;
     std::string report;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,7 +12,9 @@
 #include "outline_kept_expand.h"
 
 #include FT_BBOX_H
+#include "support/charstring_oracle.h"
 #include "support/fonts.h"
+#include "support/glyph_slots.h"
 #include "support/import_runner.h"
 
 namespace wxr {
@@ -35,7 +38,8 @@ bool ExactBox(const test::FtFont& ft, const std::string& name, double& xmin, dou
 
 struct Tally {
     long fonts = 0, keptFonts = 0, subrs = 0, glyphs = 0, calls = 0, seac = 0, evenWidths = 0, mismatches = 0;
-    long noSlot = 0, boxes = 0, boxMismatches = 0, maps = 0, badMaps = 0;
+    long boxes = 0, boxMismatches = 0, maps = 0, badMaps = 0;
+    test::SlotCheck slots;
 };
 
 void CompareFont(const std::string& font, Tally& t) {
@@ -43,7 +47,7 @@ void CompareFont(const std::string& font, Tally& t) {
     auto ft = test::FtFont::Open(font, &ftError);
     ASSERT_TRUE(ft) << font << ": " << ftError;
     auto run = test::RunImport(font);
-    ASSERT_EQ(run->result, 0) << font << ": " << run->job.ErrorText;
+    ASSERT_EQ(run->result, 0) << font << ": " << run->why();
     ASSERT_TRUE(run->fileComplete) << font << ": " << run->fileError;
     ++t.fonts;
     const auto subrs = SubrsOf(run->file);
@@ -51,7 +55,16 @@ void CompareFont(const std::string& font, Tally& t) {
         ++t.keptFonts;
         t.subrs += static_cast<long>(subrs.size());
     }
+    test::Disassembly d;
+    std::string dError;
+    ASSERT_TRUE(test::Disassemble(font, d, &dError, ft->glyphCount())) << dError;
     const auto glyphs = test::Glyphs(run->file);
+    // Every glyph the slot rules give a slot is written under that slot; past the capacity none.
+    const auto slots = test::ExpectedSlots(test::EncodingOf(run->file), d.order);
+    test::CheckSlots(font, glyphs, d.order, slots, [&](const std::string& name) {
+        test::FtOutline o;
+        return ft->outline(name, o) && o.points.empty() && o.advance == 0 && !IsSeac(*ft, name);
+    }, t.slots);
     int shown = 0;
     for (const std::string& name : ft->glyphNames()) {
         if (name == ".notdef") continue;
@@ -62,29 +75,20 @@ void CompareFont(const std::string& font, Tally& t) {
         test::FtOutline o;
         ASSERT_TRUE(ft->outline(name, o)) << font << " " << name;
         const test::Item* g = test::GlyphNamed(glyphs, name);
-        if (!g) {
-            // An empty glyph of width 0 writes nothing; past 640 names there is no slot.
-            if (o.points.empty() && o.advance == 0) continue;
-            if (ft->glyphCount() > 640 && glyphs.size() >= 620) {
-                // More names than the 640 slots, and the slots were used up by glyphs (a few go
-                // to encoded names without a glyph and to empty glyphs of width 0).
-                ++t.noSlot;
-                continue;
-            }
-            ++t.mismatches;
-            if (shown++ < 3) ADD_FAILURE() << font << " " << name << ": no glyph records";
-            continue;
-        }
+        if (!g) continue;   // the slot check above says whether it had to be written
         ++t.glyphs;
         std::string problem;
         const auto ours = WrittenContours(*g, subrs, problem);
         if (const test::Record* p = g->find(tag::Points))
             for (const OutlinePoint& q : test::PointsOf(p->payload)) t.calls += IsCall(q.type);
         const auto theirs = FreeTypeContours(o);
-        // A width from div may end in .5: FreeType rounds it up, the import to the even neighbour.
+        // The width is the charstring's own (a div quotient exactly), rounded to the nearest
+        // integer with halves to even; FreeType rounds halves up, so it confirms the exact value.
+        const test::GlyphProgram prog = test::RunGlyph(d, name);
         const long w = g->i16(tag::Advance).value_or(-1);
-        const bool halfToEven = w + 1 == o.advance && w % 2 == 0;
-        t.evenWidths += halfToEven;
+        const long want = test::RoundHalfEven(prog.width);
+        const bool widthOk = prog.ok && w == want && std::lround(std::floor(prog.width + 0.5)) == o.advance;
+        t.evenWidths += widthOk && w != o.advance;
         // The box: exact for the glyph's own curves; a kept subroutine counts with its control
         // points, so there the box may only be larger. Its start values keep xmax, ymax >= 0.
         double fx = 0, fy = 0;
@@ -123,11 +127,12 @@ void CompareFont(const std::string& font, Tally& t) {
             }
             if (!ok && t.badMaps++ < 3) ADD_FAILURE() << font << " " << name << ": hint map out of range";
         }
-        if (!problem.empty() || ours != theirs || (w != o.advance && !halfToEven)) {
+        if (!problem.empty() || ours != theirs || !widthOk) {
             ++t.mismatches;
             if (shown++ < 3)
-                ADD_FAILURE() << font << " " << name << ": " << problem << "\n ours   " << Show(ours) << " width " << w
-                              << "\n theirs " << Show(theirs) << " width " << o.advance;
+                ADD_FAILURE() << font << " " << name << ": " << problem << prog.problem << "\n ours   " << Show(ours)
+                              << " width " << w << "\n theirs " << Show(theirs) << " width " << o.advance
+                              << " (charstring width " << prog.width << ", written should be " << want << ")";
         }
     }
 }
@@ -137,15 +142,19 @@ TEST(OutlineKept, EveryGlyphWithItsSubroutinesMatchesFreeType) {
     const std::vector<std::string> lm = test::LmodernFonts();
     WXR_NEED_FONTS(fonts, "fonts-urw-base35");
     WXR_NEED_FONTS(lm, "fonts-lmodern");
+    WXR_NEED_PROGRAM("t1disasm");
     fonts.insert(fonts.end(), lm.begin(), lm.end());
     Tally t;
     for (const std::string& f : fonts) CompareFont(f, t);
     std::printf("kept subroutines: %ld fonts, %ld of them kept subroutines (%ld subroutines written), %ld glyphs compared, "
                 "%ld call markers expanded, %ld seac glyphs left to the composite test, %ld widths of x.5 rounded "
-                "to even, %ld glyphs without a slot in fonts of more than 640 glyphs, %ld boxes compared with %ld mismatches, %ld hint maps (%ld out of range), "
+                "to even, %ld glyphs required by the slot rules, %ld names past the last slot, %ld boxes compared with %ld mismatches, %ld hint maps (%ld out of range), "
                 "%ld mismatches\n",
-                t.fonts, t.keptFonts, t.subrs, t.glyphs, t.calls, t.seac, t.evenWidths, t.noSlot,
-                t.boxes, t.boxMismatches, t.maps, t.badMaps, t.mismatches);
+                t.fonts, t.keptFonts, t.subrs, t.glyphs, t.calls, t.seac, t.evenWidths, t.slots.required,
+                t.slots.beyondCapacity, t.boxes, t.boxMismatches, t.maps, t.badMaps, t.mismatches);
+    for (const std::string& f : t.slots.shown) ADD_FAILURE() << f;
+    EXPECT_EQ(t.slots.failures, 0);
+    EXPECT_GT(t.slots.beyondCapacity, 0);   // fonts of more glyphs than slots are among them
     EXPECT_EQ(t.mismatches, 0);
     EXPECT_EQ(t.boxMismatches, 0);
     EXPECT_EQ(t.badMaps, 0);

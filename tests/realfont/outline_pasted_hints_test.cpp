@@ -42,7 +42,7 @@ Outcome Import(const std::string& font, bool paste, HintMode mode, bool connecti
     });
     Outcome out;
     out.result = run->result;
-    out.error = run->job.ErrorText;
+    out.error = run->why();
     for (const test::Item& g : test::Glyphs(run->file)) {
         GlyphRecords cur;
         cur.top = g.i16(tag::Top).value_or(0);

@@ -14,8 +14,10 @@
 #include "app/job.h"
 #include "charstring/outline_builder.h"
 #include "exchange/tags.h"
-#include "support/fonts.h"
 #include "realfont/outline_kept_expand.h"
+#include "support/charstring_oracle.h"
+#include "support/fonts.h"
+#include "support/glyph_slots.h"
 #include "support/exchange_records.h"
 #include "support/freetype_oracle.h"
 #include "support/import_runner.h"
@@ -42,6 +44,9 @@ struct Imported {
     std::string error;
     std::map<std::string, GlyphOutline> glyphs;                 // at the builder's Write
     std::map<std::string, std::vector<OutlinePoint>> records;   // record 1201, y turned back
+    std::map<std::string, std::int16_t> advances;               // record 1217
+    std::vector<test::Item> items;                              // every glyph's records
+    test::EncodingNames encoding;
 };
 
 // Runs one whole import in-process; the outline of each glyph is taken where the builder
@@ -65,7 +70,7 @@ Imported Import(const std::string& font, bool paste, HintMode hints = HintMode::
             };
         });
     out.result = run->result;
-    out.error = run->job.ErrorText;
+    out.error = run->why();
 
     // The glyph records: 1232 names the glyph, 1210 is its top, 1201 its points (y' = top - y).
     for (const test::Item& g : test::Glyphs(run->file)) {
@@ -75,7 +80,10 @@ Imported Import(const std::string& font, bool paste, HintMode hints = HintMode::
         std::vector<OutlinePoint> pts = test::PointsOf(points->payload);
         for (OutlinePoint& p : pts) p.y = static_cast<std::int16_t>(top - p.y);
         out.records[g.name] = std::move(pts);
+        if (auto a = g.i16(tag::Advance)) out.advances[g.name] = *a;
     }
+    out.items = test::Glyphs(run->file);
+    out.encoding = test::EncodingOf(run->file);
     return out;
 }
 
@@ -110,6 +118,7 @@ bool IsComposite(const test::FtFont& ft, const std::string& name) {
 
 struct Tally {
     long fonts = 0, glyphs = 0, records = 0, seac = 0, mismatches = 0, evenWidths = 0, noSlot = 0;
+    test::SlotCheck slots;
 };
 
 // The sidebearing move the glyph records add when the first point is not a move.
@@ -125,7 +134,16 @@ void CompareFont(const std::string& font, Tally& tally) {
     ASSERT_TRUE(ft) << font << ": " << ftError;
     Imported im = Import(font, true);
     ASSERT_EQ(im.result, 0) << font << ": " << im.error;
+    test::Disassembly d;
+    std::string dError;
+    ASSERT_TRUE(test::Disassemble(font, d, &dError, ft->glyphCount())) << dError;
     ++tally.fonts;
+    // Every glyph the slot rules give a slot is written under that slot; past the capacity none.
+    const auto slots = test::ExpectedSlots(im.encoding, d.order);
+    test::CheckSlots(font, im.items, d.order, slots, [&](const std::string& name) {
+        test::FtOutline o;
+        return ft->outline(name, o) && o.points.empty() && o.advance == 0 && !IsComposite(*ft, name);
+    }, tally.slots);
     int shown = 0;
     for (const std::string& name : ft->glyphNames()) {
         if (IsComposite(*ft, name)) {
@@ -135,9 +153,11 @@ void CompareFont(const std::string& font, Tally& tally) {
         test::FtOutline o;
         ASSERT_TRUE(ft->outline(name, o)) << font << " " << name;
         const std::vector<Contour> theirs = test::kept::FreeTypeContours(o);
-        // The width from hsbw may be a quotient of div (lmodern: 1725 2 div hsbw): FreeType
-        // rounds 862.5 up, the import rounds halves to the even neighbour.
+        // The width from hsbw may be a quotient of div (lmodern: 1725 2 div hsbw): the written
+        // advance is the exact quotient rounded, halves to even; FreeType rounds halves up.
         const long width = o.advance;
+        const test::GlyphProgram prog = test::RunGlyph(d, name);
+        const long exactWidth = test::RoundHalfEven(prog.width);
         auto it = im.glyphs.find(name);
         if (it == im.glyphs.end()) {
             ++tally.mismatches;
@@ -147,23 +167,20 @@ void CompareFont(const std::string& font, Tally& tally) {
         ++tally.glyphs;
         std::string problem;
         std::vector<Contour> ours = Normalise(ContoursOf(it->second.points, &problem));
-        const long w = it->second.width;
-        const bool halfToEven = w + 1 == width && w % 2 == 0;
-        if (halfToEven) ++tally.evenWidths;
-        bool bad = !problem.empty() || ours != theirs || (w != width && !halfToEven);
+        bool bad = !problem.empty() || ours != theirs || !prog.ok ||
+                   std::lround(std::floor(prog.width + 0.5)) != width;
         std::string where = "builder";
         auto rec = im.records.find(name);
-        if (rec == im.records.end()) {
-            // Glyphs without records: .notdef never gets a slot, an empty glyph of width 0 or
-            // one dropped by SkipEmptyChars is not written, and a font with more glyphs than
-            // the 640 slots of the glyph table leaves the rest out.
-            ++tally.noSlot;
-            const bool full = ft->glyphCount() > 640 && im.records.size() >= 600;
-            if (name != ".notdef" && !ours.empty() && !full) {
-                bad = true;
-                where = "no record 1201";
-            }
+        // Glyphs without records: .notdef, an empty glyph of width 0, or a name past the last
+        // slot; the slot check above holds each of them to the slot rules.
+        if (rec == im.records.end()) ++tally.noSlot;
+        const auto adv = im.advances.find(name);
+        const long w = adv != im.advances.end() ? adv->second : -1;
+        if (!bad && adv != im.advances.end() && w != exactWidth) {
+            bad = true;
+            where = "record 1217";
         }
+        if (w == exactWidth && w != width) ++tally.evenWidths;
         if (!bad && rec != im.records.end()) {
             ++tally.records;
             std::vector<Contour> written = Normalise(ContoursOf(WithoutAddedMove(rec->second, it->second), &problem));
@@ -176,8 +193,9 @@ void CompareFont(const std::string& font, Tally& tally) {
         if (bad) {
             ++tally.mismatches;
             if (shown++ < 3)
-                ADD_FAILURE() << font << " " << name << " (" << where << ") " << problem << "\n ours  " << Show(ours)
-                              << " width " << it->second.width << "\n theirs " << Show(theirs) << " width " << width;
+                ADD_FAILURE() << font << " " << name << " (" << where << ") " << problem << prog.problem << "\n ours  "
+                              << Show(ours) << " width " << w << "\n theirs " << Show(theirs) << " width " << width
+                              << " (charstring width " << prog.width << ", written should be " << exactWidth << ")";
         }
     }
 }
@@ -188,17 +206,23 @@ TEST(OutlinePasted, EveryGlyphMatchesFreeType) {
     WXR_NEED_FONTS(fonts, "fonts-urw-base35");
     WXR_NEED_FONTS(lm, "fonts-lmodern");
     fonts.insert(fonts.end(), lm.begin(), lm.end());
-    // Charter, when texlive-fonts-recommended is installed: accented glyphs made with seac.
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator("/usr/share/fonts/type1/texlive-fonts-recommended", ec)) {
-        const std::string p = e.path().string();
-        if (e.path().extension() == ".pfb" && e.path().filename().string().rfind("bch", 0) == 0) fonts.push_back(p);
-    }
+    // Charter of texlive-fonts-recommended: accented glyphs made with seac.
+    std::vector<std::string> charter;
+    for (const std::string& p : test::RecommendedFonts())
+        if (std::filesystem::path(p).filename().string().rfind("bch", 0) == 0) charter.push_back(p);
+    WXR_NEED_FONTS(charter, "texlive-fonts-recommended (Charter)");
+    WXR_NEED_PROGRAM("t1disasm");
+    fonts.insert(fonts.end(), charter.begin(), charter.end());
     Tally tally;
     for (const std::string& f : fonts) CompareFont(f, tally);
     std::printf("outline comparison: %ld fonts, %ld glyphs compared (%ld also from record 1201, %ld not written: "
-                ".notdef, empty, or beyond the 640 slots), %ld seac glyphs left out, %ld widths of x.5 rounded to even where FreeType rounds up, %ld mismatches\n",
-                tally.fonts, tally.glyphs, tally.records, tally.noSlot, tally.seac, tally.evenWidths, tally.mismatches);
+                ".notdef, empty, or past the last slot), %ld glyphs required by the slot rules, %ld names past the last slot, "
+                "%ld seac glyphs left out, %ld widths of x.5 rounded to even where FreeType rounds up, %ld mismatches\n",
+                tally.fonts, tally.glyphs, tally.records, tally.noSlot, tally.slots.required, tally.slots.beyondCapacity,
+                tally.seac, tally.evenWidths, tally.mismatches);
+    for (const std::string& f : tally.slots.shown) ADD_FAILURE() << f;
+    EXPECT_EQ(tally.slots.failures, 0);
+    EXPECT_GT(tally.slots.beyondCapacity, 0);   // fonts of more glyphs than slots are among them
     EXPECT_EQ(tally.mismatches, 0);
     EXPECT_GT(tally.glyphs, 10000);
 }

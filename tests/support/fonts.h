@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/process.h"
 #include "support/temp_dir.h"
 #include "tools/t1asm/t1asm.h"
 
@@ -41,4 +42,12 @@ bool RequireFonts();
             if (::wxr::test::RequireFonts()) FAIL() << "fonts missing: " << (what); \
             GTEST_SKIP() << "fonts not installed: " << (what);                      \
         }                                                                           \
+    } while (0)
+// In a test body: skips (or fails under WXR_REQUIRE_FONTS=1) when the program is not on PATH.
+#define WXR_NEED_PROGRAM(name)                                                                  \
+    do {                                                                                        \
+        if (!::wxr::test::HaveProgram(name)) {                                                  \
+            if (::wxr::test::RequireFonts()) FAIL() << "program missing: " << (name);           \
+            GTEST_SKIP() << "program not installed: " << (name);                                \
+        }                                                                                       \
     } while (0)

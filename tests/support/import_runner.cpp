@@ -30,6 +30,12 @@ std::unique_ptr<ImportRun> RunImport(const std::string& fontPath,
     job.progress = &run->progress;
     job.messages = &run->messages;
     if (prepare) prepare(job);
+    // The driver clears ErrorText before it returns: the message screen sees the text first.
+    auto keepText = [&job, r = run.get()] {
+        if (!job.ErrorText.empty()) r->errorText = job.ErrorText;
+    };
+    run->progress.onClose = keepText;
+    run->messages.onShow = keepText;
 
     const char* old = std::getenv("TMPDIR");
     std::string saved = old ? old : "";
@@ -39,6 +45,7 @@ std::unique_ptr<ImportRun> RunImport(const std::string& fontPath,
     else ::unsetenv("TMPDIR");
 
     run->errorCode = job.ErrorCode;
+    if (!run->messages.messages.empty()) run->message = run->messages.messages.back();
     run->exchangePath = job.resultPath();
     if (!run->exchangePath.empty())
         run->fileComplete = dump::LoadExchangeFile(run->exchangePath, run->file, run->fileError);
@@ -52,6 +59,14 @@ std::unique_ptr<ImportRun> RunImport(const std::string& fontPath,
         ::closedir(d);
     }
     return run;
+}
+
+std::string ImportRun::why() const {
+    std::string s = "result " + std::to_string(result) + ", error code " + std::to_string(errorCode);
+    if (!errorText.empty()) s += ", error text \"" + errorText + "\"";
+    if (!message.empty()) s += ", message \"" + message + "\"";
+    if (!exchangePath.empty() && !fileComplete) s += ", exchange file unreadable: " + fileError;
+    return s;
 }
 
 }  // namespace wxr::test

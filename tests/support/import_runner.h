@@ -31,6 +31,11 @@ struct ImportRun {
     bool fileComplete = false;          // the file read to its end record
     std::string fileError;              // why it was not, if so
     std::vector<std::string> leftovers; // "ZEZ" files left in the job's TMPDIR besides the result
+    std::string errorText;              // job.ErrorText as the job left it, before the driver cleared it
+    std::string message;                // the last message the job showed the user, if any
+
+    // Why the run ended as it did, for failure reports: result, code, text and message.
+    std::string why() const;
 
     // The screens and the job with its options, header and profile, as the job left them.
     RecordingProgress progress;

@@ -1,6 +1,7 @@
 // Screens that record what a job shows, for in-process tests.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,7 +13,10 @@ namespace wxr::test {
 class RecordingProgress : public ProgressScreen {
 public:
     void open() override { ++opened; }
-    void close() override { ++closed; }
+    void close() override {
+        ++closed;
+        if (onClose) onClose();
+    }
     void setText(ProgressControl control, std::string_view text) override {
         texts.emplace_back(control, std::string(text));
     }
@@ -27,12 +31,17 @@ public:
     long polls = 0;
     long cancelAtPoll = 0;
     std::vector<std::pair<ProgressControl, std::string>> texts;
+    std::function<void()> onClose;   // called when the window closes
 };
 
 class RecordingMessages : public MessageScreen {
 public:
-    void showMessage(std::string_view text) override { messages.emplace_back(text); }
+    void showMessage(std::string_view text) override {
+        if (onShow) onShow();
+        messages.emplace_back(text);
+    }
     std::vector<std::string> messages;
+    std::function<void()> onShow;   // called before each message is kept
 };
 
 }  // namespace wxr::test

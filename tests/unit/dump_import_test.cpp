@@ -8,9 +8,11 @@
 #include <map>
 #include <sstream>
 
+#include "support/charstring_oracle.h"
 #include "support/exchange_records.h"
 #include "support/fonts.h"
 #include "support/freetype_oracle.h"
+#include "support/glyph_slots.h"
 #include "support/import_runner.h"
 #include "support/process.h"
 #include "tools/dump/svg.h"
@@ -53,18 +55,6 @@ std::vector<std::vector<FtPoint>> Contours(const test::FtOutline& o) {
     return out;
 }
 
-bool Near(const std::vector<std::vector<FtPoint>>& a, const std::vector<std::vector<FtPoint>>& b, long tolerance) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t c = 0; c < a.size(); ++c) {
-        if (a[c].size() != b[c].size()) return false;
-        for (std::size_t i = 0; i < a[c].size(); ++i)
-            if (a[c][i].onCurve != b[c][i].onCurve || std::labs(a[c][i].x - b[c][i].x) > tolerance ||
-                std::labs(a[c][i].y - b[c][i].y) > tolerance)
-                return false;
-    }
-    return true;
-}
-
 std::string Show(const std::vector<std::vector<FtPoint>>& cs) {
     std::ostringstream s;
     for (const auto& c : cs) {
@@ -81,15 +71,22 @@ struct Comparison {
     std::string first;    // the first mismatch, shown
 };
 
-// Every glyph of the exchange file against FreeType's outline of the same name.
-Comparison CompareWithFreeType(const std::string& fontPath, const dump::ExchangeFile& file, long tolerance,
+// Every glyph FreeType reads from the font against the exchange file seen through the dump:
+// each glyph the slot rules give a slot is there, with FreeType's outline point for point
+// and the charstring's exact width (a div quotient rounded, halves to even); an empty glyph
+// of width 0 and a name past the last slot are not.
+Comparison CompareWithFreeType(const std::string& fontPath, const dump::ExchangeFile& file,
                                std::vector<std::string>* names = nullptr) {
     Comparison r;
+    auto fail = [&r](const std::string& what) {
+        ++r.mismatches;
+        if (r.first.empty()) r.first = what;
+    };
     std::string error;
     auto ft = test::FtFont::Open(fontPath, &error);
-    if (!ft) {
-        r.mismatches = 1;
-        r.first = "FreeType: " + error;
+    test::Disassembly d;
+    if (!ft || !test::Disassemble(fontPath, d, &error, ft->glyphCount())) {
+        fail(error);
         return r;
     }
     std::vector<std::string> warnings;
@@ -99,23 +96,38 @@ Comparison CompareWithFreeType(const std::string& fontPath, const dump::Exchange
         r.first = warnings.front();
         return r;
     }
+    std::map<std::string, const dump::GlyphShape*> byName;
     for (const auto& g : glyphs) {
         if (names) names->push_back(g.name);
+        if (!byName.emplace(g.name, &g).second) fail(g.name + ": written twice");
+        if (!ft->hasGlyph(g.name)) fail(g.name + ": not a glyph of the font");
+    }
+    const auto slots = test::ExpectedSlots(test::EncodingOf(file), d.order);
+    for (const std::string& name : ft->glyphNames()) {
         test::FtOutline o;
-        if (!ft->outline(g.name, o)) {
-            ++r.mismatches;
-            if (r.first.empty()) r.first = g.name + ": not found by FreeType";
+        if (!ft->outline(name, o)) {
+            fail(name + ": FreeType cannot load it");
             continue;
         }
+        auto it = byName.find(name);
+        const bool slot = slots.count(test::StoredName(name)) > 0;
+        if (!slot || (o.points.empty() && o.advance == 0)) {
+            if (it != byName.end()) fail(name + (slot ? ": an empty glyph of width 0 was written" : ": written past the last slot"));
+            continue;
+        }
+        if (it == byName.end()) {
+            fail(name + ": not in the exchange file (slot " + std::to_string(slots.at(test::StoredName(name))) + ")");
+            continue;
+        }
+        const dump::GlyphShape& g = *it->second;
         ++r.glyphs;
+        const test::GlyphProgram prog = test::RunGlyph(d, name);
+        const long width = test::RoundHalfEven(prog.width);
         auto mine = Contours(g.path);
         auto theirs = Contours(o);
-        if (!Near(mine, theirs, tolerance) || std::labs(g.advance - o.advance) > tolerance) {
-            ++r.mismatches;
-            if (r.first.empty())
-                r.first = g.name + " advance " + std::to_string(g.advance) + " / " + std::to_string(o.advance) +
-                          "\n  dump:     " + Show(mine) + "\n  FreeType: " + Show(theirs);
-        }
+        if (!prog.ok || mine != theirs || g.advance != width || g.slot != slots.at(test::StoredName(name)))
+            fail(g.name + " slot " + std::to_string(g.slot) + " advance " + std::to_string(g.advance) + ", charstring width " +
+                 std::to_string(prog.width) + " " + prog.problem + "\n  dump:     " + Show(mine) + "\n  FreeType: " + Show(theirs));
     }
     return r;
 }
@@ -137,11 +149,11 @@ TEST(DumpImport, SampleOutlinesMatchFreeTypeWithEveryWayOfKeepingSubroutinesAndC
             o.set(opt::PasteComposites, c.pasteComposites);
             o.set(opt::Connections, c.connections);
         });
-        ASSERT_EQ(run->result, 0) << run->errorCode;
+        ASSERT_EQ(run->result, 0) << run->why();
         ASSERT_TRUE(run->fileComplete) << run->fileError;
         EXPECT_TRUE(run->leftovers.empty());
         std::vector<std::string> names;
-        Comparison r = CompareWithFreeType(test::SampleFontPath(), run->file, 0, &names);
+        Comparison r = CompareWithFreeType(test::SampleFontPath(), run->file, &names);
         EXPECT_EQ(r.mismatches, 0) << r.first;
         // .notdef has width 0 and no outline, so it writes nothing.
         EXPECT_EQ(names, (std::vector<std::string>{"space", "A", "V", "T", "o", "period", "acute", "Aacute"}));
@@ -153,7 +165,7 @@ TEST(DumpImport, SampleOutlinesMatchFreeTypeWithEveryWayOfKeepingSubroutinesAndC
 
 TEST(DumpImport, SvgOfTheImportedSampleIsWellFormed) {
     auto run = test::RunImport(test::SampleFontPath());
-    ASSERT_EQ(run->result, 0);
+    ASSERT_EQ(run->result, 0) << run->why();
     test::TempDir dir;
     std::string svg = dir.file("s.svg");
     ASSERT_EQ(test::RunShell(test::ProgramPath("wxr-dump") + " --svg " + svg + " " + run->exchangePath), 0);
@@ -167,13 +179,18 @@ TEST(DumpImport, SvgOfTheImportedSampleIsWellFormed) {
 
 TEST(DumpImport, RealFontOutlinesMatchFreeType) {
     std::vector<std::string> fonts = test::UrwFonts();
-    auto lm = test::LmodernFonts();
+    const auto lm = test::LmodernFonts();
+    const auto ams = test::AmsFonts();
+    const auto recommended = test::RecommendedFonts();
+    WXR_NEED_FONTS(fonts, "fonts-urw-base35");
+    WXR_NEED_FONTS(lm, "fonts-lmodern");
+    WXR_NEED_FONTS(ams, "texlive amsfonts");
+    WXR_NEED_FONTS(recommended, "texlive-fonts-recommended");
+    WXR_NEED_PROGRAM("t1disasm");
     // A spread of the lmodern and amsfonts faces keeps the run short.
     for (std::size_t i = 0; i < lm.size(); i += 6) fonts.push_back(lm[i]);
-    auto ams = test::AmsFonts();
     for (std::size_t i = 0; i < ams.size(); i += 8) fonts.push_back(ams[i]);
-    for (const auto& f : test::RecommendedFonts()) fonts.push_back(f);
-    WXR_NEED_FONTS(fonts, "urw-base35, lmodern or amsfonts");
+    fonts.insert(fonts.end(), recommended.begin(), recommended.end());
     struct Case {
         const char* label;
         bool pasteSubrs, pasteComposites;
@@ -191,12 +208,10 @@ TEST(DumpImport, RealFontOutlinesMatchFreeType) {
                 o.set(opt::PasteComposites, c.pasteComposites);
             });
             if (run->result != 0 || !run->fileComplete) {
-                ADD_FAILURE() << f << ": import gave " << run->result << " " << run->fileError;
+                ADD_FAILURE() << f << ": " << run->why();
                 continue;
             }
-            // One unit of tolerance: a fractional width or coordinate (from div) is rounded
-            // halves-to-even here and halves-up by FreeType.
-            Comparison r = CompareWithFreeType(f, run->file, 1);
+            Comparison r = CompareWithFreeType(f, run->file);
             glyphs += r.glyphs;
             EXPECT_EQ(r.mismatches, 0) << f << ": " << r.mismatches << " of " << r.glyphs
                                        << " glyphs differ, first " << r.first;

@@ -59,7 +59,7 @@ TEST(KeptSubroutineFonts, LeadingMoveAndForwardCallDrawAsFreeTypeDoes) {
     auto ft = test::FtFont::Open(path);
     ASSERT_TRUE(ft);
     auto run = test::RunImport(path);
-    ASSERT_EQ(run->result, 0) << run->job.ErrorText;
+    ASSERT_EQ(run->result, 0) << run->why();
     const auto subrRecords = SubrsOf(run->file);
     EXPECT_EQ(subrRecords.size(), 3u);  // kept, not pasted
     const auto glyphsWritten = test::Glyphs(run->file);  // kept alive: items point into it
@@ -85,7 +85,7 @@ TEST(KeptSubroutineFonts, CallCyclesEndTheImport) {
     const std::string path = test::BuildFont(Font(subrs, glyphSource, 9));
     ASSERT_FALSE(path.empty());
     auto run = test::RunImport(path);
-    ASSERT_EQ(run->result, 0) << run->job.ErrorText;
+    ASSERT_EQ(run->result, 0) << run->why();
     ASSERT_TRUE(run->fileComplete) << run->fileError;
     const auto subrRecords = SubrsOf(run->file);
     EXPECT_EQ(subrRecords.size(), 3u);  // 4, 5 and 6; the call-only cycle of 7 and 8 draws nothing
@@ -116,7 +116,7 @@ TEST(KeptSubroutineFonts, FourHundredAreKeptAndOneMoreStopsTheJob) {
     const std::string keep = test::BuildFont(ManySubrsFont(400));
     ASSERT_FALSE(keep.empty());
     auto run = test::RunImport(keep);
-    ASSERT_EQ(run->result, 0) << run->job.ErrorText;
+    ASSERT_EQ(run->result, 0) << run->why();
     const auto written = SubrsOf(run->file);
     ASSERT_EQ(written.size(), 400u);
     EXPECT_EQ(written.begin()->first, 1);
@@ -133,7 +133,7 @@ TEST(KeptSubroutineFonts, FourHundredAreKeptAndOneMoreStopsTheJob) {
 
     // With subroutines pasted the same font imports.
     auto pasted = test::RunImport(tooMany, [](ImportOptions& o) { o.set(opt::PasteSubrs, true); });
-    EXPECT_EQ(pasted->result, 0) << pasted->job.ErrorText;
+    EXPECT_EQ(pasted->result, 0) << pasted->why();
     EXPECT_TRUE(SubrsOf(pasted->file).empty());
 }
 
@@ -148,7 +148,7 @@ TEST(KeptSubroutineFonts, SubroutineGroupComesAfterTheGlyphsOnlyForTheStandardEn
         const std::string path = test::BuildFont(Font(subrs, glyphs, 5, c.encoding));
         ASSERT_FALSE(path.empty());
         auto run = test::RunImport(path);
-        ASSERT_EQ(run->result, 0) << run->job.ErrorText;
+        ASSERT_EQ(run->result, 0) << run->why();
         const auto tags = test::Tags(run->file.records);
         auto at = [&](std::uint16_t t) { return std::find(tags.begin(), tags.end(), t) - tags.begin(); };
         const auto subrBegin = at(tag::GroupBegin(tag::SubrGroup));
@@ -175,7 +175,7 @@ TEST(KeptSubroutineFonts, SubroutinesThatOnlyCarryStemsGiveTheirStemsToTheGlyphs
     auto ft = test::FtFont::Open(path);
     ASSERT_TRUE(ft);
     auto run = test::RunImport(path);
-    ASSERT_EQ(run->result, 0) << run->job.ErrorText;
+    ASSERT_EQ(run->result, 0) << run->why();
     const auto written = SubrsOf(run->file);
     EXPECT_EQ(written.size(), 1u);   // only 6 draws
     const auto items = test::Glyphs(run->file);

@@ -1,0 +1,377 @@
+#include "support/charstring_oracle.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+
+#include "support/process.h"
+#include "support/temp_dir.h"
+#include "tools/t1asm/t1asm.h"
+
+namespace wxr::test {
+
+bool HaveT1disasm() { return HaveProgram("t1disasm"); }
+
+namespace {
+
+// wxr-t1asm source: "@subr N" and "@glyph NAME" lines, the charstring's tokens after them.
+bool ParseT1asmSource(const std::string& text, Disassembly& d) {
+    std::istringstream in(text);
+    std::string line;
+    std::vector<std::string>* cur = nullptr;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '@' && (line.size() < 2 || line[1] != '@')) {
+            std::istringstream ls(line);
+            std::string directive, arg;
+            ls >> directive >> arg;
+            cur = nullptr;
+            if (directive == "@subr") cur = &d.subrs[std::atoi(arg.c_str())];
+            else if (directive == "@glyph") {
+                if (!d.glyphs.count(arg)) d.order.push_back(arg);
+                cur = &d.glyphs[arg];
+                cur->clear();
+            }
+            continue;
+        }
+        if (!cur) continue;
+        std::istringstream ts(line);
+        for (std::string t; ts >> t;) {
+            if (t[0] == '%') break;
+            cur->push_back(t);
+        }
+    }
+    return !d.glyphs.empty();
+}
+
+bool DisassembleWithT1asm(const std::string& font, Disassembly& d, std::string* error) {
+    d = Disassembly{};
+    bool ok = false;
+    const std::string bytes = ReadFile(font, &ok);
+    std::string source, why;
+    if (!ok || !t1asm::Disassemble(bytes, source, why)) {
+        if (error) *error = "wxr-t1asm cannot disassemble " + font + ": " + why;
+        return false;
+    }
+    return ParseT1asmSource(source, d);
+}
+
+bool DisassembleWithT1disasm(const std::string& font, Disassembly& d, std::string* error) {
+    d = Disassembly{};
+    if (!HaveT1disasm()) {
+        if (error) *error = "t1disasm (t1utils) is not installed";
+        return false;
+    }
+    const std::string cmd = "t1disasm " + ShellQuote(font) + " 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> p(::popen(cmd.c_str(), "r"), ::pclose);
+    if (!p) {
+        if (error) *error = "cannot run t1disasm";
+        return false;
+    }
+    std::string text;
+    std::array<char, 65536> buf;
+    for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p.get())) > 0;) text.append(buf.data(), n);
+    std::istringstream in(text);
+    std::string line;
+    std::vector<std::string>* cur = nullptr;
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        std::string a, b, c;
+        ls >> a >> b >> c;
+        if (a == "dup" && c == "{") {
+            cur = &d.subrs[std::atoi(b.c_str())];
+            continue;
+        }
+        if (a.size() > 1 && a[0] == '/' && b == "{") {
+            const std::string name = a.substr(1);
+            if (!d.glyphs.count(name)) d.order.push_back(name);
+            cur = &d.glyphs[name];
+            cur->clear();
+            continue;
+        }
+        if (a == "}") {
+            cur = nullptr;
+            continue;
+        }
+        if (!cur) continue;
+        std::istringstream ts(line);
+        for (std::string t; ts >> t;) cur->push_back(t);
+    }
+    if (d.glyphs.empty()) {
+        if (error) *error = "t1disasm shows no glyph in " + font;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Disassemble(const std::string& font, Disassembly& d, std::string* error, long glyphCount) {
+    auto complete = [&] { return glyphCount < 0 || static_cast<long>(d.order.size()) == glyphCount; };
+    if (DisassembleWithT1disasm(font, d, error) && complete()) return true;
+    if (DisassembleWithT1asm(font, d, error) && complete()) return true;
+    if (error && error->empty())
+        *error = font + ": the disassembly shows " + std::to_string(d.order.size()) + " glyphs, the font has " +
+                 std::to_string(glyphCount);
+    return false;
+}
+
+long RoundHalfEven(double v) {
+    const double f = std::floor(v);
+    const double diff = v - f;
+    if (diff > 0.5) return static_cast<long>(f) + 1;
+    if (diff < 0.5) return static_cast<long>(f);
+    return std::fmod(f, 2.0) == 0 ? static_cast<long>(f) : static_cast<long>(f) + 1;
+}
+
+namespace {
+
+void AddUnique(std::vector<Stem>& to, Stem s) {
+    for (const Stem& e : to)
+        if (e == s) return;
+    to.push_back(s);
+}
+
+bool Contains(const std::vector<Stem>& in, Stem s) {
+    for (const Stem& e : in)
+        if (e == s) return true;
+    return false;
+}
+
+class Runner {
+public:
+    Runner(const Disassembly& d, GlyphProgram& g) : d_(d), g_(g) { g_.sets.emplace_back(); }
+
+    // False once the program has ended (endchar, seac).
+    bool run(const std::vector<std::string>& code, int depth) {
+        if (depth > 20) {
+            g_.problem = "subroutines nested deeper than 20";
+            return false;
+        }
+        for (std::size_t at = 0; at < code.size(); ++at) {
+            const std::string& t = code[at];
+            // wxr-t1asm spellings: "#long N" pushes N; "#op N", "#esc N", "#byte N" are
+            // operators this reader does not know, which clear the stack.
+            if (t == "#long" && at + 1 < code.size()) {
+                st_.push_back(std::strtod(code[++at].c_str(), nullptr));
+                continue;
+            }
+            if (t[0] == '#') {
+                ++at;
+                st_.clear();
+                continue;
+            }
+            char* end = nullptr;
+            const double num = std::strtod(t.c_str(), &end);
+            if (!t.empty() && end && *end == 0) {
+                st_.push_back(num);
+                continue;
+            }
+            const auto n = st_.size();
+            auto arg = [&](std::size_t k, std::size_t i) { return n >= k ? st_[n - k + i] : 0.0; };
+            if (t == "div" && n >= 2) {
+                st_[n - 2] = st_[n - 1] == 0 ? 0 : st_[n - 2] / st_[n - 1];
+                st_.pop_back();
+                continue;
+            }
+            if (t == "callsubr" && n >= 1) {
+                const int k = static_cast<int>(st_.back());
+                st_.pop_back();
+                const bool replacement = pendingReplacement_;
+                pendingReplacement_ = false;
+                auto it = d_.subrs.find(k);
+                if (it == d_.subrs.end()) continue;
+                if (replacement) beginReplacement();
+                if (replacement) ++inReplacement_;
+                const bool goOn = run(it->second, depth + 1);
+                if (replacement) --inReplacement_;
+                if (!goOn) return false;
+                continue;
+            }
+            if (t == "return") return true;
+            if (t == "callothersubr" && n >= 2) {
+                const int m = static_cast<int>(st_[n - 1]), k = static_cast<int>(st_[n - 2]);
+                st_.resize(n - 2);
+                for (int i = 0; i < k && !st_.empty(); ++i) {
+                    ps_.push_back(st_.back());
+                    st_.pop_back();
+                }
+                if (m == 3) pendingReplacement_ = true;
+                if (m == 1) {
+                    flex_ = true;
+                    flexPoints_.clear();
+                }
+                if (m == 0 && flex_) {
+                    flex_ = false;
+                    if (flexPoints_.size() >= 7) {
+                        draw(false, flexPoints_[3].first, flexPoints_[3].second);
+                        draw(false, flexPoints_[6].first, flexPoints_[6].second);
+                    }
+                }
+                continue;
+            }
+            if (t == "pop") {
+                if (!ps_.empty()) {
+                    st_.push_back(ps_.back());
+                    ps_.pop_back();
+                }
+                continue;
+            }
+            if (t == "setcurrentpoint" || t == "dotsection") {
+                st_.clear();
+                continue;
+            }
+            if (t == "hsbw" && n >= 2) {
+                g_.sbx = x_ = arg(2, 0);
+                y_ = 0;
+                g_.width = arg(2, 1);
+            } else if (t == "sbw" && n >= 4) {
+                g_.sbx = x_ = arg(4, 0);
+                y_ = arg(4, 1);
+                g_.width = arg(4, 2);
+            } else if ((t == "hstem" || t == "vstem") && n >= 2) {
+                stem(t == "hstem", {static_cast<int>(arg(2, 0)), static_cast<int>(arg(2, 1))});
+            } else if ((t == "hstem3" || t == "vstem3") && n >= 6) {
+                for (std::size_t i = 0; i < 6; i += 2)
+                    stem(t == "hstem3", {static_cast<int>(arg(6, i)), static_cast<int>(arg(6, i + 1))});
+            } else if (t == "rmoveto" && n >= 2) {
+                move(arg(2, 0), arg(2, 1));
+            } else if (t == "hmoveto" && n >= 1) {
+                move(arg(1, 0), 0);
+            } else if (t == "vmoveto" && n >= 1) {
+                move(0, arg(1, 0));
+            } else if (t == "rlineto" && n >= 2) {
+                line(arg(2, 0), arg(2, 1));
+            } else if (t == "hlineto" && n >= 1) {
+                line(arg(1, 0), 0);
+            } else if (t == "vlineto" && n >= 1) {
+                line(0, arg(1, 0));
+            } else if (t == "rrcurveto" && n >= 6) {
+                draw(false, x_ + arg(6, 0) + arg(6, 2) + arg(6, 4), y_ + arg(6, 1) + arg(6, 3) + arg(6, 5));
+            } else if (t == "vhcurveto" && n >= 4) {
+                // dy1 dx2 dy2 dx3: the curve ends at (x + dx2 + dx3, y + dy1 + dy2)
+                draw(false, x_ + arg(4, 1) + arg(4, 3), y_ + arg(4, 0) + arg(4, 2));
+            } else if (t == "hvcurveto" && n >= 4) {
+                draw(false, x_ + arg(4, 0) + arg(4, 1), y_ + arg(4, 2) + arg(4, 3));
+            } else if (t == "closepath") {
+            } else if (t == "seac" && n >= 5) {
+                g_.seac = true;
+                g_.asb = arg(5, 0);
+                g_.adx = arg(5, 1);
+                g_.ady = arg(5, 2);
+                g_.bchar = static_cast<int>(arg(5, 3));
+                g_.achar = static_cast<int>(arg(5, 4));
+                finish();
+                return false;
+            } else if (t == "endchar") {
+                finish();
+                return false;
+            }
+            st_.clear();
+        }
+        return true;
+    }
+
+    void finish() {
+        if (waiting_ >= 0 && candidate_) resolve(cx_, cy_);
+        waiting_ = -1;
+    }
+
+private:
+    void stem(bool horizontal, Stem s) {
+        std::vector<Stem>& all = horizontal ? g_.h : g_.v;
+        const bool isNew = !Contains(all, s);
+        AddUnique(all, s);
+        if (inReplacement_ > 0) {
+            AddUnique(horizontal ? g_.sets.back().h : g_.sets.back().v, s);
+            return;
+        }
+        AddUnique(horizontal ? g_.ownH : g_.ownV, s);
+        if (g_.replacements == 0) AddUnique(horizontal ? g_.sets.front().h : g_.sets.front().v, s);
+        else if (isNew) ++g_.lateOwnStems;
+    }
+
+    void beginReplacement() {
+        finish();
+        ++g_.replacements;
+        HintSet s;
+        s.replacement = true;
+        s.opsBefore = nonMoveOps_;
+        g_.sets.push_back(s);
+        waiting_ = static_cast<int>(g_.sets.size()) - 1;
+        candidate_ = false;
+    }
+
+    void resolve(double x, double y) {
+        HintSet& s = g_.sets[static_cast<std::size_t>(waiting_)];
+        s.hasPoint = true;
+        s.x = x;
+        s.y = y;
+        waiting_ = -1;
+    }
+
+    void move(double dx, double dy) {
+        x_ += dx;
+        y_ += dy;
+        if (flex_) {
+            flexPoints_.emplace_back(x_, y_);
+            return;
+        }
+        drawn_ = true;
+        if (waiting_ >= 0) {
+            candidate_ = true;
+            cx_ = x_;
+            cy_ = y_;
+        }
+    }
+
+    void line(double dx, double dy) {
+        if (dx == 0 && dy == 0) return;   // adds no point
+        draw(true, x_ + dx, y_ + dy);
+    }
+
+    void draw(bool /*line*/, double ex, double ey) {
+        if (!drawn_) g_.firstOpIsMove = false;
+        drawn_ = true;
+        ++nonMoveOps_;
+        x_ = ex;
+        y_ = ey;
+        if (waiting_ >= 0) {
+            if (candidate_) resolve(cx_, cy_);
+            else resolve(ex, ey);
+        }
+    }
+
+    const Disassembly& d_;
+    GlyphProgram& g_;
+    std::vector<double> st_, ps_;
+    double x_ = 0, y_ = 0;
+    bool pendingReplacement_ = false;
+    int inReplacement_ = 0;
+    bool flex_ = false;
+    std::vector<std::pair<double, double>> flexPoints_;
+    bool drawn_ = false;
+    long nonMoveOps_ = 0;
+    int waiting_ = -1;
+    bool candidate_ = false;
+    double cx_ = 0, cy_ = 0;
+};
+
+}  // namespace
+
+GlyphProgram RunGlyph(const Disassembly& d, const std::string& name) {
+    GlyphProgram g;
+    auto it = d.glyphs.find(name);
+    if (it == d.glyphs.end()) {
+        g.problem = "no charstring " + name;
+        return g;
+    }
+    Runner r(d, g);
+    if (r.run(it->second, 0)) r.finish();
+    g.ok = g.problem.empty();
+    return g;
+}
+
+}  // namespace wxr::test

@@ -1,0 +1,64 @@
+// What a font's charstrings say, read through t1disasm (t1utils), an independent reader:
+// every glyph's exact width, its stems and its hint sets, computed here from the
+// disassembled programs with the Type 1 stack rules.
+#pragma once
+
+#include <compare>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace wxr::test {
+
+// The decrypted charstrings of a font: subroutines by number, glyphs by name and in
+// CharStrings order.
+struct Disassembly {
+    std::map<int, std::vector<std::string>> subrs;
+    std::map<std::string, std::vector<std::string>> glyphs;
+    std::vector<std::string> order;
+};
+
+bool HaveT1disasm();
+// Through t1disasm; when it shows fewer glyphs than glyphCount (it stops early in some URW
+// fonts), through wxr-t1asm's disassembler instead, which shares no code with the import.
+// False (with error) when neither shows glyphCount glyphs (any number when it is -1).
+bool Disassemble(const std::string& font, Disassembly& d, std::string* error = nullptr, long glyphCount = -1);
+
+struct Stem {
+    int pos = 0, width = 0;   // the stem operator's two operands
+    auto operator<=>(const Stem&) const = default;
+};
+
+// One hint set: the stems that apply from a point of the outline on.
+struct HintSet {
+    std::vector<Stem> h, v;    // in the order they first occur in the set
+    bool replacement = false;  // false: the glyph's stems before any replacement
+    // The first on-curve point drawn after the replacement, in font units (y up).
+    bool hasPoint = false;
+    double x = 0, y = 0;
+    long opsBefore = 0;        // drawing operators run before the replacement
+};
+
+struct GlyphProgram {
+    bool ok = false;
+    std::string problem;
+    double width = 0;          // hsbw/sbw width, a div quotient unrounded
+    double sbx = 0;
+    std::vector<Stem> h, v;    // every stem, first occurrence order, no repeats
+    std::vector<Stem> ownH, ownV;   // the stems outside hint-replacement subroutines
+    std::vector<HintSet> sets;      // sets[0]: before any replacement (may be empty)
+    int replacements = 0;
+    int lateOwnStems = 0;      // new stems outside replacement subroutines after a replacement
+    bool firstOpIsMove = true;
+    bool seac = false;
+    double asb = 0, adx = 0, ady = 0;
+    int bchar = 0, achar = 0;
+};
+
+// Runs the glyph's program with its subroutines in place.
+GlyphProgram RunGlyph(const Disassembly& d, const std::string& name);
+
+// Nearest integer, halves to the even neighbour: how the import rounds a quotient.
+long RoundHalfEven(double v);
+
+}  // namespace wxr::test
