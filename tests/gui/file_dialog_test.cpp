@@ -38,7 +38,8 @@ protected:
 
 TEST_F(PickDialog, TypedPathAndEnterImportsTheFont) {
     WXR_NEED_FONTS(UrwFonts(), "fonts-urw-base35");
-    const std::string font = std::string(kFontDir) + "/NimbusSans-Regular.t1";
+    // A font whose glyphs all fit the glyph table: the import ends without a message.
+    const std::string font = std::string(kFontDir) + "/StandardSymbolsPS.t1";
     auto pick = StartPick();
     unsigned long w = WaitForWindow("I_T1", 20);
     ASSERT_NE(w, 0u) << Err();
@@ -54,7 +55,7 @@ TEST_F(PickDialog, TypedPathAndEnterImportsTheFont) {
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     ASSERT_TRUE(FileExists(dir.file("out.zez")));
     std::string listing = Capture(ShellQuote(ProgramPath("wxr-dump")) + " " + ShellQuote(dir.file("out.zez")));
-    EXPECT_NE(listing.find("NimbusSans-Regular"), std::string::npos);
+    EXPECT_NE(listing.find("StandardSymbolsPS"), std::string::npos);
     // The next dialog starts where this font was found.
     EXPECT_NE(ReadFile(dir.file("gxw.ini")).find(std::string("directory=") + kFontDir + "/*.t1"),
               std::string::npos);
@@ -138,6 +139,11 @@ TEST_F(PickDialog, BrowseOpensTheDetailsAndAListChoiceIsImported) {
         EXPECT_TRUE(PumpUntil([] { return !HelpBalloonShown(); }, 5));
     }
     ClickControl(w, full, 1, 396);
+    // The font has more glyphs than the table holds: the job tells so before the answer.
+    unsigned long note = WaitForWindow("D_MSG", 30);
+    ASSERT_NE(note, 0u) << Out() << Err();
+    EXPECT_EQ(Out(), "");
+    KeyTo(note, "Return");
     ASSERT_EQ(pick->wait(60), 0) << Out() << Err();
     // NimbusSans-Bold, -BoldItalic, -Italic, -Regular: the second one was chosen.
     std::string listing = Capture(ShellQuote(ProgramPath("wxr-dump")) + " " + ShellQuote(dir.file("out.zez")));
