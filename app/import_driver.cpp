@@ -78,8 +78,12 @@ void ClearCompanionErrors(ImportJob& job) {
     job.ErrorText.clear();
 }
 
+// Cancel, or in strict mode an irregular value in a metrics file, ends the job after a
+// companion file; any other failure of a companion file is forgotten.
 bool CancelledDuringCompanions(ImportJob& job) {
-    if (job.ErrorCode == err::Cancelled) {
+    const bool strictStop =
+        job.StrictLevel > 0 && (job.ErrorCode == err::Complaint || job.ErrorCode == err::BadPfm);
+    if (job.ErrorCode == err::Cancelled || strictStop) {
         job.writer.Close();
         return true;
     }
