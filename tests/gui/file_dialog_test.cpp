@@ -96,6 +96,19 @@ TEST_F(PickDialog, CancelAnswersZeroAndEndsTheFilter) {
     auto pick = StartPick();
     w = WaitForWindow("I_T1", 20);
     ASSERT_NE(w, 0u) << Err();
+    // Names that the check refuses: a message, then the dialog is still there.
+    for (const char* bad : {"a b.pfb", "a:font.pfb"}) {   // drives start at c:
+        SCOPED_TRACE(bad);
+        Xdo("windowfocus --sync " + std::to_string(w));
+        Xdo(std::string("type --delay 5 '") + bad + "'");
+        Xdo("key Return");
+        unsigned long message = WaitForWindow("D_SIMPLE", 10);
+        ASSERT_NE(message, 0u);
+        KeyTo(message, "Return");
+        EXPECT_TRUE(PumpUntil([] { return !WindowShown("D_SIMPLE"); }, 5));
+        EXPECT_TRUE(WindowShown("I_T1"));
+    }
+    EXPECT_EQ(Out(), "");
     KeyTo(w, "Escape");
     EXPECT_EQ(pick->wait(30), 1) << Err();
     EXPECT_EQ(Out(), "WM_FILTER_RESULT 0\n");
