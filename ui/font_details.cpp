@@ -124,7 +124,7 @@ std::string DescribeFontFile(std::string_view path) {
         std::int32_t n = 0;
         if (q.ScanNumber(n)) {
             lastNumber = n;
-        } else if (w == "-|" || w == "RD") {
+        } else if (w == "-|") {
             if (lastNumber > 0) q.ReadCharstringBytes(lastNumber);
         } else if (w == "eexec") {
             // A PFA's encrypted part is hexadecimal text: nothing more to find there.
