@@ -1025,9 +1025,14 @@ int DialogImpl::defaultCommand() {
 }
 
 void DialogImpl::show() {
-    if (!window_->shown()) window_->show();
-    else window_->show();
+    bool was = window_->shown() && window_->visible();
+    window_->show();
+    if (was) return;
+    // Drawn before the caller goes on: a job may not look at the display again for a
+    // while. The server maps the window, its first expose is served here.
     Fl::flush();
+    XSync(fl_display, False);
+    pumpPending();
 }
 
 int DialogImpl::runModal() {

@@ -5,6 +5,7 @@
 
 #include <future>
 #include <map>
+#include <set>
 
 #include "gui/gui_support.h"
 #include "platform/screen/dialog.h"
@@ -408,6 +409,161 @@ TEST(MessageText, LongTextsAreCutTo120Characters) {
         std::size_t chars = 0;
         for (unsigned char ch : shown) chars += (ch & 0xC0) != 0x80;
         EXPECT_EQ(chars, c.chars);
+    }
+}
+
+}  // namespace
+}  // namespace wxr
+
+namespace wxr {
+namespace {
+
+// An owner-drawn list, combo boxes and an edit field, with every notification kept.
+class ListDialog : public DialogBase {
+public:
+    static DialogTemplate Template() {
+        DialogTemplate t;
+        t.name = "WXR_LISTS";
+        t.style = ws::Popup | ws::Border;
+        t.cx = 160;
+        t.cy = 100;
+        t.items = {
+            Item(40, "listbox", kChild | ws::TabStop | ws::Border | ws::VScroll | lbs::Notify | lbs::OwnerDrawFixed, 4,
+                 4, 70, 60),
+            Item(50, "combobox", kChild | ws::TabStop | cbs::DropDownList, 80, 4, 70, 60),
+            Item(51, "combobox", kChild | ws::TabStop | cbs::DropDown, 80, 24, 70, 60),
+            Item(60, "edit", kChild | ws::TabStop, 80, 44, 70, 12),
+        };
+        return t;
+    }
+    ListDialog() : DialogBase(nullptr, Template()) {}
+    void onCommand(int id, int code) override { commands.emplace_back(id, code); }
+    void drawItem(Dialog&, DrawItemInfo& item, DrawContext& dc) override {
+        Rgb fill = item.selected ? kBlack : item.data == 1 ? Rgb{255, 0, 0} : Rgb{0, 0, 255};
+        dc.fillRect(item.rect, fill);
+        ++drawn;
+    }
+    bool saw(int id, int code) const {
+        return std::find(commands.begin(), commands.end(), std::pair{id, code}) != commands.end();
+    }
+    std::vector<std::pair<int, int>> commands;
+    int drawn = 0;
+};
+
+TEST(Lists, OwnerDrawnItemsSelectionAndNotifications) {
+    ASSERT_TRUE(ScreenAvailable());
+    ListDialog d;
+    ASSERT_TRUE(d.create());
+    Control& list = *d.item(40);
+    list.addString("red", 1);
+    list.addString("blue", 2);
+    list.addString("Red again", 1);
+    EXPECT_EQ(list.count(), 3);
+    EXPECT_EQ(list.itemData(1), 2);
+    EXPECT_EQ(list.findString(-1, "RED"), 0);
+    EXPECT_EQ(list.findString(0, "red"), 2);
+    list.setItemHeight(16);
+    d.centreOnScreen();
+    d.window()->show();
+    ASSERT_NE(test::WaitForWindow("WXR_LISTS"), 0u);
+    test::PumpFor(0.1);
+    EXPECT_GT(d.drawn, 0);
+    Point o = d.window()->clientOrigin();
+    Rect r = list.rect();
+    test::ScreenShot s = test::TakeScreenShot();
+    EXPECT_EQ(s.at(o.x + r.x + 10, o.y + r.y + 3 + 8), (Rgb{255, 0, 0})) << "item 0 drawn by the owner";
+    EXPECT_EQ(s.at(o.x + r.x + 10, o.y + r.y + 3 + 24), (Rgb{0, 0, 255})) << "item 1";
+
+    test::ClickAt(o.x + r.x + 10, o.y + r.y + 3 + 24);
+    ASSERT_TRUE(test::PumpUntil([&] { return list.currentSelection() == 1; }, 3));
+    EXPECT_TRUE(d.saw(40, lbn::SelChange));
+    test::Xdo("mousemove " + std::to_string(o.x + r.x + 10) + " " + std::to_string(o.y + r.y + 3 + 40) +
+              " click --repeat 2 --delay 60 1");
+    ASSERT_TRUE(test::PumpUntil([&] { return d.saw(40, lbn::DblClk); }, 3));
+    EXPECT_EQ(list.currentSelection(), 2);
+
+    Control& choice = *d.item(50);
+    for (const char* t : {"A:", "C:", "D:"}) choice.addString(t, t[0]);
+    choice.setCurrentSelection(1);
+    EXPECT_EQ(choice.text(), "C:");
+    EXPECT_EQ(choice.itemData(2), 'D');
+
+    Control& field = *d.item(60);
+    field.focus();
+    test::PumpFor(0.05);
+    d.commands.clear();
+    test::Xdo("type --delay 20 ab/c");
+    ASSERT_TRUE(test::PumpUntil([&] { return field.text() == "ab/c"; }, 3)) << field.text();
+    EXPECT_TRUE(d.saw(60, en::Change));
+
+    Control& editable = *d.item(51);
+    editable.addString("one/two");
+    editable.focus();
+    test::PumpFor(0.05);
+    test::Xdo("type --delay 20 x");
+    ASSERT_TRUE(test::PumpUntil([&] { return d.saw(51, cbn::EditChange); }, 3));
+    EXPECT_EQ(editable.text(), "x");
+    EXPECT_EQ(editable.itemText(0), "one/two") << "menu marks in item texts are kept";
+}
+
+}  // namespace
+}  // namespace wxr
+
+namespace wxr {
+namespace {
+
+TEST_F(Controls, HeldSpinButtonRepeatsFasterAfterTheSixthTick) {
+    C(10).setText("0");
+    Rect arrows = Place(1010);
+    test::Xdo("mousemove " + std::to_string(arrows.x + 7) + " " + std::to_string(arrows.y + 3) + " mousedown 1");
+    // The values the field takes: after the press 1, ticks 2 to 6 add one, ticks 7 to 13
+    // two. A late pump may see two ticks at once, but never a value off this road.
+    const std::set<int> road{0, 1, 2, 3, 4, 5, 6, 8, 10, 12, 14, 16, 18, 20, 23, 26, 29, 32};
+    std::vector<int> values;
+    test::PumpUntil([&] {
+        int v = std::atoi(C(10).text().c_str());
+        if (values.empty() || v != values.back()) values.push_back(v);
+        return v >= 14;
+    }, 6);
+    test::Xdo("mouseup 1");
+    ASSERT_TRUE(test::PumpUntil([&] { return C(10).hasFocus(); }, 3));
+    ASSERT_GE(values.back(), 14);
+    for (int v : values) EXPECT_TRUE(road.count(v) != 0) << "value " << v;
+    EXPECT_GE(values.size(), 6u) << "one value per tick, mostly";
+}
+
+TEST(RadioButtons, AutomaticRadioButtonsOfAGroupHoldOneMark) {
+    ASSERT_TRUE(ScreenAvailable());
+    DialogTemplate t;
+    t.name = "WXR_RADIO";
+    t.style = ws::Popup;
+    t.cx = 100;
+    t.cy = 60;
+    constexpr std::uint32_t radio = kChild | ws::TabStop | bs::AutoRadioButton;
+    t.items = {Item(30, "button", radio | ws::Group, 4, 4, 80, 12, "Read"),
+               Item(31, "button", radio, 4, 18, 80, 12, "Ignore"),
+               Item(32, "button", radio, 4, 32, 80, 12, "&Paste"),
+               Item(33, "button", radio | ws::Group, 4, 46, 80, 12, "Other group")};
+    DialogBase d(nullptr, t);
+    ASSERT_TRUE(d.create());
+    ASSERT_NE(dynamic_cast<PictureRadioButton*>(d.item(31)->behavior()), nullptr);
+    d.item(30)->setChecked(1);
+    d.item(33)->setChecked(1);
+    d.window()->show();
+    ASSERT_NE(test::WaitForWindow("WXR_RADIO"), 0u);
+    Point o = d.window()->clientOrigin();
+    Rect r = d.item(32)->rect();
+    test::ClickAt(o.x + r.x + 5, o.y + r.y + r.h / 2);
+    ASSERT_TRUE(test::PumpUntil([&] { return d.item(32)->checked() == 1; }, 3));
+    EXPECT_EQ(d.item(30)->checked(), 0);
+    EXPECT_EQ(d.item(31)->checked(), 0);
+    EXPECT_EQ(d.item(33)->checked(), 1) << "another group keeps its mark";
+    test::PumpFor(0.1);
+    const Picture* strip = LoadPicture("BMP_RADIOBUTTON");
+    test::ScreenShot s = test::TakeScreenShot();
+    for (auto [id, frame] : {std::pair{30, 0}, std::pair{31, 0}, std::pair{32, 1}, std::pair{33, 1}}) {
+        Rect b = d.item(id)->rect();
+        EXPECT_EQ(ShownFrame(s, *strip, 6, o.x + b.x, o.y + b.y + (b.h - strip->height) / 2), frame) << id;
     }
 }
 
