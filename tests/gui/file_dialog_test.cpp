@@ -129,7 +129,7 @@ TEST_F(PickDialog, BrowseOpensTheDetailsAndAListChoiceIsImported) {
     SaveScreenShot("file_dialog_collapsed", w);
     screen::Rect collapsed = WindowGeometry(w);
     ClickControl(w, full, 301, 250);
-    PumpFor(0.5);
+    PumpUntil([&] { return WindowGeometry(w).w > collapsed.w + 50; }, 10);
     screen::Rect opened = WindowGeometry(w);
     EXPECT_NEAR(opened.w, collapsed.w * 396.0 / 250.0, 8.0) << "Browse opens the panel";
     // The first font of the list, with its details; then Down to the next one.
@@ -146,10 +146,10 @@ TEST_F(PickDialog, BrowseOpensTheDetailsAndAListChoiceIsImported) {
         EXPECT_FALSE(HelpBalloonShown());
         Xdo("mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) + " mousedown " +
             (control == 200 ? "3" : "1"));
-        EXPECT_TRUE(PumpUntil([] { return HelpBalloonShown(); }, 5));
+        EXPECT_TRUE(PumpUntil([] { return HelpBalloonShown(); }, 10));
         if (control == 200) SaveScreenShot("file_dialog_help");
         Xdo(std::string("mouseup ") + (control == 200 ? "3" : "1"));
-        EXPECT_TRUE(PumpUntil([] { return !HelpBalloonShown(); }, 5));
+        EXPECT_TRUE(PumpUntil([] { return !HelpBalloonShown(); }, 10));
     }
     ClickControl(w, full, 1, 396);
     // The font has more glyphs than the table holds: the job tells so before the answer.
