@@ -65,11 +65,12 @@ void Value(std::vector<DialogItem>& v, std::uint16_t id, const char* label, int 
     v.push_back(Item(id, "static", kChild | ss::LeftNoWordWrap | ss::NoPrefix, x, y, cx, 9));
 }
 
-// One detail list: a drop-down list that only shows values, with its label.
+// One detail list: a drop-down list that only shows values, with its label. It is no
+// tab stop: the keyboard passes it by.
 void List(std::vector<DialogItem>& v, std::uint16_t id, const char* label, int y, int x, int cx, int labelX,
           int labelCx) {
     v.push_back(Label(static_cast<std::uint16_t>(id + 200), labelX, y + 2, labelCx, label));
-    v.push_back(Item(id, "combobox", kTab | ws::VScroll | cbs::DropDownList, x, y, cx, 70));
+    v.push_back(Item(id, "combobox", kChild | ws::VScroll | cbs::DropDownList, x, y, cx, 70));
 }
 
 std::vector<DialogItem> DetailsPanel() {

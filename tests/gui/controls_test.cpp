@@ -525,6 +525,13 @@ TEST_F(Controls, HeldSpinButtonRepeatsFasterAfterTheSixthTick) {
         if (values.empty() || v != values.back()) values.push_back(v);
         return v >= 14;
     }, 6);
+    // The pressed arrow is shown inverted while held, the other one as it is.
+    Picture inverted = *LoadPicture("SCR_BMPT");
+    for (Rgb& px : inverted.pixels) px = {std::uint8_t(255 - px.r), std::uint8_t(255 - px.g), std::uint8_t(255 - px.b)};
+    test::PumpFor(0.03);
+    test::ScreenShot held = test::TakeScreenShot();
+    EXPECT_EQ(ShownFrame(held, inverted, 1, arrows.x, arrows.y), 0);
+    EXPECT_EQ(ShownFrame(held, *LoadPicture("SCR_BMPB"), 1, arrows.x, arrows.bottom() - 12), 0);
     test::Xdo("mouseup 1");
     ASSERT_TRUE(test::PumpUntil([&] { return C(10).hasFocus(); }, 3));
     ASSERT_GE(values.back(), 14);

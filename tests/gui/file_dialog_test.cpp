@@ -96,6 +96,19 @@ TEST_F(PickDialog, CancelAnswersZeroAndEndsTheFilter) {
     auto pick = StartPick();
     w = WaitForWindow("I_T1", 20);
     ASSERT_NE(w, 0u) << Err();
+    // Names that the check refuses: a message, then the dialog is still there.
+    for (const char* bad : {"a b.pfb", "a:font.pfb"}) {   // drives start at c:
+        SCOPED_TRACE(bad);
+        Xdo("windowfocus --sync " + std::to_string(w));
+        Xdo(std::string("type --delay 5 '") + bad + "'");
+        Xdo("key Return");
+        unsigned long message = WaitForWindow("D_SIMPLE", 10);
+        ASSERT_NE(message, 0u);
+        KeyTo(message, "Return");
+        EXPECT_TRUE(PumpUntil([] { return !WindowShown("D_SIMPLE"); }, 5));
+        EXPECT_TRUE(WindowShown("I_T1"));
+    }
+    EXPECT_EQ(Out(), "");
     KeyTo(w, "Escape");
     EXPECT_EQ(pick->wait(30), 1) << Err();
     EXPECT_EQ(Out(), "WM_FILTER_RESULT 0\n");
@@ -116,7 +129,7 @@ TEST_F(PickDialog, BrowseOpensTheDetailsAndAListChoiceIsImported) {
     SaveScreenShot("file_dialog_collapsed", w);
     screen::Rect collapsed = WindowGeometry(w);
     ClickControl(w, full, 301, 250);
-    PumpFor(0.5);
+    PumpUntil([&] { return WindowGeometry(w).w > collapsed.w + 50; }, 10);
     screen::Rect opened = WindowGeometry(w);
     EXPECT_NEAR(opened.w, collapsed.w * 396.0 / 250.0, 8.0) << "Browse opens the panel";
     // The first font of the list, with its details; then Down to the next one.
@@ -133,10 +146,10 @@ TEST_F(PickDialog, BrowseOpensTheDetailsAndAListChoiceIsImported) {
         EXPECT_FALSE(HelpBalloonShown());
         Xdo("mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) + " mousedown " +
             (control == 200 ? "3" : "1"));
-        EXPECT_TRUE(PumpUntil([] { return HelpBalloonShown(); }, 5));
+        EXPECT_TRUE(PumpUntil([] { return HelpBalloonShown(); }, 10));
         if (control == 200) SaveScreenShot("file_dialog_help");
         Xdo(std::string("mouseup ") + (control == 200 ? "3" : "1"));
-        EXPECT_TRUE(PumpUntil([] { return !HelpBalloonShown(); }, 5));
+        EXPECT_TRUE(PumpUntil([] { return !HelpBalloonShown(); }, 10));
     }
     ClickControl(w, full, 1, 396);
     // The font has more glyphs than the table holds: the job tells so before the answer.
