@@ -3,6 +3,10 @@
 // the brief form for the user level.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "gui/dialog_driving.h"
 #include "gui/gui_support.h"
 #include "hostlib/dialog_templates.h"
@@ -22,10 +26,23 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(dir.path().empty());
         ASSERT_TRUE(WriteFile(dir.file("gxw.ini"), "[Type1Import]\n"));
+        ASSERT_EQ(::mkdir(dir.file("tmp").c_str(), 0700), 0);
+    }
+    // After the end: no window, shared block or temporary file of the filter is left.
+    void ExpectClean() const {
+        for (const char* sub : {"rt", "tmp"}) {
+            std::error_code ec;
+            int left = 0;
+            for (auto it = std::filesystem::directory_iterator(dir.file(sub), ec);
+                 !ec && it != std::filesystem::directory_iterator(); ++it)
+                ++left;
+            EXPECT_EQ(left, 0) << sub;
+        }
     }
     // Starts `wxr-host pick -o out.zez` with its own profile and runtime directory.
     std::unique_ptr<BackgroundProgram> StartPick() {
-        std::string cmd = "WXR_PROFILE=" + ShellQuote(dir.file("gxw.ini")) + " WXR_RUNTIME_DIR=" +
+        std::string cmd = "TMPDIR=" + ShellQuote(dir.file("tmp")) + " WXR_PROFILE=" + ShellQuote(dir.file("gxw.ini")) +
+                          " WXR_RUNTIME_DIR=" +
                           ShellQuote(dir.file("rt")) + " exec " + ShellQuote(ProgramPath("wxr-host")) +
                           " pick -o " + ShellQuote(dir.file("out.zez"));
         return std::make_unique<BackgroundProgram>(cmd, dir.file("stdout"), dir.file("stderr"));
@@ -60,6 +77,7 @@ TEST_F(PickDialog, TypedPathAndEnterImportsTheFont) {
     EXPECT_NE(ReadFile(dir.file("gxw.ini")).find(std::string("directory=") + kFontDir + "/*.t1"),
               std::string::npos);
     EXPECT_FALSE(WindowShown("I_T1"));
+    ExpectClean();
 }
 
 TEST_F(PickDialog, CancelAnswersZeroAndEndsTheFilter) {
@@ -113,6 +131,7 @@ TEST_F(PickDialog, CancelAnswersZeroAndEndsTheFilter) {
     EXPECT_EQ(pick->wait(30), 1) << Err();
     EXPECT_EQ(Out(), "WM_FILTER_RESULT 0\n");
     EXPECT_FALSE(FileExists(dir.file("out.zez")));
+    ExpectClean();
 }
 
 TEST_F(PickDialog, BrowseOpensTheDetailsAndAListChoiceIsImported) {
