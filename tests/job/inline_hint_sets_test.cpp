@@ -46,7 +46,7 @@ std::string Font(const Form& form, const std::string& glyph) {
            "/RD{string currentfile exch readstring pop}executeonly def\n"
            "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n"
            "/password 5839 def\n/MinFeature{16 16}def\n/lenIV 4 def\n"
-           "/Subrs 7 array\n"
+           "/Subrs 8 array\n"
            "@subr 0\n3 0 callothersubr pop pop setcurrentpoint return\n"
            "@subr 1\n0 1 callothersubr return\n"
            "@subr 2\n0 2 callothersubr return\n"
@@ -54,6 +54,7 @@ std::string Font(const Form& form, const std::string& glyph) {
            "@subr 4\n" + std::string(form.subr4) + "\n"
            "@subr 5\n300 40 vstem return\n"                 // a hint subroutine of its own
            "@subr 6\n600 30 hstem 500 20 vstem return\n"    // an ordinary subroutine stating stems
+           "@subr 7\n" + std::string(form.replace) + " return\n"   // replaces hints for its caller
            "@text\nND\n2 index /CharStrings 2 dict dup begin\n"
            "@glyph .notdef\n0 0 hsbw endchar\n"
            "@glyph A\n" + glyph + "\n"
@@ -184,6 +185,10 @@ const Case kCases[] = {
      "20 600 hsbw 0 50 hstem 100 0 rmoveto 200 0 rlineto R 400 50 hstem 6 callsubr 0 300 rlineto "
      "5 1 3 callothersubr pop callsubr -200 0 rlineto closepath endchar",
      "first h0/50 | 3: h400/50 h600/30 v500/20 | 4: v300/40"},
+    {"a subroutine the glyph calls replaces hints: the stems after the call form the set",
+     "20 600 hsbw 0 50 hstem 100 0 rmoveto 200 0 rlineto 7 callsubr 400 50 hstem 0 300 rlineto "
+     "closepath endchar",
+     "first h0/50 | 3: h400/50"},
 };
 
 TEST(InlineHintSets, AReplacementThroughTheEmptySubroutine3StartsASetOfTheStemsAfterIt) {
