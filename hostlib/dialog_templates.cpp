@@ -1,4 +1,5 @@
 #include "hostlib/dialog_templates.h"
+#include "app/text.h"
 
 #include <cctype>
 #include <vector>
@@ -160,14 +161,6 @@ const std::vector<DialogTemplate>& Templates() {
         return v;
     }();
     return all;
-}
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 }  // namespace
