@@ -143,6 +143,46 @@ bool ReadMap(const std::vector<std::uint16_t>& words, const Stems& hh, const Ste
     return true;
 }
 
+// What a map does point by point on points 1 to lastPoint: the first set applies from point 1,
+// of two sets from one point the second, a set from past the last point never; stems sorted.
+std::vector<MapSet> Effective(std::vector<MapSet> sets, int lastPoint) {
+    std::vector<MapSet> out;
+    for (MapSet& s : sets) {
+        s.point = std::max(s.point, 1);
+        if (s.point > lastPoint) continue;
+        s.h = Sorted(s.h);
+        s.v = Sorted(s.v);
+        if (!out.empty() && out.back().point == s.point) out.pop_back();
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+// A written glyph's sets as they apply, its points moved by `points` and its stems by (dx, dy);
+// one set of all its hints from its first point when it has no map.
+std::vector<MapSet> PlacedSets(const test::Item& g, int points, int dx, int dy) {
+    const Stems hh = HStems(g), vh = VAbsolute(g);
+    std::vector<MapSet> sets;
+    std::string why;
+    const test::Record* m = g.find(tag::HintMap);
+    if (!m || !ReadMap(test::WordsOf(m->payload), hh, vh, sets, why)) sets = {MapSet{1, hh, vh}};
+    const test::Record* p = g.find(tag::Points);
+    sets = Effective(sets, p ? static_cast<int>(p->payload.size() / 5) : 0);
+    for (MapSet& s : sets) {
+        s.point += points;
+        s.h = Shifted(s.h, dy);
+        s.v = Shifted(s.v, dx);
+    }
+    if (hh.empty() && vh.empty()) sets.clear();
+    return sets;
+}
+
+std::string Show(const std::vector<MapSet>& sets) {
+    std::ostringstream o;
+    for (const MapSet& m : sets) o << " [" << m.point << ": h" << Show(m.h) << " v" << Show(m.v) << "]";
+    return o.str();
+}
+
 // The sets the charstring states, as the map must carry them: the glyph's own stems first
 // (with subroutines kept, the stems it states after a replacement join them), then one set per
 // replacement (with subroutines pasted, joined by such stems); of two replacements with
@@ -314,22 +354,6 @@ void CheckGlyph(const std::string& where, const test::Item& g, const test::Glyph
     }
 }
 
-// The hints of a written glyph that apply to some point: those of its map's sets, a first set
-// that a set from point 1 replaces at once left out; all of them without a map.
-Stems Applying(const test::Item& g, bool horizontal) {
-    const Stems hh = HStems(g), vh = VAbsolute(g);
-    const test::Record* m = g.find(tag::HintMap);
-    std::vector<MapSet> sets;
-    std::string why;
-    if (!m || !ReadMap(test::WordsOf(m->payload), hh, vh, sets, why)) return horizontal ? hh : vh;
-    Stems out;
-    for (std::size_t i = 0; i < sets.size(); ++i) {
-        if (sets[i].point == 0 && i + 1 < sets.size() && sets[i + 1].point == 1) continue;
-        out = Joined(out, horizontal ? sets[i].h : sets[i].v);
-    }
-    return out;
-}
-
 void CheckComposite(const std::string& where, const test::Item& g, const test::FtFont& ft, const std::string& name,
                     const Outcome& o, HintMode mode, Tally& t) {
     std::string base, accent;
@@ -362,8 +386,7 @@ void CheckComposite(const std::string& where, const test::Item& g, const test::F
         if (!hh.empty() || !vh.empty()) t.fail(where + ": no hint map for a composite with hints");
         return;
     }
-    // The map names only the composite's hints, and every hint that applies somewhere in a
-    // component applies somewhere in the composite.
+    // The map names only the composite's hints.
     ++t.compositeMaps;
     std::vector<MapSet> sets;
     std::string why;
@@ -371,22 +394,19 @@ void CheckComposite(const std::string& where, const test::Item& g, const test::F
         t.fail(where + ": composite hint map: " + why);
         return;
     }
-    Stems seenH, seenV;
-    for (const MapSet& s : sets) {
-        seenH = Joined(seenH, s.h);
-        seenV = Joined(seenV, s.v);
-    }
-    const Stems needH = Joined(Applying(*b->second, true), Shifted(Applying(*a->second, true), dy));
-    const Stems needV = Joined(Applying(*b->second, false), Shifted(Applying(*a->second, false), dx));
-    auto covers = [](const Stems& seen, const Stems& need) {
-        const Stems s = Sorted(seen);
-        for (const Stem& e : need)
-            if (!std::binary_search(s.begin(), s.end(), e)) return false;
-        return true;
-    };
-    if (!covers(seenH, needH) || !covers(seenV, needV))
-        t.fail(where + " (" + base + " + " + accent + "): composite hint map leaves hints out: h" + Show(Sorted(seenH)) +
-               " of" + Show(Sorted(needH)) + ", v" + Show(Sorted(seenV)) + " of" + Show(Sorted(needV)));
+    const test::Record* bp = b->second->find(tag::Points);
+    const int nb = bp ? static_cast<int>(bp->payload.size() / 5) : 0;
+    // Point by point, the composite's hints are the base's on the base's points and the
+    // accent's, moved with it, on the accent's points.
+    std::vector<MapSet> want = PlacedSets(*b->second, 0, 0, 0);
+    for (MapSet& m : PlacedSets(*a->second, nb, dx, dy)) want.push_back(std::move(m));
+    const test::Record* cp = g.find(tag::Points);
+    const std::vector<MapSet> got = Effective(sets, cp ? static_cast<int>(cp->payload.size() / 5) : 0);
+    bool same = got.size() == want.size();
+    for (std::size_t i = 0; same && i < got.size(); ++i)
+        same = got[i].point == want[i].point && got[i].h == want[i].h && got[i].v == want[i].v;
+    if (!same)
+        t.fail(where + " (" + base + " + " + accent + "): composite hint sets\n  map  " + Show(got) + "\n  parts" + Show(want));
 }
 
 std::vector<std::string> HintFonts() {
