@@ -13,6 +13,8 @@
 #include "app/preferences.h"
 #include "hostlib/bhex.h"
 #include "platform/files.h"
+#include "platform/leftovers.h"
+#include "platform/signals.h"
 #include "platform/profile.h"
 #include "platform/runtime_dir.h"
 #include "ui/screens.h"
@@ -20,6 +22,23 @@
 namespace wxr {
 
 namespace {
+
+// The progress screen of the filter: Cancel is also a Ctrl-C, SIGTERM or SIGHUP.
+class SignalCancelScreen : public ProgressScreen {
+public:
+    explicit SignalCancelScreen(std::unique_ptr<ProgressScreen> inner) : inner_(std::move(inner)) {}
+    void open() override { inner_->open(); }
+    void close() override { inner_->close(); }
+    void setText(ProgressControl c, std::string_view t) override { inner_->setText(c, t); }
+    bool pumpCancel() override {
+        bool pressed = inner_->pumpCancel();
+        bool interrupted = TakeInterrupt();
+        return pressed || interrupted || EndRequested();
+    }
+
+private:
+    std::unique_ptr<ProgressScreen> inner_;
+};
 
 void PrintUsage() {
     std::printf(
@@ -45,14 +64,17 @@ int FilterMain(int argc, const char* const* argv) {
         return 0;
     }
 
-    // 1, 2: the profile's place, the built-in option defaults, no result yet.
+    // A write to a closed pipe is an ordinary error; stop signals become requests.
+    CatchStopSignals();
+
+    // The profile's place, the built-in option defaults, no result yet.
     Profile profile(Profile::DefaultPath(ProgramDirectory()));
     ImportOptions options = ImportOptions::Defaults();
-    // 3: the host library's start-up call (no effect).
+    // The host library's start-up call (no effect).
     std::uint8_t scratch[256] = {};
     BHEX(scratch, 1);
 
-    // 5, 6: an empty line, a bad first token or no such window end quietly.
+    // An empty line, a bad first token or no such window end quietly.
     CommandLine cl = ParseCommandLine(JoinArguments(argc, argv));
     if (cl.kind == CommandLine::Kind::Quiet) return 0;
     std::string why;
@@ -62,11 +84,12 @@ int FilterMain(int argc, const char* const* argv) {
     }
     Hwnd host = HostWindowOf(cl);
     if (host == 0) return 0;
+    KeepHeldList();  // so that the host can clean up after a filter that was killed
 
-    // 7: the font header for the whole run (the keyword table is static data).
+    // The font header for the whole run (the keyword table is static data).
     auto header = std::make_unique<FontHeader>();
     auto job = std::make_unique<ImportJob>();
-    auto progress = MakeProgressScreen();
+    auto progress = std::make_unique<SignalCancelScreen>(MakeProgressScreen());
     auto messages = MakeMessageScreen();
     job->options = &options;
     job->header = header.get();
@@ -75,14 +98,14 @@ int FilterMain(int argc, const char* const* argv) {
     job->messages = messages.get();
     job->setResultPath("");
 
-    // 8: FilterMainWindow.
+    // FilterMainWindow.
     HostLink link(*job, host);
     if (!link.open()) {
         std::fprintf(stderr, "wxr: cannot create the filter's window in the runtime directory\n");
         return 1;
     }
 
-    // 9: the command line.
+    // The command line.
     [[maybe_unused]] std::string lastDirectory = ReadLastDirectory(profile);  // where the file dialog starts
     ReadPreferences(options, profile);
     if (cl.kind == CommandLine::Kind::Job)
@@ -90,7 +113,7 @@ int FilterMain(int argc, const char* const* argv) {
     else
         link.runFileDialogPath();
 
-    // 10: the message loop, until WM_FILTER_QUIT or the host is gone.
+    // The message loop, until WM_FILTER_QUIT or the host is gone.
     link.messageLoop();
     return 0;
 }

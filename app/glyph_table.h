@@ -3,17 +3,82 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/text.h"
 
 namespace wxr {
 
-constexpr int kGlyphTableSize = 641;     // entries 0..640
-constexpr int kNameSlots = 741;          // slots 0..740; 0..255 are the encoding
+// The glyph slots a job hands out by default: 1..640, with GlyphTable entries 0..640.
+constexpr int kDefaultMaxGlyphs = 640;
+// The largest slot number a glyph can get (slot numbers are 16-bit signed values).
+constexpr int kMaxGlyphsLimit = 32767;
+constexpr int kGlyphTableSize = kDefaultMaxGlyphs + 1;   // default entries 0..640
+constexpr int kNameSlots = 741;                         // default slots 0..740; 0..255 are the encoding
 
 using GlyphName = FixedText<30>;
-using NameTable = std::array<GlyphName, kNameSlots>;
+// A glyph name as the font spells it, before it is cut to a slot's 30 characters.
+using WholeGlyphName = FixedText<255>;
+
+// A table of glyph names by slot. Each slot stores its name cut to 30 characters (the
+// form written to the exchange file) and remembers the whole name, which is what the
+// lookups compare. An index by whole name keeps the lookups of the first matching slot
+// and of the first empty slot free of linear searches.
+class NameTable {
+public:
+    explicit NameTable(std::size_t slots = kNameSlots);
+
+    std::size_t size() const { return stored_.size(); }
+    // The stored name of a slot (at most 30 characters).
+    const GlyphName& operator[](std::size_t i) const { return stored_[i]; }
+    // Direct access to a stored name: the lookups rebuild their index before the next use.
+    GlyphName& operator[](std::size_t i) {
+        dirty_ = true;
+        return stored_[i];
+    }
+    const GlyphName* begin() const { return stored_.data(); }
+    const GlyphName* end() const { return stored_.data() + stored_.size(); }
+    GlyphName* begin() { dirty_ = true; return stored_.data(); }
+    GlyphName* end() { dirty_ = true; return stored_.data() + stored_.size(); }
+
+    // The slot's whole name: the stored name unless a longer one was assigned.
+    std::string_view whole(std::size_t i) const;
+    // Stores name in slot i (cut to 30 characters) and remembers it whole.
+    void assign(std::size_t i, std::string_view name);
+    void clear(std::size_t i);
+    void clearAll();
+    // Gives the slot's name its closing zero byte (the stored form has no room for one
+    // when it holds 30 characters; the whole name gets it all the same).
+    void closeWithZero(std::size_t i);
+
+    // The first slot 0..last whose whole name equals name, or -1. Empty names never match.
+    int find(std::string_view name, int last);
+    // The first empty slot from..to, or -1.
+    int firstEmpty(int from, int to);
+
+private:
+    struct Entry {
+        int first = 0;   // the first slot holding the name
+        int count = 0;   // how many slots hold it
+    };
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    void index(std::size_t i);     // adds slot i's whole name to the index
+    void unindex(std::size_t i);   // takes it out before the slot changes
+    void rebuild();
+
+    std::vector<GlyphName> stored_;
+    std::vector<std::string> longer_;   // whole names longer than the stored form, else empty
+    std::unordered_map<std::string, Entry, Hash, std::equal_to<>> first_;
+    std::vector<std::uint64_t> used_;   // one bit per non-empty slot
+    bool dirty_ = false;
+};
 
 // A hint replacement seen in a glyph: point count at that moment and the hint subroutine.
 struct HintReplacement {
@@ -35,8 +100,14 @@ struct GlyphEntry {
     std::int16_t sidebearing = 0;
     std::vector<HintReplacement> hintReplacements;
     std::uint32_t hintMapPos = 0; std::uint16_t hintMapLen = 0;
+    // Record 1201 opens with the added sidebearing move: its hint map counts that point too.
+    bool addedMove = false;
+    bool written = false;          // the glyph's records were written
 };
 
-using GlyphTable = std::array<GlyphEntry, kGlyphTableSize>;
+// Entries 0..MaxGlyphs (641 entries by default).
+struct GlyphTable : std::vector<GlyphEntry> {
+    explicit GlyphTable(std::size_t entries = kGlyphTableSize) : std::vector<GlyphEntry>(entries) {}
+};
 
 }  // namespace wxr

@@ -12,10 +12,18 @@
 
 #include "app/import_driver.h"
 #include "app/job.h"
+#include "app/preferences.h"
 #include "hostlib/pcharstr.h"
+#include "platform/files.h"
 #include "platform/global_memory.h"
+#include "platform/signals.h"
 
 namespace wxr {
+
+namespace {
+// How long the host may take to handle WM_FILTER_STARTED or WM_FILTER_RESULT.
+constexpr int kHostAnswerMs = 10000;
+}  // namespace
 
 CommandLine ParseCommandLine(std::string_view line) {
     CommandLine cl;
@@ -62,6 +70,10 @@ bool HostLink::open() {
     self_ = CreateMessageWindow([this](Hwnd, std::uint16_t msg, std::uint16_t wParam, std::uint32_t lParam) {
         return handleMessage(msg, wParam, lParam);
     });
+    // The host is the program that owns its window now: only its messages are served, and
+    // the answers go to it alone, not to whoever holds that handle after it.
+    hostPid_ = WindowOwner(host_);
+    if (self_ != 0 && hostPid_ != 0) RestrictWindowPeer(self_, hostPid_);
     return self_ != 0;
 }
 
@@ -75,7 +87,10 @@ void HostLink::runJob(std::string_view jobText) {
     // Busy from WM_FILTER_STARTED to the answer: the host may send while it handles them.
     busy_ = true;
     std::fflush(stdout);  // the token trace shares the host's output: keep the lines whole
-    SendWindowMessage(host_, WM_FILTER_STARTED, self_, 1);
+    SendOptions toHost;
+    toHost.timeoutMs = kHostAnswerMs;
+    toHost.peer = hostPid_;
+    TrySendWindowMessage(host_, WM_FILTER_STARTED, self_, 1, toHost);
     FixedText<255> text;
     std::string zeroTerminated(jobText);
     PCHARSTR(text, zeroTerminated.c_str());
@@ -86,7 +101,7 @@ void HostLink::runJob(std::string_view jobText) {
 
 void HostLink::runCommandLineJob(const CommandLine& cl) {
     runJob(cl.jobText);
-    if (cl.batch) close();
+    if (cl.batch || EndRequested()) close();
 }
 
 void HostLink::runFileDialogPath() {
@@ -108,12 +123,33 @@ void HostLink::answerHost() {
     }
     bool delivered = false;
     std::fflush(stdout);
-    if (IsWindowAlive(host_))
-        delivered = TrySendWindowMessage(host_, WM_FILTER_RESULT, self_, block).has_value();
+    if (IsWindowAlive(host_)) {
+        SendOptions toHost;
+        toHost.timeoutMs = kHostAnswerMs;
+        toHost.peer = hostPid_;
+        delivered = TrySendWindowMessage(host_, WM_FILTER_RESULT, self_, block, toHost).has_value();
+    }
     if (block != 0) GlobalFreeShared(block);
     // An exchange file nobody was told about would stay behind: remove it.
-    if (!path.empty() && (block == 0 || !delivered)) ::unlink(path.c_str());
+    if (!path.empty() && (block == 0 || !delivered)) RemoveTempFile(path);
+    else if (!path.empty()) ReleaseTempFile(path);  // the host has it now
     job_.setResultPath("");
+}
+
+bool TakeOptionBlock(std::uint16_t handle, ImportOptions& options) {
+    if (handle == 0) return false;
+    std::array<std::uint8_t, opt::BlockSize> block{};
+    bool whole = GlobalReadBlock(handle, block.data(), block.size()) == static_cast<long>(block.size());
+    GlobalFreeShared(handle);
+    if (whole) options.bytes = block;
+    return whole;
+}
+
+std::string ReadPathBlock(std::uint32_t handle) {
+    if (handle == 0 || handle > 0xFFFF) return {};
+    std::array<char, kImportPathChars + 1> buf{};
+    if (GlobalReadBlock(static_cast<GlobalHandle>(handle), buf.data(), kImportPathChars) < 0) return {};
+    return std::string(buf.data());
 }
 
 std::int32_t HostLink::handleMessage(std::uint16_t msg, std::uint16_t wParam, std::uint32_t lParam) {
@@ -121,18 +157,18 @@ std::int32_t HostLink::handleMessage(std::uint16_t msg, std::uint16_t wParam, st
     case WM_FILTER_IMPORT: {
         // The host hands its option block over with the message: it is freed here on
         // every path, also when no job runs (a refused, empty or pathless import).
-        std::array<std::uint8_t, opt::BlockSize> block{};
-        bool haveBlock = wParam != 0 &&
-                         GlobalReadBlock(wParam, block.data(), block.size()) == static_cast<long>(block.size());
-        if (wParam != 0) GlobalFreeShared(wParam);
+        ImportOptions block;
+        bool haveBlock = wParam != 0 && TakeOptionBlock(wParam, block);
         // One job at a time: an import sent while a job runs is refused.
-        if (busy_ || lParam == 0 || lParam > 0xFFFF) return 0;
-        std::array<char, kImportPathChars + 1> buf{};
-        if (GlobalReadBlock(static_cast<GlobalHandle>(lParam), buf.data(), kImportPathChars) < 0) return 0;
-        std::string path(buf.data());
+        if (busy_ || lParam == 0) return 0;
+        std::string path = ReadPathBlock(lParam);
         if (path.empty()) return 0;
-        if (haveBlock) job_.options->bytes = block;  // else the present options stay
+        if (haveBlock) *job_.options = block;  // else the present options stay
         runJob(path);
+        if (EndRequested()) {  // SIGTERM or SIGHUP during the job: answered, now the end
+            if (self_ != 0) DestroyMessageWindow(self_);
+            quit_ = true;
+        }
         return 0;
     }
     case WM_FILTER_QUIT:
@@ -150,10 +186,14 @@ void HostLink::messageLoop(int checkMs) {
     using Clock = std::chrono::steady_clock;
     auto lastCheck = Clock::now();
     while (running()) {
-        ServeMessages(std::min(checkMs, 500));
-        if (!running()) break;
+        ServeMessagesOrFd(checkMs, SignalWakeFd());
+        DrainSignalWakeups();
+        // Between jobs a Ctrl-C, SIGTERM or SIGHUP ends the filter the way WM_FILTER_QUIT does.
+        if (!running() || EndRequested() || TakeInterrupt()) break;
         if (Clock::now() - lastCheck >= std::chrono::milliseconds(checkMs)) {
-            if (!IsWindowAlive(host_)) break;  // the host is gone: nobody will send more
+            // The host is gone when nobody answers at its handle, or somebody else does.
+            pid_t owner = WindowOwner(host_);
+            if (owner == 0 || (hostPid_ != 0 && owner != hostPid_)) break;
             lastCheck = Clock::now();
         }
     }
@@ -225,6 +265,15 @@ bool ApplyOptionSetting(ImportOptions& o, std::string_view kv, std::string* why)
             o.setList(offset, value);
             return true;
         }
+    if (SameTextNoCase(key, "MaxGlyphs")) {
+        int n = 0;
+        if (!ParseMaxGlyphs(value, n, false)) {
+            *why = "MaxGlyphs takes a whole number from 640 to 32767, not " + std::string(value);
+            return false;
+        }
+        o.setMaxGlyphs(n);
+        return true;
+    }
     *why = "unknown option key: " + std::string(key);
     return false;
 }

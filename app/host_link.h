@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
 #include "app/import_options.h"
 #include "platform/window.h"
 
@@ -34,6 +36,12 @@ CommandLine ParseCommandLine(std::string_view line);
 std::string JoinArguments(int argc, const char* const* argv);
 // The handle of a live window named by the command line, or 0.
 Hwnd HostWindowOf(const CommandLine& cl);
+
+// Takes the host's option block: copies its first 501 bytes into options when the block
+// holds that many (false otherwise, options unchanged). The block is freed either way.
+bool TakeOptionBlock(std::uint16_t handle, ImportOptions& options);
+// The zero-terminated path in a shared block, at most 255 bytes; empty when there is none.
+std::string ReadPathBlock(std::uint32_t handle);
 
 // The host's side: changes the option block by one KEY=VALUE with a profile key name
 // (PasteSubrs, PasteComposites, Connections, SkipEmptyChars, Trace: yes/no;
@@ -73,6 +81,7 @@ private:
 
     ImportJob& job_;
     Hwnd host_ = 0;
+    pid_t hostPid_ = 0;  // the program that owns host_ at the start: only it is answered
     Hwnd self_ = 0;
     bool quit_ = false;
     bool busy_ = false;  // a job is running: a nested WM_FILTER_IMPORT is refused

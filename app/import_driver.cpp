@@ -5,6 +5,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -113,6 +114,18 @@ void InfStep(ImportJob& job, const std::string& path) {
     job.HasInf = ReadInf(job, path);
 }
 
+// Glyphs past the slots are left out, the rest is delivered: the user is told how many.
+void ReportGlyphsLeftOut(ImportJob& job) {
+    if (job.glyphsLeftOut <= 0) return;
+    const std::string text = std::to_string(job.glyphsLeftOut) + " glyphs left out: the font has more glyphs than the " +
+                             std::to_string(job.maxGlyphs) + " glyph slots hold (MaxGlyphs)";
+    if (job.options != nullptr && job.options->tokenTrace()) {
+        std::printf("%s\n", text.c_str());
+        std::fflush(stdout);
+    }
+    ShowMessageDialog(job, text);
+}
+
 }  // namespace
 
 std::string LastDirectoryFor(std::string_view fontPath) {
@@ -165,6 +178,8 @@ void ImportFont(ImportJob& job, std::string_view path) {
 }
 
 std::int16_t RunImportJob(ImportJob& job, std::string_view jobText) {
+    // The preferences are read from the file once per job, however often a stage asks.
+    const Profile::Snapshot preferences(job.profile);
     std::string text(jobText.substr(0, 255));
     std::int16_t result = -1;
     job.ErrorCode = 0;
@@ -205,6 +220,7 @@ std::int16_t RunImportJob(ImportJob& job, std::string_view jobText) {
         if (job.Succeeded) {
             result = 0;
             StoreLastDirectory(job, text);
+            if (job.ErrorCode <= 0) ReportGlyphsLeftOut(job);
         }
     }
 
@@ -222,7 +238,7 @@ std::int16_t RunImportJob(ImportJob& job, std::string_view jobText) {
     if (job.ErrorCode > 0 || !job.Succeeded) {
         job.writer.Close();   // closed before it is deleted
         std::string leftover = job.resultPath();
-        if (!leftover.empty() && PathExists(leftover)) ::unlink(leftover.c_str());
+        if (!leftover.empty() && PathExists(leftover)) RemoveTempFile(leftover);
         job.ResultPath.fill(0);
     }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/glyph_table.h"
+
 namespace wxr {
 
 HintMode ImportOptions::hintMode() const {
@@ -47,6 +49,22 @@ void ImportOptions::setList(std::size_t offset, std::string_view text) {
     std::uint8_t* field = bytes.data() + offset;
     std::memset(field, 0, opt::ListSize);
     if (n > 0) std::memcpy(field, text.data(), n);
+}
+
+int ImportOptions::maxGlyphs() const {
+    if (bytes[opt::MaxGlyphsHigh] == 0) return kDefaultMaxGlyphs;
+    const int n = (bytes[opt::MaxGlyphsHigh] << 8) | bytes[opt::MaxGlyphsLow];
+    return std::clamp(n, kDefaultMaxGlyphs, kMaxGlyphsLimit);
+}
+
+void ImportOptions::setMaxGlyphs(int n) {
+    n = std::clamp(n, kDefaultMaxGlyphs, kMaxGlyphsLimit);
+    if (n == kDefaultMaxGlyphs) {
+        bytes[opt::MaxGlyphsHigh] = 0;   // byte 1 keeps whatever it held
+        return;
+    }
+    bytes[opt::MaxGlyphsHigh] = static_cast<std::uint8_t>(n >> 8);
+    bytes[opt::MaxGlyphsLow] = static_cast<std::uint8_t>(n & 0xFF);
 }
 
 ImportOptions ImportOptions::Defaults() {

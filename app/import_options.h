@@ -11,11 +11,13 @@ namespace wxr {
 
 namespace opt {
 constexpr std::size_t PollPrivate = 0;      // Private dictionary reader polls for every key
-constexpr std::size_t Started = 1;          // set at filter start, not used
+constexpr std::size_t Started = 1;          // set at filter start; low byte of a raised MaxGlyphs
 constexpr std::size_t UserLevel = 2;        // fixed option values, template I_T1_B
 constexpr std::size_t PasteSubrs = 3;
 constexpr std::size_t PasteComposites = 4;
-constexpr std::size_t Unused5 = 5;
+constexpr std::size_t Unused5 = 5;          // 0; high byte of a raised MaxGlyphs
+constexpr std::size_t MaxGlyphsLow = Started;
+constexpr std::size_t MaxGlyphsHigh = Unused5;
 constexpr std::size_t Connections = 6;
 constexpr std::size_t SkipEmptyChars = 7;
 constexpr std::size_t CharstringFlag = 8;   // cleared at the start of every charstring
@@ -49,6 +51,11 @@ struct ImportOptions {
     bool connections() const { return flag(opt::Connections); }
     bool skipEmptyChars() const { return flag(opt::SkipEmptyChars); }
     bool tokenTrace() const { return flag(opt::TokenTrace); }
+
+    // MaxGlyphs: the glyph slots a job hands out, 640 to 32767. Bytes 5 (high) and 1 (low)
+    // hold a raised value; a block with byte 5 at 0, as every host writes it, means 640.
+    int maxGlyphs() const;
+    void setMaxGlyphs(int n);   // n is kept within 640..32767
 
     // The first set byte of 12..15; Read when none is set.
     HintMode hintMode() const;

@@ -17,6 +17,7 @@
 #include "charstring/interpreter_state.h"
 #include "charstring/outline.h"
 #include "exchange/exchange_writer.h"
+#include "fontprog/encoding.h"
 #include "fontprog/font_stream.h"
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
@@ -58,7 +59,7 @@ constexpr std::int16_t BadHex = 8888;
 constexpr std::int16_t NotSupported = 0x7000;
 }  // namespace err
 
-constexpr int kMaxSubrs = 1244;
+constexpr int kMaxSubrs = 32767;   // Subrs entries kept: the int16 range
 constexpr int kMaxPoints = 12000;
 constexpr int kMaxHints = 300;
 constexpr int kHintMapWords = 1024;
@@ -66,12 +67,6 @@ constexpr int kSubrCallListSize = 10240;
 constexpr int kMaxOutputSubrs = 400;
 constexpr std::size_t kResultPathSize = 80;
 constexpr std::size_t kErrorTextChars = 50;
-
-// A UGL2PS record: the host's 16-bit glyph code and a glyph name.
-struct CodeName {
-    std::uint16_t code = 0;
-    GlyphName name;
-};
 
 struct ImportJob {
     // --- set up by the program for the whole run -------------------------------
@@ -131,7 +126,10 @@ struct ImportJob {
     std::function<void(OutlineBuilder&, std::int16_t)> beforeWrite;
 
     // --- per-job tables (allocated by the driver at step 7, freed at the end) ----
+    int maxGlyphs = kDefaultMaxGlyphs;               // glyph slots 1..maxGlyphs (MaxGlyphs)
+    int glyphsLeftOut = 0;                           // glyphs that found no slot
     std::vector<CodeName> ugl2ps;                    // at most 741 records
+    CodeIndex ugl2psIndex;                           // LookupCode on ugl2ps, hashed
     std::unique_ptr<NameTable> glyphNames;           // GlyphNameTable
     std::unique_ptr<NameTable> afmNames;             // AfmNameTable
     std::unique_ptr<NameTable> standardEncoding;     // StandardEncodingTable, on demand
@@ -158,6 +156,10 @@ struct ImportJob {
     // Records the failure code and its composed text (cut at 50 characters).
     void SetError(std::int16_t code, std::string_view text = {});
     bool failed() const { return ErrorCode > 0; }
+    // The slot has an entry in the GlyphTable.
+    bool hasGlyphEntry(int slot) const {
+        return glyphs != nullptr && slot >= 0 && slot < static_cast<int>(glyphs->size());
+    }
     std::string resultPath() const { return std::string(ResultPath.data()); }
     void setResultPath(std::string_view p);           // cut to 79 bytes, zero-filled
 };

@@ -44,10 +44,12 @@ void AllocateJobTables(ImportJob& job) {
     job.tok = Tokenizer{};
     job.cs = InterpreterState{};
 
+    job.maxGlyphs = job.options != nullptr ? job.options->maxGlyphs() : kDefaultMaxGlyphs;
+    job.glyphsLeftOut = 0;
     job.ugl2ps.clear();
     job.ugl2ps.reserve(kUgl2psRecords);
-    job.glyphNames = std::make_unique<NameTable>();
-    job.afmNames = std::make_unique<NameTable>();
+    job.glyphNames = std::make_unique<NameTable>(NameSlotsFor(job.maxGlyphs));
+    job.afmNames = std::make_unique<NameTable>(NameSlotsFor(job.maxGlyphs));
     job.standardEncoding.reset();
     job.subrPoints.assign(kPointBufferEntries, OutlinePoint{});
     job.points.assign(kPointBufferEntries, OutlinePoint{});

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "app/glyph_table.h"
 #include "platform/profile.h"
 
 namespace wxr {
@@ -27,7 +28,23 @@ std::string CutBytes(std::string_view s, std::size_t max) {
 
 }  // namespace
 
+bool ParseMaxGlyphs(std::string_view text, int& out, bool cutAbove) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (text.empty() || text.size() > 9) return false;
+    long v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    if (v > kMaxGlyphsLimit && cutAbove) v = kMaxGlyphsLimit;
+    if (v < kDefaultMaxGlyphs || v > kMaxGlyphsLimit) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
 void ReadPreferences(ImportOptions& o, const Profile& profile) {
+    const Profile::Snapshot once(&profile);   // the file is read once for all the keys
     o.set(opt::UserLevel, profile.ReadBool(kPref, "UserLevel", false));
 
     o.bytes[opt::PollPrivate] = 1;
@@ -65,6 +82,12 @@ void ReadPreferences(ImportOptions& o, const Profile& profile) {
         else if (SameWord(kern, "none")) kernByte = opt::KernNone;
         o.bytes[kernByte] = 1;
     }
+
+    // The host's glyph capacity: a whole number; above 32767 it is cut, below 640 or
+    // not a number it leaves the 640 slots.
+    int maxGlyphs = kDefaultMaxGlyphs;
+    ParseMaxGlyphs(profile.ReadString(kImport, "MaxGlyphs", "", 40), maxGlyphs, true);
+    o.setMaxGlyphs(maxGlyphs);
 
     struct ListKey { std::string_view key; std::size_t field; };
     for (ListKey lk : {ListKey{"AFMPath", opt::AfmPath}, ListKey{"INFPath", opt::InfPath},

@@ -11,6 +11,10 @@ namespace wxr {
 
 class Profile;
 
+// A MaxGlyphs value: a whole number from 640 to 32767 (cutAbove: a larger one gives
+// 32767). False, and out unchanged, for anything else.
+bool ParseMaxGlyphs(std::string_view text, int& out, bool cutAbove);
+
 // Fills the option block from the sections "Pref" and "Type1Import".
 void ReadPreferences(ImportOptions& options, const Profile& profile);
 

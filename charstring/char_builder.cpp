@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "app/job.h"
 #include "charstring/subr_builder.h"
 #include "fontprog/encoding.h"
+#include "fontprog/values.h"
 #include "resources/strings.h"
 
 namespace wxr {
@@ -22,7 +24,7 @@ CharOutlineBuilder::CharOutlineBuilder(ImportJob& job) : OutlineBuilder(job) {
     job.hintMap.fill(0);
     job.hintMapCount = 0;
     int slot = CurrentGlyphSlot(job);
-    if (slot > 0 && slot < kGlyphTableSize && job.glyphs) (*job.glyphs)[slot].hintReplacements.clear();
+    if (slot > 0 && job.hasGlyphEntry(slot)) (*job.glyphs)[static_cast<std::size_t>(slot)].hintReplacements.clear();
 }
 
 void CharOutlineBuilder::widen(std::int16_t x, std::int16_t y) {
@@ -58,14 +60,31 @@ void CharOutlineBuilder::Seac(std::int16_t asb, std::int16_t adx, std::int16_t a
                               std::int16_t achar, std::int16_t /*index*/) {
     // Base code 245 is looked up in slot 13 where the encoding tables keep a name there;
     // with the standard vector alone slot 13 is empty and dotlessi stays at 245.
-    if (bchar == 245 && job_.glyphNames && !(*job_.glyphNames)[13].empty()) bchar = 13;
-    if (bchar < 0 || bchar > 255 || !job_.glyphNames) return;
-    if (LookupGlyphSlot(job_, (*job_.glyphNames)[bchar].view()) < 0) return;
+    if (bchar == 245 && job_.glyphNames && !std::as_const(*job_.glyphNames)[13].empty()) bchar = 13;
+    if (!job_.glyphNames) return;
+    const NameTable& names = *job_.glyphNames;
+    // A component code without a name leaves the glyph out; in strict mode that stops the job.
+    auto unnamed = [&](const char* what, int code) {
+        std::string_view glyph = job_.cs.glyphName.view();
+        while (!glyph.empty() && glyph.back() == '\0') glyph.remove_suffix(1);
+        Complain(job_, false, "Bad seac " + std::string(what) + " " + std::to_string(code) + " in " + std::string(glyph));
+    };
+    if (bchar < 0 || bchar > 255 || names[bchar].view().empty() ||
+        names[bchar].view() == std::string_view("\0", 1)) {
+        unnamed("base", bchar);
+        return;
+    }
+    if (LookupGlyphSlot(job_, names.whole(static_cast<std::size_t>(bchar))) < 0) return;
     // The standard name comes with its closing zero byte, like the stored names.
     std::string accent = StandardName(job_, achar);
-    if (accent.empty() || accent == std::string_view("\0", 1) || LookupGlyphSlot(job_, accent) < 0) return;
+    if (accent.empty() || accent == std::string_view("\0", 1)) {
+        unnamed("accent", achar);
+        return;
+    }
+    if (LookupGlyphSlot(job_, accent) < 0) return;
     int slot = CurrentGlyphSlot(job_);
-    if (slot < 0 || slot >= kGlyphTableSize) return;
+    if (slot < 0) CountGlyphLeftOut(job_, job_.cs.glyphName.view());
+    if (!job_.hasGlyphEntry(slot)) return;
     SeacRecord r;
     r.asb = asb;
     r.adx = adx;
@@ -75,7 +94,7 @@ void CharOutlineBuilder::Seac(std::int16_t asb, std::int16_t adx, std::int16_t a
     r.slot = static_cast<std::int16_t>(slot);
     job_.seacList.push_back(r);   // newest at the back
     if (job_.glyphs) {
-        GlyphEntry& g = (*job_.glyphs)[slot];
+        GlyphEntry& g = (*job_.glyphs)[static_cast<std::size_t>(slot)];
         g.advance = d.width;
         g.sidebearing = job_.cs.SidebearingX;
     }

@@ -8,12 +8,14 @@
 // brought hints of its own. (Choosing the formulas by "no hints present yet" would place the
 // accent's stems as if the accent stood at the origin.)
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "app/job.h"
 #include "charstring/char_builder.h"
 #include "charstring/composites.h"
 #include "charstring/geometry.h"
+#include "charstring/hints.h"
 #include "charstring/interpreter.h"
 #include "exchange/glyph_records.h"
 #include "exchange/le_bytes.h"
@@ -32,7 +34,7 @@ constexpr std::uint16_t kVHint = 0x1100;
 
 std::int16_t I16(int v) { return static_cast<std::int16_t>(v); }
 
-bool ValidSlot(const ImportJob& job, int slot) { return job.glyphs && slot >= 0 && slot < kGlyphTableSize; }
+bool ValidSlot(const ImportJob& job, int slot) { return job.hasGlyphEntry(slot); }
 
 // Reads len bytes at pos of the open exchange file; false when nothing could be read.
 bool ReadBack(ImportJob& job, std::uint32_t pos, std::size_t len, std::vector<std::uint8_t>& out) {
@@ -130,6 +132,9 @@ void CopyComponentHints(ImportJob& job, int g, int a, bool accent, const Placeme
                 for (int i = 0; i < mapWords; ++i)
                     job.hintMap[static_cast<std::size_t>(i)] = U16FromBytes(&bytes[static_cast<std::size_t>(i) * 2]);
                 job.hintMapCount = mapWords;
+                // The written numbers count the sidebearing move the base's record opens with;
+                // the composite's points begin with the base's own first point.
+                if (ge.addedMove) ShiftSetStarts(job, -1);
             }
         } else {
             job.hintMapCount = 0;
@@ -167,10 +172,11 @@ void CopyComponentHints(ImportJob& job, int g, int a, bool accent, const Placeme
         }
         for (std::size_t i = 0; i < part.size(); ++i) job.hintMap[static_cast<std::size_t>(s0) + i] = part[i];
         job.hintMapCount = s0 + static_cast<int>(part.size());
-    } else {
+    } else if (hn > 0 || vn > 0) {
         AppendPair(job, 0, static_cast<std::uint16_t>(a));
         newPairs();
     }
+    // An accent without hints starts no set of its own: the base's stems go on over it.
 }
 
 namespace {
@@ -179,7 +185,7 @@ void WriteReferenceComposite(ImportJob& job, const SeacRecord& r, int accentSlot
     ExchangeWriter& w = job.writer;
     const int slot = r.slot;
     const GlyphEntry& ge = (*job.glyphs)[static_cast<std::size_t>(slot)];
-    const GlyphName& name = (*job.glyphNames)[static_cast<std::size_t>(slot)];
+    const GlyphName& name = std::as_const(*job.glyphNames)[static_cast<std::size_t>(slot)];
     WriteGlyphOpening(job, slot);
     WriteGlyphCode(job, name.view());
     w.WriteWordRecord(tag::GlyphZero, 0);
@@ -222,7 +228,7 @@ void WritePastedComposite(ImportJob& job, const SeacRecord& r, int accentSlot) {
     CopyComponentHints(job, accentSlot, builder.d.pointCount, true, at);
     CopyComponentPoints(job, builder, accentSlot, builder.d.pointCount + 1, at);
 
-    GlyphName& name = job.cs.glyphName;
+    WholeGlyphName& name = job.cs.glyphName;
     if (name.len > 0 && name.data[name.len - 1] == '\0') name.data[--name.len] = '\0';
     if (resume >= 0) job.writer.Seek(resume);
 
@@ -248,9 +254,11 @@ void ProcessComposites(ImportJob& job) {
             const SeacRecord& r = *it;
             SetProgressNumber(job, ProgressControl::CharsCounter, ++k);
             if (ValidSlot(job, r.slot) && ValidSlot(job, r.baseCode)) {
-                job.cs.glyphName = (*job.glyphNames)[static_cast<std::size_t>(r.slot)];
+                job.cs.glyphName.assign(job.glyphNames->whole(static_cast<std::size_t>(r.slot)));
                 const int accentSlot = LookupGlyphSlot(job, StandardName(job, r.accentCode));
-                if (ValidSlot(job, accentSlot)) {
+                // Both components must be glyphs of the font that were written.
+                const auto written = [&](int s) { return ValidSlot(job, s) && (*job.glyphs)[static_cast<std::size_t>(s)].written; };
+                if (written(r.baseCode) && written(accentSlot)) {
                     if (paste)
                         WritePastedComposite(job, r, accentSlot);
                     else

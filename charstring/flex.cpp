@@ -1,5 +1,7 @@
 #include "charstring/flex.h"
 
+#include <algorithm>
+
 #include "app/job.h"
 #include "charstring/outline_builder.h"
 
@@ -26,6 +28,20 @@ void FlexEnd(ImportJob& job) {
     cs.y = cs.FlexPoints[7].y;
     cs.FlexActive = false;
     cs.flexCount = 0;
+}
+
+void FlexAbandon(ImportJob& job) {
+    InterpreterState& cs = job.cs;
+    if (!cs.FlexActive) return;
+    cs.FlexActive = false;
+    const int n = std::clamp(cs.flexCount, 0, 8);
+    cs.flexCount = 0;
+    if (!cs.builder) return;
+    for (int i = 1; i <= n && !job.failed(); ++i)
+        cs.builder->AddPoint(cs.FlexPoints[i].x, cs.FlexPoints[i].y, pt::Move);
+    // Moves past the eighth were not recorded: the last of them is where the pen stands.
+    const FlexPoint& last = cs.FlexPoints[n];
+    if (n == 8 && !job.failed() && (last.x != cs.x || last.y != cs.y)) cs.builder->AddPoint(cs.x, cs.y, pt::Move);
 }
 
 }  // namespace wxr

@@ -1,5 +1,6 @@
 #include "charstring/hints.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/job.h"
@@ -116,7 +117,7 @@ void CharOutlineBuilder::HintReplace(std::int16_t index, std::int16_t n) {
         return;
     }
     int slot = CurrentGlyphSlot(job_);
-    if (slot < 0 || slot >= kGlyphTableSize || !job_.glyphs) return;
+    if (!job_.hasGlyphEntry(slot)) return;
     job_.cs.HintSubrActive = true;
     (*job_.glyphs)[static_cast<std::size_t>(slot)].hintReplacements.push_back(
         HintReplacement{d.pointCount, n});
@@ -142,12 +143,48 @@ int OutputPointNumber(const ImportJob& job, std::uint16_t pointCount, std::uint1
     return c + 1;
 }
 
-void CompleteHintMapPasted(ImportJob& job, std::uint16_t pointCount) {
+void ShiftSetStarts(ImportJob& job, int delta) {
     for (int i = 0; i + 1 < job.hintMapCount; i += 2) {
         std::uint16_t& k = job.hintMap[static_cast<std::size_t>(i) + 1];
-        if (job.hintMap[static_cast<std::size_t>(i)] == 0 && k != hm::FirstSet)
-            k = static_cast<std::uint16_t>(OutputPointNumber(job, pointCount, k));
+        if (job.hintMap[static_cast<std::size_t>(i)] == 0 && k != hm::FirstSet && k != 0xFFFF)
+            k = static_cast<std::uint16_t>(k + delta);
     }
+}
+
+namespace {
+
+// The points of job.points[1..pointCount] that are written (not deleted).
+int LivePoints(const ImportJob& job, std::uint16_t pointCount) {
+    int live = 0;
+    for (std::size_t i = 1; i <= pointCount && i < job.points.size(); ++i)
+        if (job.points[i].type != pt::Deleted) ++live;
+    return live;
+}
+
+}  // namespace
+
+void CompleteHintMapPasted(ImportJob& job, std::uint16_t pointCount) {
+    // A set that would begin after the last point (a replacement right before endchar)
+    // applies to nothing: it is left out with its hints.
+    const int live = LivePoints(job, pointCount);
+    int out = 0;
+    bool skipping = false;
+    for (int i = 0; i + 1 < job.hintMapCount; i += 2) {
+        const std::uint16_t a = job.hintMap[static_cast<std::size_t>(i)];
+        std::uint16_t k = job.hintMap[static_cast<std::size_t>(i) + 1];
+        if (a == 0 && k != hm::FirstSet) {
+            const int r = OutputPointNumber(job, pointCount, k);
+            skipping = r < 1 || r > live;
+            k = static_cast<std::uint16_t>(r);
+        } else if (a == 0) {
+            skipping = false;
+        }
+        if (skipping) continue;
+        job.hintMap[static_cast<std::size_t>(out)] = a;
+        job.hintMap[static_cast<std::size_t>(out) + 1] = k;
+        out += 2;
+    }
+    job.hintMapCount = out;
 }
 
 void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
@@ -156,6 +193,7 @@ void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
     int lastNumber = 0;
     int lastSubr = 0;
     int r = -1;
+    const int live = LivePoints(job, pointCount);
     const int subrsCount = job.SubrsCount;
     auto inRange = [&](int h) { return h >= 3 && h <= subrsCount && SubrAt(job, h); };
     for (const HintReplacement& node : replacements) {
@@ -163,10 +201,10 @@ void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
         const int h = node.subr;
         if (k != previous) {
             r = OutputPointNumber(job, pointCount, k);
-            if (r != -1 && r <= pointCount && r != lastNumber)
+            if (r != -1 && r <= live && r != lastNumber)
                 AppendHintPair(job, 0, static_cast<std::uint16_t>(r));
         }
-        if (r != -1 && r <= pointCount) {
+        if (r != -1 && r <= live) {
             if (r == lastNumber && inRange(lastSubr)) {
                 const SubrEntry& last = *SubrAt(job, lastSubr);
                 int words = 2 * static_cast<int>(last.hhints.size() + last.vhints.size());
@@ -188,6 +226,17 @@ void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
         }
         previous = k;
     }
+    // Every map opens with the start of the first set, also when the glyph's own stems come
+    // after a replacement or it has none. A set from the first point is that first set.
+    if (job.hintMapCount > 0 && job.hintMap[0] == 0 && job.hintMap[1] == 1) {
+        job.hintMap[1] = hm::FirstSet;
+    } else if (job.hintMapCount > 0 && (job.hintMap[0] != 0 || job.hintMap[1] != hm::FirstSet)) {
+        const int keep = std::min(job.hintMapCount, kHintMapWords - 2);
+        std::copy_backward(job.hintMap.begin(), job.hintMap.begin() + keep, job.hintMap.begin() + keep + 2);
+        job.hintMap[0] = 0;
+        job.hintMap[1] = hm::FirstSet;
+        job.hintMapCount = keep + 2;
+    }
 }
 
 void CompleteHintMap(ImportJob& job, std::uint16_t pointCount, int slot) {
@@ -195,7 +244,7 @@ void CompleteHintMap(ImportJob& job, std::uint16_t pointCount, int slot) {
         CompleteHintMapPasted(job, pointCount);
         return;
     }
-    if (!job.glyphs || slot < 0 || slot >= kGlyphTableSize) return;
+    if (!job.hasGlyphEntry(slot)) return;
     CompleteHintMapKept(job, pointCount, (*job.glyphs)[static_cast<std::size_t>(slot)].hintReplacements);
 }
 

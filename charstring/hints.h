@@ -28,6 +28,8 @@ int OutputPointNumber(const ImportJob& job, std::uint16_t pointCount, std::uint1
 // with PasteSubrs on the markers (0, k) become output point numbers; with PasteSubrs off
 // the glyph's hint-replacement list (GlyphTable entry `slot`) is turned into markers.
 void CompleteHintMap(ImportJob& job, std::uint16_t pointCount, int slot);
+// Moves every set start (0, k) of the HintMap but the first set's by delta points.
+void ShiftSetStarts(ImportJob& job, int delta);
 void CompleteHintMapPasted(ImportJob& job, std::uint16_t pointCount);
 void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
                          const std::vector<HintReplacement>& replacements);

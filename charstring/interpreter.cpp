@@ -14,12 +14,20 @@
 #include "charstring/subr_builder.h"
 #include "platform/profile.h"
 #include "resources/strings.h"
+#include "ui/progress.h"
 
 namespace wxr {
 
 namespace {
 
 constexpr int kStackSize = 40;
+// Pasting is bounded like a call stack: at most this many pasted subroutines open at
+// once, and at most kMaxWork tokens and pasted bytes in one run. A subroutine that calls
+// itself, or a tree of calls that grows without end, stops with the overflow error.
+constexpr int kMaxPasteDepth = 16;
+constexpr std::size_t kMaxWork = 262144;
+// A long run looks at the Cancel button after this many tokens.
+constexpr std::size_t kPollEvery = 4096;
 
 constexpr std::uint8_t kStdSubr0[] = {0x8E, 0x8B, 0x0C, 0x10, 0x0C, 0x11, 0x0C, 0x11, 0x0C, 0x21, 0x0B};
 constexpr std::uint8_t kStdSubr1[] = {0x8B, 0x8C, 0x0C, 0x10, 0x0B};
@@ -111,6 +119,11 @@ public:
         std::uint8_t* w = job_.work.data();
         std::size_t pos = static_cast<std::size_t>(start_) + Skip(job_);
         while (pos <= last_ && !job_.failed()) {
+            if (++work_ > kMaxWork) {
+                Overflow(pos);
+                break;
+            }
+            if (work_ % kPollEvery == 0 && PollProgress(job_)) break;
             const std::uint8_t v = w[pos];
             if (v >= 32) {
                 std::int32_t value = 0;
@@ -157,11 +170,24 @@ private:
         return false;
     }
 
+    // The paste bounds were passed: the run stops with the overflow error, telling where.
+    void Overflow(std::size_t lastPos) {
+        std::string text(LoadString(err::StackOverflow));
+        text += " callsubr : ";
+        text += std::to_string(index_);
+        text += " ";
+        text += std::to_string(lastPos);
+        job_.SetError(err::StackOverflow, text);
+    }
+
     void Move() {
         if (cs_.FlexActive) FlexRecordMove(job_);
         else b_.AddPoint(cs_.x, cs_.y, pt::Move);
     }
-    void Line() { b_.AddPoint(cs_.x, cs_.y, pt::Line); }
+    void Line() {
+        FlexAbandon(job_);
+        b_.AddPoint(cs_.x, cs_.y, pt::Line);
+    }
     void Step(std::int16_t dx, std::int16_t dy) {
         cs_.x = static_cast<std::int16_t>(cs_.x + dx);
         cs_.y = static_cast<std::int16_t>(cs_.y + dy);
@@ -172,6 +198,7 @@ private:
         b_.AddPoint(cs_.x, cs_.y, type);
     }
     void Curve(std::int16_t a, std::int16_t b, std::int16_t c, std::int16_t d, std::int16_t e, std::int16_t f) {
+        FlexAbandon(job_);
         CurvePoint(a, b, pt::Control1);
         CurvePoint(c, d, pt::Control2);
         CurvePoint(e, f, pt::CurveEnd);
@@ -294,7 +321,8 @@ private:
                 for (int i = 0; i < 5; ++i) a[i] = Arg(5, i);
                 Pop(5);
                 if (job_.StandardEncodingLoaded && SeacPreference(job_)) {
-                    cs_.seacSeen = true;
+                    // Only a glyph becomes a composite; a subroutine keeps its outline.
+                    if (cs_.glyphMode) cs_.seacSeen = true;
                     b_.Seac(a[0], a[1], a[2], a[3], a[4], index_);
                 }
             }
@@ -337,6 +365,14 @@ private:
         if (!e) return 0;
         const std::size_t len = e->charstring.size();
         if (len <= Skip(job_) || len >= p) return 0;
+        // The pastes still open are those whose bytes end at p or after it.
+        while (openPastes_ > 0 && pasteEnds_[openPastes_ - 1] < p) --openPastes_;
+        work_ += len;
+        if (openPastes_ == kMaxPasteDepth || work_ > kMaxWork) {
+            Overflow(p);
+            return 0;
+        }
+        pasteEnds_[openPastes_++] = p;
         std::memcpy(job_.work.data() + (p - len + 1), e->charstring.data(), len);
         return p - len + 1 + Skip(job_);
     }
@@ -364,7 +400,7 @@ private:
                 cs_.FlexActive = true;
             } else if (n == 0) {
                 if (!Need(4, 10, 0, pos)) return next;
-                FlexEnd(job_);
+                if (cs_.FlexActive) FlexEnd(job_);   // without an open flex the end draws nothing
                 Pop(3);
             }
             Pop(1);
@@ -386,23 +422,23 @@ private:
             Pop(1);
             if (!Need(1, 10, 0, pos)) return next;
             const std::int16_t h = Top();
-            if (mode_ == HintMode::Ignore) {
-                Pop(1);
-                return next;
-            }
+            // The hint subroutine's own callsubr takes h: every form of the replacement
+            // leaves the operands below it as they were.
+            Pop(1);
+            if (mode_ == HintMode::Ignore) return next;
             if (!paste_) {
                 b_.HintReplace(index_, h);
-                Pop(1);
                 return next;
             }
             if (mode_ != HintMode::Paste) HintMarker();
             std::size_t at = Paste(h, pos);
             if (at == 0) return next;
             ++cs_.pasteDepth;
-            return at;  // h stays on the stack
+            return at;
         }
         Pop(1);
         if (!paste_) {
+            if (e->flags & sf::Draws) FlexAbandon(job_);   // the call draws the subroutine's outline
             b_.Callsubr(index_, n);
             return next;
         }
@@ -422,6 +458,9 @@ private:
     HintMode mode_ = HintMode::Read;
     std::int32_t stack_[kStackSize + 1] = {};
     std::int16_t depth_ = 0;
+    std::size_t work_ = 0;                       // tokens run and bytes pasted
+    std::size_t pasteEnds_[kMaxPasteDepth] = {}; // where each open paste ends
+    int openPastes_ = 0;
 };
 
 void ResetState(InterpreterState& cs) {
@@ -481,6 +520,7 @@ bool InterpretCharstring(ImportJob& job, std::int16_t index, std::uint16_t lengt
     if (decode && inBuffer) {
         Run run(job, index, *builder, length, start);
         run.Decode();
+        if (!job.failed()) FlexAbandon(job);   // a flex still open at the end
     }
     bool ok = !job.failed();
     if (ok && !job.cs.seacSeen) {
@@ -524,7 +564,16 @@ bool ScanSubrStack(ImportJob& job, std::int16_t subr, const std::uint8_t* bytes,
             case 1: case 2: lower(6); break;
             case 6: lower(5); break;
             case 7: lower(4); break;
-            case 12: lower(1); break;
+            case 12:
+                // div takes two operands and leaves their quotient, as the run computes it:
+                // a later callsubr may read it as a subroutine number.
+                if (valid(depth) && valid(depth - 1)) {
+                    const std::int32_t a = stack[depth - 1], b = stack[depth];
+                    stack[depth - 1] = b == 0 ? 0 : RoundHalfEven(static_cast<double>(a) / static_cast<double>(b));
+                }
+                lower(2);
+                ++depth;
+                break;
             case 16:
                 if (valid(depth) && valid(depth - 1) && static_cast<std::int16_t>(at(depth - 1)) == 1 &&
                     static_cast<std::int16_t>(at(depth)) == 3)

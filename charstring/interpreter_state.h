@@ -26,7 +26,7 @@ struct InterpreterState {
     bool hintSubrPasted = false;
     bool seacSeen = false;
     bool glyphMode = false;              // glyphs being converted (not subroutines)
-    GlyphName glyphName;                 // current glyph name
+    WholeGlyphName glyphName;            // current glyph name, as the font spells it
     OutlineBuilder* builder = nullptr;   // the one builder of the running charstring
 };
 

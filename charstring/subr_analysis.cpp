@@ -31,6 +31,14 @@ void Release(SubrEntry& e) {
     e.pointCount = 0;
 }
 
+// Moves the subroutine's box by (-dx, -dy), with its points.
+void ShiftBox(SubrEntry& e, int dx, int dy) {
+    e.xmin = static_cast<std::int16_t>(e.xmin - dx);
+    e.xmax = static_cast<std::int16_t>(e.xmax - dx);
+    e.ymin = static_cast<std::int16_t>(e.ymin - dy);
+    e.ymax = static_cast<std::int16_t>(e.ymax - dy);
+}
+
 void MergeHint(std::vector<Hint>& to, const Hint& h) {
     if (std::find(to.begin(), to.end(), h) == to.end()) to.push_back(h);
 }
@@ -211,6 +219,7 @@ bool Analysis::Run() {
                 p.x = static_cast<std::int16_t>(p.x - m.x);
                 p.y = static_cast<std::int16_t>(p.y - m.y);
             }
+            ShiftBox(e, m.x, m.y);
         }
         e.processed = 1;
     }
@@ -265,6 +274,8 @@ bool Analysis::Run() {
             }
             if (scratch.size() < static_cast<std::size_t>(kMaxPoints)) scratch.push_back(p);
         }
+        // The points after a leading call moved to the callee's start: the box goes with them.
+        if (f != 0 || ev != 0) ShiftBox(e, f, ev);
         e.points = scratch;
         e.pointCount = static_cast<std::uint16_t>(scratch.size());
         e.length = static_cast<std::uint16_t>(e.pointCount * 5u);

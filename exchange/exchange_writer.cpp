@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -42,11 +43,14 @@ std::uint32_t GetU32(const std::uint8_t* p) {
 }  // namespace
 
 ExchangeWriter::~ExchangeWriter() {
-    if (file_ != nullptr) std::fclose(file_);
+    if (fd_ >= 0) {
+        flush();
+        ::close(fd_);
+    }
 }
 
 void ExchangeWriter::Reset(std::string_view path) {
-    if (file_ != nullptr) Close();
+    if (fd_ >= 0) Close();
     path_ = std::string(path);
     status_ = 0;
     errorInfo_ = 0;
@@ -54,45 +58,44 @@ void ExchangeWriter::Reset(std::string_view path) {
     fileKind = 60;
     endSeen = 0;
     headerValid = 0;
-    lastOp_ = LastOp::None;
+    held_ = Held::None;
+    bufferAt_ = 0;
+    bufferLen_ = 0;
+    pos_ = 0;
+    buffer_.resize(kBufferSize);
 }
 
 void ExchangeWriter::Open(std::string_view path) {
     Reset(path);
-    int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        file_ = ::fdopen(fd, "w+b");
-        if (file_ == nullptr) ::close(fd);
-    }
-    if (file_ == nullptr) {
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
         status_ = kInitError;
         errorInfo_ = static_cast<std::int16_t>(errno);
-        return;
     }
-    std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);
 }
 
 void ExchangeWriter::OpenForReading(std::string_view path) {
     Reset(path);
-    file_ = std::fopen(path_.c_str(), "rb");
-    if (file_ == nullptr) {
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
         status_ = kInitError;
         errorInfo_ = static_cast<std::int16_t>(errno);
-        return;
     }
-    std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);
 }
 
 void ExchangeWriter::Close() {
-    if (file_ == nullptr) return;
-    bool flushed = std::fflush(file_) == 0;
-    int flushErr = errno;
-    bool closed = std::fclose(file_) == 0;
-    int closeErr = errno;
-    file_ = nullptr;
-    if ((!flushed || !closed) && status_ == 0) {
+    if (fd_ < 0) return;
+    const bool wasOk = status_ == 0;
+    bool flushed = flush();
+    int closeErr = 0;
+    bool closed = ::close(fd_) == 0;
+    if (!closed) closeErr = errno;
+    fd_ = -1;
+    if (wasOk && !flushed) {
         // What the buffer still held did not reach the file: a write failure.
-        fail(kWriteError, !flushed ? flushErr : closeErr);
+        reportWrite();
+    } else if (!closed && status_ == 0) {
+        fail(kWriteError, closeErr);
         reportWrite();
     }
 }
@@ -103,34 +106,61 @@ void ExchangeWriter::fail(std::int16_t status, int info) {
     errorInfo_ = static_cast<std::int16_t>(info);
 }
 
-void ExchangeWriter::transfer() {
-    if (file_ != nullptr && std::ferror(file_) && status_ == 0) fail(kWriteError, errno);
-}
-
 void ExchangeWriter::reportWrite() {
     if (job_ == nullptr || status_ == 0) return;
     job_->SetError(err::FileWrite, "File write error: " + path_);
     job_->StrictLevel = 1;
 }
 
-bool ExchangeWriter::turn(LastOp op) {
-    // A stream that changes between reading and writing must be repositioned first.
-    if (lastOp_ != LastOp::None && lastOp_ != op) {
-        if (std::fseek(file_, 0, SEEK_CUR) != 0) {
-            fail(kSeekError, errno);
+bool ExchangeWriter::writeAt(const std::uint8_t* bytes, std::size_t count, std::int64_t at) {
+    while (count > 0) {
+        const ssize_t n = ::pwrite(fd_, bytes, count, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            fail(kWriteError, n < 0 ? errno : ENOSPC);
             return false;
         }
+        bytes += n;
+        count -= static_cast<std::size_t>(n);
+        at += n;
     }
-    lastOp_ = op;
     return true;
 }
 
-bool ExchangeWriter::Write(const void* bytes, std::size_t count) {
-    if (file_ == nullptr) fail(kWriteError, EBADF);
-    if (status_ == 0 && count > 0 && turn(LastOp::Write)) {
-        if (std::fwrite(bytes, 1, count, file_) != count) fail(kWriteError, errno);
+bool ExchangeWriter::flush() {
+    if (held_ != Held::Written) {
+        held_ = Held::None;
+        return true;
     }
-    transfer();
+    held_ = Held::None;
+    const std::size_t n = bufferLen_;
+    bufferLen_ = 0;
+    if (status_ != 0) return false;
+    return writeAt(buffer_.data(), n, bufferAt_);
+}
+
+bool ExchangeWriter::Write(const void* bytes, std::size_t count) {
+    if (fd_ < 0) fail(kWriteError, EBADF);
+    if (status_ == 0 && count > 0) {
+        if (held_ == Held::ReadAhead) held_ = Held::None;
+        // Bytes that do not continue the buffered ones start a buffer of their own.
+        if (held_ == Held::Written && pos_ != bufferAt_ + static_cast<std::int64_t>(bufferLen_)) flush();
+        const auto* p = static_cast<const std::uint8_t*>(bytes);
+        while (status_ == 0 && count > 0) {
+            if (held_ != Held::Written) {
+                held_ = Held::Written;
+                bufferAt_ = pos_;
+                bufferLen_ = 0;
+            }
+            const std::size_t n = std::min(count, buffer_.size() - bufferLen_);
+            std::memcpy(buffer_.data() + bufferLen_, p, n);
+            bufferLen_ += n;
+            pos_ += static_cast<std::int64_t>(n);
+            p += n;
+            count -= n;
+            if (bufferLen_ == buffer_.size()) flush();
+        }
+    }
     if (status_ != 0) {
         reportWrite();
         return false;
@@ -139,32 +169,53 @@ bool ExchangeWriter::Write(const void* bytes, std::size_t count) {
 }
 
 bool ExchangeWriter::Read(void* buffer, std::size_t count) {
-    if (file_ == nullptr) fail(kReadError, EBADF);
-    if (status_ == 0 && count > 0 && turn(LastOp::Read)) {
-        if (std::fread(buffer, 1, count, file_) != count) {
-            fail(kReadError, std::ferror(file_) ? errno : 0);
-            std::clearerr(file_);
-        }
+    if (fd_ < 0) fail(kReadError, EBADF);
+    if (status_ != 0) return false;
+    if (count == 0) return true;
+    if (held_ == Held::Written && !flush()) {
+        reportWrite();
+        return false;
     }
-    return status_ == 0;
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    while (count > 0) {
+        const std::int64_t end = bufferAt_ + static_cast<std::int64_t>(bufferLen_);
+        if (held_ == Held::ReadAhead && pos_ >= bufferAt_ && pos_ < end) {
+            const std::size_t n = std::min(count, static_cast<std::size_t>(end - pos_));
+            std::memcpy(out, buffer_.data() + (pos_ - bufferAt_), n);
+            out += n;
+            count -= n;
+            pos_ += static_cast<std::int64_t>(n);
+            continue;
+        }
+        // Read ahead from the position on.
+        held_ = Held::None;
+        ssize_t got;
+        do got = ::pread(fd_, buffer_.data(), buffer_.size(), static_cast<off_t>(pos_));
+        while (got < 0 && errno == EINTR);
+        if (got <= 0) {
+            fail(kReadError, got < 0 ? errno : 0);
+            return false;
+        }
+        held_ = Held::ReadAhead;
+        bufferAt_ = pos_;
+        bufferLen_ = static_cast<std::size_t>(got);
+    }
+    return true;
 }
 
 std::int64_t ExchangeWriter::GetPosition() {
-    if (file_ == nullptr || status_ != 0) return -1;
-    long p = std::ftell(file_);
-    if (p < 0) fail(kSeekError, errno);
-    return p;
+    if (fd_ < 0 || status_ != 0) return -1;
+    return pos_;
 }
 
 std::int64_t ExchangeWriter::GetSize() {
-    if (file_ == nullptr || status_ != 0) return -1;
-    if (std::fflush(file_) != 0) {
-        fail(kWriteError, errno);
+    if (fd_ < 0 || status_ != 0) return -1;
+    if (!flush()) {
         reportWrite();
         return -1;
     }
     struct stat st {};
-    if (::fstat(::fileno(file_), &st) != 0) {
+    if (::fstat(fd_, &st) != 0) {
         fail(kSeekError, errno);
         return -1;
     }
@@ -172,27 +223,22 @@ std::int64_t ExchangeWriter::GetSize() {
 }
 
 bool ExchangeWriter::Seek(std::int64_t pos) {
-    if (file_ == nullptr || status_ != 0) return false;
-    if (pos < 0 || std::fseek(file_, static_cast<long>(pos), SEEK_SET) != 0) {
-        // A seek flushes the buffer: a failed flush is a failed write.
-        bool writeFailed = std::ferror(file_) != 0;
-        fail(writeFailed ? kWriteError : kSeekError, errno);
-        if (writeFailed) reportWrite();
+    if (fd_ < 0 || status_ != 0) return false;
+    if (pos < 0) {
+        fail(kSeekError, EINVAL);
         return false;
     }
-    lastOp_ = LastOp::None;
+    pos_ = pos;
     return true;
 }
 
 bool ExchangeWriter::Truncate() {
-    if (file_ == nullptr || status_ != 0) return false;
-    if (std::fflush(file_) != 0) {
-        fail(kWriteError, errno);
+    if (fd_ < 0 || status_ != 0) return false;
+    if (!flush()) {
         reportWrite();
         return false;
     }
-    long p = std::ftell(file_);
-    if (p < 0 || ::ftruncate(::fileno(file_), p) != 0) {
+    if (::ftruncate(fd_, static_cast<off_t>(pos_)) != 0) {
         fail(kWriteError, errno);
         reportWrite();
         return false;

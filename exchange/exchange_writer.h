@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wxr {
 
@@ -54,21 +55,29 @@ public:
     std::uint32_t headerValue = 0;
     std::uint8_t headerValid = 0;
     const std::string& path() const { return path_; }
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return fd_ >= 0; }
 
 private:
-    enum class LastOp { None, Read, Write };
+    // What the buffer holds: nothing, bytes written but not yet in the file, or bytes
+    // read ahead from the file.
+    enum class Held { None, Written, ReadAhead };
     void Reset(std::string_view path);   // closes any open file; the state of a new stream
-    void transfer();   // takes the file stream's error as the writer's status
     void fail(std::int16_t status, int info);   // keeps the first failure
     void reportWrite();                         // 8438 into the attached job
-    bool turn(LastOp op);                       // repositions between reading and writing
-    LastOp lastOp_ = LastOp::None;
+    bool flush();                               // written bytes to the file; false on failure
+    bool writeAt(const std::uint8_t* bytes, std::size_t count, std::int64_t at);
     ImportJob* job_ = nullptr;
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
     std::string path_;
     std::int16_t status_ = 0;
     std::int16_t errorInfo_ = 0;
+    // The buffer and where it lies in the file; the position is kept here, so telling
+    // it or seeking costs no call to the system.
+    std::vector<std::uint8_t> buffer_;
+    Held held_ = Held::None;
+    std::int64_t bufferAt_ = 0;   // file offset of buffer_[0]
+    std::size_t bufferLen_ = 0;   // bytes of buffer_ in use
+    std::int64_t pos_ = 0;
 };
 
 // Job-level: make the temporary "ZEZ" file, open it, write the header and records 1 and 4.

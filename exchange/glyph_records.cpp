@@ -1,6 +1,7 @@
 // The glyph records of a finished glyph outline: the CharOutlineBuilder's Write.
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "app/job.h"
@@ -31,14 +32,14 @@ std::uint32_t Position(ExchangeWriter& w) {
 
 void WriteGlyphOpening(ImportJob& job, int slot) {
     ExchangeWriter& w = job.writer;
-    const GlyphName& name = (*job.glyphNames)[static_cast<std::size_t>(slot)];
+    const GlyphName& name = std::as_const(*job.glyphNames)[static_cast<std::size_t>(slot)];
     w.WriteRecordHeader(tag::GlyphBegin, 0);
     w.WriteWordRecord(tag::GlyphSlot, static_cast<std::uint16_t>(slot));
     w.WriteRecord(tag::GlyphName, name.data, name.len);
 }
 
 void WriteGlyphCode(ImportJob& job, std::string_view name) {
-    const std::uint16_t code = LookupCode(job.ugl2ps, name);
+    const std::uint16_t code = job.ugl2psIndex.find(job.ugl2ps, name);
     if (code == 0) return;
     char text[8];
     std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(code));
@@ -59,8 +60,12 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
     // The lookup name carries its closing zero byte, as the stored names of encoded glyphs do.
     if (cs.glyphName.len == 0 || cs.glyphName.data[cs.glyphName.len - 1] != '\0') cs.glyphName.push('\0');
     const int slot = LookupGlyphSlot(job, cs.glyphName.view());
-    if (slot < 0 || slot >= kNameSlots) return;
-    GlyphEntry* entry = (job.glyphs && slot < kGlyphTableSize) ? &(*job.glyphs)[static_cast<std::size_t>(slot)] : nullptr;
+    if (slot < 0 || slot >= static_cast<int>(job.glyphNames->size())) {
+        // Every slot is taken: the glyph is left out, and the user is told at the end.
+        if (slot < 0 && !cs.seacSeen) CountGlyphLeftOut(job, cs.glyphName.view());
+        return;
+    }
+    GlyphEntry* entry = job.hasGlyphEntry(slot) ? &(*job.glyphs)[static_cast<std::size_t>(slot)] : nullptr;
 
     int count = std::min<int>(d.pointCount, static_cast<int>(job.points.size()) - 1);
     if (count < 0) count = 0;
@@ -68,10 +73,11 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
 
     if (count == 0) {
         if (job.options && job.options->skipEmptyChars() && slot != 32) {
-            (*job.glyphNames)[static_cast<std::size_t>(slot)].clear();
+            job.glyphNames->clear(static_cast<std::size_t>(slot));
             return;
         }
         if (d.width == 0) return;
+        if (entry) entry->written = true;
         WriteGlyphOpening(job, slot);
         WriteI16(w, tag::GlyphZero, 0);
         WriteI16(w, tag::Advance, d.width);
@@ -105,6 +111,7 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
         entry->xmax = d.xmax;
         entry->ymax = d.ymax;
         entry->sidebearing = cs.SidebearingX;
+        entry->written = true;
     }
 
     std::vector<OutlinePoint>& pts = job.points;
@@ -125,7 +132,7 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
         }
 
     WriteGlyphOpening(job, slot);
-    const GlyphName& stored = (*job.glyphNames)[static_cast<std::size_t>(slot)];
+    const GlyphName& stored = std::as_const(*job.glyphNames)[static_cast<std::size_t>(slot)];
     WriteGlyphCode(job, stored.view());
 
     const std::int16_t left = I16(d.xmin - 50);
@@ -157,6 +164,7 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
     if (entry) {
         entry->pointsPos = pos + (extraMove ? 5u : 0u);
         entry->pointsLen = static_cast<std::uint16_t>(kept * 5);
+        entry->addedMove = extraMove;
     }
 
     const bool drop = job.options && job.options->hintMode() == HintMode::Drop;
@@ -173,6 +181,8 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
         // A composite's map comes from its components' written maps, already in output point
         // numbers: finishing it again would move every number once more.
         if (!cs.seacSeen) CompleteHintMap(job, static_cast<std::uint16_t>(count), slot);
+        // Set starts name points of record 1201, which the added move opens.
+        if (extraMove) ShiftSetStarts(job, 1);
         const bool hasReplacements = entry && !entry->hintReplacements.empty();
         const bool pastedHintSubr = job.options && job.options->pasteSubrs() && cs.hintSubrPasted;
         const int words = std::clamp(job.hintMapCount, 0, kHintMapWords);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "app/job.h"
 #include "exchange/records.h"
@@ -164,9 +165,10 @@ void WriteEncodingGroup(ImportJob& job) {
     Begin(job, tag::EncodingGroup);
     if (job.glyphNames) {
         for (int code = 0; code < 256; ++code) {
-            GlyphName& n = (*job.glyphNames)[static_cast<std::size_t>(code)];
-            if (n.empty()) continue;
-            if (n.data[n.len - 1] != '\0') n.push('\0');
+            NameTable& names = *job.glyphNames;
+            if (std::as_const(names)[static_cast<std::size_t>(code)].empty()) continue;
+            names.closeWithZero(static_cast<std::size_t>(code));
+            const GlyphName& n = std::as_const(names)[static_cast<std::size_t>(code)];
             std::uint8_t b[2 + GlyphName::capacity()];
             b[0] = static_cast<std::uint8_t>(code);
             b[1] = 0;
@@ -181,7 +183,7 @@ void WriteCodeNameGroup(ImportJob& job) {
     Begin(job, tag::CodeNameGroup);
     for (int code = 0; code < 256; ++code) {
         std::string_view name;
-        if (job.glyphNames) name = UpToZero((*job.glyphNames)[static_cast<std::size_t>(code)].view());
+        if (job.glyphNames) name = UpToZero(std::as_const(*job.glyphNames)[static_cast<std::size_t>(code)].view());
         std::string fallback;
         if (name.empty()) {
             fallback = "GXW" + std::to_string(code);

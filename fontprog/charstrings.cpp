@@ -1,5 +1,6 @@
 // Subrs and CharStrings of the Private dictionary: reading, decrypting and handing
 // each charstring to the interpreter, and the order of the record groups.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,15 +30,36 @@ bool IsStandardEncodingFont(const ImportJob& job) {
     return job.EncodingName.view().find("StandardEncoding") != std::string_view::npos;
 }
 
-std::string_view RdWord(const ImportJob& job) { return SynonymWord(job.words.RdWord.view()); }
+// Whether the current token starts the bytes of a charstring: the font's RD word or, when
+// the font defines none, any of the usual words (the procedures "RD" and "-|", or the
+// "readstring" of the spelled-out form), which the default synonym could never match.
+bool AtCharstringBytes(const ImportJob& job) {
+    const std::string_view t = job.tok.token.view();
+    if (job.tok.tokenClass != tc::Word) return false;
+    if (t == SynonymWord(job.words.RdWord.view())) return true;
+    return !job.words.rdDefined && (t == "RD" || t == "-|" || t == "readstring");
+}
+
+void SkipToCharstringBytes(ImportJob& job) {
+    while (!job.failed()) {
+        ReadToken(job);
+        if (job.failed() || AtCharstringBytes(job)) return;
+    }
+}
 
 void DropBytes(ImportJob& job, std::int32_t n) {
     for (std::int32_t i = 0; i < n && !job.failed(); ++i) GetByte(job);
 }
 
 // Reads n charstring bytes and decrypts them (an unencrypted font, lenIV -1, keeps them).
+// A delimiter that ended the RD word right before the bytes is their first byte.
 bool ReadCharstringBytes(ImportJob& job, std::uint8_t* dst, std::size_t n) {
-    std::size_t got = GetBytes(job, dst, n);
+    std::size_t got = 0;
+    if (n > 0 && job.tok.pushed != 0) {
+        dst[got++] = static_cast<std::uint8_t>(job.tok.pushed);
+        job.tok.pushed = 0;
+    }
+    got += GetBytes(job, dst + got, n - got);
     if (job.lenIV >= 0) DecryptCharstring(dst, got);
     return got == n && !job.failed();
 }
@@ -49,24 +71,32 @@ bool SkipToDup(ImportJob& job) {
     const std::string nd(SynonymWord(job.words.NdWord.view()));
     for (;;) {
         ReadToken(job);
-        if (job.failed() || StreamDone(job)) return false;
+        if (job.failed()) return false;
         const std::string_view t = job.tok.token.view();
         if (t == "dup") return true;
-        if (t == "def" || t == nd || job.tok.tokenClass == tc::Name) return false;
+        if (job.tok.tokenClass == tc::Name) {
+            HoldToken(job);   // the next key of the dictionary, for the dictionary reader
+            return false;
+        }
+        if (t == "def" || t == nd || StreamDone(job)) return false;
     }
 }
 
 // One entry of a Subrs array. keep: store the bytes (first array) or drop them (second).
 // Returns false when the job must stop; ErrorCode -1 marks the end of the entries.
-bool ReadSubrEntryImpl(ImportJob& job, std::vector<TempSubr>* temp, bool keep) {
+// inRange: the entry's number lies inside the array (an entry outside it is skipped with its
+// bytes and does not use up one of the array's entries).
+bool ReadSubrEntryImpl(ImportJob& job, std::vector<TempSubr>* temp, bool keep, bool* inRange = nullptr) {
+    if (inRange) *inRange = false;
     if (!SkipToDup(job)) {
         if (job.failed()) return false;
         job.ErrorCode = err::EndOfList;
         return true;
     }
-    ReadToken(job);
+    ReadValueToken(job);
     if (job.failed()) return false;
     if (!TokenIsInteger(job)) {
+        if (job.tok.tokenClass == tc::Name) HoldToken(job);
         job.ErrorCode = err::EndOfList;
         return true;
     }
@@ -76,12 +106,13 @@ bool ReadSubrEntryImpl(ImportJob& job, std::vector<TempSubr>* temp, bool keep) {
             job.SetError(err::SubrRange, std::string(LoadString(err::SubrRange)) + std::to_string(job.subrCounter));
             return false;
         }
-        ReadToken(job);
+        ReadValueToken(job);
         std::int32_t len = TokenIsInteger(job) ? job.tok.intValue : 0;
-        SkipUntil(job, RdWord(job));
+        SkipToCharstringBytes(job);
         DropBytes(job, len);
     } else {
-        ReadToken(job);
+        if (inRange) *inRange = true;
+        ReadValueToken(job);
         std::int32_t len = TokenIsInteger(job) ? job.tok.intValue : 0;
         if (len < 0) len = 0;
         if (len == 0) {
@@ -91,7 +122,7 @@ bool ReadSubrEntryImpl(ImportJob& job, std::vector<TempSubr>* temp, bool keep) {
                 return false;
             }
         } else {
-            SkipUntil(job, RdWord(job));
+            SkipToCharstringBytes(job);
             if (job.failed()) return false;
             if (!keep || len > 0xFFFF) {
                 DropBytes(job, len);
@@ -128,18 +159,19 @@ bool ReadEntryHead(ImportJob& job, bool& done, std::int32_t& len) {
     for (;;) {
         if (job.failed()) return false;
         if (job.tok.tokenClass == tc::Name) break;
-        if (StreamDone(job)) {
-            done = true;
-            return true;
-        }
         if (job.tok.token == "end") {
             done = true;
             return true;
         }
+        if (StreamDone(job)) {
+            // The data ends inside the CharStrings dictionary: the font was cut short.
+            job.SetError(err::UnexpectedEof);
+            return false;
+        }
         ReadToken(job);
     }
     job.cs.glyphName.assign(job.tok.token.view());
-    ReadToken(job);
+    ReadValueToken(job);
     if (job.failed()) return false;
     const bool isInt = TokenIsInteger(job);
     Complain(job, isInt,
@@ -157,7 +189,7 @@ bool ReadEntryHead(ImportJob& job, bool& done, std::int32_t& len) {
         return true;
     }
     SetProgressNumber(job, ProgressControl::CharsCounter, job.glyphCounter);
-    SkipUntil(job, RdWord(job));
+    SkipToCharstringBytes(job);
     return !job.failed();
 }
 
@@ -201,7 +233,7 @@ void DecryptCharstring(std::uint8_t* bytes, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t c = bytes[i];
         bytes[i] = static_cast<std::uint8_t>(c ^ (r >> 8));
-        r = static_cast<std::uint16_t>((c + r) * 52845u + 22719u);
+        r = static_cast<std::uint16_t>((std::uint32_t{c} + r) * 52845u + 22719u);
     }
 }
 
@@ -211,8 +243,8 @@ bool ReadSubrs(ImportJob& job) {
     if (job.failed()) return false;
     Complain(job, TokenIsNumber(job), "Subrs");
     if (job.failed()) return false;
-    std::int32_t count = TokenIsNumber(job) ? job.tok.intValue : 0;
-    if (count < 0) count = 0;
+    const std::int32_t declared = TokenIsNumber(job) ? job.tok.intValue : 0;
+    std::int32_t count = declared < 0 ? 0 : declared;
     if (count > kMaxSubrs) count = kMaxSubrs;
     job.SubrsCount = static_cast<std::int16_t>(count);
     job.subrCounter = 0;
@@ -223,13 +255,23 @@ bool ReadSubrs(ImportJob& job) {
     const bool pasteAtStart = job.options && job.options->pasteSubrs();
     std::vector<TempSubr> temp;
     if (!pasteAtStart) temp.reserve(static_cast<std::size_t>(count));
-    for (int j = 1; j <= count; ++j) {
-        if (!ReadSubrEntryImpl(job, pasteAtStart ? nullptr : &temp, true)) return false;
+    // Entries are read up to the declared number of entries inside the array; entries
+    // numbered outside it are skipped with their bytes, and an array declared beyond the
+    // table's range is read to its end, so the stream stays in step with the font.
+    const bool toTheEnd = declared > kMaxSubrs;
+    for (std::int32_t read = 0; toTheEnd || read < count;) {
+        bool inRange = false;
+        if (!ReadSubrEntryImpl(job, pasteAtStart ? nullptr : &temp, true, &inRange)) return false;
         if (job.ErrorCode == err::EndOfList) break;
+        if (inRange) ++read;
         if (PollProgress(job)) return false;
     }
 
     if (!pasteAtStart && job.options) {
+        // Scanned and converted in increasing number, whatever order the file lists them in:
+        // a call of a lower number reads the callee's finished advance.
+        std::stable_sort(temp.begin(), temp.end(),
+                         [](const TempSubr& a, const TempSubr& b) { return a.number < b.number; });
         SetProgressText(job, ProgressControl::StageLine, "Готовятся подпрограммы...");
         for (const TempSubr& t : temp) {
             if (job.options->pasteSubrs()) break;
@@ -282,28 +324,32 @@ bool ReadCharStrings(ImportJob& job) {
     if (job.failed()) return false;
     job.cs.glyphMode = true;
     // The count is the value token when the dictionary reader has taken it, else the next.
-    if (!TokenIsNumber(job)) ReadToken(job);
+    if (!TokenIsNumber(job)) ReadValueToken(job);
     if (job.failed()) return false;
     if (!TokenIsNumber(job)) {
         job.SetError(err::NoCharStringsSize);
         return false;
     }
     job.GlyphCount = static_cast<std::int16_t>(job.tok.intValue);
-    if (job.GlyphCount <= 0) return false;
+    if (job.GlyphCount <= 0) {
+        // No glyph can follow: the font would reach the host empty.
+        job.SetError(err::NoCharStringsSize);
+        return false;
+    }
     job.glyphCounter = 0;
     SetProgressText(job, ProgressControl::StageLine, LoadString(8301));
     BeginGlyphGroup(job);
     for (;;) {
         if (!ReadCharStringEntry(job)) return false;
         if (PollProgress(job)) return false;
-        if (job.tok.token == "end" || StreamDone(job)) break;
+        if (job.tok.token == "end") break;
         ReadToken(job);
         if (job.failed()) return false;
         if (job.tok.token == "end") break;
         if (job.glyphCounter >= static_cast<std::uint16_t>(job.GlyphCount)) break;
     }
     // Entries beyond the announced count are read and dropped up to the dictionary's end.
-    while (job.tok.token != "end" && !StreamDone(job)) {
+    while (job.tok.token != "end") {
         if (!SkipCharStringEntry(job)) return false;
         if (job.tok.token == "end") break;
         ReadToken(job);

@@ -2,6 +2,7 @@
 // glyph-name lookup that gives every glyph name a slot of the GlyphNameTable.
 #include "fontprog/encoding.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/job.h"
@@ -13,7 +14,6 @@
 namespace wxr {
 namespace {
 
-constexpr int kLastLookupSlot = kGlyphTableSize - 1;   // 640: slots with a GlyphTable entry
 constexpr int kEncodingCodes = 256;
 constexpr std::size_t kNameChars = GlyphName::capacity();
 
@@ -60,7 +60,7 @@ bool IsWord(const ImportJob& job, std::string_view t, std::string_view word) {
 
 void FillNameTable(NameTable& table, std::string_view text, bool hex) {
     ForEachRecord(text, hex, [&](int code, std::string_view name) {
-        if (code >= 0 && code < 639) table[static_cast<std::size_t>(code)].assign(name);
+        if (code >= 0 && code < 639) table.assign(static_cast<std::size_t>(code), name);
         return true;
     });
 }
@@ -77,7 +77,7 @@ void FillCodeTable(std::vector<CodeName>& table, std::string_view text, bool hex
 }
 
 bool LoadNameTable(NameTable& table, std::string_view resource, bool hex) {
-    for (GlyphName& n : table) n.clear();
+    table.clearAll();
     ResourceBlock block = LoadLibraryResource(resource, kEncodingResourceType);
     if (block.size < 0) return false;
     FillNameTable(table, block.data, hex);
@@ -105,10 +105,34 @@ std::uint16_t LookupCode(const std::vector<CodeName>& table, std::string_view na
     return 0;
 }
 
+void CodeIndex::build(const std::vector<CodeName>& table) {
+    first_.clear();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const std::string_view n = table[i].name.view();
+        if (!n.empty()) first_.try_emplace(std::string(n), Entry{i, table[i].code});
+    }
+    data_ = table.data();
+    size_ = table.size();
+}
+
+std::uint16_t CodeIndex::find(const std::vector<CodeName>& table, std::string_view name) {
+    if (table.data() != data_ || table.size() != size_) build(table);
+    if (name.empty()) return 0;
+    // The first entry equal to the name, or to the name without its closing zero byte.
+    const Entry* best = nullptr;
+    if (auto it = first_.find(name); it != first_.end()) best = &it->second;
+    if (name.back() == '\0') {
+        auto it = first_.find(name.substr(0, name.size() - 1));
+        if (it != first_.end() && (best == nullptr || it->second.position < best->position)) best = &it->second;
+    }
+    return best ? best->code : 0;
+}
+
 void ReadEncoding(ImportJob& job) {
-    if (!job.glyphNames) job.glyphNames = std::make_unique<NameTable>();
+    if (!job.glyphNames) job.glyphNames = std::make_unique<NameTable>(NameSlotsFor(job.maxGlyphs));
     NameTable& names = *job.glyphNames;
-    for (int i = 0; i <= kLastLookupSlot; ++i) names[static_cast<std::size_t>(i)].clear();
+    const int last = std::min<int>(job.maxGlyphs, static_cast<int>(names.size()) - 1);
+    for (int i = 0; i <= last; ++i) names.clear(static_cast<std::size_t>(i));
     const std::string_view def = Keyword(8597);
     int entries = 0;
     while (!job.failed() && !StreamDone(job)) {
@@ -140,7 +164,7 @@ void ReadEncoding(ImportJob& job) {
         Complain(job, !isInteger || inRange, "Encoding: code out of range");
         Complain(job, isName, "Encoding: glyph name expected");
         if (isInteger && inRange && isName)
-            names[static_cast<std::size_t>(code)].assign(job.tok.token.view());
+            names.assign(static_cast<std::size_t>(code), job.tok.token.view());
         if (++entries == kEncodingCodes) return;
     }
 }
@@ -151,23 +175,23 @@ int LookupGlyphSlot(ImportJob& job, std::string_view name) {
     // .notdef never gets a slot; nor does an empty name.
     if (name == ".notdef\0"sv || name == ".notdef"sv || name.empty() || name == "\0"sv) return -1;
     NameTable& names = *job.glyphNames;
-    // A name is stored cut to 30 characters, so it is looked for that way too.
-    const std::string_view key = name.substr(0, kNameChars);
-    for (int i = 0; i <= kLastLookupSlot; ++i)
-        if (names[static_cast<std::size_t>(i)].view() == key) return i;
-    for (int i = kEncodingCodes; i <= kLastLookupSlot; ++i) {
-        if (names[static_cast<std::size_t>(i)].empty()) {
-            names[static_cast<std::size_t>(i)].assign(key);
-            return i;
-        }
-    }
-    for (int i = 1; i < kEncodingCodes; ++i) {
-        if (names[static_cast<std::size_t>(i)].empty()) {
-            names[static_cast<std::size_t>(i)].assign(key);
-            return i;
-        }
-    }
-    return -1;
+    // Slots with a GlyphTable entry: 0..MaxGlyphs.
+    const int last = std::min<int>(job.maxGlyphs, static_cast<int>(names.size()) - 1);
+    // Whole names are compared: two long names that share their first 30 characters
+    // are two glyphs, though their stored forms are the same.
+    int slot = names.find(name, last);
+    if (slot >= 0) return slot;
+    slot = names.firstEmpty(kEncodingCodes, last);
+    if (slot < 0) slot = names.firstEmpty(1, std::min(kEncodingCodes - 1, last));
+    if (slot < 0) return -1;
+    names.assign(static_cast<std::size_t>(slot), name);
+    return slot;
+}
+
+void CountGlyphLeftOut(ImportJob& job, std::string_view name) {
+    using namespace std::string_view_literals;
+    if (name == ".notdef\0"sv || name == ".notdef"sv || name.empty() || name == "\0"sv) return;
+    ++job.glyphsLeftOut;
 }
 
 std::string StandardName(const ImportJob& job, int code) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "app/glyph_table.h"
@@ -11,7 +13,17 @@
 namespace wxr {
 
 struct ImportJob;
-struct CodeName;
+
+// A UGL2PS record: the host's 16-bit glyph code and a glyph name.
+struct CodeName {
+    std::uint16_t code = 0;
+    GlyphName name;
+};
+
+// The name slots of a job whose glyph slots run to maxGlyphs: 741 by default.
+inline std::size_t NameSlotsFor(int maxGlyphs) {
+    return static_cast<std::size_t>(maxGlyphs + 1 > kNameSlots ? maxGlyphs + 1 : kNameSlots);
+}
 
 void ReadEncoding(ImportJob& job);
 bool LoadNameTable(NameTable& table, std::string_view resource, bool hex);
@@ -21,8 +33,31 @@ bool LoadCodeTable(std::vector<CodeName>& table, std::string_view resource, bool
 void FillNameTable(NameTable& table, std::string_view text, bool hex);
 void FillCodeTable(std::vector<CodeName>& table, std::string_view text, bool hex);
 std::uint16_t LookupCode(const std::vector<CodeName>& table, std::string_view name);
+// LookupCode's answers on a table, found by hashing instead of a search; the index is
+// made again whenever the table has grown or moved since the last call.
+class CodeIndex {
+public:
+    std::uint16_t find(const std::vector<CodeName>& table, std::string_view name);
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    struct Entry {
+        std::size_t position = 0;   // of the first entry of that name
+        std::uint16_t code = 0;
+    };
+    void build(const std::vector<CodeName>& table);
+    std::unordered_map<std::string, Entry, Hash, std::equal_to<>> first_;
+    const CodeName* data_ = nullptr;
+    std::size_t size_ = 0;
+};
 // A slot of the GlyphNameTable for the name, or -1.
 int LookupGlyphSlot(ImportJob& job, std::string_view name);
+// Counts a glyph that found no slot because every slot was taken (.notdef and empty
+// names never take one and are not counted).
+void CountGlyphLeftOut(ImportJob& job, std::string_view name);
 // The standard name of a code with a zero byte appended.
 std::string StandardName(const ImportJob& job, int code);
 

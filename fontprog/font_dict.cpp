@@ -70,11 +70,11 @@ void ClearPfaState(ImportJob& job) {
 bool ReadCommonKey(ImportJob& job, int k, FontHeader& h, bool showName) {
     switch (k) {
     case kw::FontMatrix:
-        ReadToken(job);
+        ReadValueToken(job);
         ReadRealArray(job, h.FontMatrix, 6);
         return true;
     case kw::FontBBox:
-        ReadToken(job);
+        ReadValueToken(job);
         ReadIntArray(job, h.FontBBox, 4);
         return true;
     case kw::UniqueID:
@@ -85,7 +85,7 @@ bool ReadCommonKey(ImportJob& job, int k, FontHeader& h, bool showName) {
         ReadInteger(job, h.PaintType);
         return true;
     case kw::FontName: {
-        ReadToken(job);
+        ReadValueToken(job);
         std::string name(job.tok.token.view());
         name.push_back('\0');
         h.FontName.assign(name);
@@ -125,9 +125,17 @@ bool ReadFontInfo(ImportJob& job, FontHeader& header) {
         }
         if (!name) continue;
         const std::string key(t);
-        std::string_view value = ReadToken(job);
+        std::string_view value = ReadValueToken(job);
         if (job.failed()) break;
         ++entries;
+        // A procedure is skipped whole, as at the top level: the words and names inside it
+        // ("currentdict end", "/Weight (Bad)") are none of FontInfo's.
+        if (job.tok.tokenClass == tc::LBrace) {
+            SkipProcedure(job);
+            if (job.failed()) break;
+            if (entries == size) break;
+            continue;
+        }
         switch (k) {
         case kw::version: case kw::Notice: case kw::FullName: case kw::FamilyName: case kw::Weight: {
             Complain(job, job.tok.tokenClass == tc::String,
@@ -196,7 +204,7 @@ bool ReadFontProgram(ImportJob& job, std::string_view path) {
     job.tok.LastName.assign("not a token");
     // The per-font tables, freed again when the font program ends.
     job.subrCalls.assign(kSubrCallListSize, 0);
-    job.glyphs = std::make_unique<GlyphTable>();
+    job.glyphs = std::make_unique<GlyphTable>(static_cast<std::size_t>(job.maxGlyphs) + 1);
     job.hintMap.fill(0);
     job.hintMapCount = 0;
     SetProgressText(job, ProgressControl::StageLine, LoadString(8302));
@@ -250,8 +258,10 @@ bool ReadFontProgram(ImportJob& job, std::string_view path) {
         ReadCommonKey(job, k, h, true);
     }
 
-    // A Private dictionary that ran to the end of the data without Subrs or CharStrings.
-    if (job.PrivateDone && !job.HeaderWritten && !job.failed()) WriteHeaderGroups(job);
+    // The data ended before the CharStrings dictionary was read to its end: the font was
+    // cut short (in its cleartext or its encrypted part), and a font without glyphs is no
+    // result for the host.
+    if (!job.failed() && !job.CharStringsDone) job.SetError(err::UnexpectedEof);
     SetProgressNumber(job, ProgressControl::HintsCounter, job.hintTotal);
     CloseFontStream(job);
     if (privateSeen && job.options) job.options->set(opt::PasteSubrs, savedPaste);
@@ -314,23 +324,23 @@ bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h) {
             if (ReadCommonKey(job, k, h, false)) continue;
             switch (k) {
             case kw::Private:
-                ReadToken(job);   // the dictionary size; the entries follow in this loop
+                ReadValueToken(job);   // the dictionary size; the entries follow in this loop
                 break;
-            case kw::BlueValues: ReadToken(job); h.BlueValuesCount = static_cast<std::uint8_t>(ReadIntArray(job, h.BlueValues, 14)); break;
-            case kw::OtherBlues: ReadToken(job); h.OtherBluesCount = static_cast<std::uint8_t>(ReadIntArray(job, h.OtherBlues, 10)); break;
-            case kw::FamilyBlues: ReadToken(job); h.FamilyBluesCount = static_cast<std::uint8_t>(ReadIntArray(job, h.FamilyBlues, 14)); break;
-            case kw::FamilyOtherBlues: ReadToken(job); h.FamilyOtherBluesCount = static_cast<std::uint8_t>(ReadIntArray(job, h.FamilyOtherBlues, 10)); break;
+            case kw::BlueValues: ReadValueToken(job); h.BlueValuesCount = static_cast<std::uint8_t>(ReadIntArray(job, h.BlueValues, 14)); break;
+            case kw::OtherBlues: ReadValueToken(job); h.OtherBluesCount = static_cast<std::uint8_t>(ReadIntArray(job, h.OtherBlues, 10)); break;
+            case kw::FamilyBlues: ReadValueToken(job); h.FamilyBluesCount = static_cast<std::uint8_t>(ReadIntArray(job, h.FamilyBlues, 14)); break;
+            case kw::FamilyOtherBlues: ReadValueToken(job); h.FamilyOtherBluesCount = static_cast<std::uint8_t>(ReadIntArray(job, h.FamilyOtherBlues, 10)); break;
             case kw::BlueScale: ReadReal(job, h.BlueScale); break;
             case kw::BlueShift: ReadReal(job, h.BlueShift); break;
             case kw::BlueFuzz: ReadInteger(job, h.BlueFuzz); break;
-            case kw::StdHW: ReadToken(job); ReadRealArray(job, &h.StdHW, 1); break;
-            case kw::StdVW: ReadToken(job); ReadRealArray(job, &h.StdVW, 1); break;
-            case kw::StemSnapH: ReadToken(job); h.StemSnapHCount = static_cast<std::uint8_t>(ReadRealArray(job, h.StemSnapH, 12)); break;
-            case kw::StemSnapV: ReadToken(job); h.StemSnapVCount = static_cast<std::uint8_t>(ReadRealArray(job, h.StemSnapV, 12)); break;
-            case kw::ForceBold: ReadToken(job); h.ForceBold = job.tok.token == "true" ? 1 : 0; break;
-            case kw::OtherSubrs: ReadToken(job); SkipOtherSubrs(job); break;
+            case kw::StdHW: ReadValueToken(job); ReadRealArray(job, &h.StdHW, 1); break;
+            case kw::StdVW: ReadValueToken(job); ReadRealArray(job, &h.StdVW, 1); break;
+            case kw::StemSnapH: ReadValueToken(job); h.StemSnapHCount = static_cast<std::uint8_t>(ReadRealArray(job, h.StemSnapH, 12)); break;
+            case kw::StemSnapV: ReadValueToken(job); h.StemSnapVCount = static_cast<std::uint8_t>(ReadRealArray(job, h.StemSnapV, 12)); break;
+            case kw::ForceBold: ReadValueToken(job); h.ForceBold = job.tok.token == "true" ? 1 : 0; break;
+            case kw::OtherSubrs: ReadValueToken(job); SkipOtherSubrs(job); break;
             case kw::Encoding:
-                ReadToken(job);
+                ReadValueToken(job);
                 h.standardEncodingMark = job.tok.token == "StandardEncoding" ? 1 : 0;
                 break;
             default:

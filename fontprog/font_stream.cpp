@@ -32,13 +32,16 @@ constexpr std::int16_t kStatusReadError = -5;
 
 inline std::uint8_t Decrypt(std::uint16_t& r, std::uint8_t c) {
     auto plain = static_cast<std::uint8_t>(c ^ (r >> 8));
-    r = static_cast<std::uint16_t>((c + r) * kC1 + kC2);
+    r = static_cast<std::uint16_t>((std::uint32_t{c} + r) * kC1 + kC2);
     return plain;
 }
 
 inline bool IsHexDigit(std::uint8_t c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
+
+// White space of the hexadecimal text: blanks, tabs, line ends and form feeds.
+inline bool IsHexSpace(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 inline std::uint8_t HexValue(std::uint8_t c) {
     if (c <= '9') return static_cast<std::uint8_t>(c - '0');
@@ -204,14 +207,19 @@ int SlowByte(ImportJob& job) {
     s.position++;
     if (!s.EexecActive) return b;
     if (s.HexEexec) {
-        while (b == '\n' || b == '\r') {
+        // The two digits of a pair, with any white space before and between them: lines of
+        // any length, odd ones included, pair up across their ends.
+        while (IsHexSpace(b)) {
             if (s.filePos >= size) return ReadFailure(job);
             b = s.file[s.filePos++];
             s.position++;
         }
-        if (s.filePos >= size) return ReadFailure(job);
-        std::uint8_t b2 = s.file[s.filePos++];
-        s.position++;
+        std::uint8_t b2 = ' ';
+        while (IsHexSpace(b2)) {
+            if (s.filePos >= size) return ReadFailure(job);
+            b2 = s.file[s.filePos++];
+            s.position++;
+        }
         if (!IsHexDigit(b) || !IsHexDigit(b2)) {
             if (job.ErrorCode <= 0) {
                 std::string text = "invalid expression $";
@@ -317,14 +325,6 @@ bool ValidateFontFile(ImportJob& job, std::string_view path) {
 
     // Further binary segments, up to the closing text segment.
     for (;;) {
-        // Tools that convert fonts may leave out the closing text segment when it would
-        // hold only the zeros and cleartomark: the end-of-file segment may follow the
-        // binary part directly.
-        if (c.tag(0x80, 0x03)) {
-            s.seg3Start = static_cast<std::int32_t>(c.pos);
-            s.seg3Len = 0;
-            break;
-        }
         bool text = c.tag(0x80, 0x01);
         if (!text && !c.tag(0x80, 0x02)) return fail("tag missing - 8001(secondary)");
         if (!text) s.MultiSegment = true;
@@ -443,15 +443,17 @@ void StartEexec(ImportJob& job) {
     if (!s.IsPfa || !s.isOpen) return;
     const std::size_t size = s.file.size();
     std::size_t p = s.filePos;
-    while (p < size && (s.file[p] == '\n' || s.file[p] == '\r')) ++p;
+    // The encrypted part starts after the white space that follows "eexec", whatever mix of
+    // blanks, tabs and line ends it is (the format keeps its first byte clear of these four).
+    while (p < size && (s.file[p] == ' ' || s.file[p] == '\t' || s.file[p] == '\r' || s.file[p] == '\n')) ++p;
     // The encrypted part is hexadecimal when its first 60 characters are hexadecimal
-    // digits; line ends among them are passed over, as hexadecimal text may be broken
-    // into short lines.
+    // digits; white space among them is passed over, as hexadecimal text may be broken
+    // into lines of any length.
     int seen = 0;
     bool hex = p < size;
     for (std::size_t q = p; q < size && seen < 60; ++q) {
         std::uint8_t ch = s.file[q];
-        if (ch == '\n' || ch == '\r') continue;
+        if (IsHexSpace(ch)) continue;
         if (!IsHexDigit(ch)) {
             hex = false;
             break;

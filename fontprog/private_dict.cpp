@@ -46,9 +46,28 @@ void SkipToEntryEnd(ImportJob& job) {
 }  // namespace
 
 void SkipOtherSubrs(ImportJob& job) {
-    Complain(job, job.tok.tokenClass == tc::LBracket,
-             std::string(LoadString(8421)) + "/" + job.tok.LastName.str());
+    // Comment lines may stand between the key and its value (the PostScript code of flex and
+    // hint replacement is shipped with its copyright comment in front).
+    if (job.tok.tokenClass == tc::Comment || job.tok.tokenClass == tc::LongComment) ReadValueToken(job);
+    if (job.failed()) return;
     const std::string nd(SynonymWord(job.words.NdWord.view()));
+    auto closing = [&](std::string_view t) {
+        return job.tok.tokenClass == tc::Word && (t == nd || t == "def" || t == "ND" || t == "|-");
+    };
+    if (job.tok.tokenClass != tc::LBracket) {
+        // The array built with puts, "4 array dup 0 {...} put ... noaccess def": it ends at
+        // the word that defines it, outside the procedures.
+        Complain(job, TokenIsInteger(job), std::string(LoadString(8421)) + "/" + job.tok.LastName.str());
+        int braces = job.tok.tokenClass == tc::LBrace ? 1 : 0;
+        while (!job.failed() && !StreamDone(job)) {
+            std::string_view t = ReadToken(job);
+            if (job.failed()) return;
+            if (job.tok.tokenClass == tc::LBrace) ++braces;
+            else if (job.tok.tokenClass == tc::RBrace) --braces;
+            else if (braces <= 0 && closing(t)) return;
+        }
+        return;
+    }
     int brackets = 1, braces = 0;
     while (!job.failed() && !StreamDone(job)) {
         std::string_view t = ReadToken(job);
@@ -78,7 +97,7 @@ void AppendPassThrough(ImportJob& job, std::string_view key) {
     if (job.tok.tokenClass == tc::LBrace || job.tok.tokenClass == tc::LBracket) {
         int depth = 1;
         while (depth > 0 && !StreamDone(job)) {
-            ReadToken(job);
+            ReadValueToken(job);   // a comment would hide the rest of the one-line entry
             if (job.failed()) break;
             switch (job.tok.tokenClass) {
             case tc::LBrace: case tc::LBracket: ++depth; break;
@@ -121,7 +140,7 @@ bool ReadPrivateDict(ImportJob& job) {
             if (!ReadCharStrings(job) || job.failed()) return false;
             continue;
         }
-        ReadToken(job);   // the value token
+        ReadValueToken(job);   // the value token
         if (job.failed()) return false;
         switch (k) {
         case kw::BlueValues: h.BlueValuesCount = Count(ReadIntArray(job, h.BlueValues, 14)); break;

@@ -137,7 +137,7 @@ bool QuickScanner::Fill() {
         for (std::size_t i = 0; i < n; ++i) {
             std::uint8_t c = block_[i];
             block_[i] = static_cast<std::uint8_t>(c ^ (r >> 8));
-            r = static_cast<std::uint16_t>((c + r) * 52845u + 22719u);
+            r = static_cast<std::uint16_t>((std::uint32_t{c} + r) * 52845u + 22719u);
         }
         r_ = r;
     }
@@ -310,7 +310,7 @@ void QuickScanner::ReadCharstringBytes(std::int32_t n) {
         if (c < 0) break;
         auto b = static_cast<std::uint8_t>(c);
         Append(str_, kStringSize, b ^ (r >> 8));
-        r = static_cast<std::uint16_t>((b + r) * 52845u + 22719u);
+        r = static_cast<std::uint16_t>((std::uint32_t{b} + r) * 52845u + 22719u);
     }
 }
 

@@ -23,7 +23,7 @@ struct DelimiterTable {
 };
 constexpr DelimiterTable kDelim{};
 
-inline bool IsWordChar(std::uint8_t c) { return c > 32 && !kDelim.v[c]; }
+[[maybe_unused]] inline bool IsWordChar(std::uint8_t c) { return c > 32 && !kDelim.v[c]; }
 
 inline int DigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -162,10 +162,17 @@ void ClearTokenizer(ImportJob& job) {
     t.realValue = 0;
     t.pushed = 0;
     t.boolValue = false;
+    t.held = false;
 }
+
+void HoldToken(ImportJob& job) { job.tok.held = true; }
 
 std::string_view ReadToken(ImportJob& job) {
     Tokenizer& t = job.tok;
+    if (t.held) {
+        t.held = false;
+        return t.token.view();
+    }
     if (t.tokenClass == tc::Name) t.LastName = t.token;
     t.token.len = 0;
     t.tokenClass = 0;
@@ -261,6 +268,14 @@ std::string_view ReadToken(ImportJob& job) {
         std::fputc('\n', stdout);
     }
     return t.token.view();
+}
+
+std::string_view ReadValueToken(ImportJob& job) {
+    std::string_view t = ReadToken(job);
+    while (job.stream.DecodingOn && !job.failed() &&
+           (job.tok.tokenClass == tc::Comment || job.tok.tokenClass == tc::LongComment))
+        t = ReadToken(job);
+    return t;
 }
 
 void UngetChar(ImportJob& job, char c) {

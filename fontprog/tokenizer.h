@@ -32,11 +32,19 @@ struct Tokenizer {
     float realValue = 0;
     char pushed = 0;          // pending delimiter, 0 for none
     bool boolValue = false;
+    bool held = false;        // the next ReadToken gives the current token again
 };
 
 // Reads the next token; stops as soon as ErrorCode rises above zero.
 std::string_view ReadToken(ImportJob& job);
+// The next token that is not a comment, for the readers of a font program's values: a
+// comment between a key and its value, or inside an array, is never part of the value.
+// (Companion files are read token for token as they stand.)
+std::string_view ReadValueToken(ImportJob& job);
 void UngetChar(ImportJob& job, char c);
+// The current token is handed out once more by the next ReadToken: a reader that read one
+// token past its value leaves it to the reader around it.
+void HoldToken(ImportJob& job);
 void ClearTokenizer(ImportJob& job);
 
 bool TokenIsInteger(const ImportJob& job);

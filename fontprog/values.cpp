@@ -26,23 +26,26 @@ template <typename Store>
 int ReadArray(ImportJob& job, int max, Store store) {
     Tokenizer& t = job.tok;
     if (t.tokenClass != tc::LBracket && t.tokenClass != tc::LBrace) {
-        // Not an array: nothing is read, so the entries after it stay intact.
+        // Not an array: nothing more is read, so the entries after it stay intact. A bare
+        // number ("/StdHW 50 def") is the one element of its array.
         Complain(job, false, Cat({LoadString(8421), "/", t.LastName.view()}));
-        return 0;
+        if (job.failed() || !TokenIsNumber(job) || max < 1) return 0;
+        store(0);
+        return 1;
     }
     const char closing = t.tokenClass == tc::LBracket ? ']' : '}';
     int i = 1;
-    ReadToken(job);
+    ReadValueToken(job);
     while (!job.failed() && !IsClosing(t, closing) && i <= max) {
         if (!TokenIsNumber(job))
             Complain(job, false, Cat({LoadString(8420), "/", t.LastName.view(), " ", t.token.view()}));
         if (job.failed()) break;
         store(i - 1);
-        ReadToken(job);
+        ReadValueToken(job);
         ++i;
     }
     if (!job.failed() && !IsClosing(t, closing)) {
-        ReadToken(job);
+        ReadValueToken(job);
         if (!job.failed() && !IsClosing(t, closing)) {
             const char close[2] = {closing, 0};
             Complain(job, false, Cat({"/", t.LastName.view(), ": ", close, " expected"}));
@@ -57,6 +60,7 @@ void ProcedureWords::setDefaults() {
     RdWord.assign("string currentfile exch readstring pop");
     NdWord.assign("noaccess def");
     NpWord.assign("noaccess put");
+    rdDefined = false;
 }
 
 void Complain(ImportJob& job, bool ok, std::string_view text) {
@@ -107,7 +111,7 @@ void StoreInteger(ImportJob& job, std::int16_t& slot) {
 void ReadInteger(ImportJob& job, std::int16_t& slot) { slot = ReadInteger(job); }
 
 std::int16_t ReadInteger(ImportJob& job) {
-    ReadToken(job);
+    ReadValueToken(job);
     const Tokenizer& t = job.tok;
     if (!job.failed() && !TokenIsInteger(job))
         Complain(job, false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(8427)}));
@@ -115,14 +119,14 @@ std::int16_t ReadInteger(ImportJob& job) {
 }
 
 bool ReadBoolean(ImportJob& job) {
-    ReadToken(job);
+    ReadValueToken(job);
     return job.tok.token == "true";
 }
 
 void ReadReal(ImportJob& job, float& slot) { slot = ReadReal(job); }
 
 float ReadReal(ImportJob& job) {
-    ReadToken(job);
+    ReadValueToken(job);
     const Tokenizer& t = job.tok;
     if (!job.failed() && !TokenIsNumber(job))
         Complain(job, false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(8415)}));
@@ -131,7 +135,7 @@ float ReadReal(ImportJob& job) {
 
 void ReadLong(ImportJob& job, std::int32_t& slot) {
     slot = 0;
-    ReadToken(job);
+    ReadValueToken(job);
     if (TokenIsNumber(job)) slot = job.tok.intValue;
 }
 
@@ -155,13 +159,16 @@ std::string_view SynonymWord(std::string_view word) {
 }
 
 void CheckDictSize(ImportJob& job) {
-    ReadToken(job);
+    ReadValueToken(job);
     if (!job.failed() && !TokenIsInteger(job))
         Complain(job, false, Cat({"/", job.tok.LastName.view(), LoadString(8428)}));
 }
 
 bool SetProcedureWord(ImportJob& job, std::string_view key) {
-    if (key == "RD" || key == "-|") job.words.RdWord.assign(key);
+    if (key == "RD" || key == "-|") {
+        job.words.RdWord.assign(key);
+        job.words.rdDefined = true;
+    }
     else if (key == "ND" || key == "|-") job.words.NdWord.assign(key);
     else if (key == "NP" || key == "|") job.words.NpWord.assign(key);
     else return false;

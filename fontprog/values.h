@@ -15,6 +15,7 @@ struct ProcedureWords {
     FixedText<255> RdWord;
     FixedText<255> NdWord;
     FixedText<255> NpWord;
+    bool rdDefined = false;   // the font defined its RD procedure ("RD" or "-|")
     void setDefaults();
 };
 

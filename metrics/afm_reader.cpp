@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "app/job.h"
 #include "fontprog/encoding.h"
@@ -21,7 +22,7 @@ namespace {
 
 // Keyword codes: string number - 8500.
 namespace kw {
-constexpr int False = 0, True = 1, FontBBox = 5, StartFontMetrics = 6, FontName = 7, FullName = 8,
+[[maybe_unused]] constexpr int False = 0, True = 1, FontBBox = 5, StartFontMetrics = 6, FontName = 7, FullName = 8,
               FamilyName = 9, Weight = 10, ItalicAngle = 11, IsFixedPitch = 12, UnderlinePosition = 13,
               UnderlineThickness = 14, CapHeight = 15, XHeight = 16, Descender = 17, Ascender = 18,
               StartCharMetrics = 19, C = 20, WX = 21, N = 22, B = 23, EndCharMetrics = 24,
@@ -33,24 +34,27 @@ constexpr int False = 0, True = 1, FontBBox = 5, StartFontMetrics = 6, FontName 
 constexpr int kKeywordCount = 40;
 constexpr int kFirstKeywordString = 8500;
 constexpr int kStartFontMetricsString = 8540;
-constexpr int kSlotLimit = 640;
 constexpr std::size_t kNameChars = 30;
 constexpr unsigned kPollEvery = 16;
 
 class AfmReader {
 public:
     explicit AfmReader(ImportJob& job) : job_(job) {
-        for (int i = 0; i < kKeywordCount; ++i) keywords_[i] = LoadString(kFirstKeywordString + i);
-        if (!job_.afmNames) job_.afmNames = std::make_unique<NameTable>();
+        for (int i = 0; i < kKeywordCount; ++i) {
+            keywords_[i] = LoadString(kFirstKeywordString + i);
+            if (!keywords_[i].empty()) codes_.try_emplace(keywords_[i], i);   // the first of equal words
+        }
+        if (!job_.afmNames) job_.afmNames = std::make_unique<NameTable>(NameSlotsFor(job_.maxGlyphs));
+        // The AFM's character slots follow the glyph slots: 0..MaxGlyphs.
+        slotLimit_ = std::min<int>(job_.maxGlyphs, static_cast<int>(job_.afmNames->size()) - 1);
     }
 
     std::unique_ptr<AfmMetrics> Read(std::string_view path);
 
 private:
     int Code(std::string_view token) const {
-        for (int i = 0; i < kKeywordCount; ++i)
-            if (!keywords_[i].empty() && token == keywords_[i]) return i;
-        return kw::None;
+        const auto it = codes_.find(token);
+        return it == codes_.end() ? kw::None : it->second;
     }
     int NextCode() {
         const std::string_view t = ReadToken(job_);
@@ -74,8 +78,8 @@ private:
     void Show(ProgressControl c, long v) { SetProgressNumber(job_, c, v); }
     void Stage(int id) { SetProgressText(job_, ProgressControl::StageLine, LoadString(id)); }
 
-    std::uint16_t Lookup(std::string_view name) const;
-    int FirstFreeSlot() const;
+    std::uint16_t Lookup(std::string_view name);
+    int FirstFreeSlot();
     void CharMetrics();
     void KernPairs();
     void TrackKern();
@@ -83,6 +87,8 @@ private:
 
     ImportJob& job_;
     std::array<std::string_view, kKeywordCount> keywords_{};
+    std::unordered_map<std::string_view, int> codes_;   // keyword -> code
+    int slotLimit_ = kDefaultMaxGlyphs;
     std::unique_ptr<AfmMetrics> afm_;
     bool error_ = false;
     bool end_ = false;
@@ -90,20 +96,13 @@ private:
     bool standardEncoding_ = false;
 };
 
-std::uint16_t AfmReader::Lookup(std::string_view name) const {
-    name = name.substr(0, std::min(name.size(), kNameChars));
-    const NameTable& t = *job_.afmNames;
-    for (int i = 0; i <= kSlotLimit; ++i)
-        if (!t[i].empty() && t[i].view() == name) return static_cast<std::uint16_t>(i);
-    return 0;
+std::uint16_t AfmReader::Lookup(std::string_view name) {
+    // The AFM's names are kept and looked up cut to 30 characters.
+    const int slot = job_.afmNames->find(name.substr(0, std::min(name.size(), kNameChars)), slotLimit_);
+    return slot > 0 ? static_cast<std::uint16_t>(slot) : 0;
 }
 
-int AfmReader::FirstFreeSlot() const {
-    const NameTable& t = *job_.afmNames;
-    for (int i = 1; i <= kSlotLimit; ++i)
-        if (t[i].empty()) return i;
-    return -1;
-}
+int AfmReader::FirstFreeSlot() { return job_.afmNames->firstEmpty(1, slotLimit_); }
 
 void AfmReader::CharMetrics() {
     Stage(8313);
@@ -136,7 +135,7 @@ void AfmReader::CharMetrics() {
             ExpectSemicolon();
             if (!standardEncoding_) {
                 if (code == -1) code = FirstFreeSlot();
-                if (code >= 0 && code <= kSlotLimit) (*job_.afmNames)[code].assign(name);
+                if (code >= 0 && code <= slotLimit_) job_.afmNames->assign(static_cast<std::size_t>(code), name);
             }
             break;
         }
@@ -263,7 +262,7 @@ std::unique_ptr<AfmMetrics> AfmReader::Read(std::string_view path) {
     job_.tok.LastName.assign("afm token");
 
     afm_ = std::make_unique<AfmMetrics>();
-    afm_->slotLimit = kSlotLimit;
+    afm_->slotLimit = static_cast<std::int16_t>(slotLimit_);
 
     const std::string_view startWord = LoadString(kStartFontMetricsString);
     if (startWord.empty() || ReadToken(job_) != startWord) {

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "platform/leftovers.h"
+
 namespace wxr {
 
 namespace {
@@ -85,12 +87,37 @@ std::string FindFileNoCase(std::string_view path) {
 }
 
 std::string CreateUniqueTempFile(std::string_view prefix) {
+    std::string p;
+    const char* tmp = std::getenv("TMPDIR");
+    if (tmp && *tmp) p = TryTemp(tmp, prefix);
+    if (p.empty()) p = TryTemp("/tmp", prefix);
+    if (!p.empty()) NoteHeld(HeldKind::File, p);
+    return p;
+}
+
+bool RemoveTempFile(std::string_view path) {
+    std::string p(path);
+    bool removed = ::unlink(p.c_str()) == 0;
+    ForgetHeld(HeldKind::File, p);
+    return removed;
+}
+
+void ReleaseTempFile(std::string_view path) { ForgetHeld(HeldKind::File, path); }
+
+std::string TempDirectoryFor(std::string_view prefix) {
     const char* tmp = std::getenv("TMPDIR");
     if (tmp && *tmp) {
-        std::string p = TryTemp(tmp, prefix);
-        if (!p.empty()) return p;
+        std::string dir = tmp;
+        std::string path = dir;
+        if (path.back() != '/') path += '/';
+        struct stat st;
+        if (path.size() + prefix.size() + 6 <= kMaxTempPath && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+            ::access(dir.c_str(), W_OK) == 0) {
+            while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+            return dir;
+        }
     }
-    return TryTemp("/tmp", prefix);
+    return "/tmp";
 }
 
 std::string ProgramDirectory() {

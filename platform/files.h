@@ -23,6 +23,15 @@ long long FileSize(std::string_view path);
 // or $TMPDIR cannot be used, the file is made in /tmp. Empty on failure (errno kept).
 std::string CreateUniqueTempFile(std::string_view prefix);
 
+// Removes a temporary file this program made; ReleaseTempFile gives it away (to the
+// host): either way it is no longer this program's to clean up.
+bool RemoveTempFile(std::string_view path);
+void ReleaseTempFile(std::string_view path);
+
+// The directory in which CreateUniqueTempFile makes files of that prefix and length: $TMPDIR
+// when the path fits, else /tmp.
+std::string TempDirectoryFor(std::string_view prefix);
+
 // The directory part of path without its closing slash ("." when it has none;
 // "/" for a file in the root).
 std::string DirectoryOf(std::string_view path);

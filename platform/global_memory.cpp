@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/leftovers.h"
 #include "platform/runtime_dir.h"
 
 namespace wxr {
@@ -18,11 +19,21 @@ std::string BlockPath(const std::string& dir, GlobalHandle h) {
     return dir + "/block-" + std::to_string(h);
 }
 
+// Opens a block only when it is a regular file of this user: never waits on a FIFO or a
+// device named like a block, never follows a link.
 int OpenBlock(GlobalHandle h, int flags) {
     if (h == 0) return -1;
     std::string dir = RuntimeDirectory();
     if (dir.empty()) return -1;
-    return ::open(BlockPath(dir, h).c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+    int fd = ::open(BlockPath(dir, h).c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
 }
 
 bool WriteAll(int fd, const void* src, std::size_t n) {
@@ -57,6 +68,7 @@ GlobalHandle GlobalAllocShared(std::size_t size, bool zeroInit) {
             ::unlink(path.c_str());
             return 0;
         }
+        NoteHeld(HeldKind::Block, std::to_string(h));
         return h;
     }
     return 0;
@@ -100,6 +112,7 @@ void GlobalFreeShared(GlobalHandle h) {
     if (h == 0) return;
     std::string dir = RuntimeDirectory();
     if (!dir.empty()) ::unlink(BlockPath(dir, h).c_str());
+    ForgetHeld(HeldKind::Block, std::to_string(h));
 }
 
 }  // namespace wxr

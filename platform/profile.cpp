@@ -111,10 +111,33 @@ bool ProfileTextIsYes(std::string_view value) {
     return value.size() >= 2 && (value[1] == 'n' || value[1] == 'N');
 }
 
+Profile::Snapshot::Snapshot(const Profile* profile) : profile_(profile) {
+    if (profile_ != nullptr) ++profile_->snapshots_;
+}
+
+Profile::Snapshot::~Snapshot() {
+    if (profile_ == nullptr || --profile_->snapshots_ > 0) return;
+    profile_->held_ = false;
+    profile_->lines_.clear();
+}
+
+const std::vector<std::string>& Profile::Lines(std::vector<std::string>& scratch) const {
+    bool exists = false;
+    if (snapshots_ == 0) {
+        scratch = ReadLines(path_, exists);
+        return scratch;
+    }
+    if (!held_) {
+        lines_ = ReadLines(path_, exists);
+        held_ = true;
+    }
+    return lines_;
+}
+
 std::string Profile::ReadString(std::string_view section, std::string_view key, std::string_view dflt,
                                 std::size_t max) const {
-    bool exists = false;
-    std::vector<std::string> lines = ReadLines(path_, exists);
+    std::vector<std::string> scratch;
+    const std::vector<std::string>& lines = Lines(scratch);
     bool inSection = false;
     for (const auto& line : lines) {
         std::string_view name, k, v;
@@ -141,6 +164,14 @@ bool Profile::WriteString(std::string_view section, std::string_view key, std::s
             if (inSection && firstSectionEnd < 0) firstSectionEnd = static_cast<std::ptrdiff_t>(i);
             inSection = SameNoCase(name, section);
         } else if (inSection && KeyValue(lines[i], k, v) && SameNoCase(k, key)) {
+            // The value it already holds is not written again.
+            if (v == Trim(value)) {
+                if (snapshots_ > 0) {
+                    lines_ = std::move(lines);
+                    held_ = true;
+                }
+                return true;
+            }
             lines[i] = entry;
             done = true;
         }
@@ -159,7 +190,12 @@ bool Profile::WriteString(std::string_view section, std::string_view key, std::s
     }
     std::string text;
     for (const auto& l : lines) text += l + "\n";
-    return ReplaceFile(path_, text);
+    if (!ReplaceFile(path_, text)) return false;
+    if (snapshots_ > 0) {
+        lines_ = std::move(lines);
+        held_ = true;
+    }
+    return true;
 }
 
 bool Profile::ReadBool(std::string_view section, std::string_view key, bool dflt) const {

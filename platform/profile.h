@@ -1,16 +1,32 @@
 // Private profile files (gxw.ini): sections in brackets, one key=value per line,
 // names compared without regard to case, first match wins, defaults when absent.
-// Writes replace the file atomically (temporary file, then rename).
+// Writes replace the file atomically (temporary file, then rename), and only when the
+// value changes. Inside a Snapshot the file is read once and every read uses that copy.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wxr {
 
 class Profile {
 public:
     explicit Profile(std::string path) : path_(std::move(path)) {}
+
+    // While one lives, the file's lines are read once and kept (an import job reads
+    // its preferences this way); writes keep the copy up to date. Snapshots nest.
+    class Snapshot {
+    public:
+        explicit Snapshot(const Profile* profile);
+        ~Snapshot();
+        Snapshot(const Snapshot&) = delete;
+        Snapshot& operator=(const Snapshot&) = delete;
+
+    private:
+        const Profile* profile_;
+    };
+
     const std::string& path() const { return path_; }
 
     // The value (cut at max characters), or dflt when the file, section or key is absent.
@@ -26,7 +42,13 @@ public:
     static std::string DefaultPath(std::string_view programDir);
 
 private:
+    // The lines of the file: the kept copy inside a snapshot, else read now into scratch.
+    const std::vector<std::string>& Lines(std::vector<std::string>& scratch) const;
+
     std::string path_;
+    mutable int snapshots_ = 0;
+    mutable bool held_ = false;
+    mutable std::vector<std::string> lines_;
 };
 
 // The yes/no rule on a value text (only its first 9 characters are looked at).

@@ -2,6 +2,12 @@
 // stream socket "window-<handle>" in the runtime directory. A message is one
 // connection: the sender writes a 12-byte frame and waits for the 4-byte result the
 // receiver's handler returned. Only peers of this user are served.
+//
+// A handle is claimed by binding an abstract socket named after the runtime directory and
+// the handle: the kernel makes that bind atomic and releases it when its owner ends, so a
+// socket file left by a program that died can be replaced without racing a live owner.
+// Connections are read without blocking and served in the order their frames complete:
+// one peer that connects and sends nothing delays no other.
 #include "platform/window.h"
 
 #include <fcntl.h>
@@ -11,42 +17,70 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/leftovers.h"
+#include "platform/message_frame.h"
 #include "platform/runtime_dir.h"
 
 namespace wxr {
 
 namespace {
 
-constexpr std::size_t kFrameSize = 12;
-constexpr unsigned char kMagic[4] = {'W', 'X', 'R', '1'};
-constexpr int kFrameWaitMs = 2000;  // a connected sender writes its frame at once
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFrameWaitMs = 2000;    // a connected sender writes its frame at once
+constexpr int kConnectWaitMs = 5000;  // a receiver whose queue stays full is not there
+constexpr std::size_t kMaxPending = 128;
 
 struct OwnWindow {
     Hwnd hwnd = 0;
     int fd = -1;
+    int claim = -1;
+    pid_t peer = 0;
     std::string path;
     MessageHandler handler;
+};
+
+// A connection accepted whose frame has not come in full yet.
+struct Pending {
+    int fd = -1;
+    Hwnd hwnd = 0;
+    unsigned char frame[kMessageFrameSize] = {};
+    std::size_t got = 0;
+    Clock::time_point deadline;
 };
 
 // The windows this program owns (platform state, not job state).
 struct Registry {
     std::vector<OwnWindow> windows;
+    std::vector<Pending> pending;
     ~Registry() {
+        for (auto& p : pending) ::close(p.fd);
         for (auto& w : windows) {
             ::close(w.fd);
             ::unlink(w.path.c_str());
+            ::close(w.claim);
         }
     }
     OwnWindow* find(Hwnd h) {
         for (auto& w : windows)
             if (w.hwnd == h) return &w;
         return nullptr;
+    }
+    void dropPending(int fd) {
+        for (auto it = pending.begin(); it != pending.end(); ++it)
+            if (it->fd == fd) {
+                ::close(it->fd);
+                pending.erase(it);
+                return;
+            }
     }
 };
 
@@ -65,32 +99,71 @@ bool FillAddress(const std::string& path, sockaddr_un& addr) {
     return true;
 }
 
-bool PeerIsSameUser(int fd) {
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::geteuid();
+// Binds the abstract claim of handle h in dir; -1 when another process holds it.
+int Claim(const std::string& dir, Hwnd h) {
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0) return -1;
+    std::string name = "wxr-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + "-window-" +
+                       std::to_string(h);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (name.size() + 1 >= sizeof addr.sun_path) return -1;
+    std::memcpy(addr.sun_path + 1, name.data(), name.size());  // sun_path[0] = 0: abstract
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    auto len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
-bool WriteAll(int fd, const unsigned char* p, std::size_t n) {
+bool PeerCredentials(int fd, ucred& cred) {
+    socklen_t len = sizeof cred;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0;
+}
+
+bool PeerAllowed(int fd, pid_t peer) {
+    ucred cred{};
+    return PeerCredentials(fd, cred) && cred.uid == ::geteuid() && (peer == 0 || cred.pid == peer);
+}
+
+int MsLeft(Clock::time_point until) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
+}
+
+// Writes all n bytes before the deadline; false on error or when time is up.
+bool WriteAll(int fd, const unsigned char* p, std::size_t n, Clock::time_point until) {
     std::size_t done = 0;
     while (done < n) {
-        ssize_t w = ::send(fd, p + done, n - done, MSG_NOSIGNAL);
+        ssize_t w = ::send(fd, p + done, n - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (w > 0) {
+            done += static_cast<std::size_t>(w);
+            continue;
+        }
         if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        done += static_cast<std::size_t>(w);
+        if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd pfd{fd, POLLOUT, 0};
+            int left = MsLeft(until);
+            if (left == 0 || ::poll(&pfd, 1, left) == 0) return false;
+            continue;
+        }
+        return false;
     }
     return true;
 }
 
-// Reads exactly n bytes; waitMs < 0 waits without limit. False on end, error or timeout.
-bool ReadAll(int fd, unsigned char* p, std::size_t n, int waitMs) {
+// Reads exactly n bytes before the deadline. False on end, error or timeout.
+bool ReadAll(int fd, unsigned char* p, std::size_t n, Clock::time_point until) {
     std::size_t done = 0;
     while (done < n) {
         pollfd pfd{fd, POLLIN, 0};
-        int r = ::poll(&pfd, 1, waitMs);
+        int r = ::poll(&pfd, 1, MsLeft(until));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return false;
-        ssize_t got = ::recv(fd, p + done, n - done, 0);
+        ssize_t got = ::recv(fd, p + done, n - done, MSG_DONTWAIT);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (got <= 0) return false;
         done += static_cast<std::size_t>(got);
@@ -98,84 +171,164 @@ bool ReadAll(int fd, unsigned char* p, std::size_t n, int waitMs) {
     return true;
 }
 
-// Connects to the window's endpoint; -1 when it does not answer.
-int Connect(Hwnd to, bool nonBlocking, int* err = nullptr) {
+// Connects to the window's endpoint within the connection bound; -1 when it does not
+// answer (*err: why; EAGAIN when its queue stayed full).
+int Connect(Hwnd to, int* err = nullptr, int waitMs = kConnectWaitMs) {
     std::string dir = RuntimeDirectory();
     sockaddr_un addr;
     if (dir.empty() || !FillAddress(WindowPath(dir, to), addr)) {
         if (err) *err = ENOENT;
         return -1;
     }
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0), 0);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         if (err) *err = errno;
         return -1;
     }
-    int r;
-    do r = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    while (r != 0 && errno == EINTR);
-    if (r != 0) {
-        if (err) *err = errno;
+    auto until = Clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
+        int e = errno;
+        if (e == EINTR) continue;
+        if (e == EAGAIN && MsLeft(until) > 0) {
+            ::usleep(2000);  // the receiver's queue is full: it takes connections as it can
+            continue;
+        }
+        if (err) *err = e;
         ::close(fd);
         return -1;
     }
-    return fd;
 }
 
-// Accepts one connection on a window's endpoint and serves its message.
-// Returns true when a message was handled.
-bool ServeConnection(Hwnd hwnd, int listenFd) {
-    int c = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (c < 0) return false;
-    bool served = false;
-    unsigned char f[kFrameSize];
-    if (PeerIsSameUser(c) && ReadAll(c, f, kFrameSize, kFrameWaitMs) &&
-        std::memcmp(f, kMagic, 4) == 0) {
-        auto msg = static_cast<std::uint16_t>(f[4] | f[5] << 8);
-        auto wParam = static_cast<std::uint16_t>(f[6] | f[7] << 8);
-        std::uint32_t lParam = std::uint32_t{f[8]} | std::uint32_t{f[9]} << 8 |
-                               std::uint32_t{f[10]} << 16 | std::uint32_t{f[11]} << 24;
-        std::int32_t result = 0;
-        if (OwnWindow* w = Windows().find(hwnd)) {
-            MessageHandler handler = w->handler;  // the handler may destroy its window
-            if (handler) result = handler(hwnd, msg, wParam, lParam);
+// Accepts every connection waiting on a window's endpoint.
+void AcceptAll(const OwnWindow& w) {
+    auto& reg = Windows();
+    for (int i = 0; i < 64; ++i) {
+        int c = ::accept4(w.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (c < 0) return;
+        if (!PeerAllowed(c, w.peer)) {
+            ::close(c);
+            continue;
         }
-        auto u = static_cast<std::uint32_t>(result);
-        unsigned char reply[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
-                                  static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
-        WriteAll(c, reply, sizeof reply);
-        served = true;
+        if (reg.pending.size() >= kMaxPending) {  // the oldest has waited longest: let it go
+            ::close(reg.pending.front().fd);
+            reg.pending.erase(reg.pending.begin());
+        }
+        Pending p;
+        p.fd = c;
+        p.hwnd = w.hwnd;
+        p.deadline = Clock::now() + std::chrono::milliseconds(kFrameWaitMs);
+        reg.pending.push_back(p);
     }
-    ::close(c);
-    return served;
 }
 
-// Waits up to timeoutMs (-1: no limit) for messages to this program's windows and
-// for extraFd (when >= 0) to become readable; serves the messages that came.
-// Returns the number served; *extraReady tells whether extraFd is readable.
-int ServeOnce(int timeoutMs, int extraFd, bool* extraReady) {
+// Reads what a pending connection has sent; serves its message once the frame is whole.
+// Returns true when a message was handled.
+bool ReadPending(int fd) {
+    auto& reg = Windows();
+    auto it = std::find_if(reg.pending.begin(), reg.pending.end(), [&](const Pending& p) { return p.fd == fd; });
+    if (it == reg.pending.end()) return false;
+    ssize_t got = ::recv(fd, it->frame + it->got, kMessageFrameSize - it->got, MSG_DONTWAIT);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+    if (got <= 0) {
+        reg.dropPending(fd);
+        return false;
+    }
+    it->got += static_cast<std::size_t>(got);
+    if (it->got < kMessageFrameSize) return false;
+    auto frame = DecodeFrame(it->frame, it->got);
+    Hwnd hwnd = it->hwnd;
+    reg.pending.erase(it);  // the connection is served now; fd stays open until answered
+    if (!frame) {
+        ::close(fd);
+        return false;
+    }
+    std::int32_t result = 0;
+    if (OwnWindow* w = reg.find(hwnd)) {
+        MessageHandler handler = w->handler;  // the handler may destroy its window
+        if (handler) result = handler(hwnd, frame->msg, frame->wParam, frame->lParam);
+    }
+    auto reply = EncodeAnswer(result);
+    WriteAll(fd, reply.data(), reply.size(), Clock::now() + std::chrono::milliseconds(kFrameWaitMs));
+    ::close(fd);
+    return true;
+}
+
+// Waits up to timeoutMs (-1: no limit) for messages to this program's windows and for
+// one of the extra descriptors (those >= 0) to become readable; serves the messages that
+// came. Returns the number served; *ready is the index of a readable extra one, else -1.
+int ServeOnce(int timeoutMs, std::initializer_list<int> extra, int* ready) {
+    auto& reg = Windows();
+    if (ready) *ready = -1;
+    // Connections whose frame did not come in time are given up.
+    auto now = Clock::now();
+    for (std::size_t i = 0; i < reg.pending.size();) {
+        if (reg.pending[i].deadline <= now) {
+            ::close(reg.pending[i].fd);
+            reg.pending.erase(reg.pending.begin() + static_cast<long>(i));
+        } else {
+            ++i;
+        }
+    }
     std::vector<pollfd> fds;
-    std::vector<Hwnd> owners;
-    for (const auto& w : Windows().windows) {
+    std::vector<Hwnd> owners;  // for the listening endpoints, in order
+    for (const auto& w : reg.windows) {
         fds.push_back({w.fd, POLLIN, 0});
         owners.push_back(w.hwnd);
     }
-    if (extraFd >= 0) fds.push_back({extraFd, POLLIN, 0});
-    if (extraReady) *extraReady = false;
-    if (fds.empty()) return 0;
-    int r = ::poll(fds.data(), fds.size(), timeoutMs);
+    const std::size_t firstPending = fds.size();
+    int wait = timeoutMs;
+    for (const auto& p : reg.pending) {
+        fds.push_back({p.fd, POLLIN, 0});
+        int left = MsLeft(p.deadline) + 1;
+        wait = wait < 0 ? left : std::min(wait, left);
+    }
+    const std::size_t extraAt = fds.size();
+    std::vector<int> extraIndex;
+    int index = 0;
+    for (int fd : extra) {
+        if (fd >= 0) {
+            fds.push_back({fd, POLLIN, 0});
+            extraIndex.push_back(index);
+        }
+        ++index;
+    }
+    if (fds.empty()) {
+        if (timeoutMs > 0) ::poll(nullptr, 0, timeoutMs);
+        return 0;
+    }
+    int r = ::poll(fds.data(), fds.size(), wait);
     if (r <= 0) return 0;
     // The awaited answer comes first: a message that arrived together with it was
     // sent after it, so it belongs to the time after the send.
-    if (extraFd >= 0 && fds.back().revents != 0) {
-        if (extraReady) *extraReady = true;
-        return 0;
-    }
+    for (std::size_t i = extraAt; i < fds.size(); ++i)
+        if (fds[i].revents != 0) {
+            if (ready) *ready = extraIndex[i - extraAt];
+            return 0;
+        }
     int served = 0;
+    std::vector<int> readable;
+    for (std::size_t i = firstPending; i < extraAt; ++i)
+        if (fds[i].revents != 0) readable.push_back(fds[i].fd);
     for (std::size_t i = 0; i < owners.size(); ++i) {
         if (!(fds[i].revents & POLLIN)) continue;
-        OwnWindow* w = Windows().find(owners[i]);
-        if (w && w->fd == fds[i].fd && ServeConnection(owners[i], fds[i].fd)) ++served;
+        OwnWindow* w = reg.find(owners[i]);
+        if (w && w->fd == fds[i].fd) AcceptAll(*w);
+    }
+    // A handler may serve messages itself (a send inside it): each connection is looked
+    // up again before it is read.
+    for (int fd : readable)
+        if (ReadPending(fd)) ++served;
+    // A frame that came together with its connection is read at once.
+    for (std::size_t i = 0; i < reg.pending.size(); ++i) {
+        int fd = reg.pending[i].fd;
+        if (std::find(readable.begin(), readable.end(), fd) != readable.end()) continue;
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) == 1 && ReadPending(fd)) {
+            ++served;
+            i = static_cast<std::size_t>(-1);  // the list may have changed: start again
+            readable.push_back(fd);
+        }
     }
     return served;
 }
@@ -188,56 +341,73 @@ Hwnd CreateMessageWindow(MessageHandler handler) {
     for (int attempt = 0; attempt < 256; ++attempt) {
         Hwnd h = RandomHandle();
         if (Windows().find(h)) continue;
+        int claim = Claim(dir, h);
+        if (claim < 0) continue;  // another program holds this handle
         std::string path = WindowPath(dir, h);
         sockaddr_un addr;
-        if (!FillAddress(path, addr)) return 0;
-        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (fd < 0) return 0;
-        int r = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        int bindErr = r == 0 ? 0 : errno;
-        if (r != 0 && bindErr == EADDRINUSE) {
-            // A socket file nobody listens on is a window that is gone: reuse its name.
-            int err = 0;
-            int probe = Connect(h, true, &err);
-            if (probe >= 0) ::close(probe);
-            if (probe < 0 && err == ECONNREFUSED && ::unlink(path.c_str()) == 0) {
-                r = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-                bindErr = r == 0 ? 0 : errno;
-            }
+        if (!FillAddress(path, addr)) {
+            ::close(claim);
+            return 0;
         }
-        if (r != 0) {
+        // Whatever is at the name was left by a program that ended: the claim says so.
+        ::unlink(path.c_str());
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) {
+            ::close(claim);
+            return 0;
+        }
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            int e = errno;
             ::close(fd);
-            if (bindErr == EADDRINUSE) continue;
+            ::close(claim);
+            if (e == EADDRINUSE) continue;
             return 0;
         }
         ::chmod(path.c_str(), 0600);
         if (::listen(fd, 64) != 0) {
             ::close(fd);
             ::unlink(path.c_str());
+            ::close(claim);
             return 0;
         }
-        Windows().windows.push_back({h, fd, path, std::move(handler)});
+        Windows().windows.push_back({h, fd, claim, 0, path, std::move(handler)});
+        NoteHeld(HeldKind::Window, std::to_string(h));
         return h;
     }
     return 0;
 }
 
 void DestroyMessageWindow(Hwnd hwnd) {
-    auto& ws = Windows().windows;
+    auto& reg = Windows();
+    for (std::size_t i = 0; i < reg.pending.size();) {
+        if (reg.pending[i].hwnd == hwnd) {
+            ::close(reg.pending[i].fd);
+            reg.pending.erase(reg.pending.begin() + static_cast<long>(i));
+        } else {
+            ++i;
+        }
+    }
+    auto& ws = reg.windows;
     for (auto it = ws.begin(); it != ws.end(); ++it) {
         if (it->hwnd != hwnd) continue;
         ::close(it->fd);
         ::unlink(it->path.c_str());
+        ::close(it->claim);  // released only after the name is gone
         ws.erase(it);
+        ForgetHeld(HeldKind::Window, std::to_string(hwnd));
         return;
     }
+}
+
+void RestrictWindowPeer(Hwnd hwnd, pid_t peer) {
+    if (OwnWindow* w = Windows().find(hwnd)) w->peer = peer;
 }
 
 bool IsWindowAlive(Hwnd hwnd) {
     if (hwnd == 0) return false;
     if (Windows().find(hwnd)) return true;
     int err = 0;
-    int fd = Connect(hwnd, true, &err);
+    int fd = Connect(hwnd, &err, 0);
     if (fd >= 0) {
         ::close(fd);
         return true;
@@ -245,46 +415,75 @@ bool IsWindowAlive(Hwnd hwnd) {
     return err == EAGAIN;  // the endpoint's queue is full: it exists but is busy
 }
 
+pid_t WindowOwner(Hwnd hwnd) {
+    if (hwnd == 0) return 0;
+    if (Windows().find(hwnd)) return ::getpid();
+    int fd = Connect(hwnd);
+    if (fd < 0) return 0;
+    ucred cred{};
+    pid_t owner = PeerCredentials(fd, cred) && cred.uid == ::geteuid() ? cred.pid : 0;
+    ::close(fd);
+    return owner;
+}
+
+bool RemoveDeadWindow(Hwnd hwnd) {
+    if (hwnd == 0 || Windows().find(hwnd)) return false;
+    std::string dir = RuntimeDirectory();
+    if (dir.empty()) return false;
+    int claim = Claim(dir, hwnd);
+    if (claim < 0) return false;  // it has an owner
+    bool removed = ::unlink(WindowPath(dir, hwnd).c_str()) == 0;
+    ::close(claim);
+    return removed;
+}
+
 std::optional<std::int32_t> TrySendWindowMessage(Hwnd to, std::uint16_t msg, std::uint16_t wParam,
-                                                 std::uint32_t lParam, int timeoutMs) {
+                                                 std::uint32_t lParam, const SendOptions& o) {
     if (to == 0) return std::nullopt;
     if (OwnWindow* w = Windows().find(to)) {
+        if (o.peer != 0 && o.peer != ::getpid()) return std::nullopt;
         MessageHandler handler = w->handler;
         return handler ? handler(to, msg, wParam, lParam) : 0;
     }
-    int fd = Connect(to, false);
+    int fd = Connect(to);
     if (fd < 0) return std::nullopt;
-    unsigned char f[kFrameSize] = {kMagic[0], kMagic[1], kMagic[2], kMagic[3],
-                                   static_cast<unsigned char>(msg), static_cast<unsigned char>(msg >> 8),
-                                   static_cast<unsigned char>(wParam), static_cast<unsigned char>(wParam >> 8),
-                                   static_cast<unsigned char>(lParam), static_cast<unsigned char>(lParam >> 8),
-                                   static_cast<unsigned char>(lParam >> 16), static_cast<unsigned char>(lParam >> 24)};
-    if (!PeerIsSameUser(fd) || !WriteAll(fd, f, kFrameSize)) {
+    auto frame = EncodeFrame({msg, wParam, lParam});
+    if (!PeerAllowed(fd, o.peer) ||
+        !WriteAll(fd, frame.data(), frame.size(), Clock::now() + std::chrono::milliseconds(kConnectWaitMs))) {
         ::close(fd);
         return std::nullopt;
     }
     // Wait for the answer, serving the messages sent meanwhile to our own windows.
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto until = Clock::now() + std::chrono::milliseconds(o.timeoutMs < 0 ? 0 : o.timeoutMs);
     for (;;) {
         int wait = -1;
-        if (timeoutMs >= 0) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
+        if (o.timeoutMs >= 0) {
+            wait = MsLeft(until);
+            if (wait == 0) {
                 ::close(fd);
                 return std::nullopt;
             }
-            wait = static_cast<int>(left.count());
         }
-        bool ready = false;
-        ServeOnce(wait, fd, &ready);
-        if (!ready) continue;
-        unsigned char reply[4];
-        bool ok = ReadAll(fd, reply, sizeof reply, kFrameWaitMs);
+        int ready = -1;
+        ServeOnce(wait, {fd, o.abortFd}, &ready);
+        if (ready == 1) {  // the abort descriptor: nobody will answer
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (ready != 0) continue;
+        unsigned char reply[kAnswerSize];
+        bool ok = ReadAll(fd, reply, sizeof reply, Clock::now() + std::chrono::milliseconds(kFrameWaitMs));
         ::close(fd);
         if (!ok) return std::nullopt;
-        return static_cast<std::int32_t>(std::uint32_t{reply[0]} | std::uint32_t{reply[1]} << 8 |
-                                         std::uint32_t{reply[2]} << 16 | std::uint32_t{reply[3]} << 24);
+        return DecodeAnswer(reply);
     }
+}
+
+std::optional<std::int32_t> TrySendWindowMessage(Hwnd to, std::uint16_t msg, std::uint16_t wParam,
+                                                 std::uint32_t lParam, int timeoutMs) {
+    SendOptions o;
+    o.timeoutMs = timeoutMs;
+    return TrySendWindowMessage(to, msg, wParam, lParam, o);
 }
 
 std::int32_t SendWindowMessage(Hwnd to, std::uint16_t msg, std::uint16_t wParam, std::uint32_t lParam) {
@@ -292,10 +491,16 @@ std::int32_t SendWindowMessage(Hwnd to, std::uint16_t msg, std::uint16_t wParam,
 }
 
 void FlushPendingMessages() {
-    while (ServeOnce(0, -1, nullptr) > 0) {
+    while (ServeOnce(0, {}, nullptr) > 0) {
     }
 }
 
-bool ServeMessages(int timeoutMs) { return ServeOnce(timeoutMs, -1, nullptr) > 0; }
+bool ServeMessages(int timeoutMs) { return ServeOnce(timeoutMs, {}, nullptr) > 0; }
+
+bool ServeMessagesOrFd(int timeoutMs, int fd) {
+    int ready = -1;
+    ServeOnce(timeoutMs, {fd}, &ready);
+    return ready == 0;
+}
 
 }  // namespace wxr

@@ -1,6 +1,8 @@
 // Windows that other programs can reach, and messages sent between them.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,8 +16,23 @@ using MessageHandler = std::function<std::int32_t(Hwnd self, std::uint16_t msg, 
 // A window owned by this program: a message endpoint; 0 on failure.
 Hwnd CreateMessageWindow(MessageHandler handler);
 void DestroyMessageWindow(Hwnd hwnd);
+// From now on the window serves only messages sent by that process (0: any process of
+// this user, the default).
+void RestrictWindowPeer(Hwnd hwnd, pid_t peer);
 // The window exists (its endpoint answers).
 bool IsWindowAlive(Hwnd hwnd);
+// The process that owns the window, 0 when none answers.
+pid_t WindowOwner(Hwnd hwnd);
+// Removes the endpoint a program left behind when it ended without destroying its window;
+// false when the window has an owner (or there is nothing to remove).
+bool RemoveDeadWindow(Hwnd hwnd);
+
+struct SendOptions {
+    int timeoutMs = -1;  // the wait for the answer; -1: no limit (connecting is always bounded)
+    pid_t peer = 0;      // not 0: deliver only to a window of that process
+    int abortFd = -1;    // >= 0: the wait ends (no answer) when this descriptor becomes readable
+};
+
 // Sends and waits for the receiver's result; while waiting, serves messages sent to
 // this program's own windows. Returns 0 when the window is gone.
 std::int32_t SendWindowMessage(Hwnd to, std::uint16_t msg, std::uint16_t wParam, std::uint32_t lParam);
@@ -24,9 +41,14 @@ std::int32_t SendWindowMessage(Hwnd to, std::uint16_t msg, std::uint16_t wParam,
 // With timeoutMs >= 0 the wait for the answer ends after that long (nullopt).
 std::optional<std::int32_t> TrySendWindowMessage(Hwnd to, std::uint16_t msg, std::uint16_t wParam,
                                                  std::uint32_t lParam, int timeoutMs = -1);
+std::optional<std::int32_t> TrySendWindowMessage(Hwnd to, std::uint16_t msg, std::uint16_t wParam,
+                                                 std::uint32_t lParam, const SendOptions& options);
 // Serves every message already waiting for this program's windows, without waiting.
 void FlushPendingMessages();
 // Serves messages until one arrives or timeoutMs passes; false when none came.
 bool ServeMessages(int timeoutMs);
+// Serves messages until one arrives, fd (when >= 0) becomes readable or timeoutMs passes
+// (-1: no limit); true when fd is readable.
+bool ServeMessagesOrFd(int timeoutMs, int fd);
 
 }  // namespace wxr

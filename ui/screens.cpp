@@ -1,11 +1,22 @@
 #include "ui/screens.h"
 
+#include "platform/screen/dialog.h"
 #include "ui/headless_screen.h"
+#include "ui/message_dialogs.h"
+#include "ui/progress_window.h"
 
 namespace wxr {
 
-// The windowed screen comes later; until then every screen is the headless one.
-std::unique_ptr<ProgressScreen> MakeProgressScreen() { return std::make_unique<HeadlessProgressScreen>(); }
-std::unique_ptr<MessageScreen> MakeMessageScreen() { return std::make_unique<HeadlessMessageScreen>(); }
+// Real windows when a display is available and WXR_HEADLESS is not 1; else the
+// headless screen.
+std::unique_ptr<ProgressScreen> MakeProgressScreen() {
+    if (screen::ScreenAvailable()) return std::make_unique<WindowProgressScreen>();
+    return std::make_unique<HeadlessProgressScreen>();
+}
+
+std::unique_ptr<MessageScreen> MakeMessageScreen() {
+    if (screen::ScreenAvailable()) return std::make_unique<WindowMessageScreen>();
+    return std::make_unique<HeadlessMessageScreen>();
+}
 
 }  // namespace wxr

@@ -7,7 +7,7 @@
 
 namespace wxr {
 
-// Headless when there is no display or WXR_HEADLESS=1: a one-line status on stderr
+// Real windows when DISPLAY opens and WXR_HEADLESS is not 1. Headless otherwise: a one-line status on stderr
 // when stderr is a terminal, messages as one line on stderr, Ctrl-C as Cancel.
 std::unique_ptr<ProgressScreen> MakeProgressScreen();
 std::unique_ptr<MessageScreen> MakeMessageScreen();

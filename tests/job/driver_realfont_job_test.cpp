@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <fstream>
+#include <regex>
 #include <iterator>
 
 #include "app/import_driver.h"
@@ -39,6 +40,15 @@ std::string FontNameIn(const std::string& path) {
     return head.substr(at + 1, end - at - 1);
 }
 
+// The messages of a successful job of a font larger than the 640 slots: the note on the
+// glyphs left out, and nothing else.
+void ExpectOnlyGlyphsLeftOut(const std::vector<std::string>& shown) {
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(std::regex_match(shown[0], std::regex("[1-9][0-9]* glyphs left out: the font has more glyphs than "
+                                                      "the 640 glyph slots hold \\(MaxGlyphs\\)")))
+        << shown[0];
+}
+
 TEST(DriverRealFont, AFinishedJobHandsOverItsFile) {
     std::vector<std::string> fonts = test::UrwFonts();
     WXR_NEED_FONTS(fonts, "urw-base35");
@@ -46,7 +56,8 @@ TEST(DriverRealFont, AFinishedJobHandsOverItsFile) {
     JobHarness h;
     std::int16_t result = RunImportJob(h.job, font);
     ASSERT_EQ(result, 0) << (h.messages.shown.empty() ? "" : h.messages.shown[0]);
-    EXPECT_TRUE(h.messages.shown.empty());
+    // The font holds more glyphs than the 640 slots: the one message says so.
+    ExpectOnlyGlyphsLeftOut(h.messages.shown);
     EXPECT_EQ(h.screen.closes, 1);
 
     std::string out = h.job.resultPath();
@@ -134,7 +145,7 @@ TEST(DriverRealFont, ACompanionFileFailureDoesNotFailTheJob) {
     std::int16_t result = RunImportJob(h.job, fonts.front());
     EXPECT_EQ(h.screen.failText, "");   // the failure was raised
     EXPECT_EQ(result, 0);
-    EXPECT_TRUE(h.messages.shown.empty());
+    ExpectOnlyGlyphsLeftOut(h.messages.shown);
     EXPECT_NE(h.job.resultPath(), "");
     ::unlink(h.job.resultPath().c_str());
 }

@@ -1,10 +1,12 @@
 // The same font in every file form reaches the host as the same exchange file: PFA with
 // binary eexec (as fonts-urw-base35 ships it), PFB with one segment of each kind, PFB with
 // the binary part split into many segments, and PFA with hexadecimal eexec in lines.
-// The other forms are made with t1utils, an independent converter.
+// The PFB forms are cut from the PFA here, the hexadecimal one is made with t1utils, an
+// independent converter.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,11 +55,34 @@ TEST(FileForms, EveryFormGivesTheSameExchangeFile) {
             continue;
         }
         TempDir dir;   // no companion files beside the copies
-        std::string pfa = dir.file("binary.pfa"), pfb = dir.file("one.pfb"),
+        std::string pfa = dir.file("binary.pfa"), noTrailer = dir.file("no-trailer.pfb"), pfb = dir.file("one.pfb"),
                     multi = dir.file("multi.pfb"), hex = dir.file("hex.pfa");
         ASSERT_EQ(RunShell("cp " + ShellQuote(original) + " " + ShellQuote(pfa)), 0);
-        ASSERT_EQ(RunShell("t1binary " + ShellQuote(pfa) + " " + ShellQuote(pfb)), 0);
-        ASSERT_EQ(RunShell("t1binary -l 1000 " + ShellQuote(pfa) + " " + ShellQuote(multi)), 0);
+        // From a PFA with binary eexec, t1binary cannot tell where the encrypted part ends:
+        // the zeros and cleartomark go into the binary segment, and the end segment follows
+        // it directly, which is no PFB of three parts.
+        ASSERT_EQ(RunShell("t1binary " + ShellQuote(pfa) + " " + ShellQuote(noTrailer)), 0);
+        auto refused = RunImport(noTrailer);
+        EXPECT_EQ(refused->result, 8426) << name;
+        EXPECT_EQ(refused->messages.messages, std::vector<std::string>{"Bad file - tag missing - 8001(secondary)"}) << name;
+        // The PFB forms written here: the cleartext, the encrypted part (in one binary
+        // segment, or in segments of 1000 bytes) and the zeros with cleartomark as the text.
+        const std::string bytes = ReadFile(pfa);
+        std::size_t cipher = bytes.find("eexec") + 5;
+        while (bytes[cipher] == '\r' || bytes[cipher] == '\n') ++cipher;
+        std::size_t trailer = bytes.rfind("cleartomark");
+        while (trailer > cipher && (bytes[trailer - 1] == '0' || bytes[trailer - 1] == '\r' || bytes[trailer - 1] == '\n')) --trailer;
+        ASSERT_GT(trailer, cipher + 1000) << name;
+        auto segment = [](int type, std::string_view data) {
+            std::string out = {'\x80', static_cast<char>(type)};
+            for (int i = 0; i < 4; ++i) out += static_cast<char>((data.size() >> (8 * i)) & 0xFF);
+            return out + std::string(data);
+        };
+        const std::string head = segment(1, bytes.substr(0, cipher)), tail = segment(1, bytes.substr(trailer)) + "\x80\x03";
+        ASSERT_TRUE(WriteFile(pfb, head + segment(2, bytes.substr(cipher, trailer - cipher)) + tail));
+        std::string split = head;
+        for (std::size_t at = cipher; at < trailer; at += 1000) split += segment(2, bytes.substr(at, std::min<std::size_t>(1000, trailer - at)));
+        ASSERT_TRUE(WriteFile(multi, split + tail));
         ASSERT_EQ(RunShell("t1ascii -l 64 " + ShellQuote(pfb) + " " + ShellQuote(hex)), 0);
 
         auto reference = RecordsOf(pfa);

@@ -131,17 +131,20 @@ TEST(CharStrings, GlyphsAreConvertedInOrder) {
     EXPECT_EQ(r.glyphs["B"].points.back().y, 25);
 }
 
-TEST(CharStrings, SubrsCountIsCutAndTheFirstDupWithoutANumberEndsTheArray) {
-    t1asm::FontBuilder f = Basic();
-    f.subrsCount(1500);
-    f.subr(4, "50 hlineto return");
-    f.glyph("C", "0 300 hsbw 0 0 rmoveto 4 callsubr endchar");
-    Result r = ImportSource(f.source(), true);
-    ASSERT_EQ(r.code, 0) << r.errorText;
-    ASSERT_TRUE(r.glyphs.count("C"));
-    EXPECT_EQ(r.glyphs["C"].subrsCount, 1244);
-    EXPECT_EQ(r.glyphs["C"].subrTable, 1260u);
-    EXPECT_EQ(r.glyphs["C"].points.back().x, 50);   // pasted
+TEST(CharStrings, SubrsCountIsCutAtTheInt16RangeAndTheFirstDupWithoutANumberEndsTheArray) {
+    struct Case { int announced; int count; std::size_t table; };
+    for (Case c : {Case{1500, 1500, 1516u}, Case{40000, 32767, 32783u}}) {
+        t1asm::FontBuilder f = Basic();
+        f.subrsCount(c.announced);
+        f.subr(4, "50 hlineto return");
+        f.glyph("C", "0 300 hsbw 0 0 rmoveto 4 callsubr endchar");
+        Result r = ImportSource(f.source(), true);
+        ASSERT_EQ(r.code, 0) << r.errorText;
+        ASSERT_TRUE(r.glyphs.count("C"));
+        EXPECT_EQ(r.glyphs["C"].subrsCount, c.count);
+        EXPECT_EQ(r.glyphs["C"].subrTable, c.table);
+        EXPECT_EQ(r.glyphs["C"].points.back().x, 50);   // pasted
+    }
 }
 
 TEST(CharStrings, ScanDecidesWhetherSubroutinesArePasted) {

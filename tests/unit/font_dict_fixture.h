@@ -30,7 +30,7 @@ inline std::string Encrypt(std::string_view plain, std::uint16_t r) {
     for (std::size_t i = 0; i < plain.size(); ++i) {
         std::uint8_t c = static_cast<std::uint8_t>(static_cast<std::uint8_t>(plain[i]) ^ (r >> 8));
         out[i] = static_cast<char>(c);
-        r = static_cast<std::uint16_t>((c + r) * 52845u + 22719u);
+        r = static_cast<std::uint16_t>((std::uint32_t{c} + r) * 52845u + 22719u);
     }
     return out;
 }

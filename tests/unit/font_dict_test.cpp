@@ -131,23 +131,39 @@ TEST(FontDict, FontWithoutMatrixKeepsZeros) {
     EXPECT_EQ(Find(info, 1032)->data, std::string(24, '\0'));
 }
 
-TEST(FontDict, NoPrivateDictionaryMeansNoHeaderGroups) {
-    Rig rig;
-    FontText f{Clear(kInfo), "/Nothing 1 def\nmark currentfile closefile\n"};
-    rig.Import(BuildPfb(f), "np.pfb");
-    EXPECT_EQ(rig.job.ErrorCode, 0);
-    EXPECT_FALSE(rig.job.HeaderWritten);
-    EXPECT_EQ(Find(rig.records, 257), nullptr);
+// A font program whose data ends before its CharStrings dictionary was read to its end is
+// cut short, wherever that happens: nothing of it reaches the host.
+TEST(FontDict, AFontProgramEndingBeforeItsGlyphsIsCutShort) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const std::string pfa = BuildPfa(FontText{Clear(kInfo), Private("")});
+    const Case cases[] = {
+        {"only the start of the cleartext", pfa.substr(0, pfa.find("/FontName"))},
+        {"cleartext without eexec", pfa.substr(0, pfa.find("currentfile eexec"))},
+        {"no Private dictionary", BuildPfb(FontText{Clear(kInfo), "/Nothing 1 def\nmark currentfile closefile\n"})},
+        {"Private without CharStrings", BuildPfb(FontText{Clear(kInfo), "dup /Private 3 dict dup begin\n/BlueFuzz 2 def\nend\n"})},
+        {"binary eexec cut after the first glyph's ND",
+         BuildPfa(FontText{Clear(kInfo),
+                           "dup /Private 3 dict dup begin\n/CharStrings 2 dict dup begin\n/.notdef " +
+                               CharstringEntry(NotdefCommands()) + " ND\n",
+                           std::string("\x11\x22\x33\x44", 4), false})},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        EXPECT_FALSE(rig.Import(c.bytes, c.bytes.rfind("\x80\x01", 0) == 0 ? "cut.pfb" : "cut.pfa")) << c.what;
+        EXPECT_EQ(rig.job.ErrorCode, err::UnexpectedEof) << c.what;
+        EXPECT_EQ(rig.job.glyphs, nullptr) << c.what;
+    }
 }
 
-TEST(FontDict, PrivateWithoutSubrsOrCharStringsStillGetsHeaderGroups) {
+TEST(FontDict, ACharStringsDictionaryOfNoGlyphsIsRefused) {
     Rig rig;
-    FontText f{Clear(kInfo), "dup /Private 3 dict dup begin\n/BlueFuzz 2 def\nend\n"};
-    EXPECT_TRUE(rig.Import(BuildPfb(f), "p.pfb"));
-    EXPECT_TRUE(rig.job.PrivateDone);
-    EXPECT_TRUE(rig.job.HeaderWritten);
-    EXPECT_EQ(CountTag(rig.records, 257), 1);
-    EXPECT_EQ(I16(*Find(Group(rig.records, tag::PrivateGroup), 1106)), 2);
+    FontText f{Clear(kInfo), "dup /Private 3 dict dup begin\n/CharStrings 0 dict dup begin\nend\nend\n"
+                             "mark currentfile closefile\n"};
+    EXPECT_FALSE(rig.Import(f));
+    EXPECT_EQ(rig.job.ErrorCode, err::NoCharStringsSize);
 }
 
 TEST(FontDict, NotAFontProgram) {
@@ -271,30 +287,70 @@ namespace {
 
 using namespace fdtest;
 
-// Cut or damaged fonts end with an error or a result, never a crash or a hang, and the
-// per-font tables are always given back.
-TEST(FontDict, DamagedFontsEndCleanly) {
+// A font cut short inside its structure fails with 8402 and gives the per-font tables back;
+// a cut after the CharStrings dictionary's end leaves every glyph and reads as the whole font.
+TEST(FontDict, ACutFontFailsUntilItsGlyphsAreWhole) {
+    FontText base{Clear(kInfo, "/UniqueID 5 def"),
+                  Private("/BlueValues [-20 0 450 470] def\n/OtherSubrs [ {} {} ] ND\n/Erode {9.5} def\n/StemSnapH [1 2] ND"),
+                  std::string("\x11\x22\x33\x44", 4), false};
+    const std::string whole = BuildPfa(base);
+    // Binary eexec: the encrypted part starts right after "eexec\n", four random bytes first.
+    const std::size_t glyphsEnd = whole.find("currentfile eexec\n") + 18 + 4 + base.priv.find("ND\nend\nend") + 6;
+    int failed = 0, read = 0;
+    for (std::size_t cut = 40; cut < whole.size(); cut += 53) {
+        for (std::size_t at : {cut, glyphsEnd - 1, glyphsEnd}) {
+            Rig rig;
+            const bool ok = rig.Import(whole.substr(0, at));
+            EXPECT_EQ(rig.job.glyphs, nullptr) << at;
+            if (at < glyphsEnd) {
+                EXPECT_FALSE(ok) << at;
+                EXPECT_EQ(rig.job.ErrorCode, err::UnexpectedEof) << at;
+                ++failed;
+            } else {
+                EXPECT_TRUE(ok) << at;
+                EXPECT_EQ(rig.job.ErrorCode, 0) << at;
+                EXPECT_EQ(rig.header.BlueValuesCount, 4) << at;
+                ++read;
+            }
+        }
+    }
+    EXPECT_GT(failed, 20);
+    EXPECT_GT(read, 5);
+}
+
+// Characters of the Private dictionary's text replaced: a stray closing brace is a token the
+// reader passes over, so the font reads; a "(" before the glyphs are read opens a string that
+// swallows the rest of the encrypted part and runs into the cleartext after it. Brackets,
+// braces and slashes elsewhere end the job cleanly either way, the tables given back.
+TEST(FontDict, ReplacedCharactersInThePrivateDictionary) {
     FontText base{Clear(kInfo, "/UniqueID 5 def"),
                   Private("/BlueValues [-20 0 450 470] def\n/OtherSubrs [ {} {} ] ND\n/Erode {9.5} def\n/StemSnapH [1 2] ND")};
-    const std::string whole = BuildPfa(base);
+    const std::size_t glyphsEnd = base.priv.find("ND\nend\nend") + 6;
+    // The encrypted bytes of the entries, which a replaced character would only garble.
+    auto inCharstring = [&](std::size_t at) {
+        for (std::size_t p = base.priv.find(" RD "); p != std::string::npos; p = base.priv.find(" RD ", p + 1)) {
+            std::size_t digits = base.priv.rfind(' ', p - 1) + 1;
+            std::size_t n = std::stoul(base.priv.substr(digits, p - digits));
+            if (at >= p + 4 && at < p + 4 + n) return true;
+        }
+        return false;
+    };
     int runs = 0;
-    for (std::size_t cut = 40; cut < whole.size(); cut += 53) {
-        Rig rig;
-        bool ok = rig.Import(whole.substr(0, cut));
-        EXPECT_TRUE(ok || rig.job.ErrorCode > 0) << cut;
-        EXPECT_EQ(rig.job.glyphs, nullptr) << cut;
-        ++runs;
-    }
-    // Damage inside the dictionaries: each character of the plain text in turn replaced by
-    // a character that opens or closes something.
-    for (char bad : {'[', '{', '}', '(', '/'}) {
+    for (char bad : {'}', '(', '[', '{', '/'}) {
         for (std::size_t at = 0; at < base.priv.size(); at += 29) {
+            if (inCharstring(at)) continue;
             FontText f = base;
             f.priv[at] = bad;
             Rig rig;
-            bool ok = rig.Import(f);
-            EXPECT_TRUE(ok || rig.job.ErrorCode > 0) << bad << " at " << at;
+            const bool ok = rig.Import(f);
             EXPECT_EQ(rig.job.glyphs, nullptr);
+            EXPECT_EQ(ok, rig.job.ErrorCode == 0) << bad << " at " << at;
+            if (bad == '}' || (bad == '(' && at >= glyphsEnd)) {
+                EXPECT_TRUE(ok) << bad << " at " << at << ": " << rig.job.ErrorCode;
+            } else if (bad == '(') {
+                EXPECT_EQ(rig.job.ErrorCode, err::BadHex) << at;
+                EXPECT_EQ(rig.job.ErrorText, "invalid expression $cl") << at;
+            }
             ++runs;
         }
     }

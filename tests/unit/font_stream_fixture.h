@@ -22,7 +22,7 @@ inline Bytes Encrypt(std::string_view plain, std::uint16_t r = 55665) {
     out.reserve(plain.size());
     for (unsigned char p : plain) {
         auto c = static_cast<std::uint8_t>(p ^ (r >> 8));
-        r = static_cast<std::uint16_t>((c + r) * 52845u + 22719u);
+        r = static_cast<std::uint16_t>((std::uint32_t{c} + r) * 52845u + 22719u);
         out.push_back(static_cast<char>(c));
     }
     return out;

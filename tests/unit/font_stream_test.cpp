@@ -47,6 +47,7 @@ TEST(FontStreamValidate, EveryReasonAsListed) {
          "Bad file - invalid file size - seg 2"},
         {"tag after binary", seg1 + bin + Bytes("\x80\x07", 2) + Le32(3) + "abc" + EofSegment(),
          "Bad file - tag missing - 8001(secondary)"},
+        {"end segment right after binary", seg1 + bin + EofSegment(), "Bad file - tag missing - 8001(secondary)"},
         {"seg3 length 0", seg1 + bin + Segment(1, "") + EofSegment() + "pad", "Bad file - invalid segment size - seg 3"},
         {"seg3 beyond", seg1 + bin + Bytes("\x80\x01", 2) + Le32(700) + kTrailer, "Bad file - invalid file size - seg 3"},
         {"no end segment", seg1 + bin + seg3 + "xx", "Bad file - tag missing - 8003"},

@@ -59,8 +59,9 @@ TEST(PrivateDict, LenIV) {
     struct Case { const char* entry; int want; };
     for (Case c : {Case{"", 4}, Case{"/lenIV -1 def", -1}, Case{"/lenIV 0 def", 0}, Case{"/lenIV 2 def", 2}}) {
         Rig rig;
-        // No glyph programs: only the dictionary value matters here.
-        std::string priv = std::string("dup /Private 4 dict dup begin\n") + c.entry + "\n/BlueFuzz 1 def\nend\n";
+        // One glyph without bytes: only the dictionary value matters here.
+        std::string priv = std::string("dup /Private 4 dict dup begin\n") + c.entry +
+                           "\n/BlueFuzz 1 def\n/CharStrings 1 dict dup begin\n/.notdef 0 RD  ND\nend\nend\n";
         rig.Import(BuildPfb(FontText{Clear(kInfo), priv}), "l.pfb");
         EXPECT_EQ(rig.job.lenIV, c.want) << c.entry;
         EXPECT_EQ(rig.job.ErrorCode, 0) << c.entry;

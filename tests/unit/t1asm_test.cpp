@@ -84,7 +84,7 @@ TEST(T1asmCrypt, CharstringEncryptionKeepsLenIVLeadingBytes) {
         std::vector<std::uint8_t> back;
         for (std::uint8_t c : cipher) {
             back.push_back(static_cast<std::uint8_t>(c ^ (r >> 8)));
-            r = static_cast<std::uint16_t>((c + r) * 52845 + 22719);
+            r = static_cast<std::uint16_t>((std::uint32_t{c} + r) * 52845 + 22719);
         }
         EXPECT_EQ(std::vector<std::uint8_t>(back.begin() + lenIV, back.end()), plain);
     }

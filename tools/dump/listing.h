@@ -9,6 +9,8 @@
 
 namespace wxr::dump {
 
+struct Field;
+
 // A decoded payload: a number, a text, a list or a set of named values.
 struct Value {
     enum class Kind { None, Int, Real, Text, Bytes, List, Object } kind = Kind::None;
@@ -16,15 +18,29 @@ struct Value {
     double real = 0;
     std::string text;                                    // Text; Bytes: the raw bytes
     std::vector<Value> items;                            // List
-    std::vector<std::pair<std::string, Value>> fields;   // Object
+    std::vector<Field> fields;                           // Object
 
-    static Value Int(long long v) { Value x; x.kind = Kind::Int; x.i = v; return x; }
-    static Value Real(float v) { Value x; x.kind = Kind::Real; x.real = v; return x; }
-    static Value Text(std::string s) { Value x; x.kind = Kind::Text; x.text = std::move(s); return x; }
-    static Value Bytes(std::string s) { Value x; x.kind = Kind::Bytes; x.text = std::move(s); return x; }
-    static Value List() { Value x; x.kind = Kind::List; return x; }
-    static Value Object() { Value x; x.kind = Kind::Object; return x; }
+    static Value Int(long long v);
+    static Value Real(float v);
+    static Value Text(std::string s);
+    static Value Bytes(std::string s);
+    static Value List();
+    static Value Object();
 };
+
+// A named value of an Object (a vector of pairs would need Value complete inside Value).
+struct Field {
+    Field(std::string name, Value value) : first(std::move(name)), second(std::move(value)) {}
+    std::string first;
+    Value second;
+};
+
+inline Value Value::Int(long long v) { Value x; x.kind = Kind::Int; x.i = v; return x; }
+inline Value Value::Real(float v) { Value x; x.kind = Kind::Real; x.real = v; return x; }
+inline Value Value::Text(std::string s) { Value x; x.kind = Kind::Text; x.text = std::move(s); return x; }
+inline Value Value::Bytes(std::string s) { Value x; x.kind = Kind::Bytes; x.text = std::move(s); return x; }
+inline Value Value::List() { Value x; x.kind = Kind::List; return x; }
+inline Value Value::Object() { Value x; x.kind = Kind::Object; return x; }
 
 // The payload decoded by the registry's kind for its tag. An empty payload, or a tag outside
 // the registry, gives None for empty and Bytes otherwise; a payload whose length does not

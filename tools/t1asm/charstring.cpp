@@ -64,7 +64,7 @@ std::vector<std::uint8_t> Encrypt(const std::vector<std::uint8_t>& plain, std::u
     std::uint16_t r = key;
     for (std::size_t i = 0; i < plain.size(); ++i) {
         auto c = static_cast<std::uint8_t>(plain[i] ^ (r >> 8));
-        r = static_cast<std::uint16_t>((c + r) * kC1 + kC2);
+        r = static_cast<std::uint16_t>((std::uint32_t{c} + r) * kC1 + kC2);
         out[i] = c;
     }
     return out;
@@ -76,7 +76,7 @@ std::vector<std::uint8_t> Decrypt(const std::vector<std::uint8_t>& cipher, std::
     for (std::size_t i = 0; i < cipher.size(); ++i) {
         std::uint8_t c = cipher[i];
         out[i] = static_cast<std::uint8_t>(c ^ (r >> 8));
-        r = static_cast<std::uint16_t>((c + r) * kC1 + kC2);
+        r = static_cast<std::uint16_t>((std::uint32_t{c} + r) * kC1 + kC2);
     }
     return out;
 }

@@ -80,7 +80,8 @@ std::string FontBuilder::source() const {
         {"UnderlineThickness", "50"},
     };
     for (const auto& [k, v] : info_) {
-        auto it = std::find_if(info.begin(), info.end(), [&](const auto& e) { return e.first == k; });
+        const std::string& key = k;
+        auto it = std::find_if(info.begin(), info.end(), [&](const auto& e) { return e.first == key; });
         if (it != info.end()) it->second = v;
         else info.emplace_back(k, v);
     }

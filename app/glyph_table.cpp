@@ -1,0 +1,121 @@
+// The name table's index: whole names to their first slot, and the empty slots.
+#include "app/glyph_table.h"
+
+#include <bit>
+
+namespace wxr {
+
+namespace {
+
+constexpr std::size_t kStoredChars = GlyphName::capacity();
+
+std::size_t Words(std::size_t slots) { return (slots + 63) / 64; }
+
+}  // namespace
+
+NameTable::NameTable(std::size_t slots)
+    : stored_(slots), longer_(slots), used_(Words(slots), 0) {}
+
+std::string_view NameTable::whole(std::size_t i) const {
+    if (!longer_[i].empty()) return longer_[i];
+    return stored_[i].view();
+}
+
+void NameTable::index(std::size_t i) {
+    const std::string_view w = whole(i);
+    if (w.empty()) return;
+    used_[i / 64] |= std::uint64_t{1} << (i % 64);
+    auto [it, inserted] = first_.try_emplace(std::string(w), Entry{static_cast<int>(i), 1});
+    if (!inserted) {
+        ++it->second.count;
+        if (static_cast<int>(i) < it->second.first) it->second.first = static_cast<int>(i);
+    }
+}
+
+void NameTable::unindex(std::size_t i) {
+    const std::string_view w = whole(i);
+    if (w.empty()) return;
+    used_[i / 64] &= ~(std::uint64_t{1} << (i % 64));
+    auto it = first_.find(w);
+    if (it == first_.end()) return;
+    if (--it->second.count == 0) {
+        first_.erase(it);
+        return;
+    }
+    if (it->second.first != static_cast<int>(i)) return;
+    // Another slot holds the same name: the next one after this becomes the first.
+    for (std::size_t j = i + 1; j < stored_.size(); ++j)
+        if (whole(j) == w) {
+            it->second.first = static_cast<int>(j);
+            return;
+        }
+}
+
+void NameTable::rebuild() {
+    first_.clear();
+    std::fill(used_.begin(), used_.end(), 0);
+    for (std::size_t i = 0; i < stored_.size(); ++i) {
+        // A stored name edited directly no longer belongs to the whole name kept for it.
+        if (!longer_[i].empty() && std::string_view(longer_[i]).substr(0, kStoredChars) != stored_[i].view())
+            longer_[i].clear();
+        index(i);
+    }
+    dirty_ = false;
+}
+
+void NameTable::assign(std::size_t i, std::string_view name) {
+    if (dirty_) rebuild();
+    unindex(i);
+    stored_[i].assign(name);
+    if (name.size() > kStoredChars) longer_[i].assign(name);
+    else longer_[i].clear();
+    index(i);
+}
+
+void NameTable::clear(std::size_t i) {
+    if (dirty_) rebuild();
+    unindex(i);
+    stored_[i].clear();
+    longer_[i].clear();
+}
+
+void NameTable::clearAll() {
+    for (auto& n : stored_) n.clear();
+    for (auto& s : longer_) s.clear();
+    first_.clear();
+    std::fill(used_.begin(), used_.end(), 0);
+    dirty_ = false;
+}
+
+void NameTable::closeWithZero(std::size_t i) {
+    const std::string_view w = whole(i);
+    if (w.empty() || w.back() == '\0') return;
+    std::string closed(w);
+    closed.push_back('\0');
+    assign(i, closed);
+}
+
+int NameTable::find(std::string_view name, int last) {
+    if (dirty_) rebuild();
+    if (name.empty()) return -1;
+    auto it = first_.find(name);
+    if (it == first_.end() || it->second.first > last) return -1;
+    return it->second.first;
+}
+
+int NameTable::firstEmpty(int from, int to) {
+    if (dirty_) rebuild();
+    if (from < 0) from = 0;
+    if (to >= static_cast<int>(stored_.size())) to = static_cast<int>(stored_.size()) - 1;
+    for (int i = from; i <= to;) {
+        const std::uint64_t free = ~used_[static_cast<std::size_t>(i) / 64] >> (i % 64);
+        if (free != 0) {
+            const int slot = i + std::countr_zero(free);
+            return slot <= to ? slot : -1;
+        }
+        i = (i / 64 + 1) * 64;
+    }
+    return -1;
+}
+
+}  // namespace wxr

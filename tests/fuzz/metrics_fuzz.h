@@ -1,0 +1,47 @@
+// The AFM, PFM and INF readers as the import driver runs them: per-job tables allocated,
+// the progress window open, the input as the companion file.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "app/font_header.h"
+#include "app/import_options.h"
+#include "app/job.h"
+#include "app/job_tables.h"
+#include "app/text.h"
+#include "fuzz_support.h"
+#include "ui/progress.h"
+
+namespace wxr::fuzz {
+
+struct MetricsJob {
+    ImportOptions options = ImportOptions::Defaults();
+    FontHeader header;
+    QuietProgress progress;
+    CountingMessages messages;
+    ImportJob job;
+    std::string path;
+
+    MetricsJob(const char* name, const std::uint8_t* data, std::size_t size) {
+        job.options = &options;
+        job.header = &header;
+        job.progress = &progress;
+        job.messages = &messages;
+        AllocateJobTables(job);
+        OpenProgressWindow(job);
+        path = WriteInput(name, data, size);
+    }
+    ~MetricsJob() {
+        // A reader's error text is cut to its capacity; a reader never shows a message.
+        WXR_FUZZ_CHECK(CharCount(job.ErrorText) <= kErrorTextChars);
+        WXR_FUZZ_CHECK(messages.shown == 0);
+        CloseProgressWindow(job);
+        FreeJobTables(job);
+        ::unlink(path.c_str());
+    }
+};
+
+}  // namespace wxr::fuzz

@@ -1,0 +1,64 @@
+#include "support/freetype_compare.h"
+
+#include "exchange/tags.h"
+#include "realfont/outline_kept_expand.h"
+#include "support/exchange_records.h"
+#include "support/import_runner.h"
+
+namespace wxr::test {
+
+FontComparison CompareWithFreeType(const std::string& font, const FtFont& ft,
+                                   const std::function<void(ImportOptions&)>& setOptions) {
+    FontComparison out;
+    auto run = RunImport(font, setOptions);
+    out.result = run->result;
+    if (!run->messages.messages.empty()) out.message = run->messages.messages.front();
+    if (run->result != 0) return out;
+    if (!run->fileComplete) {
+        out.result = -1;
+        out.message = "exchange file incomplete: " + run->fileError;
+        return out;
+    }
+    const auto subrs = kept::SubrsOf(run->file);
+    const auto glyphs = Glyphs(run->file);
+    auto differ = [&](const std::string& text) {
+        ++out.differing;
+        if (out.differences.size() < 3) out.differences.push_back(text);
+    };
+    for (const std::string& name : ft.glyphNames()) {
+        if (name == ".notdef") continue;
+        if (kept::IsSeac(ft, name)) {
+            ++out.seac;
+            continue;
+        }
+        FtOutline o;
+        if (!ft.outline(name, o)) continue;
+        const Item* g = GlyphNamed(glyphs, name);
+        if (!g) {
+            if (o.points.empty() && o.advance == 0) continue;   // an empty glyph of width 0 writes nothing
+            if (ft.glyphCount() > 640 && glyphs.size() >= 600) {
+                ++out.noSlot;
+                continue;
+            }
+            ++out.glyphs;
+            differ(name + ": no glyph records");
+            continue;
+        }
+        ++out.glyphs;
+        std::string problem;
+        const auto ours = kept::WrittenContours(*g, subrs, problem);
+        const auto theirs = kept::FreeTypeContours(o);
+        // A width from div may end in .5: FreeType rounds it up, the import to the even neighbour.
+        const long w = g->i16(tag::Advance).value_or(-1);
+        const bool halfToEven = w + 1 == o.advance && w % 2 == 0;
+        if (problem.empty() && ours == theirs && (w == o.advance || halfToEven)) {
+            ++out.equal;
+        } else {
+            differ(name + ": " + problem + " ours " + kept::Show(ours) + " width " + std::to_string(w) + " / FreeType " +
+                   kept::Show(theirs) + " width " + std::to_string(o.advance));
+        }
+    }
+    return out;
+}
+
+}  // namespace wxr::test

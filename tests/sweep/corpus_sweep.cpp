@@ -1,0 +1,108 @@
+// The corpus sweep: every Type 1 font installed under the given folders (by default
+// /usr/share/fonts, /usr/share/texmf and /usr/share/texlive) imported with subroutines kept
+// and pasted, every glyph held against FreeType. One line per font where something differs,
+// then the totals. Exit status 1 when any font differs or gives no result that FreeType reads.
+// Not a test: scripts/sweep.sh builds and runs it (see the README).
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/import_options.h"
+#include "support/freetype_compare.h"
+#include "support/freetype_oracle.h"
+
+namespace fs = std::filesystem;
+using namespace wxr;
+
+namespace {
+
+// A file is taken for a Type 1 font program by its first bytes, whatever its name.
+bool LooksLikeType1(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    char head[16] = {};
+    in.read(head, sizeof head);
+    const std::string h(head, static_cast<std::size_t>(in.gcount()));
+    return h.rfind("\x80\x01", 0) == 0 || h.rfind("%!PS-AdobeFont", 0) == 0 || h.rfind("%!FontType1", 0) == 0;
+}
+
+std::vector<std::string> FindFonts(const std::vector<std::string>& roots) {
+    std::set<std::string> seen;   // by the file's real path: links to one font count once
+    std::vector<std::string> out;
+    for (const std::string& root : roots) {
+        std::error_code ec;
+        fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+        for (; !ec && it != end; it.increment(ec)) {
+            std::error_code e2;
+            if (!it->is_regular_file(e2)) continue;
+            const std::string real = fs::canonical(it->path(), e2).string();
+            if (e2 || seen.count(real) || !LooksLikeType1(it->path())) continue;
+            seen.insert(real);
+            out.push_back(real);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct ModeTotals {
+    long glyphs = 0, equal = 0, differing = 0, noResult = 0, noSlot = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> roots(argv + 1, argv + argc);
+    if (roots.empty()) roots = {"/usr/share/fonts", "/usr/share/texmf", "/usr/share/texlive"};
+    const std::vector<std::string> fonts = FindFonts(roots);
+
+    long ftRefused = 0, fontsDiffering = 0, noResultFreeTypeReads = 0;
+    ModeTotals totals[2];
+    const char* modeName[2] = {"kept", "pasted"};
+    for (const std::string& font : fonts) {
+        std::string ftError;
+        auto ft = test::FtFont::Open(font, &ftError);
+        if (!ft) {
+            ++ftRefused;
+            std::printf("%s: FreeType cannot read it (%s)\n", font.c_str(), ftError.c_str());
+            continue;
+        }
+        std::string line;
+        for (int m = 0; m < 2; ++m) {
+            const bool paste = m == 1;
+            test::FontComparison c =
+                test::CompareWithFreeType(font, *ft, [&](ImportOptions& o) { o.set(opt::PasteSubrs, paste); });
+            ModeTotals& t = totals[m];
+            t.noSlot += c.noSlot;
+            if (c.result != 0) {
+                ++t.noResult;
+                ++noResultFreeTypeReads;
+                line += std::string(" ") + modeName[m] + ": no result (" + std::to_string(c.result) + " " + c.message + ");";
+                continue;
+            }
+            t.glyphs += c.glyphs;
+            t.equal += c.equal;
+            t.differing += c.differing;
+            if (c.differing > 0) {
+                line += std::string(" ") + modeName[m] + ": " + std::to_string(c.differing) + " of " +
+                        std::to_string(c.glyphs) + " glyphs differ, first " + c.differences.front() + ";";
+            }
+        }
+        if (!line.empty()) {
+            ++fontsDiffering;
+            std::printf("%s:%s\n", font.c_str(), line.c_str());
+        }
+        std::fflush(stdout);
+    }
+    std::printf("fonts %zu (FreeType reads %ld), fonts with a difference %ld\n", fonts.size(),
+                static_cast<long>(fonts.size()) - ftRefused, fontsDiffering);
+    for (int m = 0; m < 2; ++m) {
+        const ModeTotals& t = totals[m];
+        std::printf("%-6s glyphs %ld, equal %ld, differing %ld, no result %ld (fonts), left out beyond the 640 slots %ld\n",
+                    modeName[m], t.glyphs, t.equal, t.differing, t.noResult, t.noSlot);
+    }
+    return fontsDiffering > 0 || noResultFreeTypeReads > 0 ? 1 : 0;
+}
