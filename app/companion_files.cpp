@@ -33,9 +33,12 @@ std::int32_t FileSizeOf(std::string_view path) {
 namespace {
 
 // The path of the entry found for path (its real spelling) when it is a non-empty file.
-std::string NonEmptyFile(const std::string& path) {
-    if (FileSizeOf(path) <= 0) return {};
-    return FindFileNoCase(path);
+std::string NonEmptyFile(const std::string& path, DirectoryNames* names) {
+    std::string found = FindFileNoCase(path, names);
+    if (found.empty()) return {};
+    struct stat st {};
+    if (::stat(found.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return {};
+    return found;
 }
 
 std::string CurrentDirectory() {
@@ -46,8 +49,8 @@ std::string CurrentDirectory() {
 
 }  // namespace
 
-std::string FindCompanionFile(std::string_view file, std::string_view list) {
-    std::string beside = NonEmptyFile(std::string(file));
+std::string FindCompanionFile(std::string_view file, std::string_view list, DirectoryNames* names) {
+    std::string beside = NonEmptyFile(std::string(file), names);
     if (!beside.empty()) return beside;
     if (list.empty()) return {};
     std::size_t slash = file.rfind('/');
@@ -62,7 +65,7 @@ std::string FindCompanionFile(std::string_view file, std::string_view list) {
         if (candidate.back() != '/') candidate += '/';
         candidate.append(name);
         if (candidate.front() != '/') candidate = CurrentDirectory() + "/" + candidate;
-        std::string found = NonEmptyFile(candidate);
+        std::string found = NonEmptyFile(candidate, names);
         if (!found.empty()) return found;
     }
     return {};

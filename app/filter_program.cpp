@@ -106,12 +106,12 @@ int FilterMain(int argc, const char* const* argv) {
     }
 
     // The command line.
-    [[maybe_unused]] std::string lastDirectory = ReadLastDirectory(profile);  // where the file dialog starts
+    std::string lastDirectory = ReadLastDirectory(profile);  // where the file dialog starts
     ReadPreferences(options, profile);
     if (cl.kind == CommandLine::Kind::Job)
         link.runCommandLineJob(cl);
     else
-        link.runFileDialogPath();
+        link.runFileDialogPath(lastDirectory);
 
     // The message loop, until WM_FILTER_QUIT or the host is gone.
     link.messageLoop();

@@ -17,11 +17,13 @@ NameTable::NameTable(std::size_t slots)
     : stored_(slots), longer_(slots), used_(Words(slots), 0) {}
 
 std::string_view NameTable::whole(std::size_t i) const {
-    if (!longer_[i].empty()) return longer_[i];
-    return stored_[i].view();
+    const std::string_view stored = stored_[i].view();
+    if (!longer_[i].empty() && std::string_view(longer_[i]).substr(0, kStoredChars) == stored) return longer_[i];
+    return stored;
 }
 
 void NameTable::index(std::size_t i) {
+    lastFirst_ = -1;
     const std::string_view w = whole(i);
     if (w.empty()) return;
     used_[i / 64] |= std::uint64_t{1} << (i % 64);
@@ -33,6 +35,7 @@ void NameTable::index(std::size_t i) {
 }
 
 void NameTable::unindex(std::size_t i) {
+    lastFirst_ = -1;
     const std::string_view w = whole(i);
     if (w.empty()) return;
     used_[i / 64] &= ~(std::uint64_t{1} << (i % 64));
@@ -52,6 +55,7 @@ void NameTable::unindex(std::size_t i) {
 }
 
 void NameTable::rebuild() {
+    lastFirst_ = -1;
     first_.clear();
     std::fill(used_.begin(), used_.end(), 0);
     for (std::size_t i = 0; i < stored_.size(); ++i) {
@@ -64,17 +68,16 @@ void NameTable::rebuild() {
 }
 
 void NameTable::assign(std::size_t i, std::string_view name) {
-    if (dirty_) rebuild();
-    unindex(i);
+    // While the index waits to be made again, a change only touches the slot.
+    if (!dirty_) unindex(i);
     stored_[i].assign(name);
     if (name.size() > kStoredChars) longer_[i].assign(name);
     else longer_[i].clear();
-    index(i);
+    if (!dirty_) index(i);
 }
 
 void NameTable::clear(std::size_t i) {
-    if (dirty_) rebuild();
-    unindex(i);
+    if (!dirty_) unindex(i);
     stored_[i].clear();
     longer_[i].clear();
 }
@@ -82,9 +85,10 @@ void NameTable::clear(std::size_t i) {
 void NameTable::clearAll() {
     for (auto& n : stored_) n.clear();
     for (auto& s : longer_) s.clear();
-    first_.clear();
-    std::fill(used_.begin(), used_.end(), 0);
-    dirty_ = false;
+    // A table emptied is usually filled whole next (an encoding): the index is made
+    // when it is first asked.
+    dirty_ = true;
+    lastFirst_ = -1;
 }
 
 void NameTable::closeWithZero(std::size_t i) {
@@ -98,9 +102,12 @@ void NameTable::closeWithZero(std::size_t i) {
 int NameTable::find(std::string_view name, int last) {
     if (dirty_) rebuild();
     if (name.empty()) return -1;
+    if (lastFirst_ >= 0 && name == lastName_) return lastFirst_ <= last ? lastFirst_ : -1;
     auto it = first_.find(name);
-    if (it == first_.end() || it->second.first > last) return -1;
-    return it->second.first;
+    if (it == first_.end()) return -1;
+    lastName_.assign(name);
+    lastFirst_ = it->second.first;
+    return lastFirst_ <= last ? lastFirst_ : -1;
 }
 
 int NameTable::firstEmpty(int from, int to) {

@@ -45,7 +45,8 @@ public:
     GlyphName* begin() { dirty_ = true; return stored_.data(); }
     GlyphName* end() { dirty_ = true; return stored_.data() + stored_.size(); }
 
-    // The slot's whole name: the stored name unless a longer one was assigned.
+    // The slot's whole name: the stored name unless a longer one was assigned (a stored
+    // name edited directly since has its own name as its whole name).
     std::string_view whole(std::size_t i) const;
     // Stores name in slot i (cut to 30 characters) and remembers it whole.
     void assign(std::size_t i, std::string_view name);
@@ -78,6 +79,10 @@ private:
     std::unordered_map<std::string, Entry, Hash, std::equal_to<>> first_;
     std::vector<std::uint64_t> used_;   // one bit per non-empty slot
     bool dirty_ = false;
+    // The last name found and its first slot (a glyph's name is looked up several times in
+    // a row); forgotten at every change.
+    std::string lastName_;
+    int lastFirst_ = -1;
 };
 
 // A hint replacement seen in a glyph: point count at that moment and the hint subroutine.

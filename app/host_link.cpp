@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/global_memory.h"
 #include "platform/signals.h"
+#include "ui/file_dialog.h"
 
 namespace wxr {
 
@@ -104,9 +105,24 @@ void HostLink::runCommandLineJob(const CommandLine& cl) {
     if (cl.batch || EndRequested()) close();
 }
 
-void HostLink::runFileDialogPath() {
-    // The file dialog is not built yet: it answers as if the user pressed Cancel.
+void HostLink::runFileDialogPath(std::string_view lastDirectory) {
+    FileDialogRequest request;
+    request.flags = 0x610;
+    request.parent = self_;
+    bool brief = job_.options != nullptr && job_.options->flag(opt::UserLevel);
+    request.templateName = brief ? "I_T1_B" : "I_T1";
+    request.title = "Type 1 Import";
+    request.name = std::string(lastDirectory.substr(0, kFileNameChars));
+    request.pattern = "*.pfb";
+    request.defaultExtension = "pfb";
     job_.setResultPath("");
+    if (RunFileDialog(request, brief, job_) == 1) {
+        busy_ = true;
+        FixedText<255> text;
+        PCHARSTR(text, request.name.c_str());
+        RunImportJob(job_, text.view());
+        busy_ = false;
+    }
     answerHost();
     close();
 }

@@ -64,8 +64,9 @@ public:
 
     // A command-line job: WM_FILTER_STARTED, the job, the answer; ends after a batch job.
     void runCommandLineJob(const CommandLine& cl);
-    // The file dialog's path; the dialog answers Cancel for now: the answer 0, then the end.
-    void runFileDialogPath();
+    // The file dialog's path: the dialog starts from lastDirectory; a chosen font is
+    // imported (no WM_FILTER_STARTED), then the answer and the end of the filter.
+    void runFileDialogPath(std::string_view lastDirectory = "*.pfb");
     // Serves the host's messages until WM_FILTER_QUIT, or until the host window is gone
     // (looked at every checkMs milliseconds).
     void messageLoop(int checkMs = 1000);

@@ -78,8 +78,12 @@ void ClearCompanionErrors(ImportJob& job) {
     job.ErrorText.clear();
 }
 
+// Cancel, or in strict mode an irregular value in a metrics file, ends the job after a
+// companion file; any other failure of a companion file is forgotten.
 bool CancelledDuringCompanions(ImportJob& job) {
-    if (job.ErrorCode == err::Cancelled) {
+    const bool strictStop =
+        job.StrictLevel > 0 && (job.ErrorCode == err::Complaint || job.ErrorCode == err::BadPfm);
+    if (job.ErrorCode == err::Cancelled || strictStop) {
         job.writer.Close();
         return true;
     }
@@ -152,19 +156,20 @@ void ImportFont(ImportJob& job, std::string_view path) {
 
     job.Pfm.reset();
     job.WorkPath = ChangeExtension(job.WorkPath, ".PFM");
-    std::string found = FindCompanionFile(job.WorkPath, OptionList(job, opt::PfmPath));
+    DirectoryNames listing;   // the font's directory is listed once for its three companions
+    std::string found = FindCompanionFile(job.WorkPath, OptionList(job, opt::PfmPath), &listing);
     if (!found.empty()) PfmStep(job, found);
     if (CancelledDuringCompanions(job)) return;
 
     job.Afm.reset();
     job.WorkPath = ChangeExtension(job.WorkPath, ".AFM");
-    found = FindCompanionFile(job.WorkPath, OptionList(job, opt::AfmPath));
+    found = FindCompanionFile(job.WorkPath, OptionList(job, opt::AfmPath), &listing);
     if (!found.empty()) AfmStep(job, found);
     if (CancelledDuringCompanions(job)) return;
 
     job.HasInf = false;
     job.WorkPath = ChangeExtension(job.WorkPath, ".INF");
-    found = FindCompanionFile(job.WorkPath, OptionList(job, opt::InfPath));
+    found = FindCompanionFile(job.WorkPath, OptionList(job, opt::InfPath), &listing);
     if (!found.empty()) InfStep(job, found);
     if (CancelledDuringCompanions(job)) return;
 

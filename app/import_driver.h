@@ -7,6 +7,8 @@
 
 namespace wxr {
 
+struct DirectoryNames;
+
 struct ImportJob;
 
 // 0: a finished exchange file; a positive ErrorCode; -1: nothing without a code.
@@ -21,7 +23,8 @@ std::string ChangeExtension(std::string_view path, std::string_view ext);
 std::int32_t FileSizeOf(std::string_view path);
 // The first existing, non-empty file: beside the font, then along the ';' list.
 // Returns the path found, or an empty text.
-std::string FindCompanionFile(std::string_view file, std::string_view list);
+// names (when given) keeps a directory's listing from one lookup to the next.
+std::string FindCompanionFile(std::string_view file, std::string_view list, DirectoryNames* names = nullptr);
 // The LastDirectory value stored after a successful job: the font's absolute directory,
 // "/", "*" and its extension ("/usr/share/fonts/*.pfb"); empty when it exceeds 79 bytes.
 std::string LastDirectoryFor(std::string_view fontPath);

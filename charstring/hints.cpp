@@ -153,6 +153,17 @@ void ShiftSetStarts(ImportJob& job, int delta) {
 
 namespace {
 
+// A full map may have lost the end of its last set: that set is left out, so the set
+// before it goes on.
+void DropCutSet(ImportJob& job) {
+    if (job.hintMapCount < kHintMapWords) return;
+    for (int i = job.hintMapCount - 2; i > 0; i -= 2)
+        if (job.hintMap[static_cast<std::size_t>(i)] == 0 && job.hintMap[static_cast<std::size_t>(i) + 1] != hm::FirstSet) {
+            job.hintMapCount = i;
+            return;
+        }
+}
+
 // The points of job.points[1..pointCount] that are written (not deleted).
 int LivePoints(const ImportJob& job, std::uint16_t pointCount) {
     int live = 0;
@@ -185,6 +196,7 @@ void CompleteHintMapPasted(ImportJob& job, std::uint16_t pointCount) {
         out += 2;
     }
     job.hintMapCount = out;
+    DropCutSet(job);
 }
 
 void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
@@ -237,6 +249,7 @@ void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
         job.hintMap[1] = hm::FirstSet;
         job.hintMapCount = keep + 2;
     }
+    DropCutSet(job);
 }
 
 void CompleteHintMap(ImportJob& job, std::uint16_t pointCount, int slot) {

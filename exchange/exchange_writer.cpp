@@ -67,10 +67,21 @@ void ExchangeWriter::Reset(std::string_view path) {
 
 void ExchangeWriter::Open(std::string_view path) {
     Reset(path);
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ < 0) {
         status_ = kInitError;
         errorInfo_ = static_cast<std::int16_t>(errno);
+        return;
+    }
+    // An existing file is emptied; the empty file the temporary name was made with is
+    // left alone, since truncating a file (even an empty one) makes some file systems
+    // write it out synchronously when it is closed.
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || (st.st_size > 0 && ::ftruncate(fd_, 0) != 0)) {
+        status_ = kInitError;
+        errorInfo_ = static_cast<std::int16_t>(errno);
+        ::close(fd_);
+        fd_ = -1;
     }
 }
 
@@ -139,7 +150,7 @@ bool ExchangeWriter::flush() {
     return writeAt(buffer_.data(), n, bufferAt_);
 }
 
-bool ExchangeWriter::Write(const void* bytes, std::size_t count) {
+bool ExchangeWriter::WriteThrough(const void* bytes, std::size_t count) {
     if (fd_ < 0) fail(kWriteError, EBADF);
     if (status_ == 0 && count > 0) {
         if (held_ == Held::ReadAhead) held_ = Held::None;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,7 +45,17 @@ public:
     std::int64_t GetSize();
     bool Seek(std::int64_t pos);
     bool Read(void* buffer, std::size_t count);
-    bool Write(const void* bytes, std::size_t count);
+    bool Write(const void* bytes, std::size_t count) {
+        // Bytes that continue the buffered ones and fit: no more than a copy.
+        if (held_ == Held::Written && status_ == 0 && pos_ == bufferAt_ + static_cast<std::int64_t>(bufferLen_) &&
+            count < buffer_.size() - bufferLen_) {
+            std::memcpy(buffer_.data() + bufferLen_, bytes, count);
+            bufferLen_ += count;
+            pos_ += static_cast<std::int64_t>(count);
+            return true;
+        }
+        return WriteThrough(bytes, count);
+    }
     bool Truncate();
 
     std::int16_t status() const { return status_; }
@@ -65,6 +76,7 @@ private:
     void fail(std::int16_t status, int info);   // keeps the first failure
     void reportWrite();                         // 8438 into the attached job
     bool flush();                               // written bytes to the file; false on failure
+    bool WriteThrough(const void* bytes, std::size_t count);   // Write when the buffer must turn
     bool writeAt(const std::uint8_t* bytes, std::size_t count, std::int64_t at);
     ImportJob* job_ = nullptr;
     int fd_ = -1;

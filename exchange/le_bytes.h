@@ -1,6 +1,7 @@
 // A little-endian byte buffer for record payloads.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -13,24 +14,37 @@ class LeBytes {
 public:
     void reserve(std::size_t n) { b_.reserve(n); }
     void u16(std::uint16_t v) {
-        b_.push_back(static_cast<std::uint8_t>(v & 0xFF));
-        b_.push_back(static_cast<std::uint8_t>(v >> 8));
+        std::uint8_t* p = grow(2);
+        p[0] = static_cast<std::uint8_t>(v & 0xFF);
+        p[1] = static_cast<std::uint8_t>(v >> 8);
     }
     void i16(std::int16_t v) { u16(static_cast<std::uint16_t>(v)); }
     void f32(float v) {
         std::uint32_t u;
         std::memcpy(&u, &v, 4);
-        for (int i = 0; i < 4; ++i) b_.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
+        std::uint8_t* p = grow(4);
+        for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
     }
-    void point(const OutlinePoint& p) {
-        i16(p.x);
-        i16(p.y);
-        b_.push_back(p.type);
+    void point(const OutlinePoint& o) {
+        std::uint8_t* p = grow(5);
+        const auto x = static_cast<std::uint16_t>(o.x), y = static_cast<std::uint16_t>(o.y);
+        p[0] = static_cast<std::uint8_t>(x & 0xFF);
+        p[1] = static_cast<std::uint8_t>(x >> 8);
+        p[2] = static_cast<std::uint8_t>(y & 0xFF);
+        p[3] = static_cast<std::uint8_t>(y >> 8);
+        p[4] = o.type;
     }
     const std::uint8_t* data() const { return b_.data(); }
     std::size_t size() const { return b_.size(); }
 
 private:
+    // n more bytes at the end; the capacity at least doubles, so appending stays linear.
+    std::uint8_t* grow(std::size_t n) {
+        const std::size_t at = b_.size();
+        if (b_.capacity() < at + n) b_.reserve(std::max<std::size_t>(64, 2 * (at + n)));
+        b_.resize(at + n);
+        return b_.data() + at;
+    }
     std::vector<std::uint8_t> b_;
 };
 

@@ -31,13 +31,13 @@ bool IsStandardEncodingFont(const ImportJob& job) {
 }
 
 // Whether the current token starts the bytes of a charstring: the font's RD word or, when
-// the font defines none, any of the usual words (the procedures "RD" and "-|", or the
-// "readstring" of the spelled-out form), which the default synonym could never match.
+// the font defines none, either of the usual ones, "RD" and "-|" (the default synonym, a
+// text of several words, could never match one token).
 bool AtCharstringBytes(const ImportJob& job) {
     const std::string_view t = job.tok.token.view();
     if (job.tok.tokenClass != tc::Word) return false;
     if (t == SynonymWord(job.words.RdWord.view())) return true;
-    return !job.words.rdDefined && (t == "RD" || t == "-|" || t == "readstring");
+    return !job.words.rdDefined && (t == "RD" || t == "-|");
 }
 
 void SkipToCharstringBytes(ImportJob& job) {
@@ -47,7 +47,12 @@ void SkipToCharstringBytes(ImportJob& job) {
     }
 }
 
+// Reads and drops n charstring bytes; a delimiter that ended the RD word is the first.
 void DropBytes(ImportJob& job, std::int32_t n) {
+    if (n > 0 && job.tok.pushed != 0) {
+        job.tok.pushed = 0;
+        --n;
+    }
     for (std::int32_t i = 0; i < n && !job.failed(); ++i) GetByte(job);
 }
 

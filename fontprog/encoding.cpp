@@ -3,6 +3,8 @@
 #include "fontprog/encoding.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <string>
 
 #include "app/job.h"
@@ -76,20 +78,55 @@ void FillCodeTable(std::vector<CodeName>& table, std::string_view text, bool hex
     });
 }
 
+namespace {
+
+// The records of a built-in resource, parsed once for the program's run: the resources
+// are constant data, and a job loads the same few tables every time.
+struct ParsedResource {
+    std::string name;
+    bool hex = false;
+    bool available = false;
+    std::vector<std::pair<int, std::string_view>> records;   // code, name
+    std::vector<CodeName> codeTable;                         // the records as a code table
+};
+
+const ParsedResource& Parsed(std::string_view resource, bool hex) {
+    static std::vector<std::unique_ptr<ParsedResource>> cache;
+    for (const auto& p : cache)
+        if (p->name == resource && p->hex == hex) return *p;
+    auto p = std::make_unique<ParsedResource>();
+    ResourceBlock block = LoadLibraryResource(resource, kEncodingResourceType);
+    p->hex = hex;
+    p->available = block.size >= 0;
+    if (p->available) {
+        ForEachRecord(block.data, hex, [&](int code, std::string_view name) {
+            p->records.emplace_back(code, name);
+            return true;
+        });
+        FillCodeTable(p->codeTable, block.data, hex);
+    }
+    p->name = std::string(resource);
+    cache.push_back(std::move(p));
+    return *cache.back();
+}
+
+}  // namespace
+
 bool LoadNameTable(NameTable& table, std::string_view resource, bool hex) {
     table.clearAll();
-    ResourceBlock block = LoadLibraryResource(resource, kEncodingResourceType);
-    if (block.size < 0) return false;
-    FillNameTable(table, block.data, hex);
+    const ParsedResource& r = Parsed(resource, hex);
+    if (!r.available) return false;
+    for (const auto& [code, name] : r.records)
+        if (code >= 0 && code < 639) table.assign(static_cast<std::size_t>(code), name);
     return true;
 }
 
 bool LoadCodeTable(std::vector<CodeName>& table, std::string_view resource, bool hex) {
     table.clear();
     table.reserve(kNameSlots);
-    ResourceBlock block = LoadLibraryResource(resource, kEncodingResourceType);
-    if (block.size < 0) return false;
-    FillCodeTable(table, block.data, hex);
+    const ParsedResource& r = Parsed(resource, hex);
+    if (!r.available) return false;
+    table = r.codeTable;
     return true;
 }
 
@@ -106,13 +143,34 @@ std::uint16_t LookupCode(const std::vector<CodeName>& table, std::string_view na
 }
 
 void CodeIndex::build(const std::vector<CodeName>& table) {
-    first_.clear();
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        const std::string_view n = table[i].name.view();
-        if (!n.empty()) first_.try_emplace(std::string(n), Entry{i, table[i].code});
-    }
     data_ = table.data();
     size_ = table.size();
+    // The host's glyph list as the program carries it: its index is made once.
+    const std::vector<CodeName>& builtIn = Parsed("UGL2PS", true).codeTable;
+    auto same = [&] {
+        if (table.size() != builtIn.size()) return false;
+        for (std::size_t i = 0; i < table.size(); ++i)
+            if (table[i].code != builtIn[i].code || table[i].name.view() != builtIn[i].name.view()) return false;
+        return true;
+    };
+    auto fill = [](Map& m, const std::vector<CodeName>& t) {
+        m.clear();
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            const std::string_view n = t[i].name.view();
+            if (!n.empty()) m.try_emplace(std::string(n), Entry{i, t[i].code});
+        }
+    };
+    if (!table.empty() && same()) {
+        static const Map shared = [&] {
+            Map m;
+            fill(m, builtIn);
+            return m;
+        }();
+        shared_ = &shared;
+        return;
+    }
+    fill(own_, table);
+    shared_ = nullptr;
 }
 
 std::uint16_t CodeIndex::find(const std::vector<CodeName>& table, std::string_view name) {
@@ -120,10 +178,11 @@ std::uint16_t CodeIndex::find(const std::vector<CodeName>& table, std::string_vi
     if (name.empty()) return 0;
     // The first entry equal to the name, or to the name without its closing zero byte.
     const Entry* best = nullptr;
-    if (auto it = first_.find(name); it != first_.end()) best = &it->second;
+    const Map& first = shared_ != nullptr ? *shared_ : own_;
+    if (auto it = first.find(name); it != first.end()) best = &it->second;
     if (name.back() == '\0') {
-        auto it = first_.find(name.substr(0, name.size() - 1));
-        if (it != first_.end() && (best == nullptr || it->second.position < best->position)) best = &it->second;
+        auto it = first.find(name.substr(0, name.size() - 1));
+        if (it != first.end() && (best == nullptr || it->second.position < best->position)) best = &it->second;
     }
     return best ? best->code : 0;
 }

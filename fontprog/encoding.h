@@ -48,8 +48,10 @@ private:
         std::size_t position = 0;   // of the first entry of that name
         std::uint16_t code = 0;
     };
+    using Map = std::unordered_map<std::string, Entry, Hash, std::equal_to<>>;
     void build(const std::vector<CodeName>& table);
-    std::unordered_map<std::string, Entry, Hash, std::equal_to<>> first_;
+    Map own_;
+    const Map* shared_ = nullptr;   // the index every job shares for the built-in table, or own_
     const CodeName* data_ = nullptr;
     std::size_t size_ = 0;
 };

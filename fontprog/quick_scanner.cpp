@@ -77,7 +77,8 @@ bool QuickScanner::OpenQuickScan(std::string_view path) {
         segEnd_[i] = size_;
     }
     std::uint8_t h[6];
-    if (ReadAt(fd_, 0, h, 6) && h[0] == 0x80 && h[1] == 0x01) {
+    pfb_ = ReadAt(fd_, 0, h, 6) && h[0] == 0x80 && h[1] == 0x01;
+    if (pfb_) {
         // PFB: the text segment, the binary segment after it, the text after that.
         long long at = 6;
         for (int i = 1; i <= 3; ++i) {
@@ -318,6 +319,7 @@ void QuickScanner::CloseQuickScan() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     type1_ = false;
+    pfb_ = false;
     size_ = filePos_ = readEnd_ = 0;
     blockLen_ = blockPos_ = 0;
     pushed_ = -1;

@@ -36,6 +36,8 @@ public:
     bool OpenQuickScan(std::string_view path);
     bool IsOpen() const { return fd_ >= 0; }
     bool IsType1() const { return type1_; }
+    // The file has PFB segments (its encrypted part is binary).
+    bool IsPfb() const { return pfb_; }
     // 1 the first text segment, 2 the binary (eexec) segment, 3 the text after it;
     // any other number: the whole file without decryption.
     void SelectSegment(int n);
@@ -60,6 +62,7 @@ private:
 
     int fd_ = -1;
     bool type1_ = false;
+    bool pfb_ = false;
     long long size_ = 0;
     long long segStart_[4] = {};
     long long segEnd_[4] = {};

@@ -109,6 +109,9 @@ void NumberTest(Tokenizer& t) {
         if (t.token.data[i] != ' ') buf[n++] = t.token.data[i];
     std::string_view text(buf, n);
     if (text.empty()) return;
+    // Every number form starts with a digit, a sign or a point: other words are no numbers.
+    const char first = text.front();
+    if (!((first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.')) return;
     std::int32_t iv = 0;
     if (text.find('#') != std::string_view::npos) {
         if (!ParseIntegerText(text, iv)) return;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "app/job.h"
 #include "fontprog/encoding.h"
@@ -26,7 +26,7 @@ namespace kw {
               FamilyName = 9, Weight = 10, ItalicAngle = 11, IsFixedPitch = 12, UnderlinePosition = 13,
               UnderlineThickness = 14, CapHeight = 15, XHeight = 16, Descender = 17, Ascender = 18,
               StartCharMetrics = 19, C = 20, WX = 21, N = 22, B = 23, EndCharMetrics = 24,
-              StartKernData = 25, StartKernPairs = 26, KPX = 27, EndKernPairs = 28, StartComposites = 30,
+              StartKernData = 25, StartKernPairs = 26, KPX = 27, EndKernPairs = 28, EndKernData = 29, StartComposites = 30,
               EndFontMetrics = 34, EncodingScheme = 35, Semicolon = 36, StartTrackKern = 37,
               TrackKern = 38, EndTrackKern = 39, None = 40,
               Eof = 41;   // no token: the file has ended
@@ -42,7 +42,8 @@ public:
     explicit AfmReader(ImportJob& job) : job_(job) {
         for (int i = 0; i < kKeywordCount; ++i) {
             keywords_[i] = LoadString(kFirstKeywordString + i);
-            if (!keywords_[i].empty()) codes_.try_emplace(keywords_[i], i);   // the first of equal words
+            const std::size_t n = keywords_[i].size();
+            if (n > 0 && n < byLength_.size()) byLength_[n].push_back(i);
         }
         if (!job_.afmNames) job_.afmNames = std::make_unique<NameTable>(NameSlotsFor(job_.maxGlyphs));
         // The AFM's character slots follow the glyph slots: 0..MaxGlyphs.
@@ -52,9 +53,12 @@ public:
     std::unique_ptr<AfmMetrics> Read(std::string_view path);
 
 private:
+    // The first keyword equal to the token, among the keywords of its length.
     int Code(std::string_view token) const {
-        const auto it = codes_.find(token);
-        return it == codes_.end() ? kw::None : it->second;
+        if (token.size() >= byLength_.size()) return kw::None;
+        for (int i : byLength_[token.size()])
+            if (token == keywords_[static_cast<std::size_t>(i)]) return i;
+        return kw::None;
     }
     int NextCode() {
         const std::string_view t = ReadToken(job_);
@@ -66,8 +70,9 @@ private:
     // ends keeps its data, so this breaks no rule.
     bool AtEnd() const { return job_.tok.token.empty() && Stopped(); }
     bool Cancelled() const { return job_.ErrorCode == err::Cancelled; }
-    // A strict complaint (8500) rejects the file like a broken rule.
-    bool Rejected() const { return error_ || Cancelled() || job_.ErrorCode == err::Complaint; }
+    // A strict complaint (8500) ends the reading like the end of the file: what was read is
+    // kept, and the driver stops the import with the complaint.
+    bool Rejected() const { return error_ || Cancelled(); }
     void ExpectSemicolon() {
         const int c = NextCode();
         if (c != kw::Semicolon && c != kw::Eof) error_ = true;
@@ -83,11 +88,12 @@ private:
     void CharMetrics();
     void KernPairs();
     void TrackKern();
+    std::size_t TrackEntries();
     void Dispatch(int code);
 
     ImportJob& job_;
     std::array<std::string_view, kKeywordCount> keywords_{};
-    std::unordered_map<std::string_view, int> codes_;   // keyword -> code
+    std::array<std::vector<int>, 32> byLength_{};   // keyword codes by their length
     int slotLimit_ = kDefaultMaxGlyphs;
     std::unique_ptr<AfmMetrics> afm_;
     bool error_ = false;
@@ -193,20 +199,40 @@ void AfmReader::TrackKern() {
     Show(ProgressControl::HintsCounter, afm_->trackCount);
     const int count = std::max<int>(afm_->trackCount, 0);
     afm_->tracks.assign(static_cast<std::size_t>(count), TrackKernEntry{});
+    // Only the entries read are kept (and written): the count becomes their number.
+    const std::size_t kept = TrackEntries();
+    afm_->tracks.resize(kept);
+    afm_->trackCount = static_cast<std::int8_t>(kept);
+}
+
+// The entries up to the end keyword: fewer than the count, comment lines between them and
+// entries past the count leave what was read in place. Returns how many were stored.
+std::size_t AfmReader::TrackEntries() {
     std::size_t next = 0;
-    for (int step = 0; step < count && !Stopped(); ++step) {
-        if (NextCode() != kw::TrackKern) continue;
-        TrackKernEntry e;
-        e.degree = ReadInteger(job_);
-        e.minSize = ReadInteger(job_);
-        e.minKern = ReadReal(job_);
-        e.maxSize = ReadInteger(job_);
-        e.maxKern = ReadReal(job_);
-        afm_->tracks[next++] = e;
+    unsigned tokens = 0;
+    while (!Stopped()) {
+        if (++tokens % kPollEvery == 0 && PollCancel()) break;
+        const int c = NextCode();
+        if (c == kw::EndTrackKern || c == kw::Eof) break;
+        if (c == kw::TrackKern) {
+            TrackKernEntry e;
+            e.degree = ReadInteger(job_);
+            e.minSize = ReadInteger(job_);
+            e.minKern = ReadReal(job_);
+            e.maxSize = ReadInteger(job_);
+            e.maxKern = ReadReal(job_);
+            if (next < afm_->tracks.size()) afm_->tracks[next++] = e;
+            continue;
+        }
+        // Another section's keyword: the section was not closed by its end keyword.
+        if (c == kw::StartCharMetrics || c == kw::EndCharMetrics || c == kw::StartKernData ||
+            c == kw::StartKernPairs || c == kw::KPX || c == kw::EndKernPairs || c == kw::EndKernData ||
+            c == kw::StartComposites || c == kw::EndFontMetrics || c == kw::StartTrackKern) {
+            error_ = true;
+            break;
+        }
     }
-    if (error_) return;
-    const int c = NextCode();
-    if (c != kw::EndTrackKern && c != kw::Eof) error_ = true;
+    return next;
 }
 
 void AfmReader::Dispatch(int code) {

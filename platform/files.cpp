@@ -66,12 +66,29 @@ std::string DirectoryOf(std::string_view path) {
     return std::string(path.substr(0, slash));
 }
 
-std::string FindFileNoCase(std::string_view path) {
+std::string FindFileNoCase(std::string_view path) { return FindFileNoCase(path, nullptr); }
+
+std::string FindFileNoCase(std::string_view path, DirectoryNames* names) {
     auto slash = path.rfind('/');
     std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     if (name.empty()) return {};
     if (PathExists(path)) return std::string(path);
     std::string dir = slash == std::string_view::npos ? "." : DirectoryOf(path);
+    if (names != nullptr) {
+        if (!names->listed || names->dir != dir) {
+            names->dir = dir;
+            names->listed = true;
+            names->names.clear();
+            if (DIR* d = ::opendir(dir.c_str())) {
+                while (dirent* e = ::readdir(d)) names->names.emplace_back(e->d_name);
+                ::closedir(d);
+            }
+        }
+        for (const std::string& n : names->names)
+            if (SameNoCase(name, n.c_str()))
+                return slash == std::string_view::npos ? n : std::string(path.substr(0, slash + 1)) + n;
+        return {};
+    }
     DIR* d = ::opendir(dir.c_str());
     if (!d) return {};
     std::string found;

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wxr {
 
@@ -11,6 +12,15 @@ namespace wxr {
 // path without regard to (ASCII) case; an exact match is preferred. Empty when none.
 // "dir/A.AFM" finds "dir/a.afm"; the directory part itself is taken as given.
 std::string FindFileNoCase(std::string_view path);
+// The names of one directory, listed once and kept for several lookups in a row (the
+// companion files of one font).
+struct DirectoryNames {
+    std::string dir;
+    bool listed = false;
+    std::vector<std::string> names;   // in the order the directory lists them
+};
+// The same lookup, listing the directory into names, or using names when they are of it.
+std::string FindFileNoCase(std::string_view path, DirectoryNames* names);
 
 // Whether a directory entry of exactly that path exists (any kind of entry).
 bool PathExists(std::string_view path);

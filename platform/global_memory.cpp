@@ -57,18 +57,23 @@ GlobalHandle GlobalAllocShared(std::size_t size, bool zeroInit) {
     for (int attempt = 0; attempt < 256; ++attempt) {
         GlobalHandle h = RandomHandle();
         std::string path = BlockPath(dir, h);
+        // Written down before it exists: a program killed right after the creation still
+        // has it on its list.
+        NoteHeld(HeldKind::Block, std::to_string(h));
         int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
-            if (errno == EEXIST) continue;
+            int e = errno;
+            ForgetHeld(HeldKind::Block, std::to_string(h));
+            if (e == EEXIST) continue;
             return 0;
         }
         bool ok = ::ftruncate(fd, static_cast<off_t>(size)) == 0;
         ::close(fd);
         if (!ok) {
             ::unlink(path.c_str());
+            ForgetHeld(HeldKind::Block, std::to_string(h));
             return 0;
         }
-        NoteHeld(HeldKind::Block, std::to_string(h));
         return h;
     }
     return 0;

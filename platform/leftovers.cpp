@@ -77,7 +77,7 @@ void ForgetHeld(HeldKind kind, std::string_view name) {
     Store();
 }
 
-int RemoveLeftoversOf(pid_t pid, bool (*isRemovable)(const std::string& path)) {
+int RemoveLeftoversOf(pid_t pid, const std::function<bool(const std::string& path)>& isRemovable) {
     std::string dir = RuntimeDirectory();
     if (dir.empty() || pid <= 0) return 0;
     std::string path = ListPath(dir, pid);

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,6 @@ void ForgetHeld(HeldKind kind, std::string_view name);
 
 // Removes what the ended program pid left behind; a file is removed only when
 // isRemovable(path) agrees. Returns the number of things removed.
-int RemoveLeftoversOf(pid_t pid, bool (*isRemovable)(const std::string& path));
+int RemoveLeftoversOf(pid_t pid, const std::function<bool(const std::string& path)>& isRemovable);
 
 }  // namespace wxr

@@ -39,8 +39,8 @@ fi
 
 export ASAN_OPTIONS=quarantine_size_mb=8:malloc_context_size=4:detect_stack_use_after_return=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Whole fonts are cut to 16 KiB and the other inputs to 4 KiB, so that a run stays fast.
-max_len() { [ "$1" = import ] && echo 16384 || echo 4096; }
+# Inputs are cut to 4 KiB so that a run stays fast (the sample font is 2.6 KiB whole).
+max_len() { echo 4096; }
 
 run_target() {  # TARGET SECONDS
   local t=$1 s=$2

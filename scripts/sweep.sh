@@ -4,6 +4,7 @@
 # every glyph against FreeType. Prints one line per font that differs, then the totals.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/deps.sh --tests
 bash scripts/build.sh >/dev/null
 export WXR_HEADLESS=1
 exec build/wxr_sweep "$@"

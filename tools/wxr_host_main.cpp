@@ -1,11 +1,15 @@
 // wxr-host: a stand-in for the host font editor. It owns a host window, allocates
 // option blocks, starts `wxr` beside itself, serves the filter's messages (one line
 // on stdout for each) and keeps or moves the exchange files.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +26,7 @@
 #include "app/preferences.h"
 #include "platform/files.h"
 #include "platform/global_memory.h"
+#include "platform/leftovers.h"
 #include "platform/profile.h"
 #include "platform/runtime_dir.h"
 #include "platform/window.h"
@@ -31,7 +37,8 @@ namespace wxr {
 namespace {
 
 // Ctrl-C: the first one is passed on to the filter, which cancels its job and answers
-// with no result; a second one ends the filter and the host at once.
+// with no result, and the session sends no further font; a second one kills the filter.
+// Either way the host then cleans up after the filter and keeps the answered results.
 volatile sig_atomic_t g_interrupts = 0;
 volatile pid_t g_filter = 0;
 
@@ -39,7 +46,6 @@ void OnInterrupt(int) {
     g_interrupts = g_interrupts + 1;
     pid_t f = g_filter;
     if (f > 0) ::kill(f, g_interrupts == 1 ? SIGINT : SIGKILL);
-    if (g_interrupts > 1) _exit(130);
 }
 
 void CatchInterrupts() {
@@ -48,6 +54,61 @@ void CatchInterrupts() {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &sa, nullptr);
+}
+
+// A descriptor that becomes readable when the child ends: a pidfd, else a pipe written by
+// the SIGCHLD handler. It sits in the same poll as the window sockets.
+int g_childPipe[2] = {-1, -1};
+
+void OnChild(int) {
+    int saved = errno;
+    char c = 1;
+    if (g_childPipe[1] >= 0) (void)!::write(g_childPipe[1], &c, 1);
+    errno = saved;
+}
+
+int WatchChild(pid_t child) {
+#ifdef SYS_pidfd_open
+    int fd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    if (fd >= 0) {
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        return fd;
+    }
+#endif
+    return g_childPipe[0];
+}
+
+void CatchChildEnd() {
+    if (::pipe2(g_childPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    struct sigaction sa {};
+    sa.sa_handler = OnChild;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    ::sigaction(SIGCHLD, &sa, nullptr);
+}
+
+// How a child ended, in words.
+std::string EndedHow(int status) {
+    if (WIFSIGNALED(status)) {
+        std::string name = ::strsignal(WTERMSIG(status)) ? ::strsignal(WTERMSIG(status)) : "";
+        return "killed by signal " + std::to_string(WTERMSIG(status)) + (name.empty() ? "" : " (" + name + ")");
+    }
+    return "exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+}
+
+// The path of a result is taken only when it names an exchange file as the filter makes
+// them: "ZEZ" and six characters in the filter's temporary directory, a regular file of
+// this user with one name. Anything else could be a file the filter was never meant to
+// hand over.
+bool IsExchangeFileOfFilter(const std::string& path) {
+    if (path.empty() || path.size() > 79) return false;
+    std::string dir = TempDirectoryFor("ZEZ");
+    std::string name = path.substr(path.rfind('/') + 1);
+    if (DirectoryOf(path) != dir || name.size() != 9 || name.compare(0, 3, "ZEZ") != 0) return false;
+    for (char c : name.substr(3))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
 }
 
 constexpr int kExitResult = 0, kExitNoResult = 1, kExitUsage = 2;
@@ -77,7 +138,10 @@ void Usage(FILE* to) {
                  "      AFMPath, PFMPath, INFPath (directory lists separated by ';').\n"
                  "The filter is $WXR_FILTER, else %s beside wxr-host; a job that gets no answer within\n"
                  "$WXR_HOST_JOB_LIMIT seconds (default 300) ends the filter.\n"
-                 "Exit status: 0 a result came (session: every font gave one), 1 none came, 2 bad usage.\n",
+                 "A session names each result DIR/NAME.wxr after its font; a name taken by an earlier\n"
+                 "font of the same session becomes NAME-2.wxr, NAME-3.wxr, ... (reported on stderr).\n"
+                 "Exit status: 0 a result came (session: every font gave one), 1 none came (or a result could\n"
+                 "not be moved), 2 bad usage, 130 a second Ctrl-C.\n",
                  "wxr");
 }
 
@@ -87,25 +151,46 @@ int BadUsage(const std::string& why) {
     return kExitUsage;
 }
 
-// Moves a file, copying across file systems.
+// Moves a result to its place. Across file systems it is copied to a new file of its own
+// in the target directory (created exclusively, so no link there is followed) and renamed
+// over the target; a rename replaces a link at the target, never writes through it.
+// On failure the target is untouched and errno says why.
 bool MoveFile(const std::string& from, const std::string& to) {
     if (std::rename(from.c_str(), to.c_str()) == 0) return true;
     if (errno != EXDEV) return false;
-    FILE* in = std::fopen(from.c_str(), "rb");
-    FILE* out = in ? std::fopen(to.c_str(), "wb") : nullptr;
-    bool ok = in && out;
+    std::string name = to.substr(to.rfind('/') == std::string::npos ? 0 : to.rfind('/') + 1);
+    std::string temp = DirectoryOf(to) + "/." + name + ".XXXXXX";
+    int out = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (out < 0) return false;
+    int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    bool ok = in >= 0;
     char buf[65536];
     while (ok) {
-        std::size_t n = std::fread(buf, 1, sizeof buf, in);
-        if (n == 0) break;
-        ok = std::fwrite(buf, 1, n, out) == n;
+        ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            ssize_t w = ::write(out, buf + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            ok = w > 0;
+            done += w > 0 ? w : 0;
+        }
     }
-    ok = ok && !std::ferror(in);
-    if (in) std::fclose(in);
-    if (out) ok = std::fclose(out) == 0 && ok;
-    if (ok) std::remove(from.c_str());
-    else std::remove(to.c_str());
-    return ok;
+    int saved = ok ? 0 : errno;
+    if (in >= 0) ::close(in);
+    if (ok && ::fsync(out) != 0) { ok = false; saved = errno; }
+    if (::close(out) != 0 && ok) { ok = false; saved = errno; }
+    if (ok && ::rename(temp.c_str(), to.c_str()) != 0) { ok = false; saved = errno; }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        errno = saved;
+        return false;
+    }
+    ::unlink(from.c_str());
+    return true;
 }
 
 struct Request {
@@ -122,6 +207,7 @@ class Host {
 public:
     ~Host() {
         if (window_ != 0) DestroyMessageWindow(window_);
+        if (childFd_ >= 0 && childFd_ != g_childPipe[0]) ::close(childFd_);
     }
 
     bool open() {
@@ -142,12 +228,16 @@ public:
             std::fprintf(stderr, "wxr-host: cannot start %s\n", exe.c_str());
             return false;
         }
+        // Only the filter started here may talk to the host window.
+        RestrictWindowPeer(window_, child_);
         running_ = true;
         g_filter = child_;
+        childFd_ = WatchChild(child_);
         return true;
     }
 
     // Serves messages until done() holds or the filter has ended; waitMs < 0: no limit.
+    // The filter's end wakes the wait at once.
     bool waitFor(const std::function<bool()>& done, int waitMs = -1) {
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
         while (!done()) {
@@ -155,8 +245,13 @@ public:
                 FlushPendingMessages();
                 return done();
             }
-            if (waitMs >= 0 && std::chrono::steady_clock::now() >= until) return false;
-            ServeMessages(100);
+            int wait = -1;
+            if (waitMs >= 0) {
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+                if (left.count() <= 0) return false;
+                wait = static_cast<int>(left.count());
+            }
+            ServeMessagesOrFd(wait, childFd_);
         }
         return true;
     }
@@ -170,34 +265,78 @@ public:
     void kill(const char* why) {
         if (!reap()) return;
         std::fprintf(stderr, "wxr-host: %s; the filter was killed\n", why);
+        killed_ = true;
         ::kill(child_, SIGKILL);
         int status = 0;
         ::waitpid(child_, &status, 0);
-        running_ = false;
-        g_filter = 0;
+        ended(status);
+    }
+
+    // Sends WM_FILTER_IMPORT to the filter: the wait ends when it answers, ends or the
+    // job limit passes.
+    std::optional<std::int32_t> import(GlobalHandle block, GlobalHandle path) {
+        SendOptions o;
+        o.timeoutMs = JobLimitMs();
+        o.peer = child_;
+        o.abortFd = childFd_;
+        return TrySendWindowMessage(filter_, WM_FILTER_IMPORT, block, path, o);
+    }
+    void quit() {
+        SendOptions o;
+        o.timeoutMs = kQuitWaitMs;
+        o.peer = child_;
+        o.abortFd = childFd_;
+        TrySendWindowMessage(filter_, WM_FILTER_QUIT, 0, 0, o);
+    }
+
+    // Says how a filter ended that had not answered its job, and removes what it left:
+    // its window endpoint, its blocks and the exchange files it had not handed over.
+    void cleanUp(bool answeredEveryJob) {
+        if (reap()) return;
+        if (!killed_ && (!answeredEveryJob || !WIFEXITED(status_) || WEXITSTATUS(status_) != 0))
+            std::fprintf(stderr, "wxr-host: the filter ended %s(%s)\n", answeredEveryJob ? "" : "without an answer ",
+                         EndedHow(status_).c_str());
+        RemoveLeftoversOf(child_, [this](const std::string& path) {
+            for (const auto& r : results_)
+                if (r == path) return false;  // handed over: it is the host's now
+            return IsExchangeFileOfFilter(path);
+        });
+        if (filter_ != 0) RemoveDeadWindow(filter_);
     }
 
     bool running() { return reap(); }
     Hwnd window() const { return window_; }
     Hwnd filter() const { return filter_; }
+    std::size_t jobsStarted() const { return started_; }
     const std::vector<std::string>& results() const { return results_; }
 
 private:
+    void ended(int status) {
+        status_ = status;
+        running_ = false;
+        g_filter = 0;
+        DrainChildPipe();
+    }
+    static void DrainChildPipe() {
+        char buf[64];
+        if (g_childPipe[0] >= 0)
+            while (::read(g_childPipe[0], buf, sizeof buf) > 0) {
+            }
+    }
     // False once the child has ended.
     bool reap() {
         if (!running_) return false;
         int status = 0;
         pid_t r = ::waitpid(child_, &status, WNOHANG);
-        if (r == child_ || (r < 0 && errno == ECHILD)) {
-            running_ = false;
-            g_filter = 0;
-        }
+        if (r == child_) ended(status);
+        else if (r < 0 && errno == ECHILD) ended(0);
         return running_;
     }
 
     std::int32_t handle(std::uint16_t msg, std::uint16_t w, std::uint32_t l) {
         if (msg == WM_FILTER_STARTED) {
             filter_ = w;
+            ++started_;
             std::printf("WM_FILTER_STARTED %u %u\n", unsigned{w}, unsigned{l});
         } else if (msg == WM_FILTER_RESULT) {
             filter_ = w;
@@ -206,6 +345,11 @@ private:
             if (l != 0 && l <= 0xFFFF && GlobalReadBlock(static_cast<GlobalHandle>(l), buf, kResultBlockSize) > 0)
                 path = buf;  // copied while the message is handled: the filter frees the block after
             std::printf("WM_FILTER_RESULT %s\n", path.empty() ? "0" : path.c_str());
+            if (!path.empty() && !IsExchangeFileOfFilter(path)) {
+                std::fprintf(stderr, "wxr-host: refused a result that is no exchange file of the filter: %s\n",
+                             path.c_str());
+                path.clear();
+            }
             results_.push_back(path);
         }
         std::fflush(stdout);
@@ -215,7 +359,11 @@ private:
     Hwnd window_ = 0;
     Hwnd filter_ = 0;
     pid_t child_ = 0;
+    int childFd_ = -1;
+    int status_ = 0;
     bool running_ = false;
+    bool killed_ = false;
+    std::size_t started_ = 0;
     std::vector<std::string> results_;
 };
 
@@ -229,11 +377,25 @@ GlobalHandle NewOptionBlock(const Request& rq) {
     return h;
 }
 
-std::string ResultName(const std::string& dir, const std::string& font) {
-    std::string name = font.substr(font.rfind('/') == std::string::npos ? 0 : font.rfind('/') + 1);
-    if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
-    return dir + "/" + name + ".wxr";
-}
+// The session's output names: DIR/<font name without extension>.wxr; a name already given
+// to an earlier font of the session gets "-2", "-3", ... before ".wxr", and is reported.
+class ResultNames {
+public:
+    std::string next(const std::string& dir, const std::string& font) {
+        std::string name = font.substr(font.rfind('/') == std::string::npos ? 0 : font.rfind('/') + 1);
+        if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+        std::string path = dir + "/" + name + ".wxr";
+        for (int n = 2; used_.count(path) != 0; ++n) path = dir + "/" + name + "-" + std::to_string(n) + ".wxr";
+        if (path != dir + "/" + name + ".wxr")
+            std::fprintf(stderr, "wxr-host: %s.wxr is taken by an earlier font of the session: %s goes to %s\n",
+                         name.c_str(), font.c_str(), path.c_str());
+        used_.insert(path);
+        return path;
+    }
+
+private:
+    std::set<std::string> used_;
+};
 
 int Run(const Request& rq) {
     std::string why;
@@ -275,10 +437,11 @@ int Run(const Request& rq) {
         }
         GlobalHandle block = NewOptionBlock(rq);
         std::size_t before = host.results().size();
-        auto answer = TrySendWindowMessage(host.filter(), WM_FILTER_IMPORT, block, path, JobLimitMs());
+        auto answer = host.import(block, path);
         GlobalFreeShared(path);
         if (!answer) {
-            if (host.results().size() == before) host.kill("no answer from the filter within the job limit");
+            if (host.results().size() == before && host.running())
+                host.kill("no answer from the filter within the job limit");
             if (block != 0 && GlobalBlockSize(block) >= 0) GlobalFreeShared(block);  // never taken
             break;
         }
@@ -286,29 +449,40 @@ int Run(const Request& rq) {
 
     // A resident filter is told to end; a batch job or the file dialog ends by itself.
     if (host.running() && host.filter() != 0 && !(rq.command == "import" && rq.batch) && rq.command != "pick")
-        TrySendWindowMessage(host.filter(), WM_FILTER_QUIT, 0, 0);
+        host.quit();
     host.finish();
+    host.cleanUp(host.results().size() >= host.jobsStarted() && !host.results().empty());
     // A filter that ended before taking its option block leaves it to its owner.
     if (firstBlock != 0 && GlobalBlockSize(firstBlock) >= 0) GlobalFreeShared(firstBlock);
 
+    // Every result that came goes to its place; a result that cannot is removed and
+    // reported, and the others still go on.
     const auto& results = host.results();
     if (rq.command == "session" && !rq.out.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(rq.out, ec);
     }
-    std::size_t got = 0;
+    std::size_t got = 0, failed = 0;
+    ResultNames names;
     for (std::size_t i = 0; i < results.size(); ++i) {
         if (results[i].empty()) continue;
-        ++got;
-        if (rq.out.empty()) continue;
-        std::string to = rq.command == "session" ? ResultName(rq.out, i < rq.fonts.size() ? rq.fonts[i] : "result")
+        if (rq.out.empty()) {
+            ++got;
+            continue;
+        }
+        std::string to = rq.command == "session" ? names.next(rq.out, i < rq.fonts.size() ? rq.fonts[i] : "result")
                                                  : rq.out;
-        if (!MoveFile(results[i], to)) {
-            std::fprintf(stderr, "wxr-host: cannot move %s to %s: %s\n", results[i].c_str(), to.c_str(),
-                         std::strerror(errno));
-            return kExitNoResult;
+        if (MoveFile(results[i], to)) {
+            ++got;
+        } else {
+            std::fprintf(stderr, "wxr-host: cannot move %s to %s: %s; the result was removed\n", results[i].c_str(),
+                         to.c_str(), std::strerror(errno));
+            ::unlink(results[i].c_str());
+            ++failed;
         }
     }
+    if (g_interrupts > 1) return 130;
+    if (failed > 0) return kExitNoResult;
     if (rq.command == "session") return got == rq.fonts.size() && results.size() == rq.fonts.size() ? kExitResult
                                                                                                      : kExitNoResult;
     return got > 0 ? kExitResult : kExitNoResult;
@@ -317,6 +491,7 @@ int Run(const Request& rq) {
 int Main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
     CatchInterrupts();
+    CatchChildEnd();
     if (argc < 2) return BadUsage("no command");
     Request rq;
     rq.command = argv[1];

@@ -41,9 +41,7 @@ void Bevel(DrawContext& dc, int w, int h, int inset, bool sunken) {
 void DrawFrameCentred(DrawContext& dc, const Picture& p, int frames, int k, int dx, int dy) {
     int fw = p.width / frames;
     int x = (dc.width() - fw) / 2 + dx, y = (dc.height() - p.height) / 2 + dy;
-    PictureContext& ctx = DivezarContext();
     dc.drawPicture(p, {k * fw, 0, fw, p.height}, {x, y});
-    (void)ctx;
 }
 
 // A picture squeezed (or stretched) to height h, rows taken by nearest neighbour.

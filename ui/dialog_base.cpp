@@ -60,6 +60,12 @@ void DrawPanelEdge(DrawContext& dc, Rect r, int kind) {
     }
 }
 
+// Button kinds without a custom look draw nothing in the filter's dialogs.
+class BlankButton : public ControlBehavior {
+public:
+    void paint(Control&, DrawContext&) override {}
+};
+
 }  // namespace
 
 DialogTemplate PrepareDialogTemplate(const DialogTemplate& original) {
@@ -163,6 +169,8 @@ void DialogBase::setupWindow() {
         else if (kind == bs::CheckBox || kind == bs::AutoCheckBox) c->attach(std::make_unique<PictureCheckBox>());
         else if (kind == bs::RadioButton || kind == bs::AutoRadioButton)
             c->attach(std::make_unique<PictureRadioButton>());
+        else if (isGxw() && kind != bs::OwnerDraw)
+            c->attach(std::make_unique<BlankButton>());   // the dialog's face shows through
     }
     // Hidden control 65534: "n" or "n,h": hint string n, help context h.
     if (Control* h = d.item(kHintControl)) {

@@ -12,6 +12,10 @@ constexpr std::array<ProgressControl, 8> kHandles{
 // the display each time would cost more than the reading.
 constexpr auto kPumpInterval = std::chrono::milliseconds(10);
 
+// Set by the SIGINT handler, taken by the next poll.
+volatile std::sig_atomic_t gInterrupted = 0;
+extern "C" void OnWindowInterrupt(int) { gInterrupted = 1; }
+
 }  // namespace
 
 screen::Control* ProgressWindow::handle(ProgressControl c) const {
@@ -38,6 +42,13 @@ void ProgressWindow::onCommand(int id, int code) {
 }
 
 void WindowProgressScreen::open() {
+    close();
+    gInterrupted = 0;
+    struct sigaction sa {};
+    sa.sa_handler = OnWindowInterrupt;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    catching_ = ::sigaction(SIGINT, &sa, &savedInt_) == 0;
     window_ = std::make_unique<ProgressWindow>();
     window_->create();
     if (window_->window() != nullptr) {
@@ -47,7 +58,12 @@ void WindowProgressScreen::open() {
     lastPump_ = std::chrono::steady_clock::now();
 }
 
-void WindowProgressScreen::close() { window_.reset(); }
+void WindowProgressScreen::close() {
+    window_.reset();
+    if (catching_) ::sigaction(SIGINT, &savedInt_, nullptr);
+    catching_ = false;
+    gInterrupted = 0;
+}
 
 void WindowProgressScreen::setText(ProgressControl control, std::string_view text) {
     if (!window_) return;
@@ -62,6 +78,10 @@ bool WindowProgressScreen::pumpCancel() {
         // A window that could not be made filters nothing: every window is served.
         if (window_->window() != nullptr) window_->window()->pumpPending();
         else screen::WaitEvents(0);
+    }
+    if (gInterrupted != 0) {
+        gInterrupted = 0;
+        return true;
     }
     if (!window_->cancelPressed()) return false;
     window_->clearCancel();

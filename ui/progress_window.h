@@ -3,6 +3,7 @@
 
 #include <array>
 #include <chrono>
+#include <csignal>
 
 #include "ui/dialog_base.h"
 #include "ui/progress.h"
@@ -28,8 +29,10 @@ private:
 };
 
 // The progress window as the stages reach it through ProgressScreen.
+// Ctrl-C acts as the Cancel button here too, seen at the next poll.
 class WindowProgressScreen : public ProgressScreen {
 public:
+    ~WindowProgressScreen() override { close(); }
     void open() override;
     void close() override;
     void setText(ProgressControl control, std::string_view text) override;
@@ -39,6 +42,8 @@ public:
 private:
     std::unique_ptr<ProgressWindow> window_;
     std::chrono::steady_clock::time_point lastPump_{};
+    bool catching_ = false;
+    struct sigaction savedInt_ {};
 };
 
 }  // namespace wxr

@@ -114,6 +114,8 @@ public:
 
     // Edit fields and the edit part of a combo box: the most characters taken.
     virtual void limitText(int characters) = 0;
+    // Edit fields: selects the whole text (typing then replaces it).
+    virtual void selectText() = 0;
 };
 
 // What an owner-drawn list box or combo box item needs to be painted.

@@ -103,6 +103,8 @@ constexpr int Change = 0x300;
 namespace lbn {
 constexpr int SelChange = 1;
 constexpr int DblClk = 2;
+constexpr int SetFocus = 4;
+constexpr int KillFocus = 5;
 }  // namespace lbn
 namespace cbn {
 constexpr int SelChange = 1;

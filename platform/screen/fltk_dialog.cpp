@@ -121,6 +121,14 @@ public:
     ControlImpl* ctl;
 };
 
+// A drop-down list whose closed face an owner-drawn combo box paints itself.
+class ChoiceWidget : public Fl_Choice {
+public:
+    ChoiceWidget(ControlImpl* c, int x, int y, int w, int h) : Fl_Choice(x, y, w, h), ctl(c) {}
+    void draw() override;
+    ControlImpl* ctl;
+};
+
 class DialogWindow : public Fl_Double_Window {
 public:
     DialogWindow(DialogImpl* d, int w, int h) : Fl_Double_Window(w, h), dlg(d) {}
@@ -210,6 +218,7 @@ public:
     int topIndex() const override;
     void setTopIndex(int index) override;
     void limitText(int characters) override;
+    void selectText() override;
 
     int lastComboIndex = -1;
 
@@ -392,7 +401,7 @@ void ControlImpl::build(Rect r, const FontSpec& font) {
         // height with the list open.
         int h = std::min(r.h, size + 10);
         if ((item_.style & cbs::KindMask) == cbs::DropDownList) {
-            auto* c = new Fl_Choice(x, y, r.w, h);
+            auto* c = new ChoiceWidget(this, x, y, r.w, h);
             c->textfont(f);
             c->textsize(size);
             c->box(FL_BORDER_BOX);
@@ -749,6 +758,12 @@ void ControlImpl::limitText(int characters) {
     if (auto* ic = dynamic_cast<Fl_Input_Choice*>(widget_)) ic->input()->maximum_size(characters);
 }
 
+void ControlImpl::selectText() {
+    Fl_Input_* in = dynamic_cast<EditWidget*>(widget_);
+    if (auto* ic = dynamic_cast<Fl_Input_Choice*>(widget_)) in = ic->input();
+    if (in != nullptr) in->position(in->size(), 0);
+}
+
 void ControlImpl::paintStandard(DrawContext& dc) {
     ControlColors colors = dlg_.handler().controlColors(dlg_, *this);
     Rect all{0, 0, dc.width(), dc.height()};
@@ -890,8 +905,32 @@ int ListWidget::handle(int e) {
     bool notifies = (ctl->style() & lbs::Notify) != 0;
     if (after != before && notifies) ctl->notify(lbn::SelChange);
     if (e == FL_PUSH && Fl::event_clicks() > 0 && notifies && after >= 0) ctl->notify(lbn::DblClk);
-    if (e == FL_FOCUS || e == FL_UNFOCUS) redraw();
+    if (e == FL_FOCUS || e == FL_UNFOCUS) {
+        redraw();
+        if (notifies) ctl->notify(e == FL_FOCUS ? lbn::SetFocus : lbn::KillFocus);
+    }
     return r;
+}
+
+void ChoiceWidget::draw() {
+    Fl_Choice::draw();
+    if (ctl == nullptr || !(ctl->style() & (cbs::OwnerDrawFixed | cbs::OwnerDrawVariable)) || value() < 0) return;
+    // The face between the border and the arrow, as Fl_Choice lays them out.
+    int dx = Fl::box_dx(box()), dy = Fl::box_dy(box());
+    int faceH = h() - 2 * dy;
+    int arrowW = faceH > 20 ? 20 : faceH;
+    int faceW = w() - arrowW - 2 * dx;
+    if (faceW <= 0 || faceH <= 0) return;
+    FlDrawContext dc(x() + dx, y() + dy, faceW, faceH, ctl->dialog().font());
+    DrawItemInfo info;
+    info.control = ctl;
+    info.item = value();
+    info.data = ctl->itemData(value());
+    info.rect = {0, 0, faceW, faceH};
+    info.focused = Fl::focus() == this;
+    info.disabled = !active_r();
+    info.comboFace = true;
+    ctl->dialog().handler().drawItem(ctl->dialog(), info, dc);
 }
 
 int EditWidget::handle(int e) {
@@ -986,9 +1025,14 @@ int DialogImpl::defaultCommand() {
 }
 
 void DialogImpl::show() {
-    if (!window_->shown()) window_->show();
-    else window_->show();
+    bool was = window_->shown() && window_->visible();
+    window_->show();
+    if (was) return;
+    // Drawn before the caller goes on: a job may not look at the display again for a
+    // while. The server maps the window, its first expose is served here.
     Fl::flush();
+    XSync(fl_display, False);
+    pumpPending();
 }
 
 int DialogImpl::runModal() {

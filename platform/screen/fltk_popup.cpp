@@ -25,7 +25,7 @@ public:
         window = new PopupWindow(this, r);
         window->clear_border();
         window->set_override();
-        window->xclass("wxr-popup");
+        window->xclass("MSG");
         window->end();
         window->show();
         Fl::flush();

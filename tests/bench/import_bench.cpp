@@ -1,10 +1,17 @@
-// Benchmark of whole imports, in-process: every installed urw-base35 and lmodern font per
-// iteration. Reports fonts and glyphs per second of wall-clock time (an import also
-// stores the start directory in gxw.ini, atomically, with fsync). Not a test: run
-// build/wxr_bench by hand (see the README).
+// Benchmark of whole imports, in-process: every installed urw-base35 and lmodern font, and
+// every installed Type 1 font, per iteration; and fonts and AFM files made with the
+// assembler, from 100 to 3,000 glyphs and from 100 to 30,000 kern pairs, to show that the
+// cost grows with the glyphs and the pairs and no faster. Reports fonts and glyphs per
+// second of CPU time (one core). Not a test: run build/wxr_bench or scripts/bench.sh by hand
+// (see the README).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +20,7 @@
 #include "platform/profile.h"
 #include "support/fonts.h"
 #include "support/recording_screens.h"
+#include "ui/headless_screen.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -26,11 +34,14 @@ struct Totals {
 };
 
 // One import as the filter runs it; the exchange file is removed afterwards.
-void ImportOne(const std::string& path, const std::string& profilePath, Totals& t) {
+void ImportOne(const std::string& path, const std::string& profilePath, Totals& t, int maxGlyphs = 0,
+               bool afmKerning = false) {
     ImportOptions options = ImportOptions::Defaults();
+    if (maxGlyphs > 0) options.setMaxGlyphs(maxGlyphs);
+    if (afmKerning) options.setKerning(KerningSource::Afm);
     FontHeader header;
     Profile profile(profilePath);
-    test::RecordingProgress progress;
+    HeadlessProgressScreen progress;   // the filter's own screen without a display
     test::RecordingMessages messages;
     auto job = std::make_unique<ImportJob>();
     job->options = &options;
@@ -46,7 +57,8 @@ void ImportOne(const std::string& path, const std::string& profilePath, Totals& 
     if (!out.empty()) std::remove(out.c_str());
 }
 
-void RunCorpus(benchmark::State& state, const std::vector<std::string>& fonts, const char* what) {
+void RunCorpus(benchmark::State& state, const std::vector<std::string>& fonts, const char* what,
+               int maxGlyphs = 0, bool afmKerning = false) {
     if (fonts.empty()) {
         state.SkipWithError((std::string("fonts not installed: ") + what).c_str());
         return;
@@ -59,7 +71,7 @@ void RunCorpus(benchmark::State& state, const std::vector<std::string>& fonts, c
     ::setenv("TMPDIR", dir.path().c_str(), 1);
     Totals t;
     for (auto _ : state) {
-        for (const auto& f : fonts) ImportOne(f, profilePath, t);
+        for (const auto& f : fonts) ImportOne(f, profilePath, t, maxGlyphs, afmKerning);
     }
     if (old) ::setenv("TMPDIR", saved.c_str(), 1);
     else ::unsetenv("TMPDIR");
@@ -80,10 +92,94 @@ void BM_ImportWholeCorpus(benchmark::State& state) {
 }
 void BM_ImportSample(benchmark::State& state) { RunCorpus(state, {test::SampleFontPath()}, "sample font"); }
 
-BENCHMARK(BM_ImportSample)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_ImportUrwBase35)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ImportLmodern)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ImportWholeCorpus)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Every Type 1 font installed under the usual trees, each real file once.
+std::vector<std::string> InstalledFonts() {
+    std::set<std::string> found;
+    for (const char* root : {"/usr/share/fonts", "/usr/share/texmf", "/usr/share/texlive"}) {
+        std::error_code ec;
+        auto it = std::filesystem::recursive_directory_iterator(
+            root, std::filesystem::directory_options::follow_directory_symlink, ec);
+        for (; !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            std::string ext = it->path().extension().string();
+            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (ext != ".pfb" && ext != ".pfa" && ext != ".t1") continue;
+            std::error_code e2;
+            if (!it->is_regular_file(e2)) continue;
+            found.insert(std::filesystem::canonical(it->path(), e2).string());
+        }
+    }
+    return {found.begin(), found.end()};
+}
+void BM_ImportInstalled(benchmark::State& state) {
+    static const std::vector<std::string> fonts = InstalledFonts();
+    RunCorpus(state, fonts, "installed Type 1 fonts");
+}
+
+std::string GlyphName(int i) { return "g" + std::to_string(i); }
+
+// A font of n squares (and .notdef), each of its own size, with an empty encoding.
+std::string FontSource(int n) {
+    std::ostringstream s;
+    s << "@cleartext\n%!PS-AdobeFont-1.0: WxrBench 001.000\n11 dict begin\n/FontName /WxrBench def\n"
+         "/PaintType 0 def\n/FontType 1 def\n/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n"
+         "/Encoding 256 array 0 1 255 {1 index exch /.notdef put} for readonly def\n"
+         "/FontBBox {0 0 1000 1000} readonly def\ncurrentdict end\n"
+         "@eexec\ndup /Private 8 dict dup begin\n/RD{string currentfile exch readstring pop}executeonly def\n"
+         "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n/password 5839 def\n"
+         "/BlueValues [-10 0 500 510] def\n/lenIV 4 def\n/Subrs 0 array\nND\n"
+         "2 index /CharStrings " << n + 1 << " dict dup begin\n@glyph .notdef\n0 500 hsbw endchar\n";
+    for (int i = 1; i <= n; ++i)
+        s << "@glyph " << GlyphName(i) << "\n" << i % 50 << " 600 hsbw 0 480 hstem 20 60 vstem " << i % 97 << " "
+          << i % 89 << " rmoveto 400 0 rlineto 0 " << 300 + i % 101
+          << " rlineto -200 100 -200 -100 0 -200 rrcurveto closepath endchar\n";
+    s << "@text\nend\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\n"
+         "mark currentfile closefile\n";
+    return s.str();
+}
+
+// The AFM beside such a font: every glyph, and pairs kern pairs among the first 200 glyphs.
+std::string AfmText(int glyphs, int pairs) {
+    std::ostringstream s;
+    s << "StartFontMetrics 2.0\nFontName WxrBench\nStartCharMetrics " << glyphs << "\n";
+    for (int i = 1; i <= glyphs; ++i) s << "C -1 ; WX 600 ; N " << GlyphName(i) << " ; B 0 0 400 400 ;\n";
+    s << "EndCharMetrics\nStartKernData\nStartKernPairs " << pairs << "\n";
+    const int among = std::min(glyphs, 200);
+    for (int p = 0; p < pairs; ++p)
+        s << "KPX " << GlyphName(1 + p % among) << " " << GlyphName(1 + (p / among) % among) << " " << -(p % 90) << "\n";
+    s << "EndKernPairs\nEndKernData\nEndFontMetrics\n";
+    return s.str();
+}
+
+// Imports of one generated font of state.range(0) glyphs (MaxGlyphs raised to hold them),
+// with an AFM of state.range(1) pairs when that is above 0. Reports the time per glyph and
+// per kern pair, which stay flat from the smallest size to the largest when the cost is
+// linear.
+void RunGenerated(benchmark::State& state, int glyphs, int pairs) {
+    test::TempDir dir;
+    const std::string font = test::BuildFont(dir, "WxrBench.pfb", FontSource(glyphs));
+    if (font.empty()) {
+        state.SkipWithError("the font could not be assembled");
+        return;
+    }
+    if (pairs > 0) std::ofstream(dir.file("WxrBench.afm")) << AfmText(glyphs, pairs);
+    RunCorpus(state, {font}, "generated font", std::max(glyphs, 640), pairs > 0);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["us_per_glyph"] =
+        benchmark::Counter(n * glyphs / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (pairs > 0)
+        state.counters["us_per_pair"] =
+            benchmark::Counter(n * pairs / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+void BM_ImportGlyphs(benchmark::State& state) { RunGenerated(state, static_cast<int>(state.range(0)), 0); }
+void BM_ImportKernPairs(benchmark::State& state) { RunGenerated(state, 200, static_cast<int>(state.range(0))); }
+
+BENCHMARK(BM_ImportSample)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ImportUrwBase35)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportLmodern)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportWholeCorpus)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportInstalled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportGlyphs)->Arg(100)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportKernPairs)->Arg(100)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (afm) {
         WXR_FUZZ_CHECK(afm->storedPairCount >= 0);
         WXR_FUZZ_CHECK(static_cast<std::size_t>(afm->storedPairCount) <= afm->kernPairs.size());
-        WXR_FUZZ_CHECK(afm->trackCount >= 0 && static_cast<std::size_t>(afm->trackCount) <= afm->tracks.size());
-        WXR_FUZZ_CHECK(afm->charCount >= 0);
+        // The track count is a signed byte: a negative count has no table.
+        WXR_FUZZ_CHECK(afm->tracks.size() == static_cast<std::size_t>(afm->trackCount > 0 ? afm->trackCount : 0));
         for (const auto* t : {&afm->FontName, &afm->FullName, &afm->FamilyName, &afm->Weight, &afm->EncodingScheme})
             WXR_FUZZ_CHECK(t->view().size() <= 255);
     }

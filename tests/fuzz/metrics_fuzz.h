@@ -1,5 +1,5 @@
-// The AFM, PFM and INF readers as the import driver runs them: per-job tables allocated,
-// the progress window open, the input as the companion file.
+// The AFM, PFM and INF readers as the import driver runs them: the progress window open,
+// the AFM name table in place, the input as the companion file.
 #pragma once
 
 #include <unistd.h>
@@ -10,7 +10,6 @@
 #include "app/font_header.h"
 #include "app/import_options.h"
 #include "app/job.h"
-#include "app/job_tables.h"
 #include "app/text.h"
 #include "fuzz_support.h"
 #include "ui/progress.h"
@@ -30,7 +29,7 @@ struct MetricsJob {
         job.header = &header;
         job.progress = &progress;
         job.messages = &messages;
-        AllocateJobTables(job);
+        job.afmNames = std::make_unique<NameTable>();  // the one per-job table a reader fills
         OpenProgressWindow(job);
         path = WriteInput(name, data, size);
     }
@@ -39,7 +38,6 @@ struct MetricsJob {
         WXR_FUZZ_CHECK(CharCount(job.ErrorText) <= kErrorTextChars);
         WXR_FUZZ_CHECK(messages.shown == 0);
         CloseProgressWindow(job);
-        FreeJobTables(job);
         ::unlink(path.c_str());
     }
 };

@@ -105,6 +105,11 @@ bool WindowShown(const std::string& className) {
     return std::strtoul(out.c_str(), nullptr, 10) != 0;
 }
 
+bool WindowViewable(unsigned long window) {
+    std::string out = Capture("xwininfo -id " + std::to_string(window) + " 2>/dev/null");
+    return out.find("Map State: IsViewable") != std::string::npos;
+}
+
 screen::Rect WindowGeometry(unsigned long window) {
     std::string out = Capture("xdotool getwindowgeometry --shell " + std::to_string(window));
     screen::Rect r;
@@ -130,7 +135,8 @@ int Xdo(const std::string& arguments) {
 }
 
 void ClickAt(int x, int y, int button) {
-    Xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click " + std::to_string(button));
+    // (mousemove --sync would wait for ever when the pointer is there already)
+    Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click " + std::to_string(button));
 }
 
 void KeyTo(unsigned long window, const std::string& key) {

@@ -18,6 +18,8 @@ std::string Capture(const std::string& command, int* status = nullptr);
 unsigned long WaitForWindow(const std::string& className, double seconds = 10);
 // Whether a window of that class is shown now.
 bool WindowShown(const std::string& className);
+// Whether that window is on the screen now.
+bool WindowViewable(unsigned long window);
 // The window's place on the screen.
 screen::Rect WindowGeometry(unsigned long window);
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <thread>
 
 #include "app/font_header.h"
 #include "app/host_link.h"
@@ -28,6 +29,11 @@ using screen::Rect;
 using screen::Rgb;
 
 const std::string kNimbus = "/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb";
+
+// The font of fonts-urw-base35 the imports read, when it is installed.
+std::vector<std::string> Nimbus() {
+    return test::FileExists(kNimbus) ? std::vector<std::string>{kNimbus} : std::vector<std::string>{};
+}
 
 // A host window in this program, a filter link with the real screens, a private
 // runtime directory and TMPDIR.
@@ -111,8 +117,7 @@ Rect OnScreen(screen::Dialog& d, Rect units) {
 }
 
 TEST_F(ScreenImport, ProgressWindowIsCentredWithItsPanelsAndShowsTheFontAndMovingCounters) {
-    WXR_NEED_FONTS(test::HaveProgram("xdotool") ? std::vector<std::string>{kNimbus} : std::vector<std::string>{},
-                   "xdotool");
+    WXR_NEED_FONTS(Nimbus(), "fonts-urw-base35");
     struct Seen {
         std::string font, chars;
         test::ScreenShot shot;
@@ -187,8 +192,24 @@ TEST_F(ScreenImport, ProgressWindowIsCentredWithItsPanelsAndShowsTheFontAndMovin
     EXPECT_GT(differing, 5) << "the drawn counter changed";
 }
 
+TEST_F(ScreenImport, CaptionsAreBackAfterTheAfmFileAndTheCornerStaysEmpty) {
+    // The sample font has an AFM beside it: while it is read the captions say Kern and
+    // Track; the glyphs are read under Subrs and Hints again.
+    std::vector<std::string> labels;
+    job.beforeWrite = [&](OutlineBuilder&, std::int16_t) {
+        if (!labels.empty()) return;
+        ProgressWindow* w = progress.window();
+        for (auto c : {ProgressControl::SubrsLabel, ProgressControl::HintsLabel, ProgressControl::CornerLabel})
+            labels.push_back(w->handle(c)->text());
+    };
+    Import(test::SampleFontPath());
+    EXPECT_EQ(labels, (std::vector<std::string>{"Subrs", "Hints", ""}));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_NE(results[0], 0u);
+}
+
 TEST_F(ScreenImport, CancelClickEndsTheJobAtItsNextPollWithoutMessageOrFile) {
-    WXR_NEED_FONTS(std::vector<std::string>{kNimbus}, "NimbusSans");
+    WXR_NEED_FONTS(Nimbus(), "fonts-urw-base35");
     int glyphs = 0, clickedAt = 0;
     job.beforeWrite = [&](OutlineBuilder&, std::int16_t) {
         ++glyphs;
@@ -215,7 +236,7 @@ TEST_F(ScreenImport, CancelClickEndsTheJobAtItsNextPollWithoutMessageOrFile) {
 }
 
 TEST_F(ScreenImport, FailedImportShowsItsMessageBeforeTheHostIsAnswered) {
-    WXR_NEED_FONTS(std::vector<std::string>{kNimbus}, "NimbusSans");
+    WXR_NEED_FONTS(Nimbus(), "fonts-urw-base35");
     ASSERT_TRUE(test::HaveProgram("t1ascii"));
     std::string pfa = dir.file("cut.pfa");
     std::string whole = test::Capture("t1ascii " + test::ShellQuote(kNimbus));
@@ -245,6 +266,42 @@ TEST_F(ScreenImport, FailedImportShowsItsMessageBeforeTheHostIsAnswered) {
     EXPECT_EQ(where.y, (768 - where.h) / 2);
     // "Неожиданный конец файла." drawn in the upper panel.
     EXPECT_GT(Ink(shot, {where.x, where.y, where.w, where.h / 2}), 80);
+}
+
+}  // namespace
+}  // namespace wxr
+
+namespace wxr {
+namespace {
+
+// The programs as a person starts them: wxr-host with the display in its environment.
+TEST(HostProgramScreen, MessageOfAFailedImportComesBeforeTheResultLine) {
+    WXR_NEED_FONTS(Nimbus(), "fonts-urw-base35");
+    test::TempDir dir;
+    std::string pfa = dir.file("cut.pfa");
+    std::string whole = test::Capture("t1ascii " + test::ShellQuote(kNimbus));
+    ASSERT_GT(whole.size(), 60000u);
+    ASSERT_TRUE(test::WriteFile(pfa, whole.substr(0, 40000)));
+    std::string out = dir.file("out.txt"), rc = dir.file("rc.txt");
+    std::string cmd = "(cd " + test::ShellQuote(dir.path()) + " && TMPDIR=" + test::ShellQuote(dir.path()) +
+                      " WXR_RUNTIME_DIR=" + test::ShellQuote(dir.file("rt")) + " " +
+                      test::ShellQuote(test::ProgramPath("wxr-host")) + " import " + test::ShellQuote(pfa) + " > " +
+                      test::ShellQuote(out) + " 2>&1; echo $? > " + test::ShellQuote(rc) + ") &";
+    ASSERT_EQ(test::RunShell(cmd), 0);
+    unsigned long id = test::WaitForWindow("D_MSG", 20);
+    ASSERT_NE(id, 0u) << test::ReadFile(out);
+    std::string before = test::ReadFile(out);
+    EXPECT_NE(before.find("WM_FILTER_STARTED"), std::string::npos);
+    EXPECT_EQ(before.find("WM_FILTER_RESULT"), std::string::npos) << "no answer while the message shows";
+    test::KeyTo(id, "Escape");
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!test::FileExists(rc) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(test::FileExists(rc));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(test::ReadFile(rc), "1\n") << "no result came";
+    EXPECT_NE(test::ReadFile(out).find("WM_FILTER_RESULT 0"), std::string::npos) << test::ReadFile(out);
+    EXPECT_FALSE(test::WindowShown("D_MSG"));
 }
 
 }  // namespace

@@ -171,6 +171,20 @@ TEST(HintReplacement, AnyNumberOfReplacementsImportsInEveryMode) {
                         else
                             EXPECT_GE(words.size(), 1018u);
                         for (std::size_t i = 0; i < starts.size(); ++i) EXPECT_EQ(starts[i], i + 2) << i;
+                        // Every set holds both stems of its subroutine: a set cut by the
+                        // end of the map is left out.
+                        int inSet = -1;
+                        for (std::size_t i = 0; i + 1 < words.size(); i += 2) {
+                            if (words[i] == 0 && words[i + 1] != 0xF000) {
+                                if (inSet >= 0) {
+                                    EXPECT_EQ(inSet, 2) << "set before word " << i;
+                                }
+                                inSet = 0;
+                            } else if (words[i] != 0) {
+                                if (inSet >= 0) ++inSet;
+                            }
+                        }
+                        EXPECT_EQ(inSet, 2) << "last set";
                     } else {
                         EXPECT_FALSE(map);
                     }
@@ -469,6 +483,29 @@ TEST(SubroutineBox, TheBoxBoundsTheStoredPointsAfterTheLeadingMoveIsRemoved) {
         for (const OutlinePoint& p : test::PointsOf(pts->payload)) {
             if (IsCall(p.type)) continue;
             EXPECT_TRUE(p.x >= b[0] && p.y >= b[1] && p.x <= b[2] && p.y <= b[3]) << p.x << "," << p.y;
+        }
+    }
+}
+
+TEST(HintMapNumbers, APastedCompositeNamesTheSamePointsAsItsBase) {
+    // The base starts with a line, so its record and the composite's open with the added
+    // move; the accent has no hints, so the base's sets are the composite's.
+    const std::string subrs = std::string(kStandardSubrs) + kStemSubrs;
+    const std::string font = Font(
+        subrs, 7,
+        {{"A", "20 600 hsbw 5 4 callsubr 100 0 rlineto 6 4 callsubr 0 300 rlineto -100 0 rlineto closepath endchar"},
+         {"acute", "20 300 hsbw 50 600 rmoveto 100 50 rlineto -50 0 rlineto closepath endchar"},
+         {"Aacute", "20 600 hsbw 0 100 50 65 194 seac endchar"}});
+    for (bool paste : {false, true}) {
+        Outcome o = Import(font, {paste, HintMode::Read, true, {}});
+        ASSERT_EQ(o.result, 0) << o.message;
+        const MapOf base = HintMapOf(o, "A"), composite = HintMapOf(o, "Aacute");
+        ASSERT_FALSE(SetStarts(base.words).empty());
+        EXPECT_EQ(SetStarts(composite.words), SetStarts(base.words)) << "paste " << paste;
+        for (std::uint16_t k : SetStarts(composite.words)) {
+            ASSERT_LE(k, std::min(base.points.size(), composite.points.size()));
+            EXPECT_EQ(composite.points[k - 1].x, base.points[k - 1].x) << "point " << k;
+            EXPECT_EQ(composite.points[k - 1].type, base.points[k - 1].type) << "point " << k;
         }
     }
 }

@@ -153,8 +153,8 @@ TEST_F(Protocol, SessionRunsEveryFontInOneFilterWhichThenEnds) {
     ExpectClean();
 }
 
-TEST_F(Protocol, PickIsACancelledFileDialogForNow) {
-    // The file dialog comes later; until then it answers as Cancel: no STARTED, a 0, the end.
+TEST_F(Protocol, PickWithoutAScreenIsACancelledFileDialog) {
+    // Headless, the file dialog answers as Cancel: no STARTED, a 0, the end.
     RunResult r = host({"pick"});
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.out, "WM_FILTER_RESULT 0\n");

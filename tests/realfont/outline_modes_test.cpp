@@ -24,7 +24,7 @@ struct Mode {
 };
 
 struct Tally {
-    long fonts = 0, glyphs = 0, equal = 0, seac = 0, noSlot = 0, evenWidths = 0, maps = 0, badMaps = 0;
+    long fonts = 0, glyphs = 0, equal = 0, seac = 0, evenWidths = 0, maps = 0, badMaps = 0;
 };
 
 // What is wrong with a glyph's hint map, or nothing.
@@ -60,6 +60,7 @@ void CompareFont(const std::string& font, const Mode& mode, Tally& t) {
     auto run = test::RunImport(font, [&](ImportOptions& o) {
         o.set(opt::PasteSubrs, mode.paste);
         o.setHintMode(mode.hints);
+        o.setMaxGlyphs(4000);   // room for every glyph of these fonts
     });
     ASSERT_EQ(run->result, 0) << font << " " << mode.name << ": " << run->job.ErrorText;
     ASSERT_TRUE(run->fileComplete) << font << ": " << run->fileError;
@@ -78,10 +79,6 @@ void CompareFont(const std::string& font, const Mode& mode, Tally& t) {
         const test::Item* g = test::GlyphNamed(glyphs, name);
         if (!g) {
             if (o.points.empty() && o.advance == 0) continue;   // an empty glyph of width 0 writes nothing
-            if (ft->glyphCount() > 640 && glyphs.size() >= 620) {
-                ++t.noSlot;   // more glyphs than the glyph table's slots
-                continue;
-            }
             if (shown++ < 3) ADD_FAILURE() << font << " " << mode.name << " " << name << ": no glyph records";
             ++t.glyphs;
             continue;
@@ -126,13 +123,12 @@ TEST(OutlineModes, EveryFontInEveryModeMatchesFreeType) {
         Tally t;
         for (const std::string& f : fonts) CompareFont(f, m, t);
         std::printf("outlines %-15s: %ld fonts, %ld glyphs compared, %ld equal to FreeType (%ld widths of x.5 "
-                    "rounded to even), %ld seac glyphs left to the composite tests, %ld without a slot, %ld hint "
-                    "maps (%ld out of range)\n",
-                    m.name, t.fonts, t.glyphs, t.equal, t.evenWidths, t.seac, t.noSlot, t.maps, t.badMaps);
+                    "rounded to even), %ld seac glyphs left to the composite tests, %ld hint maps (%ld out of range)\n",
+                    m.name, t.fonts, t.glyphs, t.equal, t.evenWidths, t.seac, t.maps, t.badMaps);
         EXPECT_EQ(t.fonts, static_cast<long>(fonts.size())) << m.name;
         EXPECT_EQ(t.equal, t.glyphs) << m.name;
         EXPECT_EQ(t.badMaps, 0) << m.name;
-        EXPECT_GT(t.glyphs, 50000) << m.name;
+        EXPECT_GT(t.glyphs, 90000) << m.name;
     }
 }
 

@@ -18,7 +18,7 @@ struct FontComparison {
     long glyphs = 0;            // glyphs compared (FreeType's, without .notdef and seac composites)
     long equal = 0;
     long differing = 0;         // outline or width differs, or the glyph has no records
-    long noSlot = 0;            // left out because the font has more glyphs than the slots hold
+    long noSlot = 0;            // left out because the font has more glyphs than the slots (MaxGlyphs) hold
     long seac = 0;              // composites, left to the composite comparison
     std::vector<std::string> differences;   // the first few, with both outlines
 };

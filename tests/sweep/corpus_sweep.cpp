@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/glyph_table.h"
 #include "app/import_options.h"
 #include "support/freetype_compare.h"
 #include "support/freetype_oracle.h"
@@ -73,8 +74,11 @@ int main(int argc, char** argv) {
         std::string line;
         for (int m = 0; m < 2; ++m) {
             const bool paste = m == 1;
-            test::FontComparison c =
-                test::CompareWithFreeType(font, *ft, [&](ImportOptions& o) { o.set(opt::PasteSubrs, paste); });
+            // Slots for every glyph, so that no glyph is left out of the comparison.
+            test::FontComparison c = test::CompareWithFreeType(font, *ft, [&](ImportOptions& o) {
+                o.set(opt::PasteSubrs, paste);
+                o.setMaxGlyphs(kMaxGlyphsLimit);
+            });
             ModeTotals& t = totals[m];
             t.noSlot += c.noSlot;
             if (c.result != 0) {
@@ -101,7 +105,7 @@ int main(int argc, char** argv) {
                 static_cast<long>(fonts.size()) - ftRefused, fontsDiffering);
     for (int m = 0; m < 2; ++m) {
         const ModeTotals& t = totals[m];
-        std::printf("%-6s glyphs %ld, equal %ld, differing %ld, no result %ld (fonts), left out beyond the 640 slots %ld\n",
+        std::printf("%-6s glyphs %ld, equal %ld, differing %ld, no result %ld (fonts), left out beyond the glyph slots %ld\n",
                     modeName[m], t.glyphs, t.equal, t.differing, t.noResult, t.noSlot);
     }
     return fontsDiffering > 0 || noResultFreeTypeReads > 0 ? 1 : 0;

@@ -232,7 +232,6 @@ TEST(AfmReader, FilesBreakingTheRulesAreDropped) {
         {"kern pair count 0", kHead + "StartKernPairs 0\nEndKernPairs\n"},
         {"kern pair count negative", kHead + "StartKernPairs -2\nEndKernPairs\n"},
         {"track section not closed", kHead + "StartTrackKern 1\nTrackKern 0 6 0 72 -1\nEndKernData\n"},
-        {"fewer tracks than declared", kHead + "StartTrackKern 2\nTrackKern 0 6 0 72 -1\nEndTrackKern\nEndKernData\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -62,6 +62,25 @@ TEST(FontDict, ReadsTheDictionaryValues) {
     EXPECT_EQ(I16(*Find(info, 1034)), 255);
 }
 
+// A comment between a key and its value, or between the elements of an array, is no value.
+TEST(FontDict, CommentsAreNeverValues) {
+    Rig rig;
+    FontText f{Clear("/Weight % the weight\n(Bold) readonly def\n/ItalicAngle %\n-7 def",
+                     "/UniqueID % number\n 77 def\n/PaintType %\n 2 def"),
+               Private("/BlueValues [-20 % base\n 0 450 % x height\n 470] def\n/BlueScale %\n 0.05 def")};
+    f.clear = f.clear.replace(f.clear.find("/FontBBox {-10 "), 15, "/FontBBox % box\n{-10 % xmin\n");
+    EXPECT_TRUE(rig.Import(f));
+    EXPECT_EQ(rig.header.Weight.view(), "Bold");
+    EXPECT_FLOAT_EQ(rig.header.ItalicAngle, -7.0f);
+    EXPECT_EQ(rig.header.UniqueID, 77);
+    EXPECT_EQ(rig.header.PaintType, 2);
+    EXPECT_EQ(rig.header.FontBBox[0], -10);
+    EXPECT_EQ(rig.header.FontBBox[3], 900);
+    EXPECT_EQ(rig.header.BlueValuesCount, 4);
+    EXPECT_EQ(rig.header.BlueValues[3], 470);
+    EXPECT_FLOAT_EQ(rig.header.BlueScale, 0.05f);
+}
+
 TEST(FontDict, MultipleMasterFontsAreRefused) {
     struct Case { const char* info; const char* extra; };
     for (Case c : {Case{"/BlendDesignPositions [[0] [1]] def", ""}, Case{"/BlendAxisTypes [/Weight] def", ""},
@@ -149,6 +168,9 @@ TEST(FontDict, AFontProgramEndingBeforeItsGlyphsIsCutShort) {
                            "dup /Private 3 dict dup begin\n/CharStrings 2 dict dup begin\n/.notdef " +
                                CharstringEntry(NotdefCommands()) + " ND\n",
                            std::string("\x11\x22\x33\x44", 4), false})},
+        {"PFB whose binary segment, its length fixed up, ends after the first glyph",
+         BuildPfb(FontText{Clear(kInfo), "dup /Private 3 dict dup begin\n/CharStrings 2 dict dup begin\n/.notdef " +
+                                             CharstringEntry(NotdefCommands()) + " ND\n"})},
     };
     for (const Case& c : cases) {
         Rig rig;

@@ -103,11 +103,12 @@ TEST(PrivateDict, UnknownEntriesBecomePassThroughLines) {
     Rig rig;
     std::string entries =
         "/Erode { 9.5 } def\n/Foo (bar baz) def\n/Arr [1 [2] 3] def\n/Nm /Other def\n/Num 12 def\n"
-        "/Proc {dup {1 2} if} bind def\n/BlueFuzz 3 def";
+        "/Proc {dup {1 2} if} bind def\n/Commented % the value follows\n{1 % inside\n 2} def\n/BlueFuzz 3 def";
     EXPECT_TRUE(rig.Import(FontText{Clear(kInfo), Private(entries)}));
+    // Comments are left out: on the entry's one line they would hide the rest of it.
     const std::string want =
         "/Erode { 9.5 } def\r\n/Foo bar baz def\r\n/Arr [ 1 [ 2 ] 3 ] def\r\n/Nm Other def\r\n/Num 12 def\r\n"
-        "/Proc { dup { 1 2 } if } def\r\n";
+        "/Proc { dup { 1 2 } if } def\r\n/Commented { 1 2 } def\r\n";
     EXPECT_EQ(rig.job.PassThroughText, want);
     EXPECT_EQ(rig.header.BlueFuzz, 3);
     auto priv = Group(rig.records, tag::PrivateGroup);

@@ -1,0 +1,154 @@
+// The file dialog of `wxr-host pick` on a real screen, driven with keys and clicks:
+// a typed path imports the font, Cancel answers 0, Browse opens the details panel,
+// the brief form for the user level.
+#include <gtest/gtest.h>
+
+#include "gui/dialog_driving.h"
+#include "gui/gui_support.h"
+#include "hostlib/dialog_templates.h"
+#include "support/fonts.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace wxr {
+namespace {
+
+using namespace test;
+
+constexpr const char* kFontDir = "/usr/share/fonts/type1/urw-base35";
+
+class PickDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(dir.path().empty());
+        ASSERT_TRUE(WriteFile(dir.file("gxw.ini"), "[Type1Import]\n"));
+    }
+    // Starts `wxr-host pick -o out.zez` with its own profile and runtime directory.
+    std::unique_ptr<BackgroundProgram> StartPick() {
+        std::string cmd = "WXR_PROFILE=" + ShellQuote(dir.file("gxw.ini")) + " WXR_RUNTIME_DIR=" +
+                          ShellQuote(dir.file("rt")) + " exec " + ShellQuote(ProgramPath("wxr-host")) +
+                          " pick -o " + ShellQuote(dir.file("out.zez"));
+        return std::make_unique<BackgroundProgram>(cmd, dir.file("stdout"), dir.file("stderr"));
+    }
+    std::string Out() const { return ReadFile(dir.file("stdout")); }
+    std::string Err() const { return ReadFile(dir.file("stderr")); }
+    TempDir dir;
+    const screen::DialogTemplate& full = *FindLibraryDialogTemplate("I_T1");
+};
+
+TEST_F(PickDialog, TypedPathAndEnterImportsTheFont) {
+    WXR_NEED_FONTS(UrwFonts(), "fonts-urw-base35");
+    // A font whose glyphs all fit the glyph table: the import ends without a message.
+    const std::string font = std::string(kFontDir) + "/StandardSymbolsPS.t1";
+    auto pick = StartPick();
+    unsigned long w = WaitForWindow("I_T1", 20);
+    ASSERT_NE(w, 0u) << Err();
+    SaveScreenShot("file_dialog_full", w);
+    // No click into the name field: it has the focus and its text is selected.
+    Xdo("windowfocus --sync " + std::to_string(w));
+    Xdo("type --delay 5 '" + font + "'");
+    Xdo("key Return");
+    ASSERT_EQ(pick->wait(60), 0) << Out() << Err();
+    std::string out = Out();
+    EXPECT_EQ(out.find("WM_FILTER_STARTED"), std::string::npos) << out;
+    ASSERT_EQ(out.rfind("WM_FILTER_RESULT /", 0), 0u) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    ASSERT_TRUE(FileExists(dir.file("out.zez")));
+    std::string listing = Capture(ShellQuote(ProgramPath("wxr-dump")) + " " + ShellQuote(dir.file("out.zez")));
+    EXPECT_NE(listing.find("StandardSymbolsPS"), std::string::npos);
+    // The next dialog starts where this font was found.
+    EXPECT_NE(ReadFile(dir.file("gxw.ini")).find(std::string("directory=") + kFontDir + "/*.t1"),
+              std::string::npos);
+    EXPECT_FALSE(WindowShown("I_T1"));
+}
+
+TEST_F(PickDialog, CancelAnswersZeroAndEndsTheFilter) {
+    // The brief form, for the user level, shown by a click on Cancel; the full form by Escape.
+    ASSERT_TRUE(WriteFile(dir.file("gxw.ini"), "[Pref]\nUserLevel=yes\n[Type1Import]\n"
+                                               "directory=/usr/share/texmf/fonts/type1/public/lm/*.pfb\n"));
+    auto brief = StartPick();
+    unsigned long w = WaitForWindow("I_T1_B", 20);
+    ASSERT_NE(w, 0u) << Err();
+    SaveScreenShot("file_dialog_brief", w);
+    {
+        // The drive list's face: the picture of drive c: (a fixed disk with its green
+        // light), its pure blue drawn as the background.
+        const screen::DialogTemplate& t = *FindLibraryDialogTemplate("I_T1_B");
+        screen::Rect g = WindowGeometry(w);
+        const screen::DialogItem* drives = t.item(105);
+        double sx = static_cast<double>(g.w) / t.cx, sy = static_cast<double>(g.h) / t.cy;
+        int x0 = g.x + static_cast<int>(drives->x * sx), y0 = g.y + static_cast<int>(drives->y * sy);
+        ScreenShot shot = TakeScreenShot();
+        int green = 0, blue = 0;
+        for (int y = y0; y < y0 + static_cast<int>(12 * sy); ++y)
+            for (int x = x0; x < x0 + static_cast<int>(drives->cx * sx); ++x) {
+                green += shot.at(x, y) == screen::Rgb{0, 192, 0};
+                blue += shot.at(x, y) == screen::Rgb{0, 0, 255};
+            }
+        EXPECT_GT(green, 0);
+        EXPECT_EQ(blue, 0);
+    }
+    ClickControl(w, *FindLibraryDialogTemplate("I_T1_B"), 2);
+    EXPECT_EQ(brief->wait(30), 1) << Err();
+    EXPECT_EQ(Out(), "WM_FILTER_RESULT 0\n");
+
+    ASSERT_TRUE(WriteFile(dir.file("gxw.ini"), "[Pref]\nUserLevel=no\n"));
+    auto pick = StartPick();
+    w = WaitForWindow("I_T1", 20);
+    ASSERT_NE(w, 0u) << Err();
+    KeyTo(w, "Escape");
+    EXPECT_EQ(pick->wait(30), 1) << Err();
+    EXPECT_EQ(Out(), "WM_FILTER_RESULT 0\n");
+    EXPECT_FALSE(FileExists(dir.file("out.zez")));
+}
+
+TEST_F(PickDialog, BrowseOpensTheDetailsAndAListChoiceIsImported) {
+    WXR_NEED_FONTS(UrwFonts(), "fonts-urw-base35");
+    ASSERT_TRUE(WriteFile(dir.file("gxw.ini"), std::string("[Type1Import]\ndirectory=") + kFontDir + "/*.t1\n"));
+    auto pick = StartPick();
+    unsigned long w = WaitForWindow("I_T1", 20);
+    ASSERT_NE(w, 0u) << Err();
+    // The list follows the pattern "*.pfb" until the person asks for "*.t1".
+    Xdo("windowfocus --sync " + std::to_string(w));
+    Xdo("type --delay 5 'NimbusSans-*.t1'");
+    Xdo("key Return");
+    PumpFor(0.3);
+    SaveScreenShot("file_dialog_collapsed", w);
+    screen::Rect collapsed = WindowGeometry(w);
+    ClickControl(w, full, 301, 250);
+    PumpFor(0.5);
+    screen::Rect opened = WindowGeometry(w);
+    EXPECT_NEAR(opened.w, collapsed.w * 396.0 / 250.0, 8.0) << "Browse opens the panel";
+    // The first font of the list, with its details; then Down to the next one.
+    ClickControl(w, full, 102, 396);
+    Xdo("key Home");
+    PumpFor(0.3);
+    Xdo("key Down");
+    PumpFor(0.8);
+    SaveScreenShot("file_dialog_details", w);
+    // Help on a value of the panel with the right button, on the dialog with Help.
+    for (int control : {200, 65527}) {
+        SCOPED_TRACE(control);
+        screen::Point p = ControlCentre(w, full, control, 396);
+        EXPECT_FALSE(HelpBalloonShown());
+        Xdo("mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) + " mousedown " +
+            (control == 200 ? "3" : "1"));
+        EXPECT_TRUE(PumpUntil([] { return HelpBalloonShown(); }, 5));
+        if (control == 200) SaveScreenShot("file_dialog_help");
+        Xdo(std::string("mouseup ") + (control == 200 ? "3" : "1"));
+        EXPECT_TRUE(PumpUntil([] { return !HelpBalloonShown(); }, 5));
+    }
+    ClickControl(w, full, 1, 396);
+    // The font has more glyphs than the table holds: the job tells so before the answer.
+    unsigned long note = WaitForWindow("D_MSG", 30);
+    ASSERT_NE(note, 0u) << Out() << Err();
+    EXPECT_EQ(Out(), "");
+    KeyTo(note, "Return");
+    ASSERT_EQ(pick->wait(60), 0) << Out() << Err();
+    // NimbusSans-Bold, -BoldItalic, -Italic, -Regular: the second one was chosen.
+    std::string listing = Capture(ShellQuote(ProgramPath("wxr-dump")) + " " + ShellQuote(dir.file("out.zez")));
+    EXPECT_NE(listing.find("NimbusSans-BoldItalic"), std::string::npos) << Out();
+}
+
+}  // namespace
+}  // namespace wxr

@@ -1,0 +1,23 @@
+// The file selection dialog and the import options dialog as the program runs them.
+#pragma once
+
+#include "ui/file_dialog_model.h"
+
+namespace wxr {
+
+struct ImportJob;
+class DialogBase;
+
+// Runs a dialog made from a template of the host library: its result, or 2 when it
+// cannot be made (then an "Application Error" box asks whether to go on; No ends the
+// program with exit code 1).
+int RunLibraryDialog(DialogBase& dialog);
+
+// Runs the file dialog on the template the request names; 1 with the chosen path in
+// request.name, else 2. A screen without windows answers 2, as Cancel would.
+int RunFileDialog(FileDialogRequest& request, bool brief, ImportJob& job);
+
+// The import options dialog over parent: edits job.options; Save writes job.profile.
+int RunImportOptionsDialog(DialogBase* parent, ImportJob& job);
+
+}  // namespace wxr
