@@ -69,7 +69,7 @@ for f in "${faults[@]}"; do
     if [ ! -f "$f" ]; then
         status="no such fault"
     elif ! python3 "$apply" "$f" "$src" 2>"$work/$name.apply"; then
-        status="did not apply: $(cat "$work/$name.apply" | tr '\n' ' ')"
+        status="$(tr '\n' ' ' <"$work/$name.apply")"
     elif ! cmake --build "$build" -j"$jobs" >"$work/$name.build" 2>&1; then
         status="does not build (see $work/$name.build)"
     elif run_suite "$log"; then
