@@ -68,6 +68,15 @@ constexpr int kMaxOutputSubrs = 400;
 constexpr std::size_t kResultPathSize = 80;
 constexpr std::size_t kErrorTextChars = 50;
 
+// The first subroutine (from 1) of each output number, and the table it was made for.
+struct SubrOutputIndex {
+    const SubrEntry* subrs = nullptr;
+    std::size_t size = 0;
+    int last = 0;
+    int outputs = 0;
+    std::vector<int> first;   // by output number; 0 where none has it
+};
+
 struct ImportJob {
     // --- set up by the program for the whole run -------------------------------
     ImportOptions* options = nullptr;      // the filter's option block
@@ -152,6 +161,7 @@ struct ImportJob {
     std::array<std::uint16_t, kHintMapWords> hintMap{};
     int hintMapCount = 0;
     std::vector<SubrEntry> subrs;                    // SubrTable: SubrsCount + 16 entries
+    mutable SubrOutputIndex subrByOutput;            // subroutines by output number, made on demand
 
     // Records the failure code and its composed text (cut at 50 characters).
     void SetError(std::int16_t code, std::string_view text = {});

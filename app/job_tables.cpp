@@ -43,6 +43,7 @@ void AllocateJobTables(ImportJob& job) {
     job.subrCallCount = 0;
     job.tok = Tokenizer{};
     job.cs = InterpreterState{};
+    job.subrByOutput = SubrOutputIndex{};
 
     job.maxGlyphs = job.options != nullptr ? job.options->maxGlyphs() : kDefaultMaxGlyphs;
     job.glyphsLeftOut = 0;
@@ -88,6 +89,7 @@ void FreeJobTables(ImportJob& job) {
     job.subrCallCount = 0;
     Release(job.subrs);
     job.hintMapCount = 0;
+    job.subrByOutput = SubrOutputIndex{};
     job.stream = FontStream{};
 }
 

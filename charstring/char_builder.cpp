@@ -103,6 +103,9 @@ void CharOutlineBuilder::Seac(std::int16_t asb, std::int16_t adx, std::int16_t a
 void CharOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n) {
     AppendSubrCall(job_, d, n);
     SubrEntry* e = SubrAt(job_, n);
+    // The subroutine replaces hints through the empty subroutine 3: the set starts at the
+    // call, and its hints and the stems after it belong to it.
+    if (e && e->replacesHintsInline) OpenInlineSet();
     if (e) d.flags |= static_cast<std::uint16_t>(e->flags & (sf::HasVStem3 | sf::HasHStem3));
     if (e && !(e->flags & sf::HintSubr) && n >= 0 && n <= job_.SubrsCount) {
         InterpreterState& cs = job_.cs;

@@ -25,6 +25,10 @@ public:
 
 private:
     void widen(std::int16_t x, std::int16_t y);
+    // A replacement through the empty subroutine 3 with subroutines kept: a node of the
+    // glyph's replacement list whose set gathers the stems stated after it.
+    void OpenInlineSet();                                                            // hints.cpp
+    void AddInlineMarker(std::uint16_t kind, std::uint16_t i);                       // hints.cpp
 };
 
 // The GlyphNameTable slot of the glyph being converted, or -1. Stored names carry their

@@ -148,6 +148,26 @@ Box CurveBox(CurvePoint p0, CurvePoint p1, CurvePoint p2, CurvePoint p3) {
 
 int SubrByOutputNumber(const ImportJob& job, int n) {
     const int last = std::min<int>(job.SubrsCount, static_cast<int>(job.subrs.size()) - 1);
+    // While glyphs are converted the numbering stands: the first subroutine of each output
+    // number is looked up in an index made once.
+    if (job.cs.glyphMode) {
+        SubrOutputIndex& x = job.subrByOutput;
+        if (x.subrs != job.subrs.data() || x.size != job.subrs.size() || x.last != last ||
+            x.outputs != job.outputSubrCount) {
+            x.subrs = job.subrs.data();
+            x.size = job.subrs.size();
+            x.last = last;
+            x.outputs = job.outputSubrCount;
+            int top = job.outputSubrCount;
+            for (int s = 1; s <= last; ++s) top = std::max<int>(top, job.subrs[s].outputNumber);
+            x.first.assign(static_cast<std::size_t>(top) + 1, 0);
+            for (int s = last; s >= 1; --s) {
+                const int k = job.subrs[s].outputNumber;
+                if (k >= 0) x.first[static_cast<std::size_t>(k)] = s;
+            }
+        }
+        return n >= 0 && n < static_cast<int>(x.first.size()) ? x.first[static_cast<std::size_t>(n)] : 0;
+    }
     for (int s = 1; s <= last; ++s)
         if (job.subrs[s].outputNumber == n) return s;
     return 0;

@@ -61,17 +61,22 @@ void CharOutlineBuilder::AddHint(std::int16_t pos, std::int16_t width, HintKind 
     const std::uint16_t marker = horizontal ? hm::HHint : hm::VHint;
     const bool active = job.cs.HintSubrActive;
     const bool paste = job.options && job.options->pasteSubrs();
+    // Stems stated after a replacement through the empty subroutine 3 form its set: every
+    // one of them, also one the glyph already has, belongs to it.
+    const bool inlineSet = job.cs.inlineHintSet && !active;
     const Hint h{pos, width};
     if (int i = FindHint(arr, count, h)) {
-        if (active && paste) AppendHintPair(job, marker, static_cast<std::uint16_t>(i));
+        if ((active || inlineSet) && paste) AppendHintPair(job, marker, static_cast<std::uint16_t>(i));
+        else if (inlineSet) AddInlineMarker(marker, static_cast<std::uint16_t>(i));
         return;
     }
     if (count >= kMaxHints) return;   // the array is full: the hint is dropped
-    if (!active && job.hhintCount == 0 && job.vhintCount == 0) AppendHintPair(job, 0, hm::FirstSet);
+    if (!active && !inlineSet && job.hhintCount == 0 && job.vhintCount == 0) AppendHintPair(job, 0, hm::FirstSet);
     ++count;
     arr[static_cast<std::size_t>(count)] = h;
     d.flags |= horizontal ? sf::HasHHints : sf::HasVHints;
-    if (!active || paste) AppendHintPair(job, marker, static_cast<std::uint16_t>(count));
+    if (inlineSet && !paste) AddInlineMarker(marker, static_cast<std::uint16_t>(count));
+    else if (!active || paste) AppendHintPair(job, marker, static_cast<std::uint16_t>(count));
     ++job.hintTotal;
     ++job.progressRefresh;
     if (job.progressRefresh > 16) {
@@ -104,8 +109,32 @@ void CharOutlineBuilder::AddSubrHints(std::int16_t index, std::int16_t n) {
 void SubrOutlineBuilder::HintReplace(std::int16_t /*index*/, std::int16_t n) {
     SubrEntry* e = SubrAt(job_, n);
     if (!e) return;
+    // Through the empty subroutine 3 the new stems come after the call of this subroutine:
+    // its outline stays as it is, its callers start the set.
+    if (IsEmptySubr3(job_, n)) {
+        if (SubrEntry* self = SubrAt(job_, subr_)) self->replacesHintsInline = true;
+        return;
+    }
     e->flags |= sf::HintCallee | sf::HintSubr;
     AddPoint(n, 0, pt::Call);
+}
+
+void CharOutlineBuilder::AddInlineMarker(std::uint16_t kind, std::uint16_t i) {
+    std::vector<InlineHintSet>& sets = job_.cs.inlineSets;
+    // A set never holds more pairs than the HintMap.
+    if (sets.empty() || sets.back().words.size() + 2 > static_cast<std::size_t>(kHintMapWords)) return;
+    sets.back().words.push_back(kind);
+    sets.back().words.push_back(i);
+}
+
+void CharOutlineBuilder::OpenInlineSet() {
+    if (job_.options && job_.options->hintMode() == HintMode::Paste) return;   // one set
+    int slot = CurrentGlyphSlot(job_);
+    if (!job_.hasGlyphEntry(slot)) return;
+    auto& list = (*job_.glyphs)[static_cast<std::size_t>(slot)].hintReplacements;
+    list.push_back(HintReplacement{d.pointCount, 3});
+    job_.cs.inlineSets.push_back(InlineHintSet{list.size() - 1, {}});
+    job_.cs.inlineHintSet = true;
 }
 
 void CharOutlineBuilder::HintReplace(std::int16_t index, std::int16_t n) {
@@ -116,6 +145,11 @@ void CharOutlineBuilder::HintReplace(std::int16_t index, std::int16_t n) {
         AddSubrHints(index, n);
         return;
     }
+    if (IsEmptySubr3(job_, n)) {
+        OpenInlineSet();
+        return;
+    }
+    job_.cs.inlineHintSet = false;
     int slot = CurrentGlyphSlot(job_);
     if (!job_.hasGlyphEntry(slot)) return;
     job_.cs.HintSubrActive = true;
@@ -204,25 +238,42 @@ void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
     std::uint32_t previous = 0xFF00;
     int lastNumber = 0;
     int lastSubr = 0;
+    int lastInlineWords = -1;   // the last set's words when its stems came inline
     int r = -1;
     const int live = LivePoints(job, pointCount);
     const int subrsCount = job.SubrsCount;
     auto inRange = [&](int h) { return h >= 3 && h <= subrsCount && SubrAt(job, h); };
-    for (const HintReplacement& node : replacements) {
+    const std::vector<InlineHintSet>& inlineSets = job.cs.inlineSets;
+    std::size_t nextInline = 0;
+    for (std::size_t ni = 0; ni < replacements.size(); ++ni) {
+        const HintReplacement& node = replacements[ni];
         const std::uint16_t k = node.pointCount;
         const int h = node.subr;
+        while (nextInline < inlineSets.size() && inlineSets[nextInline].node < ni) ++nextInline;
+        const InlineHintSet* stated =
+            nextInline < inlineSets.size() && inlineSets[nextInline].node == ni ? &inlineSets[nextInline] : nullptr;
         if (k != previous) {
             r = OutputPointNumber(job, pointCount, k);
             if (r != -1 && r <= live && r != lastNumber)
                 AppendHintPair(job, 0, static_cast<std::uint16_t>(r));
         }
         if (r != -1 && r <= live) {
-            if (r == lastNumber && inRange(lastSubr)) {
+            if (r == lastNumber && lastInlineWords >= 0) {
+                job.hintMapCount = std::max(0, job.hintMapCount - lastInlineWords);
+            } else if (r == lastNumber && inRange(lastSubr)) {
                 const SubrEntry& last = *SubrAt(job, lastSubr);
                 int words = 2 * static_cast<int>(last.hhints.size() + last.vhints.size());
                 job.hintMapCount = std::max(0, job.hintMapCount - words);
             }
-            if (inRange(h)) {
+            if (stated) {
+                int added = 0;
+                for (std::size_t w = 0; w + 1 < stated->words.size(); w += 2)
+                    if (AppendHintPair(job, stated->words[w], stated->words[w + 1])) added += 2;
+                lastInlineWords = added;
+                lastSubr = h;
+                lastNumber = r;
+            } else if (inRange(h)) {
+                lastInlineWords = -1;
                 const SubrEntry& s = *SubrAt(job, h);
                 for (const Hint& x : s.hhints) {
                     int i = FindHint(job.hhints, job.hhintCount, x);

@@ -381,6 +381,22 @@ private:
         AppendHintPair(job_, 0, b_.PointCount());
         cs_.HintSubrActive = true;
         cs_.hintSubrPasted = true;
+        cs_.inlineHintSet = false;
+    }
+
+    // A hint replacement through the empty subroutine 3: nothing is run for it, the stems
+    // stated after it form the new set. Ignore leaves them to the glyph's one set, as it
+    // leaves every stem the glyph states itself; Paste merges them there.
+    void InlineReplacement() {
+        if (mode_ == HintMode::Ignore) return;
+        if (!paste_) {
+            b_.HintReplace(index_, 3);
+            return;
+        }
+        if (mode_ == HintMode::Paste) return;
+        AppendHintPair(job_, 0, b_.PointCount());
+        cs_.hintSubrPasted = true;
+        cs_.inlineHintSet = true;
     }
 
     std::size_t Callsubr(std::size_t pos) {
@@ -389,6 +405,11 @@ private:
         SubrEntry* e = SubrAt(job_, n);
         if (n < 0 || n > job_.SubrsCount + 11 || !e) {
             Pop(1);
+            return next;
+        }
+        if (cs_.TokenCounter == -2 && IsEmptySubr3(job_, n)) {  // 3 1 3 callothersubr pop callsubr
+            Pop(1);
+            InlineReplacement();
             return next;
         }
         if (e->flags & sf::StdSubr) {
@@ -428,6 +449,10 @@ private:
             if (mode_ == HintMode::Ignore) return next;
             if (!paste_) {
                 b_.HintReplace(index_, h);
+                return next;
+            }
+            if (IsEmptySubr3(job_, h)) {   // 3 4 callsubr
+                InlineReplacement();
                 return next;
             }
             if (mode_ != HintMode::Paste) HintMarker();
@@ -473,6 +498,8 @@ void ResetState(InterpreterState& cs) {
     cs.HintSubrActive = false;
     cs.pasteDepth = 0;
     cs.hintSubrPasted = false;
+    cs.inlineHintSet = false;
+    cs.inlineSets.clear();
     cs.seacSeen = false;
 }
 

@@ -1,7 +1,9 @@
 // State of one charstring run, kept in the job so the builders can reach it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "app/glyph_table.h"
 
@@ -14,6 +16,13 @@ struct FlexPoint {
     std::int16_t y = 0;
 };
 
+// The hint set of a replacement through the empty subroutine 3 with subroutines kept: the
+// HintMap pairs of the stems stated after it, for its node of the glyph's replacement list.
+struct InlineHintSet {
+    std::size_t node = 0;
+    std::vector<std::uint16_t> words;
+};
+
 struct InterpreterState {
     std::int16_t x = 0, y = 0;          // current point
     std::int16_t SidebearingX = 0;
@@ -24,6 +33,10 @@ struct InterpreterState {
     bool HintSubrActive = false;
     std::int16_t pasteDepth = 0;
     bool hintSubrPasted = false;
+    // A replacement through the empty subroutine 3 is the current one: the stems stated
+    // from now on form its set (until the next replacement).
+    bool inlineHintSet = false;
+    std::vector<InlineHintSet> inlineSets;   // such sets of the glyph, subroutines kept
     bool seacSeen = false;
     bool glyphMode = false;              // glyphs being converted (not subroutines)
     WholeGlyphName glyphName;            // current glyph name, as the font spells it

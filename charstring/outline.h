@@ -67,6 +67,9 @@ struct SubrEntry {
     std::vector<Hint> vhints;
     std::vector<Hint> hhints;
     std::uint8_t processed = 0;
+    // Running it replaces hints through the empty standard subroutine 3: the stems its
+    // caller states after the call form the new hint set.
+    bool replacesHintsInline = false;
 };
 
 // A glyph that ended in an accepted seac, recorded for the composite stage.

@@ -14,6 +14,10 @@ SubrEntry* SubrAt(ImportJob& job, std::int32_t n) {
     return &job.subrs[static_cast<std::size_t>(n)];
 }
 
+bool IsEmptySubr3(const ImportJob& job, std::int32_t n) {
+    return n == 3 && job.subrs.size() > 3 && (job.subrs[3].flags & sf::StdSubr) != 0;
+}
+
 bool AppendSubrCall(ImportJob& job, BuilderData& d, std::int16_t subr) {
     if (job.subrCallCount >= kSubrCallListSize) return false;
     if (job.subrCalls.size() < static_cast<std::size_t>(kSubrCallListSize))
@@ -76,6 +80,9 @@ void SubrOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n) {
     }
     AppendSubrCall(job_, d, n);
     d.flags |= static_cast<std::uint16_t>(e->flags & (sf::HasVStem3 | sf::HasHStem3));
+    // A subroutine that calls one replacing hints through the empty subroutine 3 does so too.
+    if (e->replacesHintsInline)
+        if (SubrEntry* self = SubrAt(job_, subr_)) self->replacesHintsInline = true;
     if (e->flags & sf::HintSubr) {
         if (e->flags & (sf::HasHHints | sf::HasVHints)) AddSubrHints(index, n);
         return;

@@ -40,5 +40,8 @@ bool AppendSubrCall(ImportJob& job, BuilderData& d, std::int16_t subr);
 std::int32_t SubrCallAt(const ImportJob& job, std::size_t p);
 // The SubrEntry of number n, or nullptr outside the SubrTable.
 SubrEntry* SubrAt(ImportJob& job, std::int32_t n);
+// n is the standard subroutine 3, which only returns: a hint replacement through it leaves
+// the new stems to the charstring that goes on after the call.
+bool IsEmptySubr3(const ImportJob& job, std::int32_t n);
 
 }  // namespace wxr

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/job.h"
 #include "charstring/geometry.h"
@@ -16,12 +17,17 @@ namespace wxr {
 
 namespace {
 
-// The first subroutine from 1 to the Subrs count + 11 with output number k, or null.
-SubrEntry* FindOutput(ImportJob& job, int k) {
+// For each output number 1..outputSubrCount, the first subroutine from 1 to the Subrs
+// count + 11 that has it, or null.
+std::vector<SubrEntry*> SubrsByOutput(ImportJob& job) {
+    std::vector<SubrEntry*> first(static_cast<std::size_t>(job.outputSubrCount) + 1, nullptr);
     const int last = std::min<int>(job.SubrsCount + 11, static_cast<int>(job.subrs.size()) - 1);
-    for (int s = 1; s <= last; ++s)
-        if (job.subrs[static_cast<std::size_t>(s)].outputNumber == k) return &job.subrs[static_cast<std::size_t>(s)];
-    return nullptr;
+    for (int s = 1; s <= last; ++s) {
+        const int k = job.subrs[static_cast<std::size_t>(s)].outputNumber;
+        if (k >= 1 && k <= job.outputSubrCount && first[static_cast<std::size_t>(k)] == nullptr)
+            first[static_cast<std::size_t>(k)] = &job.subrs[static_cast<std::size_t>(s)];
+    }
+    return first;
 }
 
 void WriteSubrRecords(ImportJob& job, const SubrEntry& e) {
@@ -86,9 +92,10 @@ void MarkSubrConnections(std::vector<OutlinePoint>& p, int count) {
 void WriteSubrGroup(ImportJob& job) {
     if (job.outputSubrCount == 0) return;
     const bool paste = job.options && job.options->pasteSubrs();
+    const std::vector<SubrEntry*> byOutput = SubrsByOutput(job);
     if (job.options && job.options->connections()) {
         for (int k = 1; k <= job.outputSubrCount; ++k) {
-            SubrEntry* e = FindOutput(job, k);
+            SubrEntry* e = byOutput[static_cast<std::size_t>(k)];
             if (e && (e->flags & sf::Draws) && e->pointCount > 0)
                 MarkSubrConnections(e->points, static_cast<int>(e->pointCount));
         }
@@ -99,7 +106,7 @@ void WriteSubrGroup(ImportJob& job) {
     ExchangeWriter& w = job.writer;
     w.WriteRecordHeader(tag::GroupBegin(tag::SubrGroup), 0);
     for (int k = 1; k <= job.outputSubrCount; ++k) {
-        SubrEntry* e = FindOutput(job, k);
+        SubrEntry* e = byOutput[static_cast<std::size_t>(k)];
         if (!e || !(e->flags & sf::Draws)) continue;
         WriteSubrRecords(job, *e);
         SetProgressNumber(job, ProgressControl::SubrsCounter, k);

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <climits>
 
+#include "app/text.h"
 #include "platform/directory.h"
 #include "resources/strings.h"
 #include "ui/file_pattern.h"
@@ -232,7 +233,7 @@ bool FileDialogModel::acceptPath(const std::string& fullPath) {
         return false;
     }
     req_.name = fullPath;
-    if (req_.descriptionBuffer != nullptr) *req_.descriptionBuffer = description_.substr(0, kDescriptionChars);
+    if (req_.descriptionBuffer != nullptr) *req_.descriptionBuffer = CutChars(description_, kDescriptionChars);
     return true;
 }
 

@@ -148,7 +148,9 @@ protected:
             model_.showDescription = item(kShowDescription)->checked() != 0;
             return;
         default:
-            if (IsDetailList(id) && code == en::SetFocus && item(id)->count() < 2) returnFocus();
+            // A detail list that closed gives the focus back to the control recorded last.
+            if (IsDetailList(id) && code == cbn::SelChange)
+                if (Control* c = item(lastFocus_)) c->focus();
             return;
         }
     }
@@ -395,10 +397,6 @@ private:
             model_.putPatternIntoName();
             showName();
         }
-    }
-
-    void returnFocus() {
-        if (Control* c = item(lastFocus_)) c->focus();
     }
 
     void balloon(int text) {

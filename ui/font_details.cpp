@@ -24,7 +24,34 @@ std::string Decimals(double value, int places) {
 
 std::string Integer(long v) { return std::to_string(v); }
 
-std::string Shown(std::string_view s) { return std::string(UpToZero(s)); }
+bool IsUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+// A font's text as the screen shows it: UTF-8 as it is, other bytes read as Latin-1.
+std::string Shown(std::string_view s) {
+    s = UpToZero(s);
+    if (IsUtf8(s)) return std::string(s);
+    std::string out;
+    for (char ch : s) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += ch;
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
 
 std::vector<std::string> Pairs(const std::int16_t* v, int count) {
     std::vector<std::string> out;
@@ -87,7 +114,7 @@ std::string DescribeFontFile(std::string_view path) {
             continue;
         }
         if (t == qs::String) {
-            if (afterFullName) return std::string(q.String());
+            if (afterFullName) return Shown(q.String());
             continue;
         }
         std::string_view w = q.Word();
@@ -97,7 +124,7 @@ std::string DescribeFontFile(std::string_view path) {
         std::int32_t n = 0;
         if (q.ScanNumber(n)) {
             lastNumber = n;
-        } else if (w == "-|" || w == "RD") {
+        } else if (w == "-|") {
             if (lastNumber > 0) q.ReadCharstringBytes(lastNumber);
         } else if (w == "eexec") {
             // A PFA's encrypted part is hexadecimal text: nothing more to find there.

@@ -283,7 +283,9 @@ public:
     }
     bool hasCaption() const override { return (tpl_.style & ws::Caption) == ws::Caption; }
     void setMinimumSize(int width, int height) override {
-        window_->size_range(std::max(1, width), std::max(1, height));
+        // Only a window with a sizing frame can be made smaller by the user; giving
+        // any other a size range would make it resizable.
+        if (tpl_.style & ws::ThickFrame) window_->size_range(std::max(1, width), std::max(1, height));
     }
     void show() override;
     void hide() override { window_->hide(); }

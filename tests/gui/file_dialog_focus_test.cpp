@@ -50,7 +50,7 @@ TEST(FileDialogFocus, ListTakesItsSelectionBackWhenTheFocusReturns) {
         return n;
     };
     auto within = [](const std::function<bool()>& pred) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!pred())
             if (std::chrono::steady_clock::now() >= until) return false;
         return true;

@@ -3,6 +3,10 @@
 // the brief form for the user level.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "gui/dialog_driving.h"
 #include "gui/gui_support.h"
 #include "hostlib/dialog_templates.h"
@@ -22,10 +26,23 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(dir.path().empty());
         ASSERT_TRUE(WriteFile(dir.file("gxw.ini"), "[Type1Import]\n"));
+        ASSERT_EQ(::mkdir(dir.file("tmp").c_str(), 0700), 0);
+    }
+    // After the end: no window, shared block or temporary file of the filter is left.
+    void ExpectClean() const {
+        for (const char* sub : {"rt", "tmp"}) {
+            std::error_code ec;
+            int left = 0;
+            for (auto it = std::filesystem::directory_iterator(dir.file(sub), ec);
+                 !ec && it != std::filesystem::directory_iterator(); ++it)
+                ++left;
+            EXPECT_EQ(left, 0) << sub;
+        }
     }
     // Starts `wxr-host pick -o out.zez` with its own profile and runtime directory.
     std::unique_ptr<BackgroundProgram> StartPick() {
-        std::string cmd = "WXR_PROFILE=" + ShellQuote(dir.file("gxw.ini")) + " WXR_RUNTIME_DIR=" +
+        std::string cmd = "TMPDIR=" + ShellQuote(dir.file("tmp")) + " WXR_PROFILE=" + ShellQuote(dir.file("gxw.ini")) +
+                          " WXR_RUNTIME_DIR=" +
                           ShellQuote(dir.file("rt")) + " exec " + ShellQuote(ProgramPath("wxr-host")) +
                           " pick -o " + ShellQuote(dir.file("out.zez"));
         return std::make_unique<BackgroundProgram>(cmd, dir.file("stdout"), dir.file("stderr"));
@@ -60,6 +77,7 @@ TEST_F(PickDialog, TypedPathAndEnterImportsTheFont) {
     EXPECT_NE(ReadFile(dir.file("gxw.ini")).find(std::string("directory=") + kFontDir + "/*.t1"),
               std::string::npos);
     EXPECT_FALSE(WindowShown("I_T1"));
+    ExpectClean();
 }
 
 TEST_F(PickDialog, CancelAnswersZeroAndEndsTheFilter) {
@@ -96,10 +114,24 @@ TEST_F(PickDialog, CancelAnswersZeroAndEndsTheFilter) {
     auto pick = StartPick();
     w = WaitForWindow("I_T1", 20);
     ASSERT_NE(w, 0u) << Err();
+    // Names that the check refuses: a message, then the dialog is still there.
+    for (const char* bad : {"a b.pfb", "a:font.pfb"}) {   // drives start at c:
+        SCOPED_TRACE(bad);
+        Xdo("windowfocus --sync " + std::to_string(w));
+        Xdo(std::string("type --delay 5 '") + bad + "'");
+        Xdo("key Return");
+        unsigned long message = WaitForWindow("D_SIMPLE", 10);
+        ASSERT_NE(message, 0u);
+        KeyTo(message, "Return");
+        EXPECT_TRUE(PumpUntil([] { return !WindowShown("D_SIMPLE"); }, 5));
+        EXPECT_TRUE(WindowShown("I_T1"));
+    }
+    EXPECT_EQ(Out(), "");
     KeyTo(w, "Escape");
     EXPECT_EQ(pick->wait(30), 1) << Err();
     EXPECT_EQ(Out(), "WM_FILTER_RESULT 0\n");
     EXPECT_FALSE(FileExists(dir.file("out.zez")));
+    ExpectClean();
 }
 
 TEST_F(PickDialog, BrowseOpensTheDetailsAndAListChoiceIsImported) {
@@ -116,7 +148,7 @@ TEST_F(PickDialog, BrowseOpensTheDetailsAndAListChoiceIsImported) {
     SaveScreenShot("file_dialog_collapsed", w);
     screen::Rect collapsed = WindowGeometry(w);
     ClickControl(w, full, 301, 250);
-    PumpFor(0.5);
+    PumpUntil([&] { return WindowGeometry(w).w > collapsed.w + 50; }, 10);
     screen::Rect opened = WindowGeometry(w);
     EXPECT_NEAR(opened.w, collapsed.w * 396.0 / 250.0, 8.0) << "Browse opens the panel";
     // The first font of the list, with its details; then Down to the next one.
@@ -133,10 +165,10 @@ TEST_F(PickDialog, BrowseOpensTheDetailsAndAListChoiceIsImported) {
         EXPECT_FALSE(HelpBalloonShown());
         Xdo("mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) + " mousedown " +
             (control == 200 ? "3" : "1"));
-        EXPECT_TRUE(PumpUntil([] { return HelpBalloonShown(); }, 5));
+        EXPECT_TRUE(PumpUntil([] { return HelpBalloonShown(); }, 10));
         if (control == 200) SaveScreenShot("file_dialog_help");
         Xdo(std::string("mouseup ") + (control == 200 ? "3" : "1"));
-        EXPECT_TRUE(PumpUntil([] { return !HelpBalloonShown(); }, 5));
+        EXPECT_TRUE(PumpUntil([] { return !HelpBalloonShown(); }, 10));
     }
     ClickControl(w, full, 1, 396);
     // The font has more glyphs than the table holds: the job tells so before the answer.

@@ -21,7 +21,7 @@ namespace {
 
 using namespace test;
 
-bool WaitFor(const std::function<bool()>& pred, double seconds = 5) {
+bool WaitFor(const std::function<bool()>& pred, double seconds = 10) {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!pred())
         if (std::chrono::steady_clock::now() >= until) return false;

@@ -164,6 +164,12 @@ TEST(FontProgramFonts, SubrsArraysOfAnyLengthAndEntriesOutsideThem) {
                                                               "@subr 5\n200 0 rlineto return\n")),
                      {},
                      Assemble(WithSubrs(8, SubrLines(0, 4) + "@subr 6\nreturn\n@subr 7\nreturn\n@subr 5\n200 0 rlineto return\n"))});
+    {   // Fewer entries than announced, and no ND before the CharStrings key: the key is
+        // where the array ends, and it is still read as the key.
+        Parts p = WithSubrs(10, SubrLines(0, 4) + "@subr 5\n200 0 rlineto return\n");
+        p.afterSubrs = "@text\n";
+        cases.push_back({"fewer entries, no ND", Assemble(p)});
+    }
     test::TempDir dir;
     for (const ValidCase& c : cases) ExpectEqualToFreeType(c, dir);
 }

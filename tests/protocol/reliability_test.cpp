@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -68,7 +69,12 @@ protected:
     std::vector<std::string> env(std::vector<std::string> more = {}) const {
         std::vector<std::string> e = {"WXR_HEADLESS=1", "WXR_RUNTIME_DIR=" + runtime(),
                                       "WXR_PROFILE=" + dir.file("gxw.ini"), "TMPDIR=" + tmp()};
-        e.insert(e.end(), more.begin(), more.end());
+        for (const auto& m : more) {  // a later setting replaces the one above
+            const std::string name = m.substr(0, m.find('=') + 1);
+            e.erase(std::remove_if(e.begin(), e.end(), [&](const std::string& x) { return x.rfind(name, 0) == 0; }),
+                    e.end());
+            e.push_back(m);
+        }
         return prototest::Environment(e);
     }
     RunResult host(std::vector<std::string> args, std::vector<std::string> more = {}, int timeoutMs = 30000) const {
@@ -425,7 +431,7 @@ TEST_F(Faults, FailedMovesAreReportedCleanedUpAndTheOthersGoOn) {
 
 TEST_F(Faults, CopyAcrossFileSystemsNeverWritesThroughALink) {
     if (!std::filesystem::is_directory("/dev/shm")) GTEST_SKIP() << "no memory file system";
-    ScratchDir shm;  // the exchange files on /dev/shm, the target on the scratch disk
+    // The exchange files on /dev/shm, the target on the scratch directory's disk.
     std::string shmTmp = "/dev/shm/wxr-faults-" + std::to_string(::getpid());
     std::filesystem::create_directories(shmTmp);
     struct stat a, b;
@@ -446,7 +452,6 @@ TEST_F(Faults, CopyAcrossFileSystemsNeverWritesThroughALink) {
     std::getline(in, kept);
     EXPECT_EQ(kept, "keep me");
     EXPECT_EQ(ListDir(shmTmp), std::vector<std::string>{});
-    EXPECT_EQ(ListDir(dir.path()).size(), ListDir(dir.path()).size());
     for (const auto& f : ListDir(dir.path())) EXPECT_EQ(f.find(".out.wxr."), std::string::npos) << f;
     std::filesystem::remove_all(shmTmp);
 }

@@ -84,6 +84,9 @@ TEST(FontDetails, DescriptionIsTheFullName) {
     EXPECT_EQ(DescribeFontFile(dir.file("n.pfa")), "Outer");
     ASSERT_TRUE(test::WriteFile(dir.file("none.pfa"), "%!PS-AdobeFont-1.0: N\n/FontName /N def\n"));
     EXPECT_EQ(DescribeFontFile(dir.file("none.pfa")), "");
+    // Bytes that are no UTF-8 are shown as Latin-1.
+    ASSERT_TRUE(test::WriteFile(dir.file("l1.pfa"), "%!PS-AdobeFont-1.0: L\n/FullName (Caf\xE9) def\n"));
+    EXPECT_EQ(DescribeFontFile(dir.file("l1.pfa")), "Caf\u00e9");
     ASSERT_TRUE(test::WriteFile(dir.file("text.txt"), "hello\n"));
     EXPECT_EQ(DescribeFontFile(dir.file("text.txt")), "Not a Type 1 Font");
     EXPECT_EQ(DescribeFontFile(dir.file("absent.pfb")), "Not a Type 1 Font");
