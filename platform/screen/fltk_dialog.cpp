@@ -1136,17 +1136,17 @@ int DialogWindow::handle(int e) {
 }
 
 }  // namespace
-}  // namespace fltk
 
-std::unique_ptr<Dialog> CreateDialog(const DialogTemplate& t, DialogHandler& handler) {
-    if (!fltk::EnsureDisplay()) return nullptr;
-    auto d = std::make_unique<fltk::DialogImpl>(t, handler);
+Dialog* CreateDialog(const DialogTemplate& t, DialogHandler& handler) {
+    if (!EnsureDisplay()) return nullptr;
+    auto d = std::make_unique<DialogImpl>(t, handler);
     if (!d->build()) return nullptr;
-    return d;
+    return d.release();
 }
 
-void RegisterControlClass(const std::string& name, ControlClass cls) {
-    fltk::Classes()[fltk::Lower(name)] = std::move(cls);
+void RegisterControlClass(const std::string& name, const ControlClass& cls) {
+    Classes()[Lower(name)] = cls;
 }
 
+}  // namespace fltk
 }  // namespace wxr::screen

@@ -254,30 +254,27 @@ void FlDrawContext::popClip() {
     --clips_;
 }
 
-}  // namespace fltk
-
-bool ScreenAvailable() { return fltk::EnsureDisplay(); }
-
 Rect ScreenRect() {
-    if (!fltk::EnsureDisplay()) return {};
+    if (!EnsureDisplay()) return {};
     return {0, 0, Fl::w(), Fl::h()};
 }
 
 Point CursorPosition() {
-    if (!fltk::EnsureDisplay()) return {};
+    if (!EnsureDisplay()) return {};
     int x = 0, y = 0;
     Fl::get_mouse(x, y);
     return {x, y};
 }
 
 void WaitEvents(double seconds) {
-    if (!fltk::EnsureDisplay()) return;
+    if (!EnsureDisplay()) return;
     Fl::wait(seconds);
 }
 
-std::unique_ptr<DrawContext> CreateMeasuringContext() {
-    if (!fltk::EnsureDisplay()) return nullptr;
-    return std::make_unique<fltk::MeasureContext>();
+DrawContext* CreateMeasuringContext() {
+    if (!EnsureDisplay()) return nullptr;
+    return new MeasureContext();
 }
 
+}  // namespace fltk
 }  // namespace wxr::screen

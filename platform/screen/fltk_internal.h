@@ -13,6 +13,15 @@ namespace wxr::screen::fltk {
 // Opens the display once (false when there is none or WXR_HEADLESS=1).
 bool EnsureDisplay();
 
+// The services of the backend's table (see screen_backend.h); objects are the caller's.
+Rect ScreenRect();
+Point CursorPosition();
+void WaitEvents(double seconds);
+Dialog* CreateDialog(const DialogTemplate& t, DialogHandler& handler);
+void RegisterControlClass(const std::string& name, const ControlClass& cls);
+Popup* CreatePopup(Rect screenRect, PopupHandler& handler);
+DrawContext* CreateMeasuringContext();
+
 // The FLTK font and size for a font of the dialogs.
 Fl_Font FontOf(const FontSpec& f);
 int SizeOf(const FontSpec& f);

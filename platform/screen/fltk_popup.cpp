@@ -77,11 +77,12 @@ int PopupWindow::handle(int e) {
 }
 
 }  // namespace
-}  // namespace fltk
 
-std::unique_ptr<Popup> CreatePopup(Rect screenRect, PopupHandler& handler) {
-    if (!fltk::EnsureDisplay()) return nullptr;
-    return std::make_unique<fltk::PopupImpl>(screenRect, handler);
+Popup* CreatePopup(Rect screenRect, PopupHandler& handler) {
+    if (!EnsureDisplay()) return nullptr;
+    return new PopupImpl(screenRect, handler);
 }
+
+}  // namespace fltk
 
 }  // namespace wxr::screen

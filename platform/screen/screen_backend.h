@@ -1,0 +1,35 @@
+// The table through which a screen backend serves the dialog manager. The FLTK backend
+// is a module of its own (wxr-screen-fltk.so beside the programs), loaded only when a
+// display is wanted, so that programs that never draw do not load FLTK and X11.
+// Objects handed back are owned by the caller and deleted through their virtual
+// destructors; module and program are built together, so they share the C++ runtime.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/screen/dialog.h"
+
+extern "C" {
+
+// Raised whenever the table or the classes of dialog.h change shape.
+constexpr std::uint32_t kWxrScreenBackendVersion = 1;
+
+struct WxrScreenBackend {
+    std::uint32_t version;
+    // Opens the display; false when it does not open (no dialog can be made then).
+    bool (*openDisplay)();
+    wxr::screen::Rect (*screenRect)();
+    wxr::screen::Point (*cursorPosition)();
+    void (*waitEvents)(double seconds);
+    wxr::screen::Dialog* (*createDialog)(const wxr::screen::DialogTemplate& t, wxr::screen::DialogHandler& handler);
+    void (*registerControlClass)(const std::string& name, const wxr::screen::ControlClass& cls);
+    wxr::screen::Popup* (*createPopup)(wxr::screen::Rect screenRect, wxr::screen::PopupHandler& handler);
+    wxr::screen::DrawContext* (*createMeasuringContext)();
+};
+
+// The one symbol the module exports.
+#define WXR_SCREEN_BACKEND_ENTRY "wxr_screen_fltk_backend"
+const WxrScreenBackend* wxr_screen_fltk_backend(void);
+
+}
