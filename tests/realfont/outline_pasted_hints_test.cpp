@@ -291,7 +291,7 @@ void CheckGlyph(const std::string& where, const test::Item& g, const test::Glyph
     }
     const bool mapWanted = mode == HintMode::Read && p.replacements > 0;
     if (mode == HintMode::Read && p.replacementsThroughSubr3 > 0 && !pendingToo) {
-        // Pending: see ReplacementThroughTheEmptySubroutine3StartsASetOfTheStemsAfterIt.
+        // Read: checked by ReplacementThroughTheEmptySubroutine3StartsASetOfTheStemsAfterIt.
         ++t.pendingSubr3;
         return;
     }
@@ -451,8 +451,8 @@ TEST(HintRecords, EveryGlyphsHintsAndHintMapAreItsCharstringsInEveryTreatment) {
     std::printf("hint records: %ld imports, %ld glyphs, %ld of them with hint maps (%ld sets, %ld start points, %ld with "
                 "own stems after a replacement), %ld composites (%ld hint maps), %ld kept glyphs whose replacements are "
                 "inside subroutines, %ld failures\n"
-                "PENDING: %ld glyphs replace hints through the empty subroutine 3 with the stems inline; the import "
-                "keeps one set for them (see the disabled test)\n",
+                "%ld glyphs replace hints through the empty subroutine 3 with the stems inline (their sets are "
+                "checked by the test of that form)\n",
                 t.imports, t.glyphs, t.withMaps, t.sets, t.points, t.lateStems, t.composites, t.compositeMaps,
                 t.keptInSubroutines, t.failures, t.pendingSubr3);
     for (const std::string& s : t.shown) ADD_FAILURE() << s;
@@ -462,11 +462,10 @@ TEST(HintRecords, EveryGlyphsHintsAndHintMapAreItsCharstringsInEveryTreatment) {
     EXPECT_GT(t.composites, 600);
 }
 
-// PENDING (disabled until the import recognises it): URW fonts replace hints by calling the
-// empty standard subroutine 3 through their subroutine 4 ("3 1 3 callothersubr pop callsubr")
-// and state the new stems inline after the call. The import takes the call of subroutine 3
-// for a standard subroutine and keeps one hint set, so these glyphs get no hint map.
-TEST(HintRecords, DISABLED_ReplacementThroughTheEmptySubroutine3StartsASetOfTheStemsAfterIt) {
+// URW fonts replace hints by calling the empty standard subroutine 3 through their subroutine 4
+// ("3 1 3 callothersubr pop callsubr") and state the new stems inline after the call: each such
+// replacement starts a set of exactly the stems stated after it.
+TEST(HintRecords, ReplacementThroughTheEmptySubroutine3StartsASetOfTheStemsAfterIt) {
     const auto urw = test::UrwFonts();
     WXR_NEED_FONTS(urw, "fonts-urw-base35");
     Tally t;
