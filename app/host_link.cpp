@@ -1,5 +1,6 @@
 // The host link: command line, WM_FILTER_* messages, result block.
 #include "app/host_link.h"
+#include "app/text.h"
 
 #include <unistd.h>
 
@@ -216,14 +217,6 @@ void HostLink::messageLoop(int checkMs) {
     close();
 }
 
-static bool SameTextNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 bool ApplyOptionSetting(ImportOptions& o, std::string_view kv, std::string* why) {
     auto eq = kv.find('=');
     if (eq == std::string_view::npos) {
@@ -232,8 +225,8 @@ bool ApplyOptionSetting(ImportOptions& o, std::string_view kv, std::string* why)
     }
     std::string_view key = kv.substr(0, eq), value = kv.substr(eq + 1);
     auto yesNo = [&](std::size_t byte) {
-        if (SameTextNoCase(value, "yes")) o.set(byte, true);
-        else if (SameTextNoCase(value, "no")) o.set(byte, false);
+        if (SameNoCase(value, "yes")) o.set(byte, true);
+        else if (SameNoCase(value, "no")) o.set(byte, false);
         else {
             *why = std::string(key) + " takes yes or no, not " + std::string(value);
             return false;
@@ -247,23 +240,23 @@ bool ApplyOptionSetting(ImportOptions& o, std::string_view kv, std::string* why)
                                      {"SkipEmptyChars", opt::SkipEmptyChars},
                                      {"Trace", opt::TokenTrace}};
     for (const auto& f : flags)
-        if (SameTextNoCase(key, f.name)) return yesNo(f.byte);
-    if (SameTextNoCase(key, "HintReplace")) {
+        if (SameNoCase(key, f.name)) return yesNo(f.byte);
+    if (SameNoCase(key, "HintReplace")) {
         static constexpr std::pair<const char*, HintMode> modes[] = {
             {"read", HintMode::Read}, {"ignore", HintMode::Ignore}, {"paste", HintMode::Paste}, {"drop", HintMode::Drop}};
         for (const auto& [name, mode] : modes)
-            if (SameTextNoCase(value, name)) {
+            if (SameNoCase(value, name)) {
                 o.setHintMode(mode);
                 return true;
             }
         *why = "HintReplace takes read, ignore, paste or drop, not " + std::string(value);
         return false;
     }
-    if (SameTextNoCase(key, "Kerning")) {
+    if (SameNoCase(key, "Kerning")) {
         static constexpr std::pair<const char*, KerningSource> kinds[] = {
             {"afm", KerningSource::Afm}, {"pfm", KerningSource::Pfm}, {"none", KerningSource::None}};
         for (const auto& [name, kind] : kinds)
-            if (SameTextNoCase(value, name)) {
+            if (SameNoCase(value, name)) {
                 o.setKerning(kind);
                 return true;
             }
@@ -273,7 +266,7 @@ bool ApplyOptionSetting(ImportOptions& o, std::string_view kv, std::string* why)
     static constexpr std::pair<const char*, std::size_t> lists[] = {
         {"AFMPath", opt::AfmPath}, {"PFMPath", opt::PfmPath}, {"INFPath", opt::InfPath}};
     for (const auto& [name, offset] : lists)
-        if (SameTextNoCase(key, name)) {
+        if (SameNoCase(key, name)) {
             if (value.size() > opt::ListSize - 1) {
                 *why = std::string(name) + " holds at most 160 characters";
                 return false;
@@ -281,7 +274,7 @@ bool ApplyOptionSetting(ImportOptions& o, std::string_view kv, std::string* why)
             o.setList(offset, value);
             return true;
         }
-    if (SameTextNoCase(key, "MaxGlyphs")) {
+    if (SameNoCase(key, "MaxGlyphs")) {
         int n = 0;
         if (!ParseMaxGlyphs(value, n, false)) {
             *why = "MaxGlyphs takes a whole number from 640 to 32767, not " + std::string(value);

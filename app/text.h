@@ -41,6 +41,19 @@ struct FixedText {
     bool operator==(std::string_view s) const { return view() == s; }
 };
 
+// Whether two texts are equal when ASCII letters are compared without regard to case
+// (profile keys, resource names, option words).
+inline bool SameNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
 // Text of a zero-terminated-for-the-host kind: the view up to the first zero byte.
 inline std::string_view UpToZero(std::string_view s) {
     auto z = s.find('\0');

@@ -1,4 +1,5 @@
 #include "resources/file_dialog_pictures.h"
+#include "app/text.h"
 
 #include <cctype>
 #include <string>
@@ -159,14 +160,6 @@ const std::vector<std::vector<std::string>> kFolders = {
         "----------------",
     },
 };
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 }  // namespace
 

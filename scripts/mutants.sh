@@ -25,9 +25,22 @@ else
 fi
 
 echo "copy of the tree and logs in $work"
-rm -rf "$src"
-mkdir -p "$src"
-(cd "$root" && git ls-files -z -co --exclude-standard | tar --null -T - -cf -) | tar -xf - -C "$src" || exit 1
+# The copy is brought up to date file by file: a file whose content changed gets a fresh time,
+# so that a build left in $work from an earlier run rebuilds exactly what changed.
+incoming=$work/incoming
+rm -rf "$incoming"
+mkdir -p "$incoming" "$src"
+(cd "$root" && git ls-files -z -co --exclude-standard | tar --null -T - -cf -) | tar -xf - -C "$incoming" || exit 1
+(cd "$incoming" && find . -type f -print0) | while IFS= read -r -d '' f; do
+    if ! cmp -s "$incoming/$f" "$src/$f"; then
+        mkdir -p "$(dirname "$src/$f")"
+        cp "$incoming/$f" "$src/$f"
+    fi
+done
+(cd "$src" && find . -type f -print0) | while IFS= read -r -d '' f; do
+    [ -e "$incoming/$f" ] || rm -f "$src/$f"
+done
+rm -rf "$incoming"
 
 # The failed tests of a ctest log, one per line.
 failed_tests() { sed -n '/The following tests FAILED:/,$p' "$1" | sed -nE 's/^[[:space:]]+[0-9]+ - ([^ ]+).*/\1/p'; }
@@ -56,7 +69,7 @@ for f in "${faults[@]}"; do
     if [ ! -f "$f" ]; then
         status="no such fault"
     elif ! python3 "$apply" "$f" "$src" 2>"$work/$name.apply"; then
-        status="did not apply: $(cat "$work/$name.apply" | tr '\n' ' ')"
+        status="$(tr '\n' ' ' <"$work/$name.apply")"
     elif ! cmake --build "$build" -j"$jobs" >"$work/$name.build" 2>&1; then
         status="does not build (see $work/$name.build)"
     elif run_suite "$log"; then

@@ -28,14 +28,6 @@ std::function<void(const std::string&, std::uint16_t)>& HelpOpener() {
     return opener;
 }
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 // The edges of the panels, drawn by the dialog's face.
 void DrawPanelEdge(DrawContext& dc, Rect r, int kind) {
     int l = r.x, t = r.y, rt = r.right() - 1, b = r.bottom() - 1;

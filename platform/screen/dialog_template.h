@@ -134,6 +134,21 @@ struct DialogItem {
     std::string text;        // UTF-8
 };
 
+// One control of a template, its place and size in dialog units.
+inline DialogItem MakeDialogItem(std::uint16_t id, const char* cls, std::uint32_t style, int x, int y, int cx, int cy,
+                                 const char* text = "") {
+    DialogItem i;
+    i.id = id;
+    i.className = cls;
+    i.style = style;
+    i.x = static_cast<std::int16_t>(x);
+    i.y = static_cast<std::int16_t>(y);
+    i.cx = static_cast<std::int16_t>(cx);
+    i.cy = static_cast<std::int16_t>(cy);
+    i.text = text;
+    return i;
+}
+
 struct DialogTemplate {
     std::string name;
     std::uint32_t style = 0;

@@ -22,19 +22,6 @@ using namespace screen;
 
 constexpr std::uint32_t kChild = ws::Child | ws::Visible;
 
-DialogItem Item(std::uint16_t id, const char* cls, std::uint32_t style, int x, int y, int cx, int cy,
-                const char* text = "") {
-    DialogItem i;
-    i.id = id;
-    i.className = cls;
-    i.style = style;
-    i.x = static_cast<std::int16_t>(x);
-    i.y = static_cast<std::int16_t>(y);
-    i.cx = static_cast<std::int16_t>(cx);
-    i.cy = static_cast<std::int16_t>(cy);
-    i.text = text;
-    return i;
-}
 
 // A dialog of the filter's look with one control of each custom kind.
 DialogTemplate TestTemplate() {
@@ -44,12 +31,12 @@ DialogTemplate TestTemplate() {
     t.cx = 160;
     t.cy = 90;
     t.items = {
-        Item(0xFFFF, "UpPlate", kChild, 0, 0, 160, 90),
-        Item(10, "edit", kChild | ws::TabStop, 8, 8, 50, 12, "0"),
-        Item(1010, "TCONTROL", kChild | 257, 60, 8, 9, 24),
-        Item(20, "button", kChild | ws::TabStop | bs::AutoCheckBox, 8, 40, 90, 12, "Вставлять"),
-        Item(500, "button", kChild | ws::TabStop | bs::PushButton, 8, 60, 16, 12, "@MORE"),
-        Item(1000, "static", kChild | ss::Left, 8, 76, 140, 10, "Подсказка"),
+        MakeDialogItem(0xFFFF, "UpPlate", kChild, 0, 0, 160, 90),
+        MakeDialogItem(10, "edit", kChild | ws::TabStop, 8, 8, 50, 12, "0"),
+        MakeDialogItem(1010, "TCONTROL", kChild | 257, 60, 8, 9, 24),
+        MakeDialogItem(20, "button", kChild | ws::TabStop | bs::AutoCheckBox, 8, 40, 90, 12, "Вставлять"),
+        MakeDialogItem(500, "button", kChild | ws::TabStop | bs::PushButton, 8, 60, 16, 12, "@MORE"),
+        MakeDialogItem(1000, "static", kChild | ss::Left, 8, 76, 140, 10, "Подсказка"),
     };
     return t;
 }
@@ -306,12 +293,12 @@ DialogTemplate LabelTemplate() {
     t.cx = 120;
     t.cy = 80;
     t.items = {
-        Item(1, "TCONTROL", kChild | 1, 4, 4, 60, 14, "@SCR_BMPT"),
-        Item(2, "TCONTROL", kChild | 2, 4, 20, 60, 14, "@SCR_BMPT"),
-        Item(3, "TCONTROL", kChild | 12, 4, 36, 60, 14, "@SCR_BMPT"),
-        Item(4, "TCONTROL", kChild | 6, 4, 52, 60, 14, "@SCR_BMPT"),
-        Item(5, "TCONTROL", kChild | 6, 70, 4, 40, 14, ""),
-        Item(6, "button", kChild | bs::PushButton, 70, 24, 40, 14, "#SCR_BMPB"),
+        MakeDialogItem(1, "TCONTROL", kChild | 1, 4, 4, 60, 14, "@SCR_BMPT"),
+        MakeDialogItem(2, "TCONTROL", kChild | 2, 4, 20, 60, 14, "@SCR_BMPT"),
+        MakeDialogItem(3, "TCONTROL", kChild | 12, 4, 36, 60, 14, "@SCR_BMPT"),
+        MakeDialogItem(4, "TCONTROL", kChild | 6, 4, 52, 60, 14, "@SCR_BMPT"),
+        MakeDialogItem(5, "TCONTROL", kChild | 6, 70, 4, 40, 14, ""),
+        MakeDialogItem(6, "button", kChild | bs::PushButton, 70, 24, 40, 14, "#SCR_BMPB"),
     };
     return t;
 }
@@ -357,8 +344,8 @@ DialogTemplate HintTemplate(const char* hintText) {
     t.style = ws::Popup;
     t.cx = 60;
     t.cy = 30;
-    t.items = {Item(1, "button", kChild | ws::TabStop | bs::DefPushButton, 10, 8, 40, 14, "Ok"),
-               Item(kHintControl, "static", ws::Child | ss::Left, 0, 0, 10, 10, hintText)};
+    t.items = {MakeDialogItem(1, "button", kChild | ws::TabStop | bs::DefPushButton, 10, 8, 40, 14, "Ok"),
+               MakeDialogItem(kHintControl, "static", ws::Child | ss::Left, 0, 0, 10, 10, hintText)};
     return t;
 }
 
@@ -428,11 +415,11 @@ public:
         t.cx = 160;
         t.cy = 100;
         t.items = {
-            Item(40, "listbox", kChild | ws::TabStop | ws::Border | ws::VScroll | lbs::Notify | lbs::OwnerDrawFixed, 4,
+            MakeDialogItem(40, "listbox", kChild | ws::TabStop | ws::Border | ws::VScroll | lbs::Notify | lbs::OwnerDrawFixed, 4,
                  4, 70, 60),
-            Item(50, "combobox", kChild | ws::TabStop | cbs::DropDownList, 80, 4, 70, 60),
-            Item(51, "combobox", kChild | ws::TabStop | cbs::DropDown, 80, 24, 70, 60),
-            Item(60, "edit", kChild | ws::TabStop, 80, 44, 70, 12),
+            MakeDialogItem(50, "combobox", kChild | ws::TabStop | cbs::DropDownList, 80, 4, 70, 60),
+            MakeDialogItem(51, "combobox", kChild | ws::TabStop | cbs::DropDown, 80, 24, 70, 60),
+            MakeDialogItem(60, "edit", kChild | ws::TabStop, 80, 44, 70, 12),
         };
         return t;
     }
@@ -547,10 +534,10 @@ TEST(RadioButtons, AutomaticRadioButtonsOfAGroupHoldOneMark) {
     t.cx = 100;
     t.cy = 60;
     constexpr std::uint32_t radio = kChild | ws::TabStop | bs::AutoRadioButton;
-    t.items = {Item(30, "button", radio | ws::Group, 4, 4, 80, 12, "Read"),
-               Item(31, "button", radio, 4, 18, 80, 12, "Ignore"),
-               Item(32, "button", radio, 4, 32, 80, 12, "&Paste"),
-               Item(33, "button", radio | ws::Group, 4, 46, 80, 12, "Other group")};
+    t.items = {MakeDialogItem(30, "button", radio | ws::Group, 4, 4, 80, 12, "Read"),
+               MakeDialogItem(31, "button", radio, 4, 18, 80, 12, "Ignore"),
+               MakeDialogItem(32, "button", radio, 4, 32, 80, 12, "&Paste"),
+               MakeDialogItem(33, "button", radio | ws::Group, 4, 46, 80, 12, "Other group")};
     DialogBase d(nullptr, t);
     ASSERT_TRUE(d.create());
     ASSERT_NE(dynamic_cast<PictureRadioButton*>(d.item(31)->behavior()), nullptr);

@@ -62,6 +62,7 @@ struct Outcome {
     std::int16_t result = -1;
     std::string message;
     std::vector<std::uint8_t> types;
+    std::vector<std::pair<int, int>> points;   // x and y (y up) of A's written points
     std::vector<std::uint16_t> hintMap;
     bool matchesFreeType = false;
 };
@@ -85,8 +86,11 @@ Outcome Import(const std::string& glyph, const char* subrs = kStandardSubrs, boo
     const test::Item* a = test::GlyphNamed(glyphs, "A");
     if (!a || !a->find(tag::Points)) return out;
     // The first point is the added sidebearing move when the outline does not start with one.
-    for (const OutlinePoint& p : test::PointsOf(a->find(tag::Points)->payload))
+    const int top = a->i16(tag::Top).value_or(0);
+    for (const OutlinePoint& p : test::PointsOf(a->find(tag::Points)->payload)) {
         out.types.push_back(static_cast<std::uint8_t>(p.type & ~(pt::Smooth | pt::SmoothAxis)));
+        out.points.emplace_back(p.x, top - p.y);
+    }
     if (const test::Record* m = a->find(tag::HintMap)) out.hintMap = test::WordsOf(m->payload);
     auto ft = test::FtFont::Open(path);
     test::FtOutline o;
@@ -115,10 +119,13 @@ TEST(CharstringFonts, StandardFlexBecomesTwoCurves) {
 }
 
 TEST(CharstringFonts, FlexThroughOtherSubroutinesComesOutAsItsMoves) {
+    // Subroutines 0 to 2 that are not the standard ones are ordinary subroutines: the flex
+    // points stay moves, a move followed by a move is dropped, and the pen ends where the last
+    // move left it (sidebearing 20, then 100 + 50 + 6 x 25 to the right).
     Outcome o = Import(kFlex, kOddSubrs);
     ASSERT_EQ(o.result, 0) << o.message;
-    ASSERT_FALSE(o.types.empty());
-    for (std::uint8_t t : o.types) EXPECT_TRUE(t == M || t == L || t == pt::Call) << int(t);
+    EXPECT_EQ(o.types, (std::vector<std::uint8_t>{M, L}));
+    EXPECT_EQ(o.points, (std::vector<std::pair<int, int>>{{320, 100}, {320, 0}}));
 }
 
 TEST(CharstringFonts, HintReplacementInlineAndThroughTheHintSubroutine) {

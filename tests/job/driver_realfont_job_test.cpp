@@ -180,6 +180,8 @@ TEST(DriverRealFont, AFailedFontProgramShowsItsMessageAndLeavesNoFile) {
     const Case cases[] = {
         {"Multi.t1", mm, err::NotSupported, "Not supported format."},
         {"Junk.pfb", "this is no font program at all\n", err::NotPfb, nullptr},
+        // Cut inside its glyph programs: the font ends early, which is no success.
+        {"Cut.t1", text.substr(0, text.size() * 6 / 10), err::UnexpectedEof, "Неожиданный конец файла."},
     };
     for (const Case& c : cases) {
         JobHarness h;

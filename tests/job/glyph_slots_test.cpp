@@ -111,7 +111,7 @@ TEST(GlyphSlots, GlyphsPastTheSlotsAreLeftOutWithANoteAndMaxGlyphsMakesRoomForTh
             if (c.maxGlyphs > 0) o.setMaxGlyphs(c.maxGlyphs);
             o.setKerning(KerningSource::Afm);
         });
-        ASSERT_EQ(run->result, 0) << run->job.ErrorText;
+        ASSERT_EQ(run->result, 0) << run->why();
         const std::vector<test::Item> glyphs = test::Glyphs(run->file);
         const int capacity = c.maxGlyphs > 0 ? c.maxGlyphs : 640;
 
@@ -180,7 +180,7 @@ TEST(GlyphSlots, LongNamesThatShareTheirFirst30CharactersAreTwoGlyphs) {
     auto ft = test::FtFont::Open(font);
     ASSERT_TRUE(ft);
     auto run = test::RunImport(font);
-    ASSERT_EQ(run->result, 0) << run->job.ErrorText;
+    ASSERT_EQ(run->result, 0) << run->why();
     const std::vector<test::Item> glyphs = test::Glyphs(run->file);
     ASSERT_EQ(glyphs.size(), 2u);
     // The encoded one keeps its code; the other gets the first slot above the encoding.

@@ -49,7 +49,11 @@ TEST(FileForms, EveryFormGivesTheSameExchangeFile) {
     for (const char* name : names) {
         std::string original = "/usr/share/fonts/type1/urw-base35/" + std::string(name) + ".t1";
         struct stat st {};
-        if (::stat(original.c_str(), &st) != 0) continue;
+        if (::stat(original.c_str(), &st) != 0) {
+            // A face missing from the corpus: a failure where the corpus is required.
+            if (RequireFonts()) ADD_FAILURE() << "fonts-urw-base35 lacks " << original;
+            continue;
+        }
         TempDir dir;   // no companion files beside the copies
         std::string pfa = dir.file("binary.pfa"), noTrailer = dir.file("no-trailer.pfb"), pfb = dir.file("one.pfb"),
                     multi = dir.file("multi.pfb"), hex = dir.file("hex.pfa");

@@ -59,6 +59,7 @@ public:
         }
         penX_ = x;
         penY_ = y;
+        emitted_.push_back({x, y, base == pt::Move || base == pt::Line || base == pt::CurveEnd});
     }
 
     // Draws subroutine k from the pen and moves the pen by its advance.
@@ -94,11 +95,14 @@ public:
     }
 
     std::vector<Contour> contours() const { return out_; }
+    // Every point drawn so far, in order (y up), the move points included.
+    const std::vector<FtPoint>& emitted() const { return emitted_; }
 
 private:
     const std::map<int, WrittenSubr>& subrs_;
     std::string& problem_;
     std::vector<Contour> out_;
+    std::vector<FtPoint> emitted_;
     long penX_ = 0, penY_ = 0;
 };
 

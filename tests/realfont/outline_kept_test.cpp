@@ -16,6 +16,7 @@
 #include "support/fonts.h"
 #include "support/glyph_slots.h"
 #include "support/import_runner.h"
+#include "app/import_options.h"
 
 namespace wxr {
 namespace {
@@ -38,8 +39,8 @@ bool ExactBox(const test::FtFont& ft, const std::string& name, double& xmin, dou
 
 struct Tally {
     long fonts = 0, keptFonts = 0, subrs = 0, glyphs = 0, calls = 0, seac = 0, evenWidths = 0, mismatches = 0;
-    long boxes = 0, boxMismatches = 0, maps = 0, badMaps = 0;
-    test::SlotCheck slots;
+    long boxes = 0, boxMismatches = 0, maps = 0, badMaps = 0, raisedFonts = 0;
+    test::SlotCheck slots, raised;   // default capacity; MaxGlyphs raised past the glyph count
 };
 
 void CompareFont(const std::string& font, Tally& t) {
@@ -60,11 +61,29 @@ void CompareFont(const std::string& font, Tally& t) {
     ASSERT_TRUE(test::Disassemble(font, d, &dError, ft->glyphCount())) << dError;
     const auto glyphs = test::Glyphs(run->file);
     // Every glyph the slot rules give a slot is written under that slot; past the capacity none.
-    const auto slots = test::ExpectedSlots(test::EncodingOf(run->file), d.order);
-    test::CheckSlots(font, glyphs, d.order, slots, [&](const std::string& name) {
+    const auto encoding = test::EncodingOf(run->file);
+    auto writesNothing = [&](const std::string& name) {
         test::FtOutline o;
         return ft->outline(name, o) && o.points.empty() && o.advance == 0 && !IsSeac(*ft, name);
-    }, t.slots);
+    };
+    const long beyondBefore = t.slots.beyondCapacity;
+    test::CheckSlots(font, glyphs, d.order, test::ExpectedSlots(encoding, d.order), writesNothing, t.slots);
+    // Names left without a slot are counted in a note; MaxGlyphs makes room for every one.
+    const long leftOut = t.slots.beyondCapacity - beyondBefore;
+    if (leftOut == 0) {
+        EXPECT_EQ(run->message, "") << font;
+    } else {
+        EXPECT_EQ(run->message.rfind(std::to_string(leftOut) + " glyphs left out", 0), 0u) << font << ": " << run->message;
+        ++t.raisedFonts;
+        const int raised = static_cast<int>(d.order.size()) + 256;
+        auto all = test::RunImport(font, [&](ImportOptions& o) { o.setMaxGlyphs(raised); });
+        ASSERT_EQ(all->result, 0) << font << ": " << all->why();
+        EXPECT_EQ(all->message, "") << font;
+        const long raisedBefore = t.raised.beyondCapacity;
+        test::CheckSlots(font, test::Glyphs(all->file), d.order, test::ExpectedSlots(encoding, d.order, raised),
+                         writesNothing, t.raised);
+        EXPECT_EQ(t.raised.beyondCapacity, raisedBefore) << font << ": names without a slot under MaxGlyphs " << raised;
+    }
     int shown = 0;
     for (const std::string& name : ft->glyphNames()) {
         if (name == ".notdef") continue;
@@ -152,8 +171,12 @@ TEST(OutlineKept, EveryGlyphWithItsSubroutinesMatchesFreeType) {
                 "%ld mismatches\n",
                 t.fonts, t.keptFonts, t.subrs, t.glyphs, t.calls, t.seac, t.evenWidths, t.slots.required,
                 t.slots.beyondCapacity, t.boxes, t.boxMismatches, t.maps, t.badMaps, t.mismatches);
+    std::printf("MaxGlyphs raised for %ld fonts: %ld glyphs required\n", t.raisedFonts, t.raised.required);
     for (const std::string& f : t.slots.shown) ADD_FAILURE() << f;
+    for (const std::string& f : t.raised.shown) ADD_FAILURE() << "MaxGlyphs raised: " << f;
     EXPECT_EQ(t.slots.failures, 0);
+    EXPECT_EQ(t.raised.failures, 0);
+    EXPECT_GT(t.raisedFonts, 0);
     EXPECT_GT(t.slots.beyondCapacity, 0);   // fonts of more glyphs than slots are among them
     EXPECT_EQ(t.mismatches, 0);
     EXPECT_EQ(t.boxMismatches, 0);

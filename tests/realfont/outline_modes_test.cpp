@@ -4,11 +4,14 @@
 // every hint map names points of the glyph's record 1201 and hints of its 1205 and 1206.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "outline_kept_expand.h"
+#include "support/charstring_oracle.h"
 #include "support/fonts.h"
 #include "support/import_runner.h"
 
@@ -53,6 +56,20 @@ std::string CheckMap(const test::Item& g, bool kept) {
     return {};
 }
 
+// The exact width of every glyph of the font, from its own charstring (a div quotient
+// unrounded), worked out once per font.
+const std::map<std::string, double>& ExactWidths(const std::string& font, long glyphCount) {
+    static std::map<std::string, std::map<std::string, double>> cache;
+    auto it = cache.find(font);
+    if (it != cache.end()) return it->second;
+    std::map<std::string, double>& widths = cache[font];
+    test::Disassembly d;
+    std::string error;
+    if (!test::Disassemble(font, d, &error, glyphCount)) ADD_FAILURE() << error;
+    for (const std::string& name : d.order) widths[name] = test::RunGlyph(d, name).width;
+    return widths;
+}
+
 void CompareFont(const std::string& font, const Mode& mode, Tally& t) {
     std::string ftError;
     auto ft = test::FtFont::Open(font, &ftError);
@@ -62,11 +79,12 @@ void CompareFont(const std::string& font, const Mode& mode, Tally& t) {
         o.setHintMode(mode.hints);
         o.setMaxGlyphs(4000);   // room for every glyph of these fonts
     });
-    ASSERT_EQ(run->result, 0) << font << " " << mode.name << ": " << run->job.ErrorText;
+    ASSERT_EQ(run->result, 0) << font << " " << mode.name << ": " << run->why();
     ASSERT_TRUE(run->fileComplete) << font << ": " << run->fileError;
     ++t.fonts;
     const auto subrs = SubrsOf(run->file);
     const auto glyphs = test::Glyphs(run->file);
+    const auto& widths = ExactWidths(font, ft->glyphCount());
     int shown = 0;
     for (const std::string& name : ft->glyphNames()) {
         if (name == ".notdef") continue;
@@ -87,11 +105,14 @@ void CompareFont(const std::string& font, const Mode& mode, Tally& t) {
         std::string problem;
         const auto ours = WrittenContours(*g, subrs, problem);
         const auto theirs = FreeTypeContours(o);
-        // A width from div may end in .5: FreeType rounds it up, the import to the even neighbour.
+        // The width is the charstring's own, rounded with halves to even; FreeType rounds
+        // halves up, so it confirms the exact value.
         const long w = g->i16(tag::Advance).value_or(-1);
-        const bool halfToEven = w + 1 == o.advance && w % 2 == 0;
-        t.evenWidths += halfToEven;
-        if (problem.empty() && ours == theirs && (w == o.advance || halfToEven)) {
+        const auto exact = widths.find(name);
+        const bool widthOk = exact != widths.end() && w == test::RoundHalfEven(exact->second) &&
+                             std::lround(std::floor(exact->second + 0.5)) == o.advance;
+        t.evenWidths += widthOk && w != o.advance;
+        if (problem.empty() && ours == theirs && widthOk) {
             ++t.equal;
         } else if (shown++ < 3) {
             ADD_FAILURE() << font << " " << mode.name << " " << name << ": " << problem << "\n ours   " << Show(ours)
@@ -112,6 +133,7 @@ TEST(OutlineModes, EveryFontInEveryModeMatchesFreeType) {
     WXR_NEED_FONTS(fonts, "fonts-urw-base35");
     WXR_NEED_FONTS(lm, "lmodern");
     WXR_NEED_FONTS(rec, "texlive-fonts-recommended");
+    WXR_NEED_PROGRAM("t1disasm");
     fonts.insert(fonts.end(), lm.begin(), lm.end());
     fonts.insert(fonts.end(), rec.begin(), rec.end());
     const Mode modes[] = {

@@ -17,6 +17,8 @@ bool HaveT1disasm() { return HaveProgram("t1disasm"); }
 
 namespace {
 
+const std::vector<std::string> kHintSubr = {"1", "3", "callothersubr", "pop", "callsubr", "return"};
+
 // wxr-t1asm source: "@subr N" and "@glyph NAME" lines, the charstring's tokens after them.
 bool ParseT1asmSource(const std::string& text, Disassembly& d) {
     std::istringstream in(text);
@@ -91,7 +93,7 @@ bool DisassembleWithT1disasm(const std::string& font, Disassembly& d, std::strin
             cur->clear();
             continue;
         }
-        if (a == "}") {
+        if (!a.empty() && a[0] == '}') {   // "} NP", "}NP", "} ND"
             cur = nullptr;
             continue;
         }
@@ -127,6 +129,9 @@ long RoundHalfEven(double v) {
 }
 
 namespace {
+
+// A stem operand as the import keeps it: a div quotient rounded, halves to even.
+int Int(double v) { return static_cast<int>(RoundHalfEven(v)); }
 
 void AddUnique(std::vector<Stem>& to, Stem s) {
     for (const Stem& e : to)
@@ -183,9 +188,14 @@ public:
                 pendingReplacement_ = false;
                 auto it = d_.subrs.find(k);
                 if (it == d_.subrs.end()) continue;
-                if (replacement) beginReplacement();
+                // The Type 1 hint subroutine "1 3 callothersubr pop callsubr return" is not
+                // a subroutine of the glyph's own; nor is the replacement's.
+                const bool ordinary = !replacement && it->second != kHintSubr;
+                if (replacement) beginReplacement(k, replacementInSubr_);
                 if (replacement) ++inReplacement_;
+                if (ordinary) ++ordinaryDepth_;
                 const bool goOn = run(it->second, depth + 1);
+                if (ordinary) --ordinaryDepth_;
                 if (replacement) --inReplacement_;
                 if (!goOn) return false;
                 continue;
@@ -198,7 +208,10 @@ public:
                     ps_.push_back(st_.back());
                     st_.pop_back();
                 }
-                if (m == 3) pendingReplacement_ = true;
+                if (m == 3) {
+                    pendingReplacement_ = true;
+                    replacementInSubr_ = ordinaryDepth_ > 0;
+                }
                 if (m == 1) {
                     flex_ = true;
                     flexPoints_.clear();
@@ -206,8 +219,8 @@ public:
                 if (m == 0 && flex_) {
                     flex_ = false;
                     if (flexPoints_.size() >= 7) {
-                        draw(false, flexPoints_[3].first, flexPoints_[3].second);
-                        draw(false, flexPoints_[6].first, flexPoints_[6].second);
+                        draw(flexPoints_[3].first, flexPoints_[3].second);
+                        draw(flexPoints_[6].first, flexPoints_[6].second);
                     }
                 }
                 continue;
@@ -232,10 +245,10 @@ public:
                 y_ = arg(4, 1);
                 g_.width = arg(4, 2);
             } else if ((t == "hstem" || t == "vstem") && n >= 2) {
-                stem(t == "hstem", {static_cast<int>(arg(2, 0)), static_cast<int>(arg(2, 1))});
+                stem(t == "hstem", {Int(arg(2, 0)), Int(arg(2, 1))});
             } else if ((t == "hstem3" || t == "vstem3") && n >= 6) {
                 for (std::size_t i = 0; i < 6; i += 2)
-                    stem(t == "hstem3", {static_cast<int>(arg(6, i)), static_cast<int>(arg(6, i + 1))});
+                    stem(t == "hstem3", {Int(arg(6, i)), Int(arg(6, i + 1))});
             } else if (t == "rmoveto" && n >= 2) {
                 move(arg(2, 0), arg(2, 1));
             } else if (t == "hmoveto" && n >= 1) {
@@ -249,12 +262,12 @@ public:
             } else if (t == "vlineto" && n >= 1) {
                 line(0, arg(1, 0));
             } else if (t == "rrcurveto" && n >= 6) {
-                draw(false, x_ + arg(6, 0) + arg(6, 2) + arg(6, 4), y_ + arg(6, 1) + arg(6, 3) + arg(6, 5));
+                draw(x_ + arg(6, 0) + arg(6, 2) + arg(6, 4), y_ + arg(6, 1) + arg(6, 3) + arg(6, 5));
             } else if (t == "vhcurveto" && n >= 4) {
                 // dy1 dx2 dy2 dx3: the curve ends at (x + dx2 + dx3, y + dy1 + dy2)
-                draw(false, x_ + arg(4, 1) + arg(4, 3), y_ + arg(4, 0) + arg(4, 2));
+                draw(x_ + arg(4, 1) + arg(4, 3), y_ + arg(4, 0) + arg(4, 2));
             } else if (t == "hvcurveto" && n >= 4) {
-                draw(false, x_ + arg(4, 0) + arg(4, 1), y_ + arg(4, 2) + arg(4, 3));
+                draw(x_ + arg(4, 0) + arg(4, 1), y_ + arg(4, 2) + arg(4, 3));
             } else if (t == "closepath") {
             } else if (t == "seac" && n >= 5) {
                 g_.seac = true;
@@ -274,9 +287,12 @@ public:
         return true;
     }
 
+    // The end of the program: sets waiting for the last move get it; later ones get nothing.
     void finish() {
-        if (waiting_ >= 0 && candidate_) resolve(cx_, cy_);
-        waiting_ = -1;
+        if (candidate_)
+            for (int i : beforeCandidate_) resolve(i, cx_, cy_);
+        beforeCandidate_.clear();
+        afterCandidate_.clear();
     }
 
 private:
@@ -289,29 +305,38 @@ private:
             return;
         }
         AddUnique(horizontal ? g_.ownH : g_.ownV, s);
+        AddUnique(horizontal ? g_.sets.back().statedH : g_.sets.back().statedV, s);
         if (g_.replacements == 0) AddUnique(horizontal ? g_.sets.front().h : g_.sets.front().v, s);
-        else if (isNew) ++g_.lateOwnStems;
+        else if (isNew) {
+            ++g_.lateOwnStems;
+            AddUnique(horizontal ? g_.sets.back().lateH : g_.sets.back().lateV, s);
+        }
     }
 
-    void beginReplacement() {
-        finish();
+    void beginReplacement(int subr, bool inSubroutine) {
         ++g_.replacements;
         HintSet s;
         s.replacement = true;
+        s.subr = subr;
+        if (subr == 3 && d_.subrs.count(3) && d_.subrs.at(3) == std::vector<std::string>{"return"}) {
+            s.throughEmptySubr3 = true;
+            ++g_.replacementsThroughSubr3;
+        }
+        if (inSubroutine) ++g_.replacementsInSubroutines;
         s.opsBefore = nonMoveOps_;
         g_.sets.push_back(s);
-        waiting_ = static_cast<int>(g_.sets.size()) - 1;
-        candidate_ = false;
+        afterCandidate_.push_back(static_cast<int>(g_.sets.size()) - 1);
     }
 
-    void resolve(double x, double y) {
-        HintSet& s = g_.sets[static_cast<std::size_t>(waiting_)];
+    void resolve(int set, double x, double y) {
+        HintSet& s = g_.sets[static_cast<std::size_t>(set)];
         s.hasPoint = true;
         s.x = x;
         s.y = y;
-        waiting_ = -1;
+        s.pointId = pointId_;
     }
 
+    // A move followed by another move is not drawn: the sets waiting for it wait for the new one.
     void move(double dx, double dy) {
         x_ += dx;
         y_ += dy;
@@ -320,28 +345,38 @@ private:
             return;
         }
         drawn_ = true;
-        if (waiting_ >= 0) {
-            candidate_ = true;
-            cx_ = x_;
-            cy_ = y_;
-        }
+        ++pointId_;
+        beforeCandidate_.insert(beforeCandidate_.end(), afterCandidate_.begin(), afterCandidate_.end());
+        afterCandidate_.clear();
+        candidate_ = true;
+        cx_ = x_;
+        cy_ = y_;
     }
 
     void line(double dx, double dy) {
         if (dx == 0 && dy == 0) return;   // adds no point
-        draw(true, x_ + dx, y_ + dy);
+        draw(x_ + dx, y_ + dy);
     }
 
-    void draw(bool /*line*/, double ex, double ey) {
+    // A line or a curve ending at (ex, ey): the move before it is drawn.
+    void draw(double ex, double ey) {
         if (!drawn_) g_.firstOpIsMove = false;
         drawn_ = true;
         ++nonMoveOps_;
         x_ = ex;
         y_ = ey;
-        if (waiting_ >= 0) {
-            if (candidate_) resolve(cx_, cy_);
-            else resolve(ex, ey);
+        const long moveId = pointId_;
+        ++pointId_;
+        if (candidate_) {
+            const long keep = pointId_;
+            pointId_ = moveId;
+            for (int i : beforeCandidate_) resolve(i, cx_, cy_);
+            pointId_ = keep;
         }
+        for (int i : afterCandidate_) resolve(i, ex, ey);
+        beforeCandidate_.clear();
+        afterCandidate_.clear();
+        candidate_ = false;
     }
 
     const Disassembly& d_;
@@ -349,13 +384,17 @@ private:
     std::vector<double> st_, ps_;
     double x_ = 0, y_ = 0;
     bool pendingReplacement_ = false;
+    bool replacementInSubr_ = false;
     int inReplacement_ = 0;
+    int ordinaryDepth_ = 0;
     bool flex_ = false;
     std::vector<std::pair<double, double>> flexPoints_;
     bool drawn_ = false;
     long nonMoveOps_ = 0;
-    int waiting_ = -1;
-    bool candidate_ = false;
+    long pointId_ = 0;                     // numbers the points drawn
+    std::vector<int> beforeCandidate_;     // sets waiting since before the last move
+    std::vector<int> afterCandidate_;      // sets waiting since after it
+    bool candidate_ = false;               // a move not yet followed by a line or curve
     double cx_ = 0, cy_ = 0;
 };
 

@@ -32,11 +32,18 @@ struct Stem {
 // One hint set: the stems that apply from a point of the outline on.
 struct HintSet {
     std::vector<Stem> h, v;    // in the order they first occur in the set
-    bool replacement = false;  // false: the glyph's stems before any replacement
+    // New stems stated outside replacement subroutines while this set is the current one,
+    // and every such stem, repeated ones included.
+    std::vector<Stem> lateH, lateV;
+    std::vector<Stem> statedH, statedV;
+    bool replacement = false;
+    int subr = -1;                   // the replacement's hint subroutine
+    bool throughEmptySubr3 = false;  // it is subroutine 3 holding only "return": the stems follow inline  // false: the glyph's stems before any replacement
     // The first on-curve point drawn after the replacement, in font units (y up).
     bool hasPoint = false;
     double x = 0, y = 0;
     long opsBefore = 0;        // drawing operators run before the replacement
+    long pointId = -1;         // which drawn point it is: equal for sets starting at one point
 };
 
 struct GlyphProgram {
@@ -49,6 +56,8 @@ struct GlyphProgram {
     std::vector<HintSet> sets;      // sets[0]: before any replacement (may be empty)
     int replacements = 0;
     int lateOwnStems = 0;      // new stems outside replacement subroutines after a replacement
+    int replacementsThroughSubr3 = 0;   // replacements whose stems follow inline (see HintSet)
+    int replacementsInSubroutines = 0;  // replacements made inside a subroutine the glyph calls
     bool firstOpIsMove = true;
     bool seac = false;
     double asb = 0, adx = 0, ady = 0;

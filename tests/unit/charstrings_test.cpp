@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -18,6 +19,7 @@
 #include "exchange/tags.h"
 #include "fontprog/private_dict.h"
 #include "platform/profile.h"
+#include "resources/strings.h"
 #include "support/fonts.h"
 #include "support/recording_screens.h"
 #include "support/temp_dir.h"
@@ -41,6 +43,8 @@ struct Result {
     std::map<std::string, Glyph> glyphs;
     std::vector<std::uint16_t> tags;   // the exchange file's records in order
     std::map<int, std::uint16_t> subrFlags;  // at the first glyph, for subroutines 0..15
+    int messages = 0;                  // messages shown
+    int filesLeft = 0;                 // files left in the job's TMPDIR (the font and gxw.ini aside)
 };
 
 Result ImportSource(const std::string& source, bool paste = false, int strict = 0) {
@@ -79,6 +83,7 @@ Result ImportSource(const std::string& source, bool paste = false, int strict = 
     r.errorCode = job.ErrorCode;
     if (r.code > 0) r.errorCode = r.code;
     if (!messages.messages.empty()) r.errorText = messages.messages.back();
+    r.messages = static_cast<int>(messages.messages.size());
     const std::string path = job.resultPath();
     if (!path.empty()) {
         ExchangeWriter rd;
@@ -95,6 +100,8 @@ Result ImportSource(const std::string& source, bool paste = false, int strict = 
     }
     if (oldTmp) ::setenv("TMPDIR", saved.c_str(), 1);
     else ::unsetenv("TMPDIR");
+    for (const auto& e : std::filesystem::directory_iterator(tmp.path()))
+        if (e.path().filename() != "t.pfb" && e.path().filename() != "gxw.ini") ++r.filesLeft;
     return r;
 }
 
@@ -313,6 +320,7 @@ TEST(CharStringsFuzz, RandomCharstringBytesEndInAResultOrANamedError) {
         return t;
     };
     int failures = 0;
+    std::map<int, int> codes;
     for (int round = 0; round < 60; ++round) {
         t1asm::FontBuilder f;
         if (round % 2) f.standardSubrs();
@@ -320,14 +328,29 @@ TEST(CharStringsFuzz, RandomCharstringBytesEndInAResultOrANamedError) {
         f.glyph(".notdef", "0 0 hsbw endchar");
         for (const char* g : {"A", "B", "C"}) f.glyph(g, "0 500 hsbw " + randomText(true) + " endchar");
         Result r = ImportSource(f.source(), round % 3 == 0);
-        EXPECT_TRUE(r.code == 0 || r.code > 0) << round << " " << r.code;
-        if (r.code > 0) {
-            ++failures;
-            EXPECT_FALSE(r.errorText.empty()) << round << " code " << r.code;
+        EXPECT_EQ(r.filesLeft, 0) << round;
+        if (r.code == 0) {
+            // A finished exchange file, read to its closing record, and no message.
+            ASSERT_FALSE(r.tags.empty()) << round;
+            EXPECT_EQ(r.tags.back(), 2) << round;
+            EXPECT_EQ(r.messages, 0) << round << " " << r.errorText;
+            continue;
         }
+        // A failure: a code of the string table, its message shown once, no file.
+        ++failures;
+        ASSERT_GT(r.code, 0) << round;
+        codes[r.code]++;
+        EXPECT_TRUE(r.tags.empty()) << round;
+        EXPECT_EQ(r.messages, 1) << round;
+        const std::string_view text = LoadString(r.code);
+        EXPECT_FALSE(text.empty()) << round << " code " << r.code;
+        EXPECT_EQ(r.errorText.substr(0, text.size()), text) << round << " code " << r.code;
     }
     // Random bytes hold unknown operators and short stacks: most fonts fail, by name.
     EXPECT_GT(failures, 10);
+    EXPECT_LT(failures, 60);
+    EXPECT_TRUE(codes.count(err::UnexpectedCommand)) << "no unknown operator in 60 rounds";
+    EXPECT_TRUE(codes.count(err::StackEmpty)) << "no short stack in 60 rounds";
 }
 
 }  // namespace
