@@ -15,7 +15,8 @@
 #      urw-base35, lmodern and every installed Type 1 font, and the cost per glyph and per
 #      kern pair of generated fonts from 100 to 3,000 glyphs and AFM files from 100 to
 #      30,000 pairs (-q leaves the generated sizes out).
-#   3. Peak RSS of the filter on the largest installed font, and FreeType's on the same font.
+#   3. Peak RSS of the filter on the largest installed font (read through its host), and
+#      FreeType's on the same font.
 #
 # Needs hyperfine, GNU time and libbenchmark-dev: scripts/deps.sh --bench installs them.
 set -euo pipefail
@@ -106,15 +107,12 @@ for line in sys.stdin:
 largest=$(find -L /usr/share/fonts /usr/share/texmf /usr/share/texlive -type f \
     \( -iname '*.pfb' -o -iname '*.pfa' -o -iname '*.t1' \) -printf '%s %p\n' 2>/dev/null | sort -n | tail -1 | cut -d' ' -f2-)
 if [[ -n $largest ]]; then
-    cat >"$work/filter.sh" <<EOF
-#!/bin/sh
-exec /usr/bin/time -f %M -o "$work/filter.rss" "$bin/wxr" "\$@"
-EOF
-    chmod +x "$work/filter.sh"
-    WXR_FILTER="$work/filter.sh" "$bin/wxr-host" import "$largest" -o "$work/out.zez" >/dev/null 2>&1
+    # The host serves only the filter it started itself, so the filter runs as it is and the
+    # peak is read from the host's wait status: the larger of host and filter (the filter).
+    /usr/bin/time -f %M -o "$work/filter.rss" "$bin/wxr-host" import "$largest" -o "$work/out.zez" >/dev/null 2>&1
     /usr/bin/time -f %M -o "$work/ft.rss" build/wxr_ft_load "$largest" >/dev/null
     echo
     echo "peak RSS on the largest installed font ($largest):"
-    echo "  filter $(tail -1 "$work/filter.rss") KiB, FreeType load $(tail -1 "$work/ft.rss") KiB," \
+    echo "  filter (with its host) $(tail -1 "$work/filter.rss") KiB, FreeType load $(tail -1 "$work/ft.rss") KiB," \
          "difference $(( $(tail -1 "$work/filter.rss") - $(tail -1 "$work/ft.rss") )) KiB"
 fi
