@@ -12,7 +12,9 @@ namespace wxr {
 
 class LeBytes {
 public:
-    void reserve(std::size_t n) { b_.reserve(n); }
+    void reserve(std::size_t n) {
+        if (b_.size() < n) b_.resize(n);
+    }
     void u16(std::uint16_t v) {
         std::uint8_t* p = grow(2);
         p[0] = static_cast<std::uint8_t>(v & 0xFF);
@@ -35,17 +37,19 @@ public:
         p[4] = o.type;
     }
     const std::uint8_t* data() const { return b_.data(); }
-    std::size_t size() const { return b_.size(); }
+    std::size_t size() const { return used_; }
 
 private:
-    // n more bytes at the end; the capacity at least doubles, so appending stays linear.
+    // n more bytes at the end. The storage at least doubles when it is outgrown, so
+    // appending stays linear, and a write within it is only a bounds check.
     std::uint8_t* grow(std::size_t n) {
-        const std::size_t at = b_.size();
-        if (b_.capacity() < at + n) b_.reserve(std::max<std::size_t>(64, 2 * (at + n)));
-        b_.resize(at + n);
+        const std::size_t at = used_;
+        if (b_.size() < at + n) b_.resize(std::max<std::size_t>(64, 2 * (at + n)));
+        used_ = at + n;
         return b_.data() + at;
     }
-    std::vector<std::uint8_t> b_;
+    std::vector<std::uint8_t> b_;   // bytes past used_ are spare room
+    std::size_t used_ = 0;
 };
 
 // Reads a little-endian outline point from 5 bytes.

@@ -102,7 +102,7 @@ std::int32_t RoundHalfEven(double v) {
 }
 
 // The number test on a word: sets class 10 or 11 and the values when it is a number.
-void NumberTest(Tokenizer& t) {
+[[gnu::noinline]] void NumberTestFull(Tokenizer& t) {
     char buf[256];
     std::size_t n = 0;
     for (std::size_t i = 0; i < t.token.len; ++i)
@@ -132,6 +132,30 @@ void NumberTest(Tokenizer& t) {
         t.realValue = static_cast<float>(d);
         t.intValue = RoundHalfEven(d);
     }
+}
+
+// The same test, with the common cases first: a word that cannot start a number (a
+// letter leads it) and a plain decimal integer of a few digits are settled at once;
+// every other form (spaces, '#', a point, more digits) takes the full test.
+void NumberTest(Tokenizer& t) {
+    const char* p = t.token.data;
+    const std::size_t len = t.token.len;
+    if (len == 0) return;
+    const char first = p[0];
+    if (!((first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.' || first == ' ')) return;
+    std::size_t i = (first == '-' || first == '+') ? 1 : 0;
+    if (len - i >= 1 && len - i <= 9) {
+        std::int32_t v = 0;
+        for (; i < len && p[i] >= '0' && p[i] <= '9'; ++i) v = v * 10 + (p[i] - '0');
+        if (i == len) {
+            if (first == '-') v = -v;
+            t.tokenClass = tc::Integer;
+            t.intValue = v;
+            t.realValue = static_cast<float>(v);
+            return;
+        }
+    }
+    NumberTestFull(t);
 }
 
 }  // namespace
@@ -180,24 +204,24 @@ std::string_view ReadToken(ImportJob& job) {
     t.token.len = 0;
     t.tokenClass = 0;
 
+    FontStream& s = job.stream;
     std::uint8_t c;
     if (t.pushed != 0) {
         c = static_cast<std::uint8_t>(t.pushed);
         t.pushed = 0;
     } else {
         do {
-            c = GetByte(job);
+            c = NextByte(job, s);
             if (job.ErrorCode > 0) return t.token.view();
         } while (c <= 32);
     }
 
     // Characters of a word or name, up to a byte of 32 or less or a delimiter (pushed
     // back). At the end of the data the token simply ends.
-    FontStream& s = job.stream;
     auto collect = [&]() {
         for (;;) {
             if (s.filePos >= s.plainEnd && StreamDone(job)) return;
-            std::uint8_t d = GetByte(job);
+            std::uint8_t d = NextByte(job, s);
             if (job.ErrorCode > 0) return;
             if (d <= 32) return;
             if (kDelim.v[d]) {
@@ -223,7 +247,7 @@ std::string_view ReadToken(ImportJob& job) {
         t.token.push('%');
         for (;;) {
             if (s.filePos >= s.plainEnd && StreamDone(job)) break;
-            std::uint8_t d = GetByte(job);
+            std::uint8_t d = NextByte(job, s);
             if (job.ErrorCode > 0) break;
             if (d == '\r' || d == '\n' || d == 0) break;
             t.token.push(static_cast<char>(d));
@@ -234,7 +258,7 @@ std::string_view ReadToken(ImportJob& job) {
     case '<':
         t.tokenClass = tc::String;
         for (;;) {
-            std::uint8_t d = GetByte(job);
+            std::uint8_t d = NextByte(job, s);
             if (job.ErrorCode > 0 || d == '>') break;
         }
         break;
@@ -243,11 +267,11 @@ std::string_view ReadToken(ImportJob& job) {
         t.tokenClass = tc::String;
         int depth = 1;
         for (;;) {
-            std::uint8_t d = GetByte(job);
+            std::uint8_t d = NextByte(job, s);
             if (job.ErrorCode > 0) break;
             if (d == '\\') {
                 t.token.push('\\');
-                d = GetByte(job);
+                d = NextByte(job, s);
                 if (job.ErrorCode > 0) break;
                 t.token.push(static_cast<char>(d));
                 continue;

@@ -63,6 +63,7 @@ void HeadlessProgressScreen::close() {
 }
 
 void HeadlessProgressScreen::setText(ProgressControl control, std::string_view text) {
+    if (!terminal_) return;   // the status line is only drawn on a terminal
     std::string t = OneLine(text);
     switch (control) {
     case ProgressControl::FontLine: font_ = t; break;

@@ -98,8 +98,8 @@ struct Layouter {
 
 }  // namespace
 
-FontSpec BalloonFontSpec(BalloonFont f) {
-    FontSpec s;
+TextFont BalloonFontSpec(BalloonFont f) {
+    TextFont s;
     s.face = "MS Sans Serif";
     s.pixelHeight = f == BalloonFont::Large ? 14 : 10;
     s.bold = f == BalloonFont::Bold || f == BalloonFont::Large;

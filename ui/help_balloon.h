@@ -19,7 +19,7 @@ class DialogBase;
 using HelpTextSource = std::function<std::string(int)>;
 
 enum class BalloonFont { Normal, Bold, Large, Italic };
-screen::FontSpec BalloonFontSpec(BalloonFont f);
+screen::TextFont BalloonFontSpec(BalloonFont f);
 
 struct BalloonWord {
     std::string text;

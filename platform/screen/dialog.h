@@ -176,7 +176,7 @@ public:
     virtual Rect mapDialogRect(Rect units) const = 0;
     virtual Point baseUnits() const = 0;
     // The dialog's font (the template's, as the screen draws it).
-    virtual FontSpec font() const = 0;
+    virtual TextFont font() const = 0;
     // The window on the screen (its client area; the frame's place when it has one).
     virtual Rect windowRect() const = 0;
     virtual void setWindowRect(Rect screenRect) = 0;

@@ -13,7 +13,7 @@ namespace wxr::screen {
 
 // A font by face and pixel height. Every face is drawn with DejaVu Sans, which holds
 // Latin and Cyrillic; the face name only tells the old name the caller asked for.
-struct FontSpec {
+struct TextFont {
     std::string face = "System";
     int pixelHeight = 13;
     bool bold = false;
@@ -41,7 +41,7 @@ public:
     // Copies the part src of a picture to dst; inverted turns every pixel to its complement.
     virtual void drawPicture(const Picture& p, Rect src, Point dst, bool inverted = false) = 0;
 
-    virtual void setFont(const FontSpec& f) = 0;
+    virtual void setFont(const TextFont& f) = 0;
     // Width of a UTF-8 text in the current font.
     virtual int textWidth(std::string_view text) = 0;
     // Height of one line of the current font (ascent + descent).

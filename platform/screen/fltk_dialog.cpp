@@ -142,7 +142,7 @@ public:
     ControlImpl(DialogImpl& d, const DialogItem& item, Kind kind) : dlg_(d), item_(item), kind_(kind) {}
     ~ControlImpl() override;
 
-    void build(Rect r, const FontSpec& font);
+    void build(Rect r, const TextFont& font);
     Fl_Widget* widget() const { return widget_; }
     Kind kind() const { return kind_; }
     void click();
@@ -269,7 +269,7 @@ public:
         return {MulDiv(u.x, base_.x, 4), MulDiv(u.y, base_.y, 8), MulDiv(u.w, base_.x, 4), MulDiv(u.h, base_.y, 8)};
     }
     Point baseUnits() const override { return base_; }
-    FontSpec font() const override { return font_; }
+    TextFont font() const override { return font_; }
     Rect windowRect() const override { return {window_->x(), window_->y(), window_->w(), window_->h()}; }
     void setWindowRect(Rect r) override {
         window_->resize(r.x, r.y, r.w, r.h);
@@ -314,7 +314,7 @@ private:
     std::vector<std::unique_ptr<ControlImpl>> controls_;
     std::list<std::unique_ptr<TimerRec>> timers_;
     Point base_{8, 16};
-    FontSpec font_;
+    TextFont font_;
     int border_ = 0;
     bool redrawOn_ = true;
     bool ended_ = false;
@@ -370,7 +370,7 @@ void ComboCallback(Fl_Widget*, void* data) {
 
 void EditCallback(Fl_Widget*, void* data) { static_cast<ControlImpl*>(data)->notify(en::Change); }
 
-void ControlImpl::build(Rect r, const FontSpec& font) {
+void ControlImpl::build(Rect r, const TextFont& font) {
     int b = dlg_.border();
     int x = r.x + b, y = r.y + b;
     Fl_Font f = FontOf(font);

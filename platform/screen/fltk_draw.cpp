@@ -74,14 +74,14 @@ bool EnsureDisplay() {
 
 void SetPumpFilter(Fl_Window* only) { gPumpOnly = only; }
 
-Fl_Font FontOf(const FontSpec& f) {
+Fl_Font FontOf(const TextFont& f) {
     if (f.bold && f.italic) return kSansBoldItalic;
     if (f.bold) return kSansBold;
     if (f.italic) return kSansItalic;
     return kSans;
 }
 
-int SizeOf(const FontSpec& f) { return std::max(1, f.pixelHeight); }
+int SizeOf(const TextFont& f) { return std::max(1, f.pixelHeight); }
 
 MouseEvent CurrentMouse(int flEvent, int originX, int originY) {
     MouseEvent m;
@@ -102,7 +102,7 @@ MouseEvent CurrentMouse(int flEvent, int originX, int originY) {
     return m;
 }
 
-FlDrawContext::FlDrawContext(int originX, int originY, int w, int h, const FontSpec& font)
+FlDrawContext::FlDrawContext(int originX, int originY, int w, int h, const TextFont& font)
     : ox_(originX), oy_(originY), w_(w), h_(h), font_(font) {
     if (w_ > 0 && h_ > 0) {
         fl_push_clip(ox_, oy_, w_, h_);
@@ -198,7 +198,7 @@ void FlDrawContext::drawPicture(const Picture& p, Rect src, Point dst, bool inve
     fl_draw_image(rgb.data(), ox_ + dst.x + (x0 - src.x), oy_ + dst.y + (y0 - src.y), w, h, 3);
 }
 
-void FlDrawContext::setFont(const FontSpec& f) {
+void FlDrawContext::setFont(const TextFont& f) {
     font_ = f;
     fl_font(FontOf(f), SizeOf(f));
 }

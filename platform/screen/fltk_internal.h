@@ -23,13 +23,13 @@ Popup* CreatePopup(Rect screenRect, PopupHandler& handler);
 DrawContext* CreateMeasuringContext();
 
 // The FLTK font and size for a font of the dialogs.
-Fl_Font FontOf(const FontSpec& f);
-int SizeOf(const FontSpec& f);
+Fl_Font FontOf(const TextFont& f);
+int SizeOf(const TextFont& f);
 
 // Draws into the current window at an offset; everything clipped to the part.
 class FlDrawContext : public DrawContext {
 public:
-    FlDrawContext(int originX, int originY, int w, int h, const FontSpec& font);
+    FlDrawContext(int originX, int originY, int w, int h, const TextFont& font);
     ~FlDrawContext() override;
     int width() const override { return w_; }
     int height() const override { return h_; }
@@ -39,7 +39,7 @@ public:
     void focusRect(Rect r) override;
     void roundRect(Rect r, int corner, Rgb outline, Rgb fill) override;
     void drawPicture(const Picture& p, Rect src, Point dst, bool inverted) override;
-    void setFont(const FontSpec& f) override;
+    void setFont(const TextFont& f) override;
     int textWidth(std::string_view text) override;
     int lineHeight() override;
     int capitalHeight() override;
@@ -51,13 +51,13 @@ public:
 private:
     int ox_, oy_, w_, h_;
     int clips_ = 0;
-    FontSpec font_;
+    TextFont font_;
 };
 
 // Measures text without a window.
 class MeasureContext : public FlDrawContext {
 public:
-    MeasureContext() : FlDrawContext(0, 0, 0, 0, FontSpec{}) {}
+    MeasureContext() : FlDrawContext(0, 0, 0, 0, TextFont{}) {}
 };
 
 // Mouse event of the current FLTK event, relative to (originX, originY) of the window.

@@ -59,9 +59,9 @@ public:
 
 void PopupWindow::draw() {
     if (owner == nullptr) return;
-    FlDrawContext frame(0, 0, w(), h(), FontSpec{});
+    FlDrawContext frame(0, 0, w(), h(), TextFont{});
     frame.frameRect({0, 0, w(), h()}, kBlack);
-    FlDrawContext dc(1, 1, w() - 2, h() - 2, FontSpec{});
+    FlDrawContext dc(1, 1, w() - 2, h() - 2, TextFont{});
     owner->handler.paint(*owner, dc);
 }
 

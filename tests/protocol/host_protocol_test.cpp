@@ -1,6 +1,7 @@
 // The host protocol across programs: build/wxr started by build/wxr-host (or by a host
 // window of this test), headless, with a private runtime directory, profile and TMPDIR.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -248,24 +249,30 @@ pid_t EndpointOwner(const std::string& socketPath) {
     return ok ? cred.pid : -1;
 }
 
+// Whether a process sleeps in a write to a full pipe.
+bool BlockedInPipeWrite(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/wchan");
+    std::string where;
+    std::getline(in, where);
+    return where.find("pipe_write") != std::string::npos;
+}
+
 TEST_F(Protocol, HostEndsWhenTheFilterDiesInAJob) {
-    // Reading a FIFO nobody writes to keeps the filter inside its job.
-    std::string fifo = dir.file("stuck.pfb");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // The host's output pipe is full before it starts, so the host stays inside its handler
+    // of WM_FILTER_STARTED (writing the line) and the filter inside its send, in its job,
+    // until the test drains the pipe: the kill lands there every time.
     int out[2];
     ASSERT_EQ(::pipe(out), 0);
-    pid_t hostPid = prototest::Spawn({kHost, "import", fifo}, env(), out[1], -1);
+    const int capacity = ::fcntl(out[1], F_SETPIPE_SZ, 4096);
+    ASSERT_GT(capacity, 0);
+    const std::string filler(static_cast<std::size_t>(capacity), 'x');
+    ASSERT_EQ(::write(out[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
+    pid_t hostPid = prototest::Spawn({kHost, "import", missing()}, env(), out[1], -1);
     ::close(out[1]);
     ASSERT_GT(hostPid, 0);
-    std::string text;
-    pollfd p{out[0], POLLIN, 0};
-    while (text.find('\n') == std::string::npos && ::poll(&p, 1, 10000) == 1) {
-        char buf[256];
-        ssize_t n = ::read(out[0], buf, sizeof buf);
-        if (n <= 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-    }
-    ASSERT_NE(StartedBy(text.substr(0, text.find('\n'))), 0u) << text;
+    bool blocked = false;
+    for (int i = 0; i < 1000 && !(blocked = BlockedInPipeWrite(hostPid)); ++i) ::usleep(10000);
+    ASSERT_TRUE(blocked) << "wxr-host never wrote the WM_FILTER_STARTED line";
     pid_t filterPid = -1;
     for (const auto& name : ListDir(runtime())) {
         pid_t owner = EndpointOwner(runtime() + "/" + name);
@@ -273,13 +280,17 @@ TEST_F(Protocol, HostEndsWhenTheFilterDiesInAJob) {
     }
     ASSERT_GT(filterPid, 0);
     ASSERT_EQ(::kill(filterPid, SIGKILL), 0);
-    bool timedOut = false;
-    EXPECT_EQ(prototest::WaitFor(hostPid, 5000, &timedOut), 1);
-    EXPECT_FALSE(timedOut) << "wxr-host waited for a filter that had died";
-    char buf[256];
+    std::string text;
+    char buf[4096];
     ssize_t n;
     while ((n = ::read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
     ::close(out[0]);
+    bool timedOut = false;
+    EXPECT_EQ(prototest::WaitFor(hostPid, 5000, &timedOut), 1);
+    EXPECT_FALSE(timedOut) << "wxr-host waited for a filter that had died";
+    ASSERT_EQ(text.compare(0, filler.size(), filler), 0);
+    text.erase(0, filler.size());
+    EXPECT_NE(StartedBy(text.substr(0, text.find('\n'))), 0u) << text;
     EXPECT_EQ(text.find("WM_FILTER_RESULT"), std::string::npos) << text;
     for (const auto& name : ListDir(runtime())) EXPECT_EQ(name.rfind("block-", 0), std::string::npos) << name;
 }

@@ -1,9 +1,10 @@
 // The URW fonts of fonts-urw-base35 replace hints by calling the empty standard subroutine
 // 3 through other subroutine 3 (their subroutine 4 is "3 1 3 callothersubr pop callsubr
 // return") and then state the new stems in the glyph. Every glyph's written hint map is
-// held against the sets its charstring states, as t1disasm shows it: the stems before the
-// first replacement, then per replacement the stems stated after it, from the first
-// on-curve point drawn after it; subroutines kept and pasted.
+// held against the sets its charstring states, read through t1disasm (or wxr-t1asm's
+// disassembler where t1disasm stops early): the stems before the first replacement, then per
+// replacement the stems stated after it, from the first on-curve point drawn after it;
+// subroutines kept and pasted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -249,10 +250,9 @@ std::vector<Set> StatedSets(const Stated& s) {
 }
 
 // The written sets: the map's pairs over records 1205 and 1206 turned back into operands.
-bool WrittenSets(const test::Item& g, double sbx, std::vector<Set>& sets, std::string& why) {
+bool WrittenSets(const test::Item& g, double sbx, std::vector<Set>& sets, Stems& hh, Stems& vh, std::string& why) {
     const int top = g.i16(tag::Top).value_or(0), off = g.i16(tag::TopOffset).value_or(0);
     const int left = g.i16(tag::Left).value_or(0);
-    Stems hh, vh;
     if (const test::Record* r = g.find(tag::HHints))
         for (const Hint& h : test::HintsOf(r->payload)) hh.push_back({top - off - h.pos - h.width, h.width});
     if (const test::Record* r = g.find(tag::VHints))
@@ -300,14 +300,17 @@ TEST(InlineHintSetsUrw, EveryGlyphsHintMapIsTheSetsItsCharstringStates) {
         test::Disassembly d;
         std::string error;
         ASSERT_TRUE(test::Disassemble(font, d, &error, ft->glyphCount())) << error;
-        for (bool paste : {false, true}) {
+        // Read with subroutines kept and pasted; Ignore keeps every stem in one set.
+        for (const auto& [paste, mode] : {std::pair{false, HintMode::Read}, std::pair{true, HintMode::Read},
+                                          std::pair{false, HintMode::Ignore}}) {
+            const bool ignore = mode == HintMode::Ignore;
             auto run = test::RunImport(font, [&](ImportOptions& o) {
                 o.set(opt::PasteSubrs, paste);
-                o.setHintMode(HintMode::Read);
+                o.setHintMode(mode);
             });
             ASSERT_EQ(run->result, 0) << font << ": " << run->why();
             for (const test::Item& g : test::Glyphs(run->file)) {
-                const std::string where = font + " " + g.name + (paste ? " (pasted)" : " (kept)");
+                const std::string where = font + " " + g.name + (ignore ? " (ignored)" : paste ? " (pasted)" : " (kept)");
                 auto code = d.glyphs.find(g.name);
                 if (code == d.glyphs.end()) {
                     t.fail(where + ": not in the disassembly");
@@ -321,21 +324,23 @@ TEST(InlineHintSetsUrw, EveryGlyphsHintMapIsTheSetsItsCharstringStates) {
                     continue;
                 }
                 ++t.glyphs;
-                if (s.replacements > 0) ++t.withSubr3;
-                const std::vector<Set> want = Effective(StatedSets(s));
+                if (s.replacements > 0 && !ignore) ++t.withSubr3;
+                const std::vector<Set> want = Effective(ignore ? std::vector<Set>{{0, s.h, s.v}} : StatedSets(s));
                 std::vector<Set> got;
+                Stems hh, vh;
                 std::string why;
-                if (!WrittenSets(g, s.sbx, got, why)) {
+                if (!WrittenSets(g, s.sbx, got, hh, vh, why)) {
                     t.fail(where + ": " + why);
                     continue;
                 }
-                // The hint records hold every stem, each once.
-                Stems hh, vh;
-                for (const Set& x : got) {
-                    hh.insert(hh.end(), x.h.begin(), x.h.end());
-                    vh.insert(vh.end(), x.v.begin(), x.v.end());
+                // The hint records hold every stem the charstring states, each once.
+                if (hh.size() != Sorted(hh).size() || vh.size() != Sorted(vh).size() || Sorted(hh) != Sorted(s.h) ||
+                    Sorted(vh) != Sorted(s.v)) {
+                    t.fail(where + ": hint records\n  1205" + Show(hh) + "\n  stems" + Show(Sorted(s.h)) + "\n  1206" +
+                           Show(vh) + "\n  stems" + Show(Sorted(s.v)));
+                    continue;
                 }
-                if (s.replacements == 0 && g.find(tag::HintMap)) t.fail(where + ": a hint map without replacements");
+                if ((s.replacements == 0 || ignore) && g.find(tag::HintMap)) t.fail(where + ": a hint map");
                 got = Effective(got);
                 bool same = got.size() == want.size();
                 for (std::size_t i = 0; same && i < got.size(); ++i)

@@ -28,7 +28,7 @@ public:
     void focusRect(Rect) override {}
     void roundRect(Rect, int, Rgb, Rgb) override {}
     void drawPicture(const Picture&, Rect, Point, bool) override {}
-    void setFont(const FontSpec& f) override { font_ = f; }
+    void setFont(const TextFont& f) override { font_ = f; }
     int textWidth(std::string_view t) override {
         if (t == " ") return 4;
         int per = font_.pixelHeight == 14 ? 9 : font_.bold ? 7 : 6;
@@ -42,7 +42,7 @@ public:
     void popClip() override {}
 
 private:
-    FontSpec font_;
+    TextFont font_;
 };
 
 struct Placed {
