@@ -221,24 +221,28 @@ void MarkConnections(std::vector<OutlinePoint>& points, int count) {
     auto X = [&](int i) { return static_cast<std::int64_t>(points[i].x); };
     auto Y = [&](int i) { return static_cast<std::int64_t>(points[i].y); };
     for (int i = 2; i < count; ++i) {
-        // 64-bit products: the same result as 32-bit ones wherever those do not overflow.
-        const std::int64_t cross =
-            std::llabs((Y(i + 1) - Y(i)) * (X(i) - X(i - 1)) - (Y(i) - Y(i - 1)) * (X(i + 1) - X(i)));
-        const bool smooth = cross < 40;
         const std::uint8_t ti = points[i].type;
         const std::uint8_t tprev = points[i - 1].type;
         const std::uint8_t tnext = points[i + 1].type;
         const std::uint8_t tafter = i + 3 <= count ? points[i + 3].type : 0xFF;
-        if (i > 2 && i <= count - 3 && ti == pt::CurveEnd && tafter == pt::CurveEnd && smooth) {
+        const int prevKind = tprev & 0xF0;
+        // Which of the three joins the types allow; the turn is measured only for those.
+        const bool curveCurve = i > 2 && i <= count - 3 && ti == pt::CurveEnd && tafter == pt::CurveEnd;
+        const bool lineCurve = i <= count - 3 && ti == pt::Line && tafter == pt::CurveEnd;
+        const bool curveLine = i > 3 && (prevKind == 0 || prevKind == 16 || prevKind == 64) && ti == pt::CurveEnd &&
+                               tnext == pt::Line;
+        if (!curveCurve && !lineCurve && !curveLine) continue;
+        // 64-bit products: the same result as 32-bit ones wherever those do not overflow.
+        const std::int64_t cross =
+            std::llabs((Y(i + 1) - Y(i)) * (X(i) - X(i - 1)) - (Y(i) - Y(i - 1)) * (X(i + 1) - X(i)));
+        if (cross >= 40) continue;   // not smooth
+        if (curveCurve) {
             const bool axis = (X(i - 1) == X(i) && X(i) == X(i + 1)) || (Y(i - 1) == Y(i) && Y(i) == Y(i + 1));
             const std::uint8_t bit = axis ? pt::SmoothAxis : pt::Smooth;
             for (int k = i - 2; k <= i; ++k) points[k].type = static_cast<std::uint8_t>(points[k].type | bit);
         }
-        if (i > 1 && i <= count - 3 && ti == pt::Line && tafter == pt::CurveEnd && smooth)
-            points[i].type = static_cast<std::uint8_t>(points[i].type | pt::Smooth);
-        const int prevKind = tprev & 0xF0;
-        if (i > 3 && i <= count - 1 && (prevKind == 0 || prevKind == 16 || prevKind == 64) && ti == pt::CurveEnd &&
-            tnext == pt::Line && smooth)
+        if (lineCurve) points[i].type = static_cast<std::uint8_t>(points[i].type | pt::Smooth);
+        if (curveLine)
             for (int k = i - 2; k <= i; ++k) points[k].type = static_cast<std::uint8_t>(points[k].type | pt::Smooth);
     }
 }

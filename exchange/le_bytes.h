@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "charstring/outline.h"
 
@@ -12,8 +12,11 @@ namespace wxr {
 
 class LeBytes {
 public:
+    LeBytes() = default;
+    LeBytes(const LeBytes&) = delete;
+    LeBytes& operator=(const LeBytes&) = delete;
     void reserve(std::size_t n) {
-        if (b_.size() < n) b_.resize(n);
+        if (n > cap_) regrow(n);
     }
     void u16(std::uint16_t v) {
         std::uint8_t* p = grow(2);
@@ -36,19 +39,29 @@ public:
         p[3] = static_cast<std::uint8_t>(y >> 8);
         p[4] = o.type;
     }
-    const std::uint8_t* data() const { return b_.data(); }
+    const std::uint8_t* data() const { return p_; }
     std::size_t size() const { return used_; }
 
 private:
-    // n more bytes at the end. The storage at least doubles when it is outgrown, so
-    // appending stays linear, and a write within it is only a bounds check.
+    // n more bytes at the end. Payloads of most records fit the inline room; a larger one
+    // moves to the heap, whose room at least doubles, so appending stays linear.
     std::uint8_t* grow(std::size_t n) {
         const std::size_t at = used_;
-        if (b_.size() < at + n) b_.resize(std::max<std::size_t>(64, 2 * (at + n)));
+        if (at + n > cap_) regrow(std::max<std::size_t>(2 * cap_, at + n));
         used_ = at + n;
-        return b_.data() + at;
+        return p_ + at;
     }
-    std::vector<std::uint8_t> b_;   // bytes past used_ are spare room
+    void regrow(std::size_t cap) {
+        std::unique_ptr<std::uint8_t[]> bigger(new std::uint8_t[cap]);
+        if (used_ > 0) std::memcpy(bigger.get(), p_, used_);
+        heap_ = std::move(bigger);
+        p_ = heap_.get();
+        cap_ = cap;
+    }
+    std::uint8_t inline_[1024];
+    std::unique_ptr<std::uint8_t[]> heap_;
+    std::uint8_t* p_ = inline_;
+    std::size_t cap_ = sizeof inline_;
     std::size_t used_ = 0;
 };
 

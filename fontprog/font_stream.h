@@ -76,6 +76,14 @@ inline std::uint8_t NextByte(ImportJob& job, FontStream& s) {
     return GetByte(job);
 }
 
+// StreamDone (below) for the byte NextByte takes next; inside a binary eexec run only the
+// stream's status and the font program's end can stop it.
+bool StreamDone(const ImportJob& job);
+inline bool NextByteDone(const ImportJob& job, const FontStream& s) {
+    if (InCipherRun(s)) return s.status != 0 || s.position >= s.end || (s.isPfb && s.filePos >= s.dataEnd);
+    return StreamDone(job);
+}
+
 // n bytes exactly as n calls of GetByte would give them; returns how many were stored.
 std::size_t GetBytes(ImportJob& job, std::uint8_t* dst, std::size_t n);
 void StartEexec(ImportJob& job);

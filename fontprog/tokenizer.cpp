@@ -1,6 +1,7 @@
 // PostScript-like tokens over the FontStream.
 #include "fontprog/tokenizer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -218,9 +219,46 @@ std::string_view ReadToken(ImportJob& job) {
 
     // Characters of a word or name, up to a byte of 32 or less or a delimiter (pushed
     // back). At the end of the data the token simply ends.
+    // A byte of a word: false when it ends the word (taken; a delimiter is pushed back).
+    auto take = [&](std::uint8_t d) {
+        if (d <= 32) return false;
+        if (kDelim.v[d]) {
+            t.pushed = static_cast<char>(d);
+            return false;
+        }
+        t.token.push(static_cast<char>(d));
+        return true;
+    };
     auto collect = [&]() {
         for (;;) {
-            if (s.filePos >= s.plainEnd && StreamDone(job)) return;
+            // Runs of plain bytes and of binary eexec bytes are taken in one loop each,
+            // without the checks every other byte goes through (none of them can fail).
+            const bool clean = job.ErrorCode <= 0;
+            if (clean && s.filePos < s.plainEnd) {
+                while (s.filePos < s.plainEnd) {
+                    s.position++;
+                    if (!take(s.file[s.filePos++])) return;
+                }
+                continue;
+            }
+            if (clean && InCipherRun(s)) {
+                if (NextByteDone(job, s)) return;
+                std::size_t runEnd = s.isPfb ? std::min(s.segEnd, s.dataEnd) : s.file.size();
+                runEnd = std::min<std::size_t>(runEnd, s.filePos + static_cast<std::size_t>(s.end - s.position));
+                std::uint16_t r = s.r;
+                bool more = true;
+                while (more && s.filePos < runEnd) {
+                    const std::uint8_t e = s.file[s.filePos++];
+                    s.position++;
+                    const auto d = static_cast<std::uint8_t>(e ^ (r >> 8));
+                    r = static_cast<std::uint16_t>((std::uint32_t{e} + r) * 52845u + 22719u);
+                    more = take(d);
+                }
+                s.r = r;
+                if (!more) return;
+                continue;   // the run is over: the next byte takes the general path
+            }
+            if (s.filePos >= s.plainEnd && NextByteDone(job, s)) return;
             std::uint8_t d = NextByte(job, s);
             if (job.ErrorCode > 0) return;
             if (d <= 32) return;
@@ -246,7 +284,7 @@ std::string_view ReadToken(ImportJob& job) {
         t.tokenClass = tc::Comment;
         t.token.push('%');
         for (;;) {
-            if (s.filePos >= s.plainEnd && StreamDone(job)) break;
+            if (s.filePos >= s.plainEnd && NextByteDone(job, s)) break;
             std::uint8_t d = NextByte(job, s);
             if (job.ErrorCode > 0) break;
             if (d == '\r' || d == '\n' || d == 0) break;

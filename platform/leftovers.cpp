@@ -1,8 +1,12 @@
-// The held list: one line per thing held ("window 123", "block 456", "file /tmp/ZEZ..."),
-// replaced whole on every change (temporary file and rename), removed when empty.
+// The held list: one line per thing taken ("window 123", "block 456", "file /tmp/ZEZ...")
+// and one per thing given back (the same line after a "-"), each appended with a single
+// write, so that the list is whole at any moment the program dies; removed when empty.
+// Appending, instead of replacing the file on every change, spares the file system the
+// flush it makes when a file is replaced by a rename.
 #include "platform/leftovers.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +26,8 @@ namespace {
 struct HeldList {
     bool on = false;
     std::vector<std::string> lines;
+    int fd = -1;   // the open list file, while lines is not empty
+    pid_t pid = 0; // whose list fd is (a forked child starts its own)
 };
 
 HeldList& Held() {
@@ -40,22 +46,45 @@ const char* KindName(HeldKind k) {
 
 std::string ListPath(const std::string& dir, pid_t pid) { return dir + "/held-" + std::to_string(pid); }
 
-void Store() {
+// Appends one line to the list file (made afresh when the list starts), or removes the
+// file once nothing is held any more.
+void Store(const std::string& line) {
+    HeldList& h = Held();
     std::string dir = RuntimeDirectory();
     if (dir.empty()) return;
-    std::string path = ListPath(dir, ::getpid());
-    if (Held().lines.empty()) {
+    const pid_t self = ::getpid();
+    std::string path = ListPath(dir, self);
+    // A forked child starts its own list; a list file removed meanwhile is made again.
+    struct stat st {};
+    if (h.fd >= 0 && (h.pid != self || ::fstat(h.fd, &st) != 0 || st.st_nlink == 0)) {
+        ::close(h.fd);
+        h.fd = -1;
+    }
+    if (h.lines.empty()) {
+        if (h.fd >= 0) ::close(h.fd);
+        h.fd = -1;
         ::unlink(path.c_str());
         return;
     }
-    std::string text;
-    for (const auto& l : Held().lines) text += l + "\n";
-    std::string tmp = path + ".new";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ::close(fd);
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) ::unlink(tmp.c_str());
+    if (h.fd < 0) {
+        // A list of an earlier program of the same number is not ours: it starts over.
+        h.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (h.fd < 0) return;
+        h.pid = self;
+        // Everything held so far, when the file could not be made before.
+        std::string text;
+        for (const auto& l : h.lines) text += l + "\n";
+        if (::write(h.fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+            ::close(h.fd);
+            h.fd = -1;
+        }
+        return;
+    }
+    const std::string text = line + "\n";
+    if (::write(h.fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        ::close(h.fd);
+        h.fd = -1;
+    }
 }
 
 }  // namespace
@@ -65,16 +94,17 @@ void KeepHeldList() { Held().on = true; }
 void NoteHeld(HeldKind kind, std::string_view name) {
     if (!Held().on) return;
     Held().lines.push_back(std::string(KindName(kind)) + " " + std::string(name));
-    Store();
+    Store(Held().lines.back());
 }
 
 void ForgetHeld(HeldKind kind, std::string_view name) {
     if (!Held().on) return;
     auto& lines = Held().lines;
-    auto it = std::find(lines.begin(), lines.end(), std::string(KindName(kind)) + " " + std::string(name));
+    const std::string line = std::string(KindName(kind)) + " " + std::string(name);
+    auto it = std::find(lines.begin(), lines.end(), line);
     if (it == lines.end()) return;
     lines.erase(it);
-    Store();
+    Store("-" + line);
 }
 
 int RemoveLeftoversOf(pid_t pid, const std::function<bool(const std::string& path)>& isRemovable) {
@@ -82,8 +112,18 @@ int RemoveLeftoversOf(pid_t pid, const std::function<bool(const std::string& pat
     if (dir.empty() || pid <= 0) return 0;
     std::string path = ListPath(dir, pid);
     std::ifstream in(path);
-    int removed = 0;
+    // What is still held: every line taken and not given back by a later "-" line.
+    std::vector<std::string> held;
     for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] != '-') {
+            held.push_back(line);
+            continue;
+        }
+        auto it = std::find(held.begin(), held.end(), std::string_view(line).substr(1));
+        if (it != held.end()) held.erase(it);
+    }
+    int removed = 0;
+    for (const std::string& line : held) {
         auto blank = line.find(' ');
         if (blank == std::string::npos) continue;
         std::string kind = line.substr(0, blank), name = line.substr(blank + 1);
