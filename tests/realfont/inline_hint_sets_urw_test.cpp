@@ -304,9 +304,11 @@ TEST(InlineHintSetsUrw, EveryGlyphsHintMapIsTheSetsItsCharstringStates) {
         for (const auto& [paste, mode] : {std::pair{false, HintMode::Read}, std::pair{true, HintMode::Read},
                                           std::pair{false, HintMode::Ignore}}) {
             const bool ignore = mode == HintMode::Ignore;
+            const bool pasted = paste;  // a lambda may not take a structured binding under clang 14
+            const HintMode hints = mode;
             auto run = test::RunImport(font, [&](ImportOptions& o) {
-                o.set(opt::PasteSubrs, paste);
-                o.setHintMode(mode);
+                o.set(opt::PasteSubrs, pasted);
+                o.setHintMode(hints);
             });
             ASSERT_EQ(run->result, 0) << font << ": " << run->why();
             for (const test::Item& g : test::Glyphs(run->file)) {

@@ -194,6 +194,7 @@ std::vector<test::HintSet> ExpectedSets(const test::GlyphProgram& p, bool paste)
     test::HintSet first = p.sets.front();
     if (!paste)
         for (const test::HintSet& s : p.sets) {
+            if (s.throughEmptySubr3) continue;   // its stems are its own set
             first.h = Joined(first.h, s.lateH);
             first.v = Joined(first.v, s.lateV);
         }
@@ -236,7 +237,7 @@ bool PointAt(const test::Item& g, const std::map<int, test::kept::WrittenSubr>& 
 
 struct Tally {
     long imports = 0, glyphs = 0, withMaps = 0, sets = 0, points = 0, composites = 0, compositeMaps = 0;
-    long lateStems = 0, failures = 0, pendingSubr3 = 0, keptInSubroutines = 0;
+    long lateStems = 0, failures = 0, inlineSets = 0, keptInSubroutines = 0;
     std::vector<std::string> shown;
     void fail(const std::string& what) {
         if (failures++ < 12 || std::getenv("WXR_SHOW_ALL")) shown.push_back(what);
@@ -268,7 +269,7 @@ bool Components(const test::FtFont& ft, const std::string& name, std::string& ba
 }
 
 void CheckGlyph(const std::string& where, const test::Item& g, const test::GlyphProgram& p, const Outcome& o, bool paste,
-                HintMode mode, Tally& t, bool pendingToo = false) {
+                HintMode mode, Tally& t) {
     ++t.glyphs;
     const Stems hh = HStems(g);
     Stems vh;
@@ -290,11 +291,7 @@ void CheckGlyph(const std::string& where, const test::Item& g, const test::Glyph
         return;
     }
     const bool mapWanted = mode == HintMode::Read && p.replacements > 0;
-    if (mode == HintMode::Read && p.replacementsThroughSubr3 > 0 && !pendingToo) {
-        // Read: checked by ReplacementThroughTheEmptySubroutine3StartsASetOfTheStemsAfterIt.
-        ++t.pendingSubr3;
-        return;
-    }
+    if (p.replacementsThroughSubr3 > 0) ++t.inlineSets;
     if (mode == HintMode::Read && !paste && p.replacementsInSubroutines > 0) {
         // Kept, a replacement inside a called subroutine stays in that subroutine's records
         // as a call of its hint subroutine; the glyph's own map only has to name its hints.
@@ -450,46 +447,14 @@ TEST(HintRecords, EveryGlyphsHintsAndHintMapAreItsCharstringsInEveryTreatment) {
     }
     std::printf("hint records: %ld imports, %ld glyphs, %ld of them with hint maps (%ld sets, %ld start points, %ld with "
                 "own stems after a replacement), %ld composites (%ld hint maps), %ld kept glyphs whose replacements are "
-                "inside subroutines, %ld failures\n"
-                "%ld glyphs replace hints through the empty subroutine 3 with the stems inline (their sets are "
-                "checked by the test of that form)\n",
+                "inside subroutines, %ld glyphs replacing hints through the empty subroutine 3, %ld failures\n",
                 t.imports, t.glyphs, t.withMaps, t.sets, t.points, t.lateStems, t.composites, t.compositeMaps,
-                t.keptInSubroutines, t.failures, t.pendingSubr3);
+                t.keptInSubroutines, t.inlineSets, t.failures);
     for (const std::string& s : t.shown) ADD_FAILURE() << s;
     EXPECT_EQ(t.failures, 0);
     EXPECT_GT(t.withMaps, 1000);
     EXPECT_GT(t.points, 1000);
     EXPECT_GT(t.composites, 600);
-}
-
-// URW fonts replace hints by calling the empty standard subroutine 3 through their subroutine 4
-// ("3 1 3 callothersubr pop callsubr") and state the new stems inline after the call: each such
-// replacement starts a set of exactly the stems stated after it.
-TEST(HintRecords, ReplacementThroughTheEmptySubroutine3StartsASetOfTheStemsAfterIt) {
-    const auto urw = test::UrwFonts();
-    WXR_NEED_FONTS(urw, "fonts-urw-base35");
-    Tally t;
-    long glyphs = 0;
-    for (const std::string& font : urw) {
-        auto ft = test::FtFont::Open(font);
-        ASSERT_TRUE(ft) << font;
-        test::Disassembly d;
-        std::string error;
-        ASSERT_TRUE(test::Disassemble(font, d, &error, ft->glyphCount())) << error;
-        for (bool paste : {false, true}) {
-            auto o = Import(font, paste, HintMode::Read, false);
-            ASSERT_EQ(o->result, 0) << o->why;
-            for (const test::Item& g : o->glyphs) {
-                const test::GlyphProgram p = test::RunGlyph(d, g.name);
-                if (!p.ok || p.seac || p.replacementsThroughSubr3 == 0) continue;
-                ++glyphs;
-                CheckGlyph(font + " " + g.name + (paste ? " (pasted)" : " (kept)"), g, p, *o, paste, HintMode::Read, t, true);
-            }
-        }
-    }
-    for (const std::string& s : t.shown) ADD_FAILURE() << s;
-    EXPECT_EQ(t.failures, 0) << "of " << glyphs << " glyphs";
-    EXPECT_GT(glyphs, 1000);
 }
 
 // With Connections on, the joins of two curves whose tangents line up are marked on the first

@@ -322,7 +322,8 @@ private:
             s.throughEmptySubr3 = true;
             ++g_.replacementsThroughSubr3;
         }
-        if (inSubroutine) ++g_.replacementsInSubroutines;
+        // Through subroutine 3 the stems follow the call: the set is the caller's wherever it is made.
+        if (inSubroutine && !s.throughEmptySubr3) ++g_.replacementsInSubroutines;
         s.opsBefore = nonMoveOps_;
         g_.sets.push_back(s);
         afterCandidate_.push_back(static_cast<int>(g_.sets.size()) - 1);
