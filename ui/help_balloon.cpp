@@ -23,7 +23,7 @@ std::unique_ptr<HelpBalloon>& Current() {
 
 struct Layouter {
     Layouter(int w, DrawContext& d) : width(w), dc(d) {
-        dc.setFont(BalloonFontSpec(BalloonFont::Normal));
+        dc.setFont(BalloonTextFont(BalloonFont::Normal));
         s = dc.textWidth(" ");
         m = dc.capitalHeight();
         t = std::max(1, 5 * s);
@@ -35,7 +35,7 @@ struct Layouter {
         wordsOnLine = 0;
     }
     void place(std::string_view word) {
-        dc.setFont(BalloonFontSpec(font));
+        dc.setFont(BalloonTextFont(font));
         int w = dc.textWidth(word), h = dc.lineHeight();
         lineHeight = std::max(lineHeight, h);
         if (x + w > width && wordsOnLine > 0) {
@@ -98,7 +98,7 @@ struct Layouter {
 
 }  // namespace
 
-TextFont BalloonFontSpec(BalloonFont f) {
+TextFont BalloonTextFont(BalloonFont f) {
     TextFont s;
     s.face = "MS Sans Serif";
     s.pixelHeight = f == BalloonFont::Large ? 14 : 10;
@@ -196,7 +196,7 @@ void HelpBalloon::paint(Popup&, DrawContext& dc) {
     for (const BalloonWord& word : layout.words) {
         if (word.y > area) break;
         if (word.text.empty()) continue;
-        dc.setFont(BalloonFontSpec(word.font));
+        dc.setFont(BalloonTextFont(word.font));
         dc.drawText(9 + word.x, 9 + word.y, word.text, kBlack);
     }
 }

@@ -19,7 +19,7 @@ class DialogBase;
 using HelpTextSource = std::function<std::string(int)>;
 
 enum class BalloonFont { Normal, Bold, Large, Italic };
-screen::TextFont BalloonFontSpec(BalloonFont f);
+screen::TextFont BalloonTextFont(BalloonFont f);
 
 struct BalloonWord {
     std::string text;
