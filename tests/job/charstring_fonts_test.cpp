@@ -10,18 +10,14 @@
 #include "support/exchange_records.h"
 #include "support/fonts.h"
 #include "support/import_runner.h"
+#include "support/standard_subrs.h"
 
 namespace wxr {
 namespace {
 
 using namespace test::kept;
 
-constexpr const char* kStandardSubrs =
-    "@subr 0\n3 0 callothersubr pop pop setcurrentpoint return\n"
-    "@subr 1\n0 1 callothersubr return\n"
-    "@subr 2\n0 2 callothersubr return\n"
-    "@subr 3\nreturn\n"
-    "@subr 4\n1 3 callothersubr pop callsubr return\n";
+using test::kStandardSubrs;
 // Subroutines 0 to 2 that differ from the standard bytes (a dotsection in front).
 constexpr const char* kOddSubrs =
     "@subr 0\ndotsection 3 0 callothersubr pop pop setcurrentpoint return\n"

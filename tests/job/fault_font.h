@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/standard_subrs.h"
+
 namespace wxr::test {
 
 inline std::string FaultFontSource(const std::string& subrs, const std::string& glyphA, int subrCount = 8) {
@@ -21,11 +23,7 @@ inline std::string FaultFontSource(const std::string& subrs, const std::string& 
            "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n"
            "/password 5839 def\n/MinFeature{16 16}def\n/lenIV 4 def\n"
            "/Subrs " + std::to_string(subrCount) + " array\n"
-           "@subr 0\n3 0 callothersubr pop pop setcurrentpoint return\n"
-           "@subr 1\n0 1 callothersubr return\n"
-           "@subr 2\n0 2 callothersubr return\n"
-           "@subr 3\nreturn\n"
-           "@subr 4\n1 3 callothersubr pop callsubr return\n" +
+           + kStandardSubrs +
            subrs +
            "@text\nND\n2 index /CharStrings 2 dict dup begin\n"
            "@glyph .notdef\n0 0 hsbw endchar\n"

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "support/standard_subrs.h"
 #include "realfont/outline_kept_expand.h"
 #include "support/fonts.h"
 #include "support/import_runner.h"
@@ -35,10 +36,7 @@ std::string Font(const std::string& subrs, const std::string& glyphs, int subrCo
            "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n"
            "/password 5839 def\n/MinFeature{16 16}def\n/lenIV 4 def\n"
            "/Subrs " + std::to_string(subrCount) + " array\n"
-           "@subr 0\n3 0 callothersubr pop pop setcurrentpoint return\n"
-           "@subr 1\n0 1 callothersubr return\n"
-           "@subr 2\n0 2 callothersubr return\n"
-           "@subr 3\nreturn\n" +
+           + test::kFlexAndReplacementSubrs +
            subrs +
            "@text\nND\n2 index /CharStrings 4 dict dup begin\n"
            "@glyph .notdef\n0 0 hsbw endchar\n" +
