@@ -52,9 +52,15 @@ public:
 
     // Merges the hints of b and, recursively, of the subroutines b calls (last call first)
     // into a's stored arrays.
+    // One mark table serves every merge: a merge takes a fresh stamp instead of clearing
+    // a table as long as the whole Subrs array.
     void MergeHintsOf(SubrEntry& a, int b) {
-        std::vector<std::uint8_t> seen(job_.subrs.size(), 0);
-        MergeHintsRec(a, b, seen);
+        if (mergeSeen_.size() != job_.subrs.size()) mergeSeen_.assign(job_.subrs.size(), 0);
+        if (++mergeStamp_ == 0) {
+            std::fill(mergeSeen_.begin(), mergeSeen_.end(), 0u);
+            mergeStamp_ = 1;
+        }
+        MergeHintsRec(a, b);
     }
 
     // Step 1: a subroutine whose outline is only calls of subroutines that draw nothing
@@ -141,10 +147,10 @@ public:
     bool Run();
 
 private:
-    void MergeHintsRec(SubrEntry& a, int b, std::vector<std::uint8_t>& seen) {
+    void MergeHintsRec(SubrEntry& a, int b) {
         SubrEntry* eb = At(b);
-        if (!eb || seen[static_cast<std::size_t>(b)]) return;
-        seen[static_cast<std::size_t>(b)] = 1;
+        if (!eb || mergeSeen_[static_cast<std::size_t>(b)] == mergeStamp_) return;
+        mergeSeen_[static_cast<std::size_t>(b)] = mergeStamp_;
         if (&a != eb) {
             for (const Hint& h : eb->vhints) MergeHint(a.vhints, h);
             for (const Hint& h : eb->hhints) MergeHint(a.hhints, h);
@@ -153,7 +159,7 @@ private:
         }
         for (int i = eb->callCount - 1; i >= 0; --i) {
             const std::int32_t c = SubrCallAt(job_, static_cast<std::size_t>(eb->firstCall) + static_cast<std::size_t>(i));
-            if (c >= 0) MergeHintsRec(a, c, seen);
+            if (c >= 0) MergeHintsRec(a, c);
         }
     }
 
@@ -162,6 +168,8 @@ private:
     ImportJob& job_;
     int last_;
     std::vector<std::uint8_t> state_;  // 0 not visited, 1 on the current path, 2 finished
+    std::vector<std::uint32_t> mergeSeen_;  // subroutines reached by the current hint merge
+    std::uint32_t mergeStamp_ = 0;
 };
 
 bool Analysis::Run() {

@@ -243,6 +243,7 @@ void DecryptCharstring(std::uint8_t* bytes, std::size_t n) {
 }
 
 bool ReadSubrs(ImportJob& job) {
+    if (job.SubrsRead) return SkipSubrs(job);
     job.cs.glyphMode = false;
     if (!job.HeaderWritten) WriteHeaderGroups(job);
     if (job.failed()) return false;
@@ -306,6 +307,22 @@ bool ReadSubrs(ImportJob& job) {
     if (!AnalyzeSubrs(job)) return false;
     job.SubrsRead = true;
     if (!IsStandardEncodingFont(job)) WriteSubrGroup(job);
+    return !job.failed();
+}
+
+// A further Subrs array in the same font program: the first one is the one converted and
+// written, so the later ones are passed over entry by entry. Converting each again would
+// cost the declared size every time, which a small crafted font can repeat many times.
+bool SkipSubrs(ImportJob& job) {
+    const std::int32_t declared = TokenIsNumber(job) ? job.tok.intValue : 0;
+    for (std::int32_t j = 0; j < declared && !job.failed(); ++j) {
+        if (!ReadSubrEntryImpl(job, nullptr, false)) return false;
+        if (job.ErrorCode == err::EndOfList) {
+            job.ErrorCode = 0;
+            break;
+        }
+        if (PollProgress(job)) return false;
+    }
     return !job.failed();
 }
 

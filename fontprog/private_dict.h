@@ -11,6 +11,7 @@ struct ImportJob;
 
 bool ReadPrivateDict(ImportJob& job);
 bool ReadSubrs(ImportJob& job);
+bool SkipSubrs(ImportJob& job);
 bool ReadCharStrings(ImportJob& job);
 // A "FontDirectory" word after the Subrs: the second Subrs array is read and dropped.
 void CheckSecondSubrs(ImportJob& job);
