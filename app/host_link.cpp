@@ -96,7 +96,7 @@ void HostLink::runJob(std::string_view jobText) {
     FixedText<255> text;
     std::string zeroTerminated(jobText);
     PCHARSTR(text, zeroTerminated.c_str());
-    RunImportJob(job_, text.view());
+    RunImportJob(job_, text.view(), wrap_);
     answerHost();
     busy_ = false;
 }
@@ -121,7 +121,7 @@ void HostLink::runFileDialogPath(std::string_view lastDirectory) {
         busy_ = true;
         FixedText<255> text;
         PCHARSTR(text, request.name.c_str());
-        RunImportJob(job_, text.view());
+        RunImportJob(job_, text.view(), wrap_);
         busy_ = false;
     }
     answerHost();

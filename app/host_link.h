@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <sys/types.h>
 
 #include "app/import_options.h"
+#include "pipeline/import_pipeline.h"
 #include "platform/window.h"
 
 namespace wxr {
@@ -52,7 +54,9 @@ bool ApplyOptionSetting(ImportOptions& options, std::string_view keyValue, std::
 // The filter's side of the link for its whole run.
 class HostLink {
 public:
-    HostLink(ImportJob& job, Hwnd hostWindow) : job_(job), host_(hostWindow) {}
+    // wrap (when given) wraps the outline builders of every import (see RunImportJob).
+    HostLink(ImportJob& job, Hwnd hostWindow, BuilderWrap wrap = {})
+        : job_(job), host_(hostWindow), wrap_(std::move(wrap)) {}
     ~HostLink();
     HostLink(const HostLink&) = delete;
     HostLink& operator=(const HostLink&) = delete;
@@ -82,6 +86,7 @@ private:
 
     ImportJob& job_;
     Hwnd host_ = 0;
+    BuilderWrap wrap_;
     pid_t hostPid_ = 0;  // the program that owns host_ at the start: only it is answered
     Hwnd self_ = 0;
     bool quit_ = false;

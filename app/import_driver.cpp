@@ -13,9 +13,8 @@
 #include "app/job_tables.h"
 #include "app/preferences.h"
 #include "exchange/exchange_writer.h"
-#include "exchange/records.h"
-#include "fontprog/font_dict.h"
 #include "metrics/readers.h"
+#include "pipeline/import_pipeline.h"
 #include "platform/files.h"
 #include "platform/global_memory.h"
 #include "platform/profile.h"
@@ -121,8 +120,8 @@ void InfStep(ImportJob& job, const std::string& path) {
 // Glyphs past the slots are left out, the rest is delivered: the user is told how many.
 void ReportGlyphsLeftOut(ImportJob& job) {
     if (job.glyphsLeftOut <= 0) return;
-    const std::string text = std::to_string(job.glyphsLeftOut) + " glyphs left out: the font has more glyphs than the " +
-                             std::to_string(job.maxGlyphs) + " glyph slots hold (MaxGlyphs)";
+    const std::string text = std::to_string(job.glyphsLeftOut) + std::string(LoadString(str::GlyphsLeftOut)) +
+                             std::to_string(job.maxGlyphs) + std::string(LoadString(str::GlyphsLeftOutSlots));
     if (job.options != nullptr && job.options->tokenTrace()) {
         std::printf("%s\n", text.c_str());
         std::fflush(stdout);
@@ -144,7 +143,7 @@ std::string LastDirectoryFor(std::string_view fontPath) {
     return value;
 }
 
-void ImportFont(ImportJob& job, std::string_view path) {
+void ImportFont(ImportJob& job, std::string_view path, const BuilderWrap& wrap) {
     job.Succeeded = false;
     job.WorkPath = std::string(path);
     job.SourcePath = job.WorkPath;
@@ -175,14 +174,13 @@ void ImportFont(ImportJob& job, std::string_view path) {
 
     job.stream.DecodingOn = true;
     job.Succeeded = true;
-    if (!ReadFontProgram(job, job.SourcePath)) job.Succeeded = false;
-
-    WriteKernPairs(job);
-    WriteTrackKerning(job);
+    ImportPipeline pipeline(job, wrap);
+    if (!pipeline.ReadFont(job.SourcePath)) job.Succeeded = false;
+    pipeline.WriteKerning();
     FinishExchangeFile(job);
 }
 
-std::int16_t RunImportJob(ImportJob& job, std::string_view jobText) {
+std::int16_t RunImportJob(ImportJob& job, std::string_view jobText, const BuilderWrap& wrap) {
     // The preferences are read from the file once per job, however often a stage asks.
     const Profile::Snapshot preferences(job.profile);
     std::string text(jobText.substr(0, 255));
@@ -220,7 +218,7 @@ std::int16_t RunImportJob(ImportJob& job, std::string_view jobText) {
         reachedTables = true;
 
         OpenProgressWindow(job);
-        ImportFont(job, job.WorkPath);
+        ImportFont(job, job.WorkPath, wrap);
         CloseProgressWindow(job);
         if (job.Succeeded) {
             result = 0;

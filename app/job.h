@@ -60,6 +60,14 @@ constexpr std::int16_t NotSupported = 0x7000;
 }  // namespace err
 
 constexpr int kMaxSubrs = 32767;   // Subrs entries kept: the int16 range
+// The SubrTable has this many entries past the declared count, for the numbers just past it.
+constexpr int kSubrTableSpare = 16;
+// A callsubr number up to this far past the declared count still calls (a spare entry);
+// one beyond it only drops its number.
+constexpr int kSubrCallReach = 11;
+// SubrOffsetX and SubrOffsetY: one entry for each subroutine number 1..1250; a subroutine
+// numbered beyond has no offset.
+constexpr int kSubrOffsetCount = 1250;
 constexpr int kMaxPoints = 12000;
 constexpr int kMaxHints = 300;
 constexpr int kHintMapWords = 1024;
@@ -130,9 +138,6 @@ struct ImportJob {
     ProcedureWords words;
     ExchangeWriter writer;
     InterpreterState cs;
-    // Called with each finished builder right before its Write (tests look at the outline
-    // there); empty normally.
-    std::function<void(OutlineBuilder&, std::int16_t)> beforeWrite;
 
     // --- per-job tables (allocated by the driver at step 7, freed at the end) ----
     int maxGlyphs = kDefaultMaxGlyphs;               // glyph slots 1..maxGlyphs (MaxGlyphs)
@@ -149,8 +154,8 @@ struct ImportJob {
     std::array<Hint, kMaxHints + 1> vhints{};
     int hhintCount = 0;
     int vhintCount = 0;
-    std::array<std::int16_t, 1250 + 1> SubrOffsetX{};
-    std::array<std::int16_t, 1250 + 1> SubrOffsetY{};
+    std::array<std::int16_t, kSubrOffsetCount + 1> SubrOffsetX{};   // entries 1..kSubrOffsetCount
+    std::array<std::int16_t, kSubrOffsetCount + 1> SubrOffsetY{};
     std::vector<SeacRecord> seacList;                // newest at the back
     std::uint16_t outputSubrCount = 0;
 
@@ -160,7 +165,7 @@ struct ImportJob {
     std::uint16_t subrCallCount = 0;                 // positions of subrCalls in use (from 1)
     std::array<std::uint16_t, kHintMapWords> hintMap{};
     int hintMapCount = 0;
-    std::vector<SubrEntry> subrs;                    // SubrTable: SubrsCount + 16 entries
+    std::vector<SubrEntry> subrs;                    // SubrTable: SubrsCount + kSubrTableSpare entries
     mutable SubrOutputIndex subrByOutput;            // subroutines by output number, made on demand
 
     // Records the failure code and its composed text (cut at 50 characters).

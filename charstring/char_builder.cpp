@@ -18,7 +18,8 @@ int CurrentGlyphSlot(ImportJob& job) {
     return LookupGlyphSlot(job, name);
 }
 
-CharOutlineBuilder::CharOutlineBuilder(ImportJob& job) : OutlineBuilder(job) {
+CharOutlineBuilder::CharOutlineBuilder(ImportJob& job, std::int16_t index, GlyphWrite write)
+    : OutlineBuilder(job, index), write_(write) {
     job.hhintCount = 0;
     job.vhintCount = 0;
     job.hintMap.fill(0);
@@ -100,7 +101,7 @@ void CharOutlineBuilder::Seac(std::int16_t asb, std::int16_t adx, std::int16_t a
     }
 }
 
-void CharOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n) {
+Pen CharOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n, Pen pen) {
     AppendSubrCall(job_, d, n);
     SubrEntry* e = SubrAt(job_, n);
     // The subroutine replaces hints through the empty subroutine 3: the set starts at the
@@ -108,10 +109,9 @@ void CharOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n) {
     if (e && e->replacesHintsInline) OpenInlineSet();
     if (e) d.flags |= static_cast<std::uint16_t>(e->flags & (sf::HasVStem3 | sf::HasHStem3));
     if (e && !(e->flags & sf::HintSubr) && n >= 0 && n <= job_.SubrsCount) {
-        InterpreterState& cs = job_.cs;
         if ((e->flags & sf::HasWidth) && !(d.flags & sf::HasWidth)) {
             d.width = e->width;
-            cs.SidebearingX = e->sidebearing;
+            job_.cs.SidebearingX = e->sidebearing;
         }
         std::int16_t ox = 0, oy = 0;
         if (n >= 1 && n < static_cast<int>(job_.SubrOffsetX.size())) {
@@ -119,26 +119,29 @@ void CharOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n) {
             oy = job_.SubrOffsetY[n];
         }
         if (ox != 0 || oy != 0 || (e->flags & sf::LeadingMoveto)) {
-            cs.x = static_cast<std::int16_t>(cs.x + ox);
-            cs.y = static_cast<std::int16_t>(cs.y - oy);   // offsets are kept with y negated
-            AddPoint(cs.x, cs.y, pt::Move);
-            if (job_.failed()) return;
+            pen.x = static_cast<std::int16_t>(pen.x + ox);
+            pen.y = static_cast<std::int16_t>(pen.y - oy);   // offsets are kept with y negated
+            AddPoint(pen.x, pen.y, pt::Move);
+            if (job_.failed()) return pen;
         }
         if (e->flags & sf::Draws) {
             if (d.pointCount == 0) {
-                AddPoint(cs.x, cs.y, pt::Move);
-                if (job_.failed()) return;
+                AddPoint(pen.x, pen.y, pt::Move);
+                if (job_.failed()) return pen;
             }
             AddPoint(static_cast<std::int16_t>(e->outputNumber), 0, pt::Call);
-            if (job_.failed()) return;
-            cs.x = static_cast<std::int16_t>(cs.x + e->dx);
-            cs.y = static_cast<std::int16_t>(cs.y - e->dy);
-            widen(cs.x, cs.y);
+            if (job_.failed()) return pen;
+            pen.x = static_cast<std::int16_t>(pen.x + e->dx);
+            pen.y = static_cast<std::int16_t>(pen.y - e->dy);
+            widen(pen.x, pen.y);
         }
     }
     AddSubrHints(index, n);
+    return pen;
 }
 
-void CharOutlineBuilder::Write(std::int16_t index) { WriteGlyph(job_, *this, index); }
+void CharOutlineBuilder::Write(std::int16_t index) {
+    if (write_) write_(job_, *this, index);
+}
 
 }  // namespace wxr

@@ -8,9 +8,14 @@
 
 namespace wxr {
 
+// Writes the finished outline of a glyph (the records of the exchange file); the one who
+// makes the builder says where its glyphs go.
+using GlyphWrite = void (*)(ImportJob& job, OutlineBuilder& builder, std::int16_t index);
+
 class CharOutlineBuilder final : public OutlineBuilder {
 public:
-    explicit CharOutlineBuilder(ImportJob& job);
+    // index: the glyph's number among the CharStrings entries.
+    CharOutlineBuilder(ImportJob& job, std::int16_t index, GlyphWrite write);
 
     void Seac(std::int16_t asb, std::int16_t adx, std::int16_t ady, std::int16_t bchar,
               std::int16_t achar, std::int16_t index) override;
@@ -20,10 +25,11 @@ public:
     void HintReplace(std::int16_t index, std::int16_t subr) override;                  // hints.cpp
     void Closepath() override {}
     void Write(std::int16_t index) override;
-    void Callsubr(std::int16_t index, std::int16_t subr) override;
+    Pen Callsubr(std::int16_t index, std::int16_t subr, Pen pen) override;
     std::uint16_t PointCount() const override { return d.pointCount; }
 
 private:
+    GlyphWrite write_;
     void widen(std::int16_t x, std::int16_t y);
     // A replacement through the empty subroutine 3 with subroutines kept: a node of the
     // glyph's replacement list whose set gathers the stems stated after it.

@@ -1,6 +1,8 @@
 // The two outline builders share these nine operations, in this slot order.
 // Points go to the job's PointBuffer (glyphs) or SubrPointBuffer (subroutines),
 // numbered from 1; the builder keeps the counts, the box, the width and the flags.
+// The pen (the current point) is the interpreter's: a builder is told where it stands
+// and, for a subroutine call, answers where the call leaves it.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,12 @@ namespace wxr {
 struct ImportJob;
 
 enum class HintKind : std::int16_t { Horizontal = -3, Vertical = -2 };
+
+// The current point of a charstring run.
+struct Pen {
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+};
 
 struct BuilderData {
     std::int16_t width = 0;
@@ -25,8 +33,12 @@ struct BuilderData {
 
 class OutlineBuilder {
 public:
-    explicit OutlineBuilder(ImportJob& job) : job_(job) {}
+    // index: the glyph's number in the CharStrings or the subroutine's number, for the
+    // interpreter's messages and the builder's calls.
+    OutlineBuilder(ImportJob& job, std::int16_t index) : d(own_), job_(job), index_(index) {}
     virtual ~OutlineBuilder() = default;
+    OutlineBuilder(const OutlineBuilder&) = delete;
+    OutlineBuilder& operator=(const OutlineBuilder&) = delete;
 
     virtual void Seac(std::int16_t asb, std::int16_t adx, std::int16_t ady, std::int16_t bchar,
                       std::int16_t achar, std::int16_t index) = 0;
@@ -36,17 +48,27 @@ public:
     virtual void HintReplace(std::int16_t index, std::int16_t subr) = 0;
     virtual void Closepath() = 0;
     virtual void Write(std::int16_t index) = 0;
-    virtual void Callsubr(std::int16_t index, std::int16_t subr) = 0;
+    // A kept subroutine called with the pen at `pen`: returns where its outline leaves the pen.
+    virtual Pen Callsubr(std::int16_t index, std::int16_t subr, Pen pen) = 0;
     virtual std::uint16_t PointCount() const = 0;
 
-    BuilderData d;
+    std::int16_t index() const { return index_; }
     ImportJob& job() { return job_; }
 
-protected:
-    ImportJob& job_;
-};
+private:
+    BuilderData own_;
 
-// The glyph records of a finished glyph outline (the CharOutlineBuilder's Write).
-void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t index);
+public:
+    // The builder's data; a builder that wraps another shares the wrapped one's.
+    BuilderData& d;
+
+protected:
+    // For a builder that wraps `inner`: both work on one BuilderData.
+    explicit OutlineBuilder(OutlineBuilder& inner) : d(inner.d), job_(inner.job_), index_(inner.index_) {}
+    ImportJob& job_;
+
+private:
+    std::int16_t index_ = 0;
+};
 
 }  // namespace wxr

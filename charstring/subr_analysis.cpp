@@ -13,7 +13,7 @@
 
 #include "app/job.h"
 #include "charstring/geometry.h"
-#include "charstring/interpreter.h"
+#include "charstring/subr_analysis.h"
 #include "charstring/subr_builder.h"
 #include "resources/strings.h"
 #include "ui/progress.h"

@@ -14,6 +14,10 @@ SubrEntry* SubrAt(ImportJob& job, std::int32_t n) {
     return &job.subrs[static_cast<std::size_t>(n)];
 }
 
+bool CallableSubr(const ImportJob& job, std::int32_t n, const SubrEntry* e) {
+    return e != nullptr && n >= 0 && n <= job.SubrsCount + kSubrCallReach;
+}
+
 bool IsEmptySubr3(const ImportJob& job, std::int32_t n) {
     return n == 3 && job.subrs.size() > 3 && (job.subrs[3].flags & sf::StdSubr) != 0;
 }
@@ -34,7 +38,7 @@ std::int32_t SubrCallAt(const ImportJob& job, std::size_t p) {
     return static_cast<std::int16_t>(job.subrCalls[p - 1]);
 }
 
-SubrOutlineBuilder::SubrOutlineBuilder(ImportJob& job, std::int16_t subr) : OutlineBuilder(job), subr_(subr) {
+SubrOutlineBuilder::SubrOutlineBuilder(ImportJob& job, std::int16_t subr) : OutlineBuilder(job, subr), subr_(subr) {
     job.hhintCount = 0;
     job.vhintCount = 0;
 }
@@ -69,9 +73,9 @@ void SubrOutlineBuilder::Seac(std::int16_t, std::int16_t, std::int16_t, std::int
     if (job_.StrictLevel > 0) Complain(job_, false, "TF - Seac");
 }
 
-void SubrOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n) {
+Pen SubrOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n, Pen pen) {
     SubrEntry* e = SubrAt(job_, n);
-    if (!e) return;  // the interpreter only calls with numbers of the table
+    if (!e) return pen;  // the interpreter only calls with numbers of the table
     // The callee's own calls are read before this call is appended.
     bool calleeForward = false;
     for (std::uint16_t i = 0; i < e->callCount; ++i) {
@@ -85,23 +89,23 @@ void SubrOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n) {
         if (SubrEntry* self = SubrAt(job_, subr_)) self->replacesHintsInline = true;
     if (e->flags & sf::HintSubr) {
         if (e->flags & (sf::HasHHints | sf::HasVHints)) AddSubrHints(index, n);
-        return;
+        return pen;
     }
-    InterpreterState& cs = job_.cs;
     if (n < index && !calleeForward) {
         AddPoint(n, 0, pt::Call);
-        if (job_.failed()) return;
-        cs.x = static_cast<std::int16_t>(cs.x + e->dx);
-        cs.y = static_cast<std::int16_t>(cs.y - e->dy);
-        d.lastX = cs.x;
-        d.lastY = cs.y;
+        if (job_.failed()) return pen;
+        pen.x = static_cast<std::int16_t>(pen.x + e->dx);
+        pen.y = static_cast<std::int16_t>(pen.y - e->dy);
+        d.lastX = pen.x;
+        d.lastY = pen.y;
     } else {
         AddPoint(n, -1, pt::Call);
-        if (job_.failed()) return;
+        if (job_.failed()) return pen;
         e->flags |= sf::ForwardCall;
     }
-    widen(cs.x, cs.y);
+    widen(pen.x, pen.y);
     if (e->flags & (sf::HasHHints | sf::HasVHints)) AddSubrHints(index, n);
+    return pen;
 }
 
 void SubrOutlineBuilder::Write(std::int16_t n) {

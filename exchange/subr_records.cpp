@@ -18,10 +18,10 @@ namespace wxr {
 namespace {
 
 // For each output number 1..outputSubrCount, the first subroutine from 1 to the Subrs
-// count + 11 that has it, or null.
+// count + kSubrCallReach that has it, or null.
 std::vector<SubrEntry*> SubrsByOutput(ImportJob& job) {
     std::vector<SubrEntry*> first(static_cast<std::size_t>(job.outputSubrCount) + 1, nullptr);
-    const int last = std::min<int>(job.SubrsCount + 11, static_cast<int>(job.subrs.size()) - 1);
+    const int last = std::min<int>(job.SubrsCount + kSubrCallReach, static_cast<int>(job.subrs.size()) - 1);
     for (int s = 1; s <= last; ++s) {
         const int k = job.subrs[static_cast<std::size_t>(s)].outputNumber;
         if (k >= 1 && k <= job.outputSubrCount && first[static_cast<std::size_t>(k)] == nullptr)

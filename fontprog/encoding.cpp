@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/job.h"
-#include "fontprog/font_dict.h"
+#include "fontprog/keywords.h"
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
 #include "hostlib/resources.h"

@@ -6,7 +6,7 @@
 
 #include "app/font_header.h"
 #include "app/job.h"
-#include "fontprog/font_dict.h"
+#include "fontprog/header_read.h"
 #include "fontprog/quick_scanner.h"
 
 namespace wxr {

@@ -19,6 +19,7 @@
 #include "support/fonts.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/watched_builder.h"
 #include "ui/message_dialogs.h"
 #include "ui/progress_window.h"
 
@@ -60,7 +61,9 @@ protected:
             return 0;
         });
         ASSERT_NE(host, 0);
-        link = std::make_unique<HostLink>(job, host);
+        link = std::make_unique<HostLink>(job, host, test::Watch([this](OutlineBuilder&) {
+            if (onWrite) onWrite();
+        }));
         ASSERT_TRUE(link->open());
     }
     void TearDown() override {
@@ -91,6 +94,7 @@ protected:
     ImportJob job;
     Hwnd host = 0;
     std::unique_ptr<HostLink> link;
+    std::function<void()> onWrite;   // called before every builder's Write while a font is imported
     std::mutex mutex;
     std::vector<std::uint32_t> results;
     std::atomic<bool> answered{false};
@@ -125,7 +129,7 @@ TEST_F(ScreenImport, ProgressWindowIsCentredWithItsPanelsAndShowsTheFontAndMovin
     };
     std::vector<Seen> seen;
     int glyphs = 0;
-    job.beforeWrite = [&](OutlineBuilder&, std::int16_t) {
+    onWrite = [&] {
         ++glyphs;
         if (glyphs != 20 && glyphs != 300) return;
         ProgressWindow* w = progress.window();
@@ -196,7 +200,7 @@ TEST_F(ScreenImport, CaptionsAreBackAfterTheAfmFileAndTheCornerStaysEmpty) {
     // The sample font has an AFM beside it: while it is read the captions say Kern and
     // Track; the glyphs are read under Subrs and Hints again.
     std::vector<std::string> labels;
-    job.beforeWrite = [&](OutlineBuilder&, std::int16_t) {
+    onWrite = [&] {
         if (!labels.empty()) return;
         ProgressWindow* w = progress.window();
         for (auto c : {ProgressControl::SubrsLabel, ProgressControl::HintsLabel, ProgressControl::CornerLabel})
@@ -211,7 +215,7 @@ TEST_F(ScreenImport, CaptionsAreBackAfterTheAfmFileAndTheCornerStaysEmpty) {
 TEST_F(ScreenImport, CancelClickEndsTheJobAtItsNextPollWithoutMessageOrFile) {
     WXR_NEED_FONTS(Nimbus(), "fonts-urw-base35");
     int glyphs = 0, clickedAt = 0;
-    job.beforeWrite = [&](OutlineBuilder&, std::int16_t) {
+    onWrite = [&] {
         ++glyphs;
         if (glyphs != 5) return;
         ProgressWindow* w = progress.window();

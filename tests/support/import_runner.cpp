@@ -16,7 +16,8 @@ ImportRun::~ImportRun() {
 std::unique_ptr<ImportRun> RunImport(const std::string& fontPath,
                                      const std::function<void(ImportOptions&)>& setOptions,
                                      const std::string& profileText,
-                                     const std::function<void(ImportJob&)>& prepare) {
+                                     const std::function<void(ImportJob&)>& prepare,
+                                     const BuilderWrap& wrap) {
     auto run = std::make_unique<ImportRun>();
     std::string profilePath = run->dir.file("gxw.ini");
     WriteFile(profilePath, profileText);
@@ -40,7 +41,7 @@ std::unique_ptr<ImportRun> RunImport(const std::string& fontPath,
     const char* old = std::getenv("TMPDIR");
     std::string saved = old ? old : "";
     ::setenv("TMPDIR", run->dir.path().c_str(), 1);
-    run->result = RunImportJob(job, fontPath);
+    run->result = RunImportJob(job, fontPath, wrap);
     if (old) ::setenv("TMPDIR", saved.c_str(), 1);
     else ::unsetenv("TMPDIR");
 

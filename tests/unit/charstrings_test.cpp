@@ -17,12 +17,13 @@
 #include "charstring/outline_builder.h"
 #include "exchange/exchange_writer.h"
 #include "exchange/tags.h"
-#include "fontprog/private_dict.h"
+#include "fontprog/private_entries.h"
 #include "platform/profile.h"
 #include "resources/strings.h"
 #include "support/fonts.h"
 #include "support/recording_screens.h"
 #include "support/temp_dir.h"
+#include "support/watched_builder.h"
 #include "tools/t1asm/t1asm.h"
 
 namespace wxr {
@@ -66,7 +67,7 @@ Result ImportSource(const std::string& source, bool paste = false, int strict = 
     job.header = &header;
     job.profile = &profile;
     Result r;
-    job.beforeWrite = [&](OutlineBuilder& b, std::int16_t) {
+    const BuilderWrap watch = test::Watch([&](OutlineBuilder& b) {
         if (!job.cs.glyphMode) return;
         Glyph& g = r.glyphs[std::string(UpToZero(job.cs.glyphName.view()))];
         g.points.assign(job.points.begin() + 1, job.points.begin() + 1 + b.d.pointCount);
@@ -76,10 +77,10 @@ Result ImportSource(const std::string& source, bool paste = false, int strict = 
         g.subrsCount = job.SubrsCount;
         if (r.subrFlags.empty())
             for (int i = 0; i < 16 && i < static_cast<int>(job.subrs.size()); ++i) r.subrFlags[i] = job.subrs[i].flags;
-    };
+    });
     test::RecordingMessages messages;
     job.messages = &messages;
-    r.code = RunImportJob(job, font);
+    r.code = RunImportJob(job, font, watch);
     r.errorCode = job.ErrorCode;
     if (r.code > 0) r.errorCode = r.code;
     if (!messages.messages.empty()) r.errorText = messages.messages.back();

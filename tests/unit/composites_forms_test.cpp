@@ -3,7 +3,7 @@
 // and a base without hints.
 #include "glyph_records_fixture.h"
 
-#include "charstring/interpreter.h"
+#include "pipeline/composites.h"
 #include "resources/strings.h"
 
 namespace wxr::testing_records {
@@ -96,7 +96,7 @@ TEST_F(Composites, ReferenceFormNamesItsComponents) {
     EXPECT_EQ(c.u16(24), 65);
     EXPECT_EQ(c.u16(50), 194);
     EXPECT_TRUE(job.seacList.empty());
-    EXPECT_FALSE(job.cs.seacSeen);
+    EXPECT_FALSE(job.cs.glyphIsComposite);
     EXPECT_TRUE(stages.saw(ProgressControl::StageLine, LoadString(8310)));
 }
 
@@ -128,7 +128,7 @@ TEST_F(Composites, PastedFormAssemblesTheComponentsOutlines) {
     EXPECT_EQ(e.top, 750);
     EXPECT_EQ(e.xmax, 312);
     EXPECT_EQ(e.pointsPos, p->payloadPos);
-    EXPECT_FALSE(job.cs.seacSeen);
+    EXPECT_FALSE(job.cs.glyphIsComposite);
 }
 
 TEST_F(Composites, PastedMapKeepsItsNumbersWhenSubroutinesArePasted) {

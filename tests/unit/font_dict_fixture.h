@@ -20,7 +20,7 @@
 #include "exchange/exchange_writer.h"
 #include "exchange/records.h"
 #include "exchange/tags.h"
-#include "fontprog/font_dict.h"
+#include "pipeline/import_pipeline.h"
 
 namespace wxr::fdtest {
 
@@ -248,7 +248,7 @@ struct Rig {
     // Reads the font program from a file with the exchange file open around it.
     bool ImportFile(const std::string& fontPath) {
         OpenExchange();
-        bool ok = ReadFontProgram(job, fontPath);
+        bool ok = ImportPipeline(job).ReadFont(fontPath);
         CloseExchange();
         return ok;
     }

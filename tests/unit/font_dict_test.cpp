@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <fstream>
 
-#include "fontprog/font_dict.h"
+#include "fontprog/header_read.h"
+#include "fontprog/keywords.h"
 #include "platform/profile.h"
 #include "ui/progress.h"
 #include "unit/font_dict_fixture.h"

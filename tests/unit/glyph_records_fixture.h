@@ -18,6 +18,7 @@
 
 #include "app/job.h"
 #include "charstring/outline_builder.h"
+#include "pipeline/glyph_output.h"
 #include "exchange/tags.h"
 #include "ui/progress.h"
 
@@ -68,7 +69,7 @@ inline std::vector<std::pair<int, int>> PairsOf(const Bytes& b) {
 // A builder whose only job is to carry the builder data to the record writer.
 class DataBuilder final : public OutlineBuilder {
 public:
-    using OutlineBuilder::OutlineBuilder;
+    explicit DataBuilder(ImportJob& job) : OutlineBuilder(job, 0) {}
     void Seac(std::int16_t, std::int16_t, std::int16_t, std::int16_t, std::int16_t, std::int16_t) override {}
     void AddPoint(std::int16_t, std::int16_t, std::uint8_t) override {}
     void AddHint(std::int16_t, std::int16_t, HintKind) override {}
@@ -76,7 +77,7 @@ public:
     void HintReplace(std::int16_t, std::int16_t) override {}
     void Closepath() override {}
     void Write(std::int16_t index) override { WriteGlyph(job_, *this, index); }
-    void Callsubr(std::int16_t, std::int16_t) override {}
+    Pen Callsubr(std::int16_t, std::int16_t, Pen pen) override { return pen; }
     std::uint16_t PointCount() const override { return d.pointCount; }
 };
 

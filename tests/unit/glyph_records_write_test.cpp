@@ -136,7 +136,7 @@ TEST_F(GlyphRecords, BoxIsRecomputedFromCurvesUnlessSeacSeen) {
     EXPECT_EQ((*job.glyphs)[65].top, 75);
     EXPECT_EQ(b.d.ymax, 75);
 
-    job.cs.seacSeen = true;
+    job.cs.glyphIsComposite = true;
     b.d.xmin = -5; b.d.ymin = -6; b.d.xmax = 400; b.d.ymax = 500;
     points(b, {{0, 0, M}, {0, 100, C1}, {100, 100, C2}, {100, 0, CE}});
     WriteGlyph(job, b, 2);
@@ -241,7 +241,7 @@ TEST_F(GlyphRecords, HintMapOnlyWithReplacementsPastedHintSubrOrSeac) {
     job.hintMapCount = 4;
     WriteGlyph(job, b, 1);
     points(b, {{0, 0, M}, {200, 0, L}, {200, 300, L}});
-    job.cs.seacSeen = true;
+    job.cs.glyphIsComposite = true;
     WriteGlyph(job, b, 2);
     auto rs = records();
     EXPECT_EQ(find(rs, tag::HintMap, 1), nullptr);   // one map only: the second glyph's

@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "app/job.h"
+#include "charstring/char_builder.h"
 #include "charstring/interpreter.h"
 #include "charstring/outline_builder.h"
+#include "charstring/subr_builder.h"
+#include "pipeline/glyph_output.h"
+#include "support/watched_builder.h"
 
 namespace wxr::testing {
 
@@ -86,16 +90,23 @@ struct CsJob {
         job.points.assign(820, OutlinePoint{});
         job.subrPoints.assign(820, OutlinePoint{});
         (*job.glyphNames)[65].assign(std::string_view("A\0", 2));   // stored with its zero byte
-        job.beforeWrite = [this](OutlineBuilder& b, std::int16_t) {
-            last.written = true;
-            const bool glyph = job.cs.glyphMode;
-            const auto& src = glyph ? job.points : job.subrPoints;
-            last.points.assign(src.begin() + 1, src.begin() + 1 + b.d.pointCount);
-            last.data = b.d;
-            last.hintMap.assign(job.hintMap.begin(), job.hintMap.begin() + job.hintMapCount);
-            last.hhints.assign(job.hhints.begin() + 1, job.hhints.begin() + 1 + job.hhintCount);
-            last.vhints.assign(job.vhints.begin() + 1, job.vhints.begin() + 1 + job.vhintCount);
-        };
+    }
+
+    // Keeps what the builder holds right before its Write.
+    void capture(OutlineBuilder& b) {
+        last.written = true;
+        const bool glyph = job.cs.glyphMode;
+        const auto& src = glyph ? job.points : job.subrPoints;
+        last.points.assign(src.begin() + 1, src.begin() + 1 + b.d.pointCount);
+        last.data = b.d;
+        last.hintMap.assign(job.hintMap.begin(), job.hintMap.begin() + job.hintMapCount);
+        last.hhints.assign(job.hhints.begin() + 1, job.hhints.begin() + 1 + job.hhintCount);
+        last.vhints.assign(job.vhints.begin() + 1, job.vhints.begin() + 1 + job.vhintCount);
+    }
+    // Runs bytes with builder, watched.
+    bool run(OutlineBuilder& builder, const std::vector<std::uint8_t>& bytes) {
+        test::WatchedBuilder watched(builder, [this](OutlineBuilder& b) { capture(b); });
+        return InterpretCharstring(job, watched, bytes);
     }
 
     std::vector<std::uint8_t> withLenIV(const Cs& c) const {
@@ -104,24 +115,20 @@ struct CsJob {
         return v;
     }
 
-    // Runs c as the glyph `name` at position 16384.
+    // Runs c as the glyph `name`.
     bool glyph(const Cs& c, const std::string& name = "A") {
         last = Captured{};
-        auto bytes = withLenIV(c);
-        if (job.work.size() < 16384 + bytes.size()) job.work.resize(16384 + bytes.size());
-        std::copy(bytes.begin(), bytes.end(), job.work.begin() + 16384);
         job.cs.glyphMode = true;
         job.cs.glyphName.assign(name);
-        return InterpretCharstring(job, 0, static_cast<std::uint16_t>(bytes.size()), 16384);
+        CharOutlineBuilder builder(job, 0, &WriteGlyph);
+        return run(builder, withLenIV(c));
     }
-    // Converts c as subroutine n at position 1.
+    // Converts c as subroutine n.
     bool subr(int n, const Cs& c) {
         last = Captured{};
-        auto bytes = withLenIV(c);
-        if (job.work.size() < 1 + bytes.size()) job.work.resize(1 + bytes.size());
-        std::copy(bytes.begin(), bytes.end(), job.work.begin() + 1);
         job.cs.glyphMode = false;
-        return InterpretCharstring(job, static_cast<std::int16_t>(n), static_cast<std::uint16_t>(bytes.size()), 1);
+        SubrOutlineBuilder builder(job, static_cast<std::int16_t>(n));
+        return run(builder, withLenIV(c));
     }
     // Stores c as the pasted charstring of subroutine n.
     void store(int n, const Cs& c) {

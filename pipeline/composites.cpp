@@ -13,13 +13,13 @@
 
 #include "app/job.h"
 #include "charstring/char_builder.h"
-#include "charstring/composites.h"
+#include "pipeline/composites.h"
 #include "charstring/geometry.h"
 #include "charstring/hints.h"
-#include "charstring/interpreter.h"
 #include "exchange/glyph_records.h"
 #include "exchange/le_bytes.h"
 #include "exchange/tags.h"
+#include "pipeline/glyph_output.h"
 #include "fontprog/encoding.h"
 #include "resources/strings.h"
 #include "ui/progress.h"
@@ -210,7 +210,7 @@ void WriteReferenceComposite(ImportJob& job, const SeacRecord& r, int accentSlot
 
 void WritePastedComposite(ImportJob& job, const SeacRecord& r, int accentSlot) {
     const GlyphEntry composite = (*job.glyphs)[static_cast<std::size_t>(r.slot)];
-    CharOutlineBuilder builder(job);
+    CharOutlineBuilder builder(job, 0, &WriteGlyph);
     builder.d.width = composite.advance;
     job.cs.SidebearingX = composite.sidebearing;
     const Placement at{r.asb, r.adx, r.ady, composite.sidebearing};
@@ -232,7 +232,7 @@ void WritePastedComposite(ImportJob& job, const SeacRecord& r, int accentSlot) {
     if (name.len > 0 && name.data[name.len - 1] == '\0') name.data[--name.len] = '\0';
     if (resume >= 0) job.writer.Seek(resume);
 
-    job.cs.seacSeen = true;
+    job.cs.glyphIsComposite = true;
     const GlyphEntry& base = (*job.glyphs)[static_cast<std::size_t>(r.baseCode)];
     builder.d.xmax = base.xmax;
     builder.d.xmin = base.xmin;
@@ -244,7 +244,7 @@ void WritePastedComposite(ImportJob& job, const SeacRecord& r, int accentSlot) {
 }  // namespace
 
 void ProcessComposites(ImportJob& job) {
-    job.cs.seacSeen = true;
+    job.cs.glyphIsComposite = true;
     SetProgressText(job, ProgressControl::StageLine, LoadString(8310));
     if (job.StandardEncodingLoaded && !job.seacList.empty() && job.glyphs && job.glyphNames) {
         const bool paste = job.options && job.options->pasteComposites();
@@ -265,11 +265,11 @@ void ProcessComposites(ImportJob& job) {
                         WriteReferenceComposite(job, r, accentSlot);
                 }
             }
-            job.cs.seacSeen = false;
+            job.cs.glyphIsComposite = false;
         }
     }
     job.seacList.clear();
-    job.cs.seacSeen = false;
+    job.cs.glyphIsComposite = false;
 }
 
 }  // namespace wxr

@@ -1,0 +1,217 @@
+// The glyph records of a finished glyph outline: the box, the points in the file's
+// orientation with their smooth joins, the finished hint map and the hints.
+#include "pipeline/glyph_output.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "app/job.h"
+#include "charstring/geometry.h"
+#include "charstring/hints.h"
+#include "charstring/outline_builder.h"
+#include "exchange/glyph_records.h"
+#include "exchange/le_bytes.h"
+#include "exchange/tags.h"
+#include "fontprog/encoding.h"
+
+namespace wxr {
+
+namespace {
+
+std::int16_t I16(int v) { return static_cast<std::int16_t>(v); }
+
+void WriteI16(ExchangeWriter& w, std::uint16_t t, std::int16_t v) {
+    w.WriteWordRecord(t, static_cast<std::uint16_t>(v));
+}
+
+std::uint32_t Position(ExchangeWriter& w) {
+    const std::int64_t p = w.GetPosition();
+    return p < 0 ? 0u : static_cast<std::uint32_t>(p);
+}
+
+}  // namespace
+
+void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/) {
+    BuilderData& d = builder.d;
+    InterpreterState& cs = job.cs;
+    ExchangeWriter& w = job.writer;
+    if (!job.glyphNames) return;
+
+    // The lookup name carries its closing zero byte, as the stored names of encoded glyphs do.
+    if (cs.glyphName.len == 0 || cs.glyphName.data[cs.glyphName.len - 1] != '\0') cs.glyphName.push('\0');
+    const int slot = LookupGlyphSlot(job, cs.glyphName.view());
+    if (slot < 0 || slot >= static_cast<int>(job.glyphNames->size())) {
+        // Every slot is taken: the glyph is left out, and the user is told at the end.
+        if (slot < 0 && !cs.glyphIsComposite) CountGlyphLeftOut(job, cs.glyphName.view());
+        return;
+    }
+    GlyphEntry* entry = job.hasGlyphEntry(slot) ? &(*job.glyphs)[static_cast<std::size_t>(slot)] : nullptr;
+
+    int count = std::min<int>(d.pointCount, static_cast<int>(job.points.size()) - 1);
+    if (count < 0) count = 0;
+    if (count == 1 && IsMovePoint(job.points[1].type)) count = 0;
+
+    if (count == 0) {
+        if (job.options && job.options->skipEmptyChars() && slot != 32) {
+            job.glyphNames->clear(static_cast<std::size_t>(slot));
+            return;
+        }
+        if (d.width == 0) return;
+        if (entry) entry->written = true;
+        WriteGlyphOpening(job, slot);
+        WriteI16(w, tag::GlyphZero, 0);
+        WriteI16(w, tag::Advance, d.width);
+        const FontHeader* h = job.header;
+        WriteI16(w, tag::Top, h ? I16(h->FontBBox[3] - h->FontBBox[1]) : std::int16_t{0});
+        w.WriteRecordHeader(tag::Points, 0);
+        w.WriteRecordHeader(tag::GlyphEnd, 0);
+        return;
+    }
+
+    if (!cs.glyphIsComposite) {
+        const Box b = GlyphBox(job, job.points, count);
+        d.xmin = b.xmin;
+        d.ymin = b.ymin;
+        d.xmax = b.xmax;
+        d.ymax = b.ymax;
+    }
+    const std::int16_t top = d.ymax;
+    d.hdrWidth = d.width;
+    d.hdrHeight = I16(d.ymax - d.ymin);
+    d.hdrTop = top;
+    d.hdrLength = I16(count * 5);
+    d.hdrZero = 0;
+    if (entry) {
+        entry->width = d.width;
+        entry->advance = d.width;
+        entry->height = d.hdrHeight;
+        entry->top = top;
+        entry->xmin = d.xmin;
+        entry->ymin = d.ymin;
+        entry->xmax = d.xmax;
+        entry->ymax = d.ymax;
+        entry->sidebearing = cs.SidebearingX;
+        entry->written = true;
+    }
+
+    std::vector<OutlinePoint>& pts = job.points;
+    for (int i = 1; i <= count; ++i)
+        if (!IsCallMarker(pts[i].type)) pts[i].y = I16(top - pts[i].y);
+
+    if (job.options && job.options->connections() && !cs.glyphIsComposite) MarkConnections(pts, count);
+
+    for (int i = 1; i < count; ++i)
+        if ((pts[i].type & 0xFC) == pt::Move && (pts[i + 1].type & 0xFC) == pt::Move) pts[i].type = pt::Deleted;
+
+    int kept = 0;
+    int first = 0;
+    for (int i = 1; i <= count; ++i)
+        if (pts[i].type != pt::Deleted) {
+            ++kept;
+            if (first == 0) first = i;
+        }
+
+    WriteGlyphOpening(job, slot);
+    const GlyphName& stored = std::as_const(*job.glyphNames)[static_cast<std::size_t>(slot)];
+    WriteGlyphCode(job, stored.view());
+
+    const std::int16_t left = I16(d.xmin - 50);
+    const std::int16_t topOffset = job.header ? I16(top - ReferenceHeight(*job.header)) : I16(top - 700);
+    WriteI16(w, tag::Left, left);
+    WriteI16(w, tag::TopOffset, topOffset);
+    if (entry) {
+        entry->leftValue = left;
+        entry->topOffset = topOffset;
+    }
+    WriteI16(w, tag::GlyphZero, 0);
+    WriteI16(w, tag::Advance, d.width);
+    WriteI16(w, tag::Top, top);
+    std::uint16_t stem3 = 0;
+    if (d.flags & sf::HasVStem3) stem3 |= 1;
+    if (d.flags & sf::HasHStem3) stem3 |= 2;
+    w.WriteWordRecord(tag::Stem3, stem3);
+
+    // The sidebearing point on the baseline opens an outline that does not begin with a move.
+    const bool extraMove = first != 0 && pts[first].type != pt::Move;
+    LeBytes out;
+    out.reserve(static_cast<std::size_t>(kept + 1) * 5);
+    if (extraMove) out.point(OutlinePoint{cs.SidebearingX, top, pt::Move});
+    for (int i = 1; i <= count; ++i)
+        if (pts[i].type != pt::Deleted) out.point(pts[i]);
+    w.WriteRecordHeader(tag::Points, static_cast<std::uint32_t>(out.size()));
+    std::uint32_t pos = Position(w);
+    w.WriteData(out.data(), static_cast<std::uint16_t>(out.size()));
+    if (entry) {
+        entry->pointsPos = pos + (extraMove ? 5u : 0u);
+        entry->pointsLen = static_cast<std::uint16_t>(kept * 5);
+        entry->addedMove = extraMove;
+    }
+
+    const bool drop = job.options && job.options->hintMode() == HintMode::Drop;
+    if (drop) {
+        if (entry) {
+            entry->hhintsPos = entry->vhintsPos = 0;
+            entry->hhintsLen = entry->vhintsLen = 0;
+        }
+    } else {
+        // The map is finished on the way out; the job's own map is left as the glyph built it,
+        // like its hint arrays.
+        const auto builtMap = job.hintMap;
+        const int builtCount = job.hintMapCount;
+        // A composite's map comes from its components' written maps, already in output point
+        // numbers: finishing it again would move every number once more.
+        if (!cs.glyphIsComposite) CompleteHintMap(job, static_cast<std::uint16_t>(count), slot);
+        // Set starts name points of record 1201, which the added move opens.
+        if (extraMove) ShiftSetStarts(job, 1);
+        const bool hasReplacements = entry && !entry->hintReplacements.empty();
+        const bool pastedHintSubr = job.options && job.options->pasteSubrs() && cs.hintSubrPasted;
+        const int words = std::clamp(job.hintMapCount, 0, kHintMapWords);
+        if (words > 0 && (hasReplacements || pastedHintSubr || cs.glyphIsComposite)) {
+            LeBytes map;
+            for (int i = 0; i < words; ++i) map.u16(job.hintMap[static_cast<std::size_t>(i)]);
+            w.WriteRecordHeader(tag::HintMap, static_cast<std::uint32_t>(map.size()));
+            pos = Position(w);
+            w.WriteData(map.data(), static_cast<std::uint16_t>(map.size()));
+            if (entry) {
+                entry->hintMapPos = pos;
+                entry->hintMapLen = static_cast<std::uint16_t>(map.size());
+            }
+        }
+        job.hintMap = builtMap;
+        job.hintMapCount = builtCount;
+        const int hn = std::clamp(job.hhintCount, 0, kMaxHints);
+        const int vn = std::clamp(job.vhintCount, 0, kMaxHints);
+        if (hn > 0 || vn > 0) {
+            if (entry) entry->hhintsLen = static_cast<std::uint16_t>(hn * 4);
+            if (hn > 0) {
+                LeBytes hb;
+                for (int i = 1; i <= hn; ++i) {
+                    const Hint& h = job.hhints[static_cast<std::size_t>(i)];
+                    hb.i16(I16(top - topOffset - h.pos - h.width));
+                    hb.i16(h.width);
+                }
+                w.WriteRecordHeader(tag::HHints, static_cast<std::uint32_t>(hb.size()));
+                pos = Position(w);
+                w.WriteData(hb.data(), static_cast<std::uint16_t>(hb.size()));
+                if (entry) entry->hhintsPos = pos;
+            }
+            if (entry) entry->vhintsLen = static_cast<std::uint16_t>(vn * 4);
+            if (vn > 0) {
+                LeBytes vb;
+                for (int i = 1; i <= vn; ++i) {
+                    const Hint& h = job.vhints[static_cast<std::size_t>(i)];
+                    vb.i16(I16(h.pos + cs.SidebearingX - left));
+                    vb.i16(h.width);
+                }
+                w.WriteRecordHeader(tag::VHints, static_cast<std::uint32_t>(vb.size()));
+                pos = Position(w);
+                w.WriteData(vb.data(), static_cast<std::uint16_t>(vb.size()));
+                if (entry) entry->vhintsPos = pos;
+            }
+        }
+    }
+    w.WriteRecordHeader(tag::GlyphEnd, 0);
+}
+
+}  // namespace wxr
