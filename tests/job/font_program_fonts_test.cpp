@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/import_options.h"
+#include "model/import_options.h"
 #include "support/fonts.h"
 #include "support/freetype_compare.h"
 #include "support/freetype_oracle.h"
