@@ -9,7 +9,7 @@
 
 #include <sys/types.h>
 
-#include "app/import_options.h"
+#include "model/import_options.h"
 #include "pipeline/import_pipeline.h"
 #include "platform/window.h"
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "charstring/flex.h"
 #include "charstring/hints.h"
 #include "charstring/subr_builder.h"

@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "exchange/glyph_records.h"
-#include "exchange/le_bytes.h"
+#include "model/le_bytes.h"
 #include "exchange/tags.h"
 
 namespace wxr {

@@ -5,7 +5,7 @@
 #include <array>
 #include <memory>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "fontprog/encoding.h"
 #include "fontprog/font_info.h"
 #include "fontprog/font_keys.h"

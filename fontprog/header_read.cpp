@@ -1,7 +1,7 @@
 // The header-only read of the file dialog's details.
 #include "fontprog/header_read.h"
 
-#include "app/job.h"
+#include "model/job.h"
 #include "fontprog/font_info.h"
 #include "fontprog/font_keys.h"
 #include "fontprog/font_stream.h"

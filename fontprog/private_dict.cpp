@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "fontprog/keywords.h"
 #include "fontprog/font_stream.h"
 #include "fontprog/private_entries.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "fontprog/font_stream.h"
 #include "fontprog/program_sink.h"
 #include "fontprog/tokenizer.h"

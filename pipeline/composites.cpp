@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "charstring/char_builder.h"
 #include "pipeline/composites.h"
 #include "charstring/geometry.h"
 #include "charstring/hints.h"
 #include "exchange/glyph_records.h"
-#include "exchange/le_bytes.h"
+#include "model/le_bytes.h"
 #include "exchange/tags.h"
 #include "pipeline/glyph_output.h"
 #include "fontprog/encoding.h"

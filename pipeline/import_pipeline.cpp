@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "charstring/char_builder.h"
 #include "charstring/interpreter.h"
 #include "charstring/subr_analysis.h"
