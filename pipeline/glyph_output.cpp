@@ -25,10 +25,6 @@ void WriteI16(ExchangeWriter& w, std::uint16_t t, std::int16_t v) {
     w.WriteWordRecord(t, static_cast<std::uint16_t>(v));
 }
 
-std::uint32_t Position(ExchangeWriter& w) {
-    const std::int64_t p = w.GetPosition();
-    return p < 0 ? 0u : static_cast<std::uint32_t>(p);
-}
 
 }  // namespace
 
@@ -140,19 +136,17 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
     for (int i = 1; i <= count; ++i)
         if (pts[i].type != pt::Deleted) out.point(pts[i]);
     w.WriteRecordHeader(tag::Points, static_cast<std::uint32_t>(out.size()));
-    std::uint32_t pos = Position(w);
     w.WriteData(out.data(), static_cast<std::uint16_t>(out.size()));
     if (entry) {
-        entry->pointsPos = pos + (extraMove ? 5u : 0u);
-        entry->pointsLen = static_cast<std::uint16_t>(kept * 5);
+        entry->points.assign(out.data() + (extraMove ? 5 : 0), out.data() + out.size());
         entry->addedMove = extraMove;
     }
 
     const bool drop = job.options && job.options->hintMode() == HintMode::Drop;
     if (drop) {
         if (entry) {
-            entry->hhintsPos = entry->vhintsPos = 0;
-            entry->hhintsLen = entry->vhintsLen = 0;
+            entry->hhints.clear();
+            entry->vhints.clear();
         }
     } else {
         // The map is finished on the way out; the job's own map is left as the glyph built it,
@@ -171,19 +165,15 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
             LeBytes map;
             for (int i = 0; i < words; ++i) map.u16(job.hintMap[static_cast<std::size_t>(i)]);
             w.WriteRecordHeader(tag::HintMap, static_cast<std::uint32_t>(map.size()));
-            pos = Position(w);
             w.WriteData(map.data(), static_cast<std::uint16_t>(map.size()));
-            if (entry) {
-                entry->hintMapPos = pos;
-                entry->hintMapLen = static_cast<std::uint16_t>(map.size());
-            }
+            if (entry) entry->hintMap.assign(map.data(), map.data() + map.size());
         }
         job.hintMap = builtMap;
         job.hintMapCount = builtCount;
         const int hn = std::clamp(job.hhintCount, 0, kMaxHints);
         const int vn = std::clamp(job.vhintCount, 0, kMaxHints);
         if (hn > 0 || vn > 0) {
-            if (entry) entry->hhintsLen = static_cast<std::uint16_t>(hn * 4);
+            if (entry) entry->hhints.clear();
             if (hn > 0) {
                 LeBytes hb;
                 for (int i = 1; i <= hn; ++i) {
@@ -192,11 +182,10 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
                     hb.i16(h.width);
                 }
                 w.WriteRecordHeader(tag::HHints, static_cast<std::uint32_t>(hb.size()));
-                pos = Position(w);
                 w.WriteData(hb.data(), static_cast<std::uint16_t>(hb.size()));
-                if (entry) entry->hhintsPos = pos;
+                if (entry) entry->hhints.assign(hb.data(), hb.data() + hb.size());
             }
-            if (entry) entry->vhintsLen = static_cast<std::uint16_t>(vn * 4);
+            if (entry) entry->vhints.clear();
             if (vn > 0) {
                 LeBytes vb;
                 for (int i = 1; i <= vn; ++i) {
@@ -205,9 +194,8 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
                     vb.i16(h.width);
                 }
                 w.WriteRecordHeader(tag::VHints, static_cast<std::uint32_t>(vb.size()));
-                pos = Position(w);
                 w.WriteData(vb.data(), static_cast<std::uint16_t>(vb.size()));
-                if (entry) entry->vhintsPos = pos;
+                if (entry) entry->vhints.assign(vb.data(), vb.data() + vb.size());
             }
         }
     }

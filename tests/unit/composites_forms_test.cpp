@@ -127,7 +127,7 @@ TEST_F(Composites, PastedFormAssemblesTheComponentsOutlines) {
     const GlyphEntry& e = (*job.glyphs)[256];
     EXPECT_EQ(e.top, 750);
     EXPECT_EQ(e.xmax, 312);
-    EXPECT_EQ(e.pointsPos, p->payloadPos);
+    EXPECT_EQ(e.points, p->data);
     EXPECT_FALSE(job.cs.glyphIsComposite);
 }
 
