@@ -11,6 +11,7 @@
 #include "app/import_driver.h"
 #include "app/preferences.h"
 #include "driver_job_support.h"
+#include "exchange/exchange_reader.h"
 #include "exchange/exchange_writer.h"
 #include "exchange/tags.h"
 #include "platform/files.h"
@@ -69,8 +70,8 @@ TEST(DriverRealFont, AFinishedJobHandsOverItsFile) {
                      0x01, 0, 0, 0, 0x04, 0, 0, 0}));
     EXPECT_EQ(Bytes(b.end() - 8, b.end()), (Bytes{0x05, 0, 0, 0, 0x02, 0, 0, 0}));
 
-    ExchangeWriter r;
-    r.OpenForReading(out);
+    ExchangeReader r;
+    r.Open(out);
     ASSERT_TRUE(r.ReadHeader());
     std::uint32_t len = 0;
     ASSERT_TRUE(r.FindRecord(tag::FontName, len));

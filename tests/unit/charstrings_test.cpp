@@ -15,6 +15,7 @@
 #include "model/import_options.h"
 #include "model/job.h"
 #include "charstring/outline_builder.h"
+#include "exchange/exchange_reader.h"
 #include "exchange/exchange_writer.h"
 #include "exchange/tags.h"
 #include "fontprog/private_entries.h"
@@ -87,8 +88,8 @@ Result ImportSource(const std::string& source, bool paste = false, int strict = 
     r.messages = static_cast<int>(messages.messages.size());
     const std::string path = job.resultPath();
     if (!path.empty()) {
-        ExchangeWriter rd;
-        rd.OpenForReading(path);
+        ExchangeReader rd;
+        rd.Open(path);
         std::uint16_t tag = 0;
         std::uint32_t len = 0;
         if (rd.ReadHeader())

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "model/job.h"
+#include "exchange/exchange_reader.h"
+#include "app/result_file.h"
 #include "exchange/exchange_writer.h"
 #include "exchange/tags.h"
 
@@ -80,8 +83,8 @@ TEST_F(ExchangeWriterTest, LongFormCarriesThirtyTwoBitLengths) {
     ASSERT_EQ(b.size(), 6u + 0x12345u + 4u);
     EXPECT_EQ(Bytes(b.begin(), b.begin() + 6), (Bytes{0x01, 0xF0, 0x45, 0x23, 0x01, 0x00}));
 
-    ExchangeWriter r;
-    r.OpenForReading(path_);
+    ExchangeReader r;
+    r.Open(path_);
     std::uint16_t t = 0;
     std::uint32_t len = 0;
     ASSERT_TRUE(r.ReadRecordHeader(t, len));
@@ -122,8 +125,8 @@ TEST_F(ExchangeWriterTest, ReadHeaderChecksMagicVersionAndLineEnds) {
         b[c.at] = c.value;
         b.insert(b.end(), {0x07, 0x00, 0x00, 0x00});   // record 7 at offset 16
         writeFile(b);
-        ExchangeWriter r;
-        r.OpenForReading(path_);
+        ExchangeReader r;
+        r.Open(path_);
         EXPECT_EQ(r.ReadHeader(), c.accepted) << c.what;
         EXPECT_EQ(r.headerValid, c.accepted ? 1 : 0) << c.what;
         if (c.accepted) {
@@ -144,8 +147,8 @@ TEST_F(ExchangeWriterTest, TheEndRecordIsReportedAgainWithoutReading) {
     w.WriteRecordHeader(tag::End, 0);
     w.WriteRecord(0x0300, "xyz", 3);      // bytes after the end record are never read
     w.Close();
-    ExchangeWriter r;
-    r.OpenForReading(path_);
+    ExchangeReader r;
+    r.Open(path_);
     std::uint16_t t = 0;
     std::uint32_t len = 0;
     ASSERT_TRUE(r.ReadRecordHeader(t, len));
@@ -170,8 +173,8 @@ TEST_F(ExchangeWriterTest, FindRecordStopsAtTheWantedTagOrTheEnd) {
     w.WriteRecordHeader(tag::End, 0);
     w.Close();
 
-    ExchangeWriter r;
-    r.OpenForReading(path_);
+    ExchangeReader r;
+    r.Open(path_);
     ASSERT_TRUE(r.ReadHeader());
     std::uint32_t len = 99;
     ASSERT_TRUE(r.FindRecord(tag::FontBBox, len));
@@ -198,8 +201,8 @@ TEST_F(ExchangeWriterTest, LongTextsAreReadWhole) {
     w.Open(path_);
     w.WriteTextRecord(tag::Notice, longText);
     w.Close();
-    ExchangeWriter r;
-    r.OpenForReading(path_);
+    ExchangeReader r;
+    r.Open(path_);
     std::uint16_t t = 0;
     std::uint32_t len = 0;
     ASSERT_TRUE(r.ReadRecordHeader(t, len));
@@ -210,8 +213,8 @@ TEST_F(ExchangeWriterTest, LongTextsAreReadWhole) {
 
 TEST_F(ExchangeWriterTest, ReadingPastTheEndFails) {
     writeFile({0x07, 0x00, 0x05, 0x00, 'a'});
-    ExchangeWriter r;
-    r.OpenForReading(path_);
+    ExchangeReader r;
+    r.Open(path_);
     std::uint16_t t = 0;
     std::uint32_t len = 0;
     ASSERT_TRUE(r.ReadRecordHeader(t, len));
@@ -223,28 +226,22 @@ TEST_F(ExchangeWriterTest, ReadingPastTheEndFails) {
     EXPECT_EQ(len, 0u);
 }
 
-TEST_F(ExchangeWriterTest, BytesWrittenEarlierAreReadBackFromTheOpenFile) {
+TEST_F(ExchangeWriterTest, WritesPastTheBufferReachTheFileInOrder) {
     ExchangeWriter w;
     w.Open(path_);
     w.WriteHeader();
-    std::int64_t at = w.GetPosition();
+    const std::int64_t at = w.GetPosition();
     ASSERT_EQ(at, 16);
     w.WriteRecord(tag::Composite, "0123456789", 10);
     std::vector<std::uint8_t> filler(10000, 1);   // more than the buffer holds
     w.Write(filler.data(), filler.size());
-    std::int64_t end = w.GetPosition();
-    ASSERT_TRUE(w.Seek(at + 4));
-    char back[10] = {};
-    ASSERT_TRUE(w.Read(back, 10));
-    EXPECT_EQ(std::string(back, 10), "0123456789");
-    ASSERT_TRUE(w.Seek(end));
+    const std::int64_t end = w.GetPosition();
     w.WriteRecordHeader(tag::End, 0);
-    EXPECT_EQ(w.GetSize(), end + 4);
-    ASSERT_TRUE(w.Seek(at));
-    ASSERT_TRUE(w.Truncate());                     // cut at the current position
-    EXPECT_EQ(w.GetSize(), at);
     w.Close();
-    EXPECT_EQ(fileBytes().size(), static_cast<std::size_t>(at));
+    const Bytes bytes = fileBytes();
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(end + 4));
+    EXPECT_EQ(std::string(bytes.begin() + at + 4, bytes.begin() + at + 14), "0123456789");
+    EXPECT_EQ(std::count(bytes.begin() + at + 14, bytes.begin() + end, std::uint8_t{1}), 10000);
 }
 
 TEST(ExchangeFile, FinishedFileHasTheJobFrame) {

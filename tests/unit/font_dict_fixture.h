@@ -17,6 +17,7 @@
 
 #include "model/job.h"
 #include "app/job_tables.h"
+#include "exchange/exchange_reader.h"
 #include "exchange/exchange_writer.h"
 #include "exchange/records.h"
 #include "exchange/tags.h"
@@ -169,8 +170,8 @@ inline std::string Text(const Record& r) {
 // Every record of an exchange file, read with the record stream's reading operations.
 inline std::vector<Record> ReadRecords(const std::string& path) {
     std::vector<Record> out;
-    ExchangeWriter r;
-    r.OpenForReading(path);
+    ExchangeReader r;
+    r.Open(path);
     if (!r.ReadHeader()) {
         ADD_FAILURE() << "no exchange file header in " << path;
         return out;

@@ -1,4 +1,5 @@
-// The exchange file of one import job: made, opened and finished.
+// The job's exchange file, its result for the host: made, opened and finished.
+#include "app/result_file.h"
 
 #include "model/job.h"
 #include "exchange/exchange_writer.h"
