@@ -28,13 +28,6 @@ CharOutlineBuilder::CharOutlineBuilder(ImportJob& job, std::int16_t index, Glyph
     if (slot > 0 && job.hasGlyphEntry(slot)) (*job.glyphs)[static_cast<std::size_t>(slot)].hintReplacements.clear();
 }
 
-void CharOutlineBuilder::widen(std::int16_t x, std::int16_t y) {
-    d.xmin = std::min(d.xmin, x);
-    d.ymin = std::min(d.ymin, y);
-    d.xmax = std::max(d.xmax, x);
-    d.ymax = std::max(d.ymax, y);
-}
-
 void CharOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::uint8_t type) {
     if (d.pointCount >= kMaxPoints) {
         std::string text(LoadString(8434));
@@ -53,7 +46,7 @@ void CharOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::uint8_t t
         p.y = 0;
     } else {
         p.y = y;
-        widen(x, y);
+        Widen(x, y);
     }
 }
 
@@ -133,7 +126,7 @@ Pen CharOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n, Pen pen) {
             if (job_.failed()) return pen;
             pen.x = static_cast<std::int16_t>(pen.x + e->dx);
             pen.y = static_cast<std::int16_t>(pen.y - e->dy);
-            widen(pen.x, pen.y);
+            Widen(pen.x, pen.y);
         }
     }
     AddSubrHints(index, n);

@@ -21,16 +21,14 @@ public:
               std::int16_t achar, std::int16_t index) override;
     void AddPoint(std::int16_t x, std::int16_t y, std::uint8_t type) override;
     void AddHint(std::int16_t pos, std::int16_t width, HintKind kind) override;        // hints.cpp
-    void AddSubrHints(std::int16_t index, std::int16_t subr) override;                 // hints.cpp
     void HintReplace(std::int16_t index, std::int16_t subr) override;                  // hints.cpp
-    void Closepath() override {}
     void Write(std::int16_t index) override;
     Pen Callsubr(std::int16_t index, std::int16_t subr, Pen pen) override;
-    std::uint16_t PointCount() const override { return d.pointCount; }
 
 private:
+    // The hints a call of subroutine subr brings (hints.cpp).
+    void AddSubrHints(std::int16_t index, std::int16_t subr);
     GlyphWrite write_;
-    void widen(std::int16_t x, std::int16_t y);
     // A replacement through the empty subroutine 3 with subroutines kept: a node of the
     // glyph's replacement list whose set gathers the stems stated after it.
     void OpenInlineSet();                                                            // hints.cpp

@@ -43,13 +43,6 @@ SubrOutlineBuilder::SubrOutlineBuilder(ImportJob& job, std::int16_t subr) : Outl
     job.vhintCount = 0;
 }
 
-void SubrOutlineBuilder::widen(std::int16_t x, std::int16_t y) {
-    d.xmin = std::min(d.xmin, x);
-    d.ymin = std::min(d.ymin, y);
-    d.xmax = std::max(d.xmax, x);
-    d.ymax = std::max(d.ymax, y);
-}
-
 void SubrOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::uint8_t type) {
     if (d.pointCount >= kMaxPoints) {
         std::string text(LoadString(err::TooManyPointsSubr));
@@ -64,7 +57,7 @@ void SubrOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::uint8_t t
     if (type != pt::Call) {
         d.lastX = x;
         d.lastY = y;
-        widen(x, y);
+        Widen(x, y);
     }
 }
 
@@ -103,7 +96,7 @@ Pen SubrOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n, Pen pen) {
         if (job_.failed()) return pen;
         e->flags |= sf::ForwardCall;
     }
-    widen(pen.x, pen.y);
+    Widen(pen.x, pen.y);
     if (e->flags & (sf::HasHHints | sf::HasVHints)) AddSubrHints(index, n);
     return pen;
 }

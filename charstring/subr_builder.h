@@ -19,15 +19,13 @@ public:
               std::int16_t achar, std::int16_t index) override;
     void AddPoint(std::int16_t x, std::int16_t y, std::uint8_t type) override;
     void AddHint(std::int16_t pos, std::int16_t width, HintKind kind) override;        // hints.cpp
-    void AddSubrHints(std::int16_t index, std::int16_t subr) override;                 // hints.cpp
     void HintReplace(std::int16_t index, std::int16_t subr) override;                  // hints.cpp
-    void Closepath() override {}
     void Write(std::int16_t index) override;
     Pen Callsubr(std::int16_t index, std::int16_t subr, Pen pen) override;
-    std::uint16_t PointCount() const override { return d.pointCount; }
 
 private:
-    void widen(std::int16_t x, std::int16_t y);
+    // The hints a call of subroutine subr brings (hints.cpp).
+    void AddSubrHints(std::int16_t index, std::int16_t subr);
     std::int16_t subr_;
 };
 

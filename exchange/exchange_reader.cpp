@@ -29,20 +29,7 @@ std::uint32_t GetU32(const std::uint8_t* p) {
 
 ExchangeReader::~ExchangeReader() { Close(); }
 
-void ExchangeReader::Open(std::string_view path) {
-    Close();
-    path_ = std::string(path);
-    status_ = 0;
-    errorInfo_ = 0;
-    formatVersion = 1;
-    fileKind = 60;
-    headerValue = 0;
-    headerValid = 0;
-    endSeen = 0;
-    bufferAt_ = 0;
-    bufferLen_ = 0;
-    pos_ = 0;
-    buffer_.resize(kBufferSize);
+ExchangeReader::ExchangeReader(std::string_view path) : path_(path), buffer_(kBufferSize) {
     fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) fail(kInitError, errno);
 }

@@ -11,12 +11,12 @@ namespace wxr {
 
 class ExchangeReader {
 public:
-    ExchangeReader() = default;
+    // Opens an existing file, read only; IsOk tells whether it could be opened.
+    explicit ExchangeReader(std::string_view path);
     ~ExchangeReader();
     ExchangeReader(const ExchangeReader&) = delete;
     ExchangeReader& operator=(const ExchangeReader&) = delete;
 
-    void Open(std::string_view path);   // an existing file, read only
     void Close();
     // The 16-byte header: checks magic, version and line ends and moves to the first record.
     bool ReadHeader();

@@ -5,10 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fontprog/program_sink.h"
+
 namespace wxr {
 
 struct ImportJob;
-class FontProgramSink;
 
 // The first Subrs array (current token: its size): every entry goes to the sink. A later
 // one is passed over (SkipSubrs).

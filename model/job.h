@@ -139,7 +139,7 @@ struct ImportJob {
     ExchangeWriter writer;
     InterpreterState cs;
 
-    // --- per-job tables (allocated by the driver at step 7, freed at the end) ----
+    // --- per-job tables (allocated by the driver once the font file is found, freed at the end)
     int maxGlyphs = kDefaultMaxGlyphs;               // glyph slots 1..maxGlyphs (MaxGlyphs)
     int glyphsLeftOut = 0;                           // glyphs that found no slot
     std::vector<CodeName> ugl2ps;                    // at most 741 records

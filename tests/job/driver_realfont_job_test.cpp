@@ -70,8 +70,7 @@ TEST(DriverRealFont, AFinishedJobHandsOverItsFile) {
                      0x01, 0, 0, 0, 0x04, 0, 0, 0}));
     EXPECT_EQ(Bytes(b.end() - 8, b.end()), (Bytes{0x05, 0, 0, 0, 0x02, 0, 0, 0}));
 
-    ExchangeReader r;
-    r.Open(out);
+    ExchangeReader r(out);
     ASSERT_TRUE(r.ReadHeader());
     std::uint32_t len = 0;
     ASSERT_TRUE(r.FindRecord(tag::FontName, len));

@@ -24,7 +24,6 @@ public:
     }
     void AddPoint(std::int16_t x, std::int16_t y, std::uint8_t type) override { inner_.AddPoint(x, y, type); }
     void AddHint(std::int16_t pos, std::int16_t width, HintKind kind) override { inner_.AddHint(pos, width, kind); }
-    void AddSubrHints(std::int16_t index, std::int16_t subr) override { inner_.AddSubrHints(index, subr); }
     void HintReplace(std::int16_t index, std::int16_t subr) override { inner_.HintReplace(index, subr); }
     void Closepath() override { inner_.Closepath(); }
     void Write(std::int16_t index) override {
@@ -32,7 +31,6 @@ public:
         inner_.Write(index);
     }
     Pen Callsubr(std::int16_t index, std::int16_t subr, Pen pen) override { return inner_.Callsubr(index, subr, pen); }
-    std::uint16_t PointCount() const override { return inner_.PointCount(); }
 
 private:
     OutlineBuilder& inner_;

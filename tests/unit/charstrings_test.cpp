@@ -88,8 +88,7 @@ Result ImportSource(const std::string& source, bool paste = false, int strict = 
     r.messages = static_cast<int>(messages.messages.size());
     const std::string path = job.resultPath();
     if (!path.empty()) {
-        ExchangeReader rd;
-        rd.Open(path);
+        ExchangeReader rd(path);
         std::uint16_t tag = 0;
         std::uint32_t len = 0;
         if (rd.ReadHeader())

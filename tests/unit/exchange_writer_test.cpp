@@ -83,8 +83,7 @@ TEST_F(ExchangeWriterTest, LongFormCarriesThirtyTwoBitLengths) {
     ASSERT_EQ(b.size(), 6u + 0x12345u + 4u);
     EXPECT_EQ(Bytes(b.begin(), b.begin() + 6), (Bytes{0x01, 0xF0, 0x45, 0x23, 0x01, 0x00}));
 
-    ExchangeReader r;
-    r.Open(path_);
+    ExchangeReader r(path_);
     std::uint16_t t = 0;
     std::uint32_t len = 0;
     ASSERT_TRUE(r.ReadRecordHeader(t, len));
@@ -125,8 +124,7 @@ TEST_F(ExchangeWriterTest, ReadHeaderChecksMagicVersionAndLineEnds) {
         b[c.at] = c.value;
         b.insert(b.end(), {0x07, 0x00, 0x00, 0x00});   // record 7 at offset 16
         writeFile(b);
-        ExchangeReader r;
-        r.Open(path_);
+        ExchangeReader r(path_);
         EXPECT_EQ(r.ReadHeader(), c.accepted) << c.what;
         EXPECT_EQ(r.headerValid, c.accepted ? 1 : 0) << c.what;
         if (c.accepted) {
@@ -147,8 +145,7 @@ TEST_F(ExchangeWriterTest, TheEndRecordIsReportedAgainWithoutReading) {
     w.WriteRecordHeader(tag::End, 0);
     w.WriteRecord(0x0300, "xyz", 3);      // bytes after the end record are never read
     w.Close();
-    ExchangeReader r;
-    r.Open(path_);
+    ExchangeReader r(path_);
     std::uint16_t t = 0;
     std::uint32_t len = 0;
     ASSERT_TRUE(r.ReadRecordHeader(t, len));
@@ -173,8 +170,7 @@ TEST_F(ExchangeWriterTest, FindRecordStopsAtTheWantedTagOrTheEnd) {
     w.WriteRecordHeader(tag::End, 0);
     w.Close();
 
-    ExchangeReader r;
-    r.Open(path_);
+    ExchangeReader r(path_);
     ASSERT_TRUE(r.ReadHeader());
     std::uint32_t len = 99;
     ASSERT_TRUE(r.FindRecord(tag::FontBBox, len));
@@ -201,8 +197,7 @@ TEST_F(ExchangeWriterTest, LongTextsAreReadWhole) {
     w.Open(path_);
     w.WriteTextRecord(tag::Notice, longText);
     w.Close();
-    ExchangeReader r;
-    r.Open(path_);
+    ExchangeReader r(path_);
     std::uint16_t t = 0;
     std::uint32_t len = 0;
     ASSERT_TRUE(r.ReadRecordHeader(t, len));
@@ -213,8 +208,7 @@ TEST_F(ExchangeWriterTest, LongTextsAreReadWhole) {
 
 TEST_F(ExchangeWriterTest, ReadingPastTheEndFails) {
     writeFile({0x07, 0x00, 0x05, 0x00, 'a'});
-    ExchangeReader r;
-    r.Open(path_);
+    ExchangeReader r(path_);
     std::uint16_t t = 0;
     std::uint32_t len = 0;
     ASSERT_TRUE(r.ReadRecordHeader(t, len));

@@ -170,8 +170,7 @@ inline std::string Text(const Record& r) {
 // Every record of an exchange file, read with the record stream's reading operations.
 inline std::vector<Record> ReadRecords(const std::string& path) {
     std::vector<Record> out;
-    ExchangeReader r;
-    r.Open(path);
+    ExchangeReader r(path);
     if (!r.ReadHeader()) {
         ADD_FAILURE() << "no exchange file header in " << path;
         return out;

@@ -73,12 +73,9 @@ public:
     void Seac(std::int16_t, std::int16_t, std::int16_t, std::int16_t, std::int16_t, std::int16_t) override {}
     void AddPoint(std::int16_t, std::int16_t, std::uint8_t) override {}
     void AddHint(std::int16_t, std::int16_t, HintKind) override {}
-    void AddSubrHints(std::int16_t, std::int16_t) override {}
     void HintReplace(std::int16_t, std::int16_t) override {}
-    void Closepath() override {}
     void Write(std::int16_t index) override { WriteGlyph(job_, *this, index); }
     Pen Callsubr(std::int16_t, std::int16_t, Pen pen) override { return pen; }
-    std::uint16_t PointCount() const override { return d.pointCount; }
 };
 
 struct StageRecorder : ProgressScreen {

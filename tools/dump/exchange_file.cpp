@@ -8,8 +8,7 @@ namespace wxr::dump {
 
 bool LoadExchangeFile(const std::string& path, ExchangeFile& file, std::string& error) {
     file = ExchangeFile{};
-    ExchangeReader reader;
-    reader.Open(path);
+    ExchangeReader reader(path);
     if (!reader.isOpen() || !reader.IsOk()) {
         error = "cannot open " + path;
         return false;
