@@ -54,7 +54,7 @@ void AllocateJobTables(ImportJob& job) {
     job.standardEncoding.reset();
     job.subrPoints.assign(kPointBufferEntries, OutlinePoint{});
     job.points.assign(kPointBufferEntries, OutlinePoint{});
-    job.work.assign(kWorkBufferBytes + 1, 0);
+    job.WorkBuffer.assign(kWorkBufferBytes + 1, 0);
     job.PassThroughText.clear();
     job.PassThroughText.reserve(kPassThroughStart);
     job.hhints.fill(Hint{});
@@ -73,7 +73,7 @@ void FreeJobTables(ImportJob& job) {
     job.vhintCount = 0;
     Release(job.subrPoints);
     Release(job.points);
-    Release(job.work);
+    Release(job.WorkBuffer);
     job.afmNames.reset();
     job.glyphNames.reset();
     job.standardEncoding.reset();

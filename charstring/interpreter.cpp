@@ -139,7 +139,7 @@ public:
     }
 
     void Decode() {
-        std::uint8_t* w = job_.work.data();
+        std::uint8_t* w = job_.WorkBuffer.data();
         std::size_t pos = start_ + Skip(job_);
         while (pos <= last_ && !job_.failed()) {
             if (++cost_ > kMaxRunCost) {
@@ -189,7 +189,7 @@ private:
         text += " ";
         text += std::to_string(lastPos);
         text += " ";
-        text += std::to_string(job_.work[lastPos]);
+        text += std::to_string(job_.WorkBuffer[lastPos]);
         job_.SetError(err::StackEmpty, text);
         return false;
     }
@@ -386,7 +386,7 @@ private:
             return 0;
         }
         pasteEnds_[openPastes_++] = p;
-        std::memcpy(job_.work.data() + (p - len + 1), e->charstring.data(), len);
+        std::memcpy(job_.WorkBuffer.data() + (p - len + 1), e->charstring.data(), len);
         return p - len + 1 + Skip(job_);
     }
 
@@ -551,8 +551,8 @@ bool InterpretCharstring(ImportJob& job, OutlineBuilder& builder, std::span<cons
     }
     if (decode) {
         const std::size_t start = job.cs.glyphMode ? kGlyphStart : kSubrStart;
-        if (job.work.size() < start + bytes.size()) job.work.resize(start + bytes.size(), 0);
-        std::copy(bytes.begin(), bytes.end(), job.work.begin() + static_cast<std::ptrdiff_t>(start));
+        if (job.WorkBuffer.size() < start + bytes.size()) job.WorkBuffer.resize(start + bytes.size(), 0);
+        std::copy(bytes.begin(), bytes.end(), job.WorkBuffer.begin() + static_cast<std::ptrdiff_t>(start));
         Run run(job, builder, bytes.size(), start);
         run.Decode();
     }

@@ -149,7 +149,9 @@ struct ImportJob {
     std::unique_ptr<NameTable> standardEncoding;     // StandardEncodingTable, on demand
     std::vector<OutlinePoint> subrPoints;            // SubrPointBuffer, numbered from 1
     std::vector<OutlinePoint> points;                // PointBuffer, numbered from 1
-    std::vector<std::uint8_t> work;                  // WorkBuffer, positions from 1
+    // The charstring being run, from position 1: a glyph at 16384, the subroutines pasted
+    // into it in front of it.
+    std::vector<std::uint8_t> WorkBuffer;
     std::array<Hint, kMaxHints + 1> hhints{};        // entries 1..300
     std::array<Hint, kMaxHints + 1> vhints{};
     int hhintCount = 0;

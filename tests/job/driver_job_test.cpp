@@ -228,7 +228,7 @@ TEST(Driver, AJobAfterAFailedJobStartsClean) {
         }
         seen.points = j.points.size();
         seen.subrPoints = j.subrPoints.size();
-        seen.work = j.work.size();
+        seen.work = j.WorkBuffer.size();
         seen.pass = j.PassThroughText.size();
         seen.ugl2ps = j.ugl2ps.size();
     };
@@ -255,7 +255,7 @@ TEST(Driver, AJobAfterAFailedJobStartsClean) {
     EXPECT_FALSE(h.job.glyphNames);
     EXPECT_FALSE(h.job.afmNames);
     EXPECT_TRUE(h.job.points.empty());
-    EXPECT_TRUE(h.job.work.empty());
+    EXPECT_TRUE(h.job.WorkBuffer.empty());
     EXPECT_EQ(h.job.ErrorText, "");
 }
 

@@ -86,7 +86,7 @@ struct CsJob {
         job.glyphs = std::make_unique<GlyphTable>();
         job.SubrsCount = static_cast<std::int16_t>(subrsCount);
         job.subrs.assign(static_cast<std::size_t>(subrsCount) + 16, SubrEntry{});
-        job.work.assign(32768, 0);
+        job.WorkBuffer.assign(32768, 0);
         job.points.assign(820, OutlinePoint{});
         job.subrPoints.assign(820, OutlinePoint{});
         (*job.glyphNames)[65].assign(std::string_view("A\0", 2));   // stored with its zero byte
