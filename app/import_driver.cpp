@@ -12,7 +12,6 @@
 #include "model/job.h"
 #include "app/job_tables.h"
 #include "app/preferences.h"
-#include "app/result_file.h"
 #include "exchange/exchange_writer.h"
 #include "metrics/readers.h"
 #include "pipeline/import_pipeline.h"

@@ -70,7 +70,7 @@ private:
     std::int16_t status_ = 0;
     std::int16_t errorInfo_ = 0;
     // The buffer and where it lies in the file; the position is kept here, so telling
-    // it or seeking costs no call to the system.
+    // it costs no call to the system.
     std::vector<std::uint8_t> buffer_;
     Held held_ = Held::None;
     std::int64_t bufferAt_ = 0;   // file offset of buffer_[0]
@@ -78,5 +78,9 @@ private:
     std::int64_t pos_ = 0;
 };
 
+// Job-level: make the temporary "ZEZ" file, open it, write the header and records 1 and 4.
+void CreateExchangeFile(ImportJob& job);
+// Records 5 and 2, then close.
+void FinishExchangeFile(ImportJob& job);
 
 }  // namespace wxr

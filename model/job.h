@@ -67,7 +67,7 @@ constexpr int kSubrTableSpare = 16;
 constexpr int kSubrCallReach = 11;
 // SubrOffsetX and SubrOffsetY: one entry for each subroutine number 1..1250; a subroutine
 // numbered beyond has no offset.
-constexpr int kSubrOffsetCount = 1250;
+constexpr std::size_t kSubrOffsetEntries = 1250;
 constexpr int kMaxPoints = 12000;
 constexpr int kMaxHints = 300;
 constexpr int kHintMapWords = 1024;
@@ -156,8 +156,8 @@ struct ImportJob {
     std::array<Hint, kMaxHints + 1> vhints{};
     int hhintCount = 0;
     int vhintCount = 0;
-    std::array<std::int16_t, kSubrOffsetCount + 1> SubrOffsetX{};   // entries 1..kSubrOffsetCount
-    std::array<std::int16_t, kSubrOffsetCount + 1> SubrOffsetY{};
+    std::array<std::int16_t, kSubrOffsetEntries + 1> SubrOffsetX{};   // entries 1..kSubrOffsetEntries
+    std::array<std::int16_t, kSubrOffsetEntries + 1> SubrOffsetY{};
     std::vector<SeacRecord> seacList;                // newest at the back
     std::uint16_t outputSubrCount = 0;
 

@@ -19,7 +19,6 @@
 
 #include "model/job.h"
 #include "exchange/exchange_reader.h"
-#include "app/result_file.h"
 #include "exchange/exchange_writer.h"
 #include "exchange/tags.h"
 

@@ -1,5 +1,4 @@
-// The job's exchange file, its result for the host: made, opened and finished.
-#include "app/result_file.h"
+// The exchange file of one import job: made, opened and finished.
 
 #include "model/job.h"
 #include "exchange/exchange_writer.h"
