@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "outline_kept_expand.h"
+#include "support/outline_kept_expand.h"
 
 #include FT_BBOX_H
 #include "support/charstring_oracle.h"

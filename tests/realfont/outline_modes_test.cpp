@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "outline_kept_expand.h"
+#include "support/outline_kept_expand.h"
 #include "support/charstring_oracle.h"
 #include "support/fonts.h"
 #include "support/import_runner.h"

@@ -16,7 +16,7 @@
 #include "app/import_options.h"
 #include "app/job.h"
 #include "exchange/tags.h"
-#include "realfont/outline_kept_expand.h"
+#include "support/outline_kept_expand.h"
 #include "support/charstring_oracle.h"
 #include "support/exchange_records.h"
 #include "support/fonts.h"

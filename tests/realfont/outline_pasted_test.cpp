@@ -14,7 +14,7 @@
 #include "app/job.h"
 #include "charstring/outline_builder.h"
 #include "exchange/tags.h"
-#include "realfont/outline_kept_expand.h"
+#include "support/outline_kept_expand.h"
 #include "support/charstring_oracle.h"
 #include "support/fonts.h"
 #include "support/glyph_slots.h"

@@ -1,7 +1,7 @@
 #include "support/freetype_compare.h"
 
 #include "exchange/tags.h"
-#include "realfont/outline_kept_expand.h"
+#include "support/outline_kept_expand.h"
 #include "support/exchange_records.h"
 #include "support/import_runner.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fontprog/private_dict.h"
-#include "unit/font_dict_fixture.h"
+#include "support/font_dict_fixture.h"
 
 namespace wxr {
 namespace {
