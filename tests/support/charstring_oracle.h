@@ -18,6 +18,41 @@ struct Disassembly {
     std::vector<std::string> order;
 };
 
+// A walk through one program of a disassembly with the Type 1 stack rules: numbers (and
+// wxr-t1asm's "#long N") go onto the operand stack, div divides, callothersubr moves its
+// arguments onto the PostScript stack and pop brings them back, return ends a subroutine.
+// What the walker does with callothersubr, callsubr and every other operator is its own;
+// after such an operator the operand stack is cleared. The listing's closing marks ("}NP")
+// are passed over.
+class CharstringWalk {
+public:
+    explicit CharstringWalk(const Disassembly& d) : d_(d) {}
+    virtual ~CharstringWalk() = default;
+    // False once the program has ended (an operator said so, or subroutines nest deeper than 20).
+    bool run(const std::vector<std::string>& code, int depth = 0);
+
+protected:
+    // The operands on the stack, and operand i of the last k (0 when fewer are there).
+    std::size_t operands() const { return st_.size(); }
+    double arg(std::size_t k, std::size_t i) const { return st_.size() >= k ? st_[st_.size() - k + i] : 0.0; }
+
+    virtual void tooDeep() = 0;
+    // A "#op N", "#esc N" or "#byte N" operator the disassembler could not name: true to pass
+    // over it and its number (clearing the stack), false to end the walk.
+    virtual bool unnamed() = 0;
+    // After callothersubr number m has moved its arguments.
+    virtual void otherSubr(int m) = 0;
+    // callsubr k, its program (nullptr when the font has no such subroutine); false ends the walk.
+    virtual bool callSubr(int k, const std::vector<std::string>* code, int depth) = 0;
+    // Any other operator, its operands on the stack; false ends the walk.
+    virtual bool op(const std::string& name) = 0;
+
+    const Disassembly& d_;
+
+private:
+    std::vector<double> st_, ps_;
+};
+
 bool HaveT1disasm();
 // Through t1disasm; when it shows fewer glyphs than glyphCount (it stops early in some URW
 // fonts), through wxr-t1asm's disassembler instead, which shares no code with the import.
