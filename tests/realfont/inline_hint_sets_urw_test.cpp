@@ -115,46 +115,23 @@ private:
         return !code || run(*code, depth + 1);
     }
 
-    bool op(const std::string& t) override {
-        const std::size_t n = operands();
-        if (t == "hsbw" && n >= 2) {
-            s_.sbx = x_ = arg(2, 0);
-            y_ = 0;
-        } else if (t == "sbw" && n >= 4) {
-            s_.sbx = x_ = arg(4, 0);
-            y_ = arg(4, 1);
-        } else if ((t == "hstem" || t == "vstem") && n >= 2) {
-            stem(t == "hstem", arg(2, 0), arg(2, 1));
-        } else if ((t == "hstem3" || t == "vstem3") && n >= 6) {
-            for (std::size_t i = 0; i < 6; i += 2) stem(t == "hstem3", arg(6, i), arg(6, i + 1));
-        } else if (t == "rmoveto" && n >= 2) {
-            point(arg(2, 0), arg(2, 1), true, true);
-        } else if (t == "hmoveto" && n >= 1) {
-            point(arg(1, 0), 0, true, true);
-        } else if (t == "vmoveto" && n >= 1) {
-            point(0, arg(1, 0), true, true);
-        } else if (t == "rlineto" && n >= 2) {
-            line(arg(2, 0), arg(2, 1));
-        } else if (t == "hlineto" && n >= 1) {
-            line(arg(1, 0), 0);
-        } else if (t == "vlineto" && n >= 1) {
-            line(0, arg(1, 0));
-        } else if (t == "rrcurveto" && n >= 6) {
-            curve(arg(6, 0), arg(6, 1), arg(6, 2), arg(6, 3), arg(6, 4), arg(6, 5));
-        } else if (t == "vhcurveto" && n >= 4) {
-            curve(0, arg(4, 0), arg(4, 1), arg(4, 2), arg(4, 3), 0);
-        } else if (t == "hvcurveto" && n >= 4) {
-            curve(arg(4, 0), 0, arg(4, 1), arg(4, 2), 0, arg(4, 3));
-        } else if (t == "seac") {
-            s_.usable = false;
-            return false;
-        } else if (t == "endchar") {
-            return false;
-        }
-        return true;
+    void sideBearing(double sbx, double sby, double) override {
+        s_.sbx = x_ = sbx;
+        y_ = sby;
     }
+    void moveBy(double dx, double dy) override { point(dx, dy, true, true); }
+    void lineBy(double dx, double dy) override {
+        if (dx != 0 || dy != 0) point(dx, dy, true, false);
+    }
+    void curveBy(double a, double b, double c, double d, double e, double f) override {
+        point(a, b, false, false);
+        point(c, d, false, false);
+        point(e, f, true, false);
+    }
+    bool seac() override { return s_.usable = false; }
+    bool endchar() override { return false; }
 
-    void stem(bool horizontal, double pos, double width) {
+    void stem(bool horizontal, double pos, double width) override {
         const Stem s{static_cast<int>(test::RoundHalfEven(pos)), static_cast<int>(test::RoundHalfEven(width))};
         (horizontal ? s_.h : s_.v).push_back(s);
         (horizontal ? s_.sets.back().h : s_.sets.back().v).push_back(s);
@@ -163,14 +140,6 @@ private:
         x_ += dx;
         y_ += dy;
         s_.points.push_back({x_, y_, onCurve, move});
-    }
-    void line(double dx, double dy) {
-        if (dx != 0 || dy != 0) point(dx, dy, true, false);
-    }
-    void curve(double a, double b, double c, double d, double e, double f) {
-        point(a, b, false, false);
-        point(c, d, false, false);
-        point(e, f, true, false);
     }
 
     Stated& s_;

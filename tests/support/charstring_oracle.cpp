@@ -181,6 +181,42 @@ bool CharstringWalk::run(const std::vector<std::string>& code, int depth) {
     return true;
 }
 
+bool CharstringWalk::op(const std::string& t) {
+    const std::size_t n = st_.size();
+    if (t == "hsbw" && n >= 2) {
+        sideBearing(arg(2, 0), 0, arg(2, 1));
+    } else if (t == "sbw" && n >= 4) {
+        sideBearing(arg(4, 0), arg(4, 1), arg(4, 2));
+    } else if ((t == "hstem" || t == "vstem") && n >= 2) {
+        stem(t == "hstem", arg(2, 0), arg(2, 1));
+    } else if ((t == "hstem3" || t == "vstem3") && n >= 6) {
+        for (std::size_t i = 0; i < 6; i += 2) stem(t == "hstem3", arg(6, i), arg(6, i + 1));
+    } else if (t == "rmoveto" && n >= 2) {
+        moveBy(arg(2, 0), arg(2, 1));
+    } else if (t == "hmoveto" && n >= 1) {
+        moveBy(arg(1, 0), 0);
+    } else if (t == "vmoveto" && n >= 1) {
+        moveBy(0, arg(1, 0));
+    } else if (t == "rlineto" && n >= 2) {
+        lineBy(arg(2, 0), arg(2, 1));
+    } else if (t == "hlineto" && n >= 1) {
+        lineBy(arg(1, 0), 0);
+    } else if (t == "vlineto" && n >= 1) {
+        lineBy(0, arg(1, 0));
+    } else if (t == "rrcurveto" && n >= 6) {
+        curveBy(arg(6, 0), arg(6, 1), arg(6, 2), arg(6, 3), arg(6, 4), arg(6, 5));
+    } else if (t == "vhcurveto" && n >= 4) {
+        curveBy(0, arg(4, 0), arg(4, 1), arg(4, 2), arg(4, 3), 0);
+    } else if (t == "hvcurveto" && n >= 4) {
+        curveBy(arg(4, 0), 0, arg(4, 1), arg(4, 2), 0, arg(4, 3));
+    } else if (t == "seac") {
+        return seac();
+    } else if (t == "endchar") {
+        return endchar();
+    }
+    return true;   // closepath, setcurrentpoint, dotsection and the rest
+}
+
 long RoundHalfEven(double v) {
     const double f = std::floor(v);
     const double diff = v - f;
@@ -249,54 +285,31 @@ private:
         }
     }
 
-    bool op(const std::string& t) override {
-        const std::size_t n = operands();
-        if (t == "hsbw" && n >= 2) {
-            g_.sbx = x_ = arg(2, 0);
-            y_ = 0;
-            g_.width = arg(2, 1);
-        } else if (t == "sbw" && n >= 4) {
-            g_.sbx = x_ = arg(4, 0);
-            y_ = arg(4, 1);
-            g_.width = arg(4, 2);
-        } else if ((t == "hstem" || t == "vstem") && n >= 2) {
-            stem(t == "hstem", {Int(arg(2, 0)), Int(arg(2, 1))});
-        } else if ((t == "hstem3" || t == "vstem3") && n >= 6) {
-            for (std::size_t i = 0; i < 6; i += 2)
-                stem(t == "hstem3", {Int(arg(6, i)), Int(arg(6, i + 1))});
-        } else if (t == "rmoveto" && n >= 2) {
-            move(arg(2, 0), arg(2, 1));
-        } else if (t == "hmoveto" && n >= 1) {
-            move(arg(1, 0), 0);
-        } else if (t == "vmoveto" && n >= 1) {
-            move(0, arg(1, 0));
-        } else if (t == "rlineto" && n >= 2) {
-            line(arg(2, 0), arg(2, 1));
-        } else if (t == "hlineto" && n >= 1) {
-            line(arg(1, 0), 0);
-        } else if (t == "vlineto" && n >= 1) {
-            line(0, arg(1, 0));
-        } else if (t == "rrcurveto" && n >= 6) {
-            draw(x_ + arg(6, 0) + arg(6, 2) + arg(6, 4), y_ + arg(6, 1) + arg(6, 3) + arg(6, 5));
-        } else if (t == "vhcurveto" && n >= 4) {
-            // dy1 dx2 dy2 dx3: the curve ends at (x + dx2 + dx3, y + dy1 + dy2)
-            draw(x_ + arg(4, 1) + arg(4, 3), y_ + arg(4, 0) + arg(4, 2));
-        } else if (t == "hvcurveto" && n >= 4) {
-            draw(x_ + arg(4, 0) + arg(4, 1), y_ + arg(4, 2) + arg(4, 3));
-        } else if (t == "seac" && n >= 5) {
-            g_.seac = true;
-            g_.asb = arg(5, 0);
-            g_.adx = arg(5, 1);
-            g_.ady = arg(5, 2);
-            g_.bchar = static_cast<int>(arg(5, 3));
-            g_.achar = static_cast<int>(arg(5, 4));
-            finish();
-            return false;
-        } else if (t == "endchar") {
-            finish();
-            return false;
-        }
-        return true;   // closepath, setcurrentpoint, dotsection and the rest: the stack is cleared
+    void sideBearing(double sbx, double sby, double width) override {
+        g_.sbx = x_ = sbx;
+        y_ = sby;
+        g_.width = width;
+    }
+    void stem(bool horizontal, double pos, double width) override { addStem(horizontal, {Int(pos), Int(width)}); }
+    void moveBy(double dx, double dy) override { move(dx, dy); }
+    void lineBy(double dx, double dy) override { line(dx, dy); }
+    void curveBy(double dx1, double dy1, double dx2, double dy2, double dx3, double dy3) override {
+        draw(x_ + dx1 + dx2 + dx3, y_ + dy1 + dy2 + dy3);
+    }
+    bool seac() override {
+        if (operands() < 5) return true;
+        g_.seac = true;
+        g_.asb = arg(5, 0);
+        g_.adx = arg(5, 1);
+        g_.ady = arg(5, 2);
+        g_.bchar = static_cast<int>(arg(5, 3));
+        g_.achar = static_cast<int>(arg(5, 4));
+        finish();
+        return false;
+    }
+    bool endchar() override {
+        finish();
+        return false;
     }
 
 public:
@@ -309,7 +322,7 @@ public:
     }
 
 private:
-    void stem(bool horizontal, Stem s) {
+    void addStem(bool horizontal, Stem s) {
         std::vector<Stem>& all = horizontal ? g_.h : g_.v;
         const bool isNew = !Contains(all, s);
         AddUnique(all, s);

@@ -21,9 +21,9 @@ struct Disassembly {
 // A walk through one program of a disassembly with the Type 1 stack rules: numbers (and
 // wxr-t1asm's "#long N") go onto the operand stack, div divides, callothersubr moves its
 // arguments onto the PostScript stack and pop brings them back, return ends a subroutine.
-// What the walker does with callothersubr, callsubr and every other operator is its own;
-// after such an operator the operand stack is cleared. The listing's closing marks ("}NP")
-// are passed over.
+// The path and hint operators reach the walker with their operands; what it does with them,
+// with callothersubr and with callsubr is its own. After an operator the operand stack is
+// cleared. The listing's closing marks ("}NP") are passed over.
 class CharstringWalk {
 public:
     explicit CharstringWalk(const Disassembly& d) : d_(d) {}
@@ -44,12 +44,24 @@ protected:
     virtual void otherSubr(int m) = 0;
     // callsubr k, its program (nullptr when the font has no such subroutine); false ends the walk.
     virtual bool callSubr(int k, const std::vector<std::string>* code, int depth) = 0;
-    // Any other operator, its operands on the stack; false ends the walk.
-    virtual bool op(const std::string& name) = 0;
+    // hsbw (sby 0) and sbw.
+    virtual void sideBearing(double sbx, double sby, double width) = 0;
+    // A stem as stated (hstem3 and vstem3: three of them).
+    virtual void stem(bool horizontal, double pos, double width) = 0;
+    // Moves, lines (of zero length too) and curves, relative to the current point.
+    virtual void moveBy(double dx, double dy) = 0;
+    virtual void lineBy(double dx, double dy) = 0;
+    virtual void curveBy(double dx1, double dy1, double dx2, double dy2, double dx3, double dy3) = 0;
+    // seac (its operands still on the stack) and endchar; false ends the walk.
+    virtual bool seac() = 0;
+    virtual bool endchar() = 0;
 
     const Disassembly& d_;
 
 private:
+    // The operator name with its operands; false ends the walk.
+    bool op(const std::string& t);
+
     std::vector<double> st_, ps_;
 };
 
