@@ -6,7 +6,7 @@
 #include <string>
 
 
-#include "app/job.h"
+#include "model/job.h"
 #include "metrics/readers.h"
 #include "support/temp_dir.h"
 
