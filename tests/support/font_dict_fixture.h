@@ -21,6 +21,7 @@
 #include "support/raw_records.h"
 #include "support/temp_dir.h"
 #include "support/type1_cipher.h"
+#include "tools/t1asm/t1asm.h"
 
 namespace wxr::fdtest {
 
@@ -39,14 +40,17 @@ inline std::string Hex(std::string_view bytes) {
     return out;
 }
 
-// A charstring (plain command bytes) encrypted with four leading bytes, as "n RD <bytes>".
-inline std::string CharstringEntry(std::string_view commands, std::string_view rd = "RD") {
-    std::string plain = std::string(4, '\0') + std::string(commands);
-    return std::to_string(plain.size()) + " " + std::string(rd) + " " + Encrypt(plain, test::kCharstringKey);
+// A charstring given as assembler text, encoded and encrypted with four leading bytes by the
+// assembler, as "n RD <bytes>".
+inline std::string CharstringEntry(std::string_view text, std::string_view rd = "RD") {
+    std::vector<std::uint8_t> plain;
+    std::string error;
+    EXPECT_TRUE(t1asm::EncodeCharstring(text, plain, error)) << error;
+    const std::vector<std::uint8_t> bytes = t1asm::EncryptCharstring(plain, 4);
+    return std::to_string(bytes.size()) + " " + std::string(rd) + " " + std::string(bytes.begin(), bytes.end());
 }
 
-// 0 0 hsbw endchar
-inline std::string NotdefCommands() { return std::string("\x8b\x8b\x0d\x0e", 4); }
+inline std::string NotdefCommands() { return "0 0 hsbw endchar"; }
 
 struct FontText {
     std::string clear;                                 // the cleartext dictionary
@@ -102,7 +106,7 @@ inline std::string Private(std::string_view entries, bool withSubrs = true) {
                     "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n";
     s += entries;
     s += "\n";
-    if (withSubrs) s += "/Subrs 1 array\ndup 0 " + CharstringEntry("\x0b") + " NP\nND\n";
+    if (withSubrs) s += "/Subrs 1 array\ndup 0 " + CharstringEntry("return") + " NP\nND\n";
     s += "2 index /CharStrings 1 dict dup begin\n/.notdef " + CharstringEntry(NotdefCommands()) + " ND\nend\nend\n";
     s += "readonly put\nnoaccess put\ndup /FontName get exch definefont pop\nmark currentfile closefile\n";
     return s;
