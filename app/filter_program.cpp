@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/host_link.h"
-#include "app/import_options.h"
-#include "app/job.h"
+#include "model/import_options.h"
+#include "model/job.h"
 #include "app/preferences.h"
 #include "hostlib/bhex.h"
 #include "platform/files.h"

@@ -1,6 +1,6 @@
 // The host link: command line, WM_FILTER_* messages, result block.
 #include "app/host_link.h"
-#include "app/text.h"
+#include "model/text.h"
 
 #include <unistd.h>
 
@@ -12,7 +12,7 @@
 #include <cctype>
 
 #include "app/import_driver.h"
-#include "app/job.h"
+#include "model/job.h"
 #include "app/preferences.h"
 #include "hostlib/pcharstr.h"
 #include "platform/files.h"

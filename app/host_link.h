@@ -8,7 +8,7 @@
 
 #include <sys/types.h>
 
-#include "app/import_options.h"
+#include "model/import_options.h"
 #include "platform/window.h"
 
 namespace wxr {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "fontprog/font_stream.h"
 #include "fontprog/values.h"
 

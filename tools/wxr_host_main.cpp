@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "app/host_link.h"
-#include "app/import_options.h"
+#include "model/import_options.h"
 #include "app/preferences.h"
 #include "platform/files.h"
 #include "platform/global_memory.h"

@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <string>
 
-#include "app/font_header.h"
+#include "model/font_header.h"
 #include "app/import_driver.h"
-#include "app/import_options.h"
-#include "app/job.h"
+#include "model/import_options.h"
+#include "model/job.h"
 #include "fuzz_support.h"
 #include "platform/profile.h"
 #include "tools/dump/exchange_file.h"

@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/font_header.h"
-#include "app/import_options.h"
-#include "app/job.h"
+#include "model/font_header.h"
+#include "model/import_options.h"
+#include "model/job.h"
 #include "platform/profile.h"
 #include "ui/progress.h"
 

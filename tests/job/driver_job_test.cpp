@@ -10,7 +10,7 @@
 
 #include "app/import_driver.h"
 #include "app/job_tables.h"
-#include "app/text.h"
+#include "model/text.h"
 #include "driver_job_support.h"
 #include "platform/files.h"
 #include "platform/global_memory.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/import_options.h"
+#include "model/import_options.h"
 #include "support/fonts.h"
 #include "support/freetype_compare.h"
 #include "support/freetype_oracle.h"
@@ -171,6 +171,21 @@ TEST(FontProgramFonts, SubrsArraysOfAnyLengthAndEntriesOutsideThem) {
         cases.push_back({"fewer entries, no ND", Assemble(p)});
     }
     test::TempDir dir;
+    {   // A second Subrs array in the same Private dictionary: the first one is the font's,
+        // as FreeType takes it, and the second leaves the file as it is without it.
+        Parts p = Usual();
+        p.afterSubrs = "@text\nND\n/Subrs 6 array\n" + SubrLines(0, 4) + "@subr 5\n0 999 rlineto return\n@text\nND\n";
+        const std::string single = Write(dir, "single.pfa", Assemble(Usual()));
+        cases.push_back({"a second array", Assemble(p), [single](const test::ImportRun& run) {
+                             auto alone = test::RunImport(single);
+                             ASSERT_EQ(alone->result, 0) << alone->why();
+                             ASSERT_EQ(run.file.records.size(), alone->file.records.size());
+                             for (std::size_t i = 0; i < run.file.records.size(); ++i) {
+                                 EXPECT_EQ(run.file.records[i].tag, alone->file.records[i].tag) << "record " << i;
+                                 EXPECT_EQ(run.file.records[i].payload, alone->file.records[i].payload) << "record " << i;
+                             }
+                         }});
+    }
     for (const ValidCase& c : cases) ExpectEqualToFreeType(c, dir);
 }
 

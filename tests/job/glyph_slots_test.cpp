@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/import_options.h"
+#include "model/import_options.h"
 #include "exchange/tags.h"
 #include "fontprog/encoding.h"
 #include "realfont/outline_kept_expand.h"

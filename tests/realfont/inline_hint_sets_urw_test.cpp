@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/import_options.h"
+#include "model/import_options.h"
 #include "exchange/tags.h"
 #include "support/charstring_oracle.h"
 #include "support/exchange_records.h"

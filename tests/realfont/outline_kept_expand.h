@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "charstring/outline.h"
+#include "model/outline.h"
 #include "exchange/tags.h"
 #include "support/exchange_records.h"
 #include "support/freetype_oracle.h"

@@ -16,7 +16,7 @@
 #include "support/fonts.h"
 #include "support/glyph_slots.h"
 #include "support/import_runner.h"
-#include "app/import_options.h"
+#include "model/import_options.h"
 
 namespace wxr {
 namespace {

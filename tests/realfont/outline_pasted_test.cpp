@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/import_options.h"
-#include "app/job.h"
+#include "model/import_options.h"
+#include "model/job.h"
 #include "charstring/outline_builder.h"
 #include "exchange/tags.h"
 #include "realfont/outline_kept_expand.h"

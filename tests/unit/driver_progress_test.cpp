@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "ui/headless_screen.h"
 #include "ui/progress.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "exchange/exchange_writer.h"
 #include "exchange/tags.h"
 

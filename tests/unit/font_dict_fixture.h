@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "app/job_tables.h"
 #include "exchange/exchange_writer.h"
 #include "exchange/records.h"

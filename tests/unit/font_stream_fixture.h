@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/job.h"
+#include "model/job.h"
 
 namespace wxr::fixture {
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "charstring/outline_builder.h"
 #include "exchange/tags.h"
 #include "ui/progress.h"

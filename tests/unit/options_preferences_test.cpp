@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/import_options.h"
+#include "model/import_options.h"
 #include "app/preferences.h"
 #include "platform/profile.h"
 

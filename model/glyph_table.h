@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/text.h"
+#include "model/text.h"
 
 namespace wxr {
 
