@@ -393,12 +393,7 @@ private:
 
 GlobalHandle NewOptionBlock(const Request& rq) {
     if (rq.noOptions) return 0;
-    GlobalHandle h = GlobalAllocShared(opt::BlockSize, true);
-    if (h != 0 && !GlobalWriteBlock(h, rq.options.bytes.data(), opt::BlockSize)) {
-        GlobalFreeShared(h);
-        return 0;
-    }
-    return h;
+    return GlobalAllocSharedWith(opt::BlockSize, rq.options.bytes.data(), opt::BlockSize);
 }
 
 // The session's output names: DIR/<font name without extension>.wxr; a name already given
@@ -453,10 +448,9 @@ int Run(const Request& rq) {
 
     for (std::size_t i = 1; rq.command == "session" && i < rq.fonts.size(); ++i) {
         if (!host.running() || host.filter() == 0 || g_interrupts > 0) break;
-        GlobalHandle path = GlobalAllocShared(kResultBlockSize, true);
-        if (path == 0 || !GlobalWriteBlock(path, rq.fonts[i].c_str(), rq.fonts[i].size() + 1)) {
+        GlobalHandle path = GlobalAllocSharedWith(kResultBlockSize, rq.fonts[i].c_str(), rq.fonts[i].size() + 1);
+        if (path == 0) {
             std::fprintf(stderr, "wxr-host: cannot allocate the path block\n");
-            GlobalFreeShared(path);
             break;
         }
         GlobalHandle block = NewOptionBlock(rq);
