@@ -36,8 +36,9 @@ struct CommandLine {
 CommandLine ParseCommandLine(std::string_view line);
 // The text after the program name: the arguments joined by single blanks.
 std::string JoinArguments(int argc, const char* const* argv);
-// The handle of a live window named by the command line, or 0.
-Hwnd HostWindowOf(const CommandLine& cl);
+// The handle of a live window named by the command line, or 0; *owner (when given) is
+// the process that owns it, 0 when that is not known yet.
+Hwnd HostWindowOf(const CommandLine& cl, pid_t* owner = nullptr);
 
 // Takes the host's option block: copies its first 501 bytes into options when the block
 // holds that many (false otherwise, options unchanged). The block is freed either way.
@@ -54,9 +55,11 @@ bool ApplyOptionSetting(ImportOptions& options, std::string_view keyValue, std::
 // The filter's side of the link for its whole run.
 class HostLink {
 public:
-    // wrap (when given) wraps the outline builders of every import (see RunImportJob).
-    HostLink(ImportJob& job, Hwnd hostWindow, BuilderWrap wrap = {})
-        : job_(job), host_(hostWindow), wrap_(std::move(wrap)) {}
+    // hostPid: the process that owns hostWindow when it is known already (0: looked up
+    // when the link opens). wrap (when given) wraps the outline builders of every import
+    // (see RunImportJob).
+    HostLink(ImportJob& job, Hwnd hostWindow, pid_t hostPid = 0, BuilderWrap wrap = {})
+        : job_(job), host_(hostWindow), wrap_(std::move(wrap)), hostPid_(hostPid) {}
     ~HostLink();
     HostLink(const HostLink&) = delete;
     HostLink& operator=(const HostLink&) = delete;

@@ -12,7 +12,7 @@
 #include "support/fonts.h"
 #include "support/freetype_oracle.h"
 #include "fontprog/header_read.h"
-#include "unit/font_dict_fixture.h"
+#include "support/font_dict_fixture.h"
 
 #include FT_TYPE1_TABLES_H
 
