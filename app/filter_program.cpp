@@ -30,6 +30,7 @@ public:
     void open() override { inner_->open(); }
     void close() override { inner_->close(); }
     void setText(ProgressControl c, std::string_view t) override { inner_->setText(c, t); }
+    void setNumber(ProgressControl c, long v) override { inner_->setNumber(c, v); }
     bool pumpCancel() override {
         bool pressed = inner_->pumpCancel();
         bool interrupted = TakeInterrupt();

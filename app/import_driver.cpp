@@ -10,6 +10,7 @@
 #include <string>
 
 #include "model/job.h"
+#include "app/exchange_output.h"
 #include "app/job_tables.h"
 #include "app/preferences.h"
 #include "exchange/exchange_writer.h"
@@ -84,7 +85,7 @@ bool CancelledDuringCompanions(ImportJob& job) {
     const bool strictStop =
         job.StrictLevel > 0 && (job.ErrorCode == err::Complaint || job.ErrorCode == err::BadPfm);
     if (job.ErrorCode == err::Cancelled || strictStop) {
-        job.writer.Close();
+        JobWriter(job).Close();
         return true;
     }
     ClearCompanionErrors(job);
@@ -208,6 +209,7 @@ std::int16_t RunImportJob(ImportJob& job, std::string_view jobText) {
     job.StandardEncodingLoaded = false;
 
     job.StrictLevel = ReadStrictLevel(job);
+    job.settings = ReadJobSettings(job.profile);
 
     job.WorkPath = text;
     bool reachedTables = false;
@@ -241,7 +243,7 @@ std::int16_t RunImportJob(ImportJob& job, std::string_view jobText) {
     }
 
     if (job.ErrorCode > 0 || !job.Succeeded) {
-        job.writer.Close();   // closed before it is deleted
+        JobWriter(job).Close();   // closed before it is deleted
         std::string leftover = job.resultPath();
         if (!leftover.empty() && PathExists(leftover)) RemoveTempFile(leftover);
         job.ResultPath.fill(0);

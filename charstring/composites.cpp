@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "exchange/exchange_writer.h"
 #include "model/job.h"
 #include "charstring/char_builder.h"
 #include "charstring/composites.h"
@@ -22,7 +23,7 @@
 #include "exchange/tags.h"
 #include "fontprog/encoding.h"
 #include "resources/strings.h"
-#include "ui/progress.h"
+#include "model/progress_sink.h"
 
 namespace wxr {
 
@@ -40,8 +41,8 @@ bool ValidSlot(const ImportJob& job, int slot) { return job.hasGlyphEntry(slot);
 bool ReadBack(ImportJob& job, std::uint32_t pos, std::size_t len, std::vector<std::uint8_t>& out) {
     out.assign(len, 0);
     if (len == 0) return true;
-    if (!job.writer.Seek(pos)) return false;
-    return job.writer.Read(out.data(), len);
+    if (!JobWriter(job).Seek(pos)) return false;
+    return JobWriter(job).Read(out.data(), len);
 }
 
 int FirstEqual(const std::array<Hint, kMaxHints + 1>& arr, int count, const Hint& h) {
@@ -182,7 +183,7 @@ void CopyComponentHints(ImportJob& job, int g, int a, bool accent, const Placeme
 namespace {
 
 void WriteReferenceComposite(ImportJob& job, const SeacRecord& r, int accentSlot) {
-    ExchangeWriter& w = job.writer;
+    ExchangeWriter& w = JobWriter(job);
     const int slot = r.slot;
     const GlyphEntry& ge = (*job.glyphs)[static_cast<std::size_t>(slot)];
     const GlyphName& name = std::as_const(*job.glyphNames)[static_cast<std::size_t>(slot)];
@@ -218,7 +219,7 @@ void WritePastedComposite(ImportJob& job, const SeacRecord& r, int accentSlot) {
     builder.d.pointCount = 0;
     job.hhintCount = 0;
     job.vhintCount = 0;
-    const std::int64_t resume = job.writer.GetPosition();
+    const std::int64_t resume = JobWriter(job).GetPosition();
 
     CopyComponentPoints(job, builder, r.baseCode, 1, at);
     CopyComponentHints(job, r.baseCode, builder.d.pointCount, false, at);
@@ -230,7 +231,7 @@ void WritePastedComposite(ImportJob& job, const SeacRecord& r, int accentSlot) {
 
     WholeGlyphName& name = job.cs.glyphName;
     if (name.len > 0 && name.data[name.len - 1] == '\0') name.data[--name.len] = '\0';
-    if (resume >= 0) job.writer.Seek(resume);
+    if (resume >= 0) JobWriter(job).Seek(resume);
 
     job.cs.seacSeen = true;
     const GlyphEntry& base = (*job.glyphs)[static_cast<std::size_t>(r.baseCode)];

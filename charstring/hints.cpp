@@ -7,7 +7,7 @@
 #include "charstring/char_builder.h"
 #include "charstring/subr_builder.h"
 #include "fontprog/encoding.h"
-#include "ui/progress.h"
+#include "model/progress_sink.h"
 
 namespace wxr {
 

@@ -12,9 +12,8 @@
 #include "charstring/flex.h"
 #include "charstring/hints.h"
 #include "charstring/subr_builder.h"
-#include "platform/profile.h"
 #include "resources/strings.h"
-#include "ui/progress.h"
+#include "model/progress_sink.h"
 
 namespace wxr {
 
@@ -101,7 +100,7 @@ bool DecodeNumber(const std::uint8_t* w, std::size_t pos, std::size_t last, std:
 }
 
 bool SeacPreference(const ImportJob& job) {
-    return job.profile ? job.profile->ReadBool("Type1Import", "SEAC", true) : true;
+    return job.settings.seac;
 }
 
 class Run {

@@ -16,7 +16,7 @@
 #include "charstring/interpreter.h"
 #include "charstring/subr_builder.h"
 #include "resources/strings.h"
-#include "ui/progress.h"
+#include "model/progress_sink.h"
 
 namespace wxr {
 

@@ -13,6 +13,11 @@
 #include "exchange/tags.h"
 
 namespace wxr {
+
+ExchangeWriter& JobWriter(ImportJob& job) {
+    if (!job.writer) job.writer = std::make_shared<ExchangeWriter>();
+    return *job.writer;
+}
 namespace {
 
 // Status values of the file stream, in the usual stream-object numbering.

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "exchange/exchange_writer.h"
 #include "model/job.h"
 #include "charstring/geometry.h"
 #include "charstring/hints.h"
@@ -31,7 +32,7 @@ std::uint32_t Position(ExchangeWriter& w) {
 }  // namespace
 
 void WriteGlyphOpening(ImportJob& job, int slot) {
-    ExchangeWriter& w = job.writer;
+    ExchangeWriter& w = JobWriter(job);
     const GlyphName& name = std::as_const(*job.glyphNames)[static_cast<std::size_t>(slot)];
     w.WriteRecordHeader(tag::GlyphBegin, 0);
     w.WriteWordRecord(tag::GlyphSlot, static_cast<std::uint16_t>(slot));
@@ -43,7 +44,7 @@ void WriteGlyphCode(ImportJob& job, std::string_view name) {
     if (code == 0) return;
     char text[8];
     std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(code));
-    job.writer.WriteTextRecord(tag::GlyphCode, std::string_view(text, 4));
+    JobWriter(job).WriteTextRecord(tag::GlyphCode, std::string_view(text, 4));
 }
 
 std::int16_t ReferenceHeight(const FontHeader& h) {
@@ -54,7 +55,7 @@ std::int16_t ReferenceHeight(const FontHeader& h) {
 void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/) {
     BuilderData& d = builder.d;
     InterpreterState& cs = job.cs;
-    ExchangeWriter& w = job.writer;
+    ExchangeWriter& w = JobWriter(job);
     if (!job.glyphNames) return;
 
     // The lookup name carries its closing zero byte, as the stored names of encoded glyphs do.

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "exchange/exchange_writer.h"
 #include "model/job.h"
 #include "exchange/records.h"
 #include "exchange/tags.h"
@@ -25,18 +26,18 @@ std::string_view HeaderText(const FixedText<N>& t) {
     return UpToZero(t.view());
 }
 
-void Begin(ImportJob& job, std::uint16_t group) { job.writer.WriteRecordHeader(tag::GroupBegin(group), 0); }
-void End(ImportJob& job, std::uint16_t group) { job.writer.WriteRecordHeader(tag::GroupEnd(group), 0); }
+void Begin(ImportJob& job, std::uint16_t group) { JobWriter(job).WriteRecordHeader(tag::GroupBegin(group), 0); }
+void End(ImportJob& job, std::uint16_t group) { JobWriter(job).WriteRecordHeader(tag::GroupEnd(group), 0); }
 
 void WriteI16(ImportJob& job, std::uint16_t t, std::int16_t v) {
-    job.writer.WriteWordRecord(t, static_cast<std::uint16_t>(v));
+    JobWriter(job).WriteWordRecord(t, static_cast<std::uint16_t>(v));
 }
 
 void WriteI32(ImportJob& job, std::uint16_t t, std::int32_t v) {
     std::uint8_t b[4];
     std::uint32_t u = static_cast<std::uint32_t>(v);
     for (int i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(u >> (8 * i));
-    job.writer.WriteRecord(t, b, 4);
+    JobWriter(job).WriteRecord(t, b, 4);
 }
 
 // count values of 16 bits, little-endian.
@@ -47,7 +48,7 @@ void WriteI16Array(ImportJob& job, std::uint16_t t, const std::int16_t* v, int c
         b[2 * i] = static_cast<std::uint8_t>(u);
         b[2 * i + 1] = static_cast<std::uint8_t>(u >> 8);
     }
-    job.writer.WriteRecord(t, b, static_cast<std::uint16_t>(2 * count));
+    JobWriter(job).WriteRecord(t, b, static_cast<std::uint16_t>(2 * count));
 }
 
 // count IEEE single-precision values, little-endian.
@@ -58,7 +59,7 @@ void WriteF32Array(ImportJob& job, std::uint16_t t, const float* v, int count) {
         std::memcpy(&u, &v[i], 4);
         for (int k = 0; k < 4; ++k) b[4 * i + k] = static_cast<std::uint8_t>(u >> (8 * k));
     }
-    job.writer.WriteRecord(t, b, static_cast<std::uint16_t>(4 * count));
+    JobWriter(job).WriteRecord(t, b, static_cast<std::uint16_t>(4 * count));
 }
 
 // The face name for menus: the PFM's face name, else FamilyName (or FontName) up to its first "-".
@@ -72,7 +73,7 @@ std::string MenuName(const ImportJob& job, const FontHeader& h) {
 }
 
 void WriteFontInfoGroup(ImportJob& job, const FontHeader& h) {
-    ExchangeWriter& w = job.writer;
+    ExchangeWriter& w = JobWriter(job);
     Begin(job, tag::FontInfoGroup);
     w.WriteTextRecord(tag::FontName, HeaderText(h.FontName));
     w.WriteTextRecord(tag::FullName, HeaderText(h.FullName));
@@ -154,7 +155,7 @@ void WritePrivateGroup(ImportJob& job, const FontHeader& h) {
         // The Private dictionary reader keeps the text within one record's limit.
         std::size_t n = job.PassThroughText.size();
         if (n > 0xFFF0) n = 0xFFF0;
-        job.writer.WriteRecord(tag::PassThrough, job.PassThroughText.data(), static_cast<std::uint16_t>(n));
+        JobWriter(job).WriteRecord(tag::PassThrough, job.PassThroughText.data(), static_cast<std::uint16_t>(n));
     }
     End(job, tag::PrivateGroup);
 }
@@ -173,7 +174,7 @@ void WriteEncodingGroup(ImportJob& job) {
             b[0] = static_cast<std::uint8_t>(code);
             b[1] = 0;
             std::memcpy(b + 2, n.data, n.len);
-            job.writer.WriteRecord(tag::CodeName, b, static_cast<std::uint16_t>(2 + n.len));
+            JobWriter(job).WriteRecord(tag::CodeName, b, static_cast<std::uint16_t>(2 + n.len));
         }
     }
     End(job, tag::EncodingGroup);
@@ -194,7 +195,7 @@ void WriteCodeNameGroup(ImportJob& job) {
         b[1] = 0;
         std::memcpy(b + 2, name.data(), name.size());
         b[2 + name.size()] = 0;
-        job.writer.WriteRecord(tag::CodeName, b, static_cast<std::uint16_t>(3 + name.size()));
+        JobWriter(job).WriteRecord(tag::CodeName, b, static_cast<std::uint16_t>(3 + name.size()));
     }
     End(job, tag::CodeNameGroup);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "exchange/exchange_writer.h"
 #include "model/job.h"
 #include "exchange/records.h"
 #include "exchange/tags.h"
@@ -45,7 +46,7 @@ void WritePair(ImportJob& job, std::uint16_t first, std::uint16_t second, std::i
     PutU16(rec, first);
     PutU16(rec + 2, second);
     PutU16(rec + 4, static_cast<std::uint16_t>(amount));
-    job.writer.WriteRecord(tag::KernPair, rec, 6);
+    JobWriter(job).WriteRecord(tag::KernPair, rec, 6);
 }
 
 void WriteTrack(ImportJob& job, std::int16_t degree, std::int16_t minSize, float minKern,
@@ -56,7 +57,7 @@ void WriteTrack(ImportJob& job, std::int16_t degree, std::int16_t minSize, float
     PutF32(rec + 4, minKern);
     PutU16(rec + 8, static_cast<std::uint16_t>(maxSize));
     PutF32(rec + 10, maxKern);
-    job.writer.WriteRecord(tag::TrackKern, rec, 14);
+    JobWriter(job).WriteRecord(tag::TrackKern, rec, 14);
 }
 
 void WriteAfmPairs(ImportJob& job, float scale) {
@@ -84,7 +85,7 @@ void WriteKernPairs(ImportJob& job) {
     if (noneFlag && !afmFlag && !pfmFlag) return;
     if (!job.hasAfm() && !job.hasPfm()) return;
 
-    job.writer.WriteRecordHeader(tag::GroupBegin(tag::KernPairGroup), 0);
+    JobWriter(job).WriteRecordHeader(tag::GroupBegin(tag::KernPairGroup), 0);
     const float scale = KernScale(job);
     if (afmFlag) {
         if (job.hasAfm()) WriteAfmPairs(job, scale);
@@ -93,33 +94,33 @@ void WriteKernPairs(ImportJob& job) {
         if (job.hasPfm()) WritePfmPairs(job, scale);
         else WriteAfmPairs(job, scale);
     }
-    job.writer.WriteRecordHeader(tag::GroupEnd(tag::KernPairGroup), 0);
+    JobWriter(job).WriteRecordHeader(tag::GroupEnd(tag::KernPairGroup), 0);
 }
 
 void WriteTrackKerning(ImportJob& job) {
     if (!job.hasAfm() && !job.hasPfm()) return;
 
     if (job.hasAfm() && job.Afm->trackCount > 0) {
-        job.writer.WriteRecordHeader(tag::GroupBegin(tag::TrackKernGroup), 0);
+        JobWriter(job).WriteRecordHeader(tag::GroupBegin(tag::TrackKernGroup), 0);
         const auto n = std::min<std::size_t>(static_cast<std::size_t>(job.Afm->trackCount),
                                              job.Afm->tracks.size());
         for (std::size_t i = 0; i < n; ++i) {
             const TrackKernEntry& t = job.Afm->tracks[i];
             WriteTrack(job, t.degree, t.minSize, t.minKern, t.maxSize, t.maxKern);
         }
-        job.writer.WriteRecordHeader(tag::GroupEnd(tag::TrackKernGroup), 0);
+        JobWriter(job).WriteRecordHeader(tag::GroupEnd(tag::TrackKernGroup), 0);
         return;
     }
 
     if (job.hasPfm() && job.Pfm->trackSize > 0) {
-        job.writer.WriteRecordHeader(tag::GroupBegin(tag::TrackKernGroup), 0);
+        JobWriter(job).WriteRecordHeader(tag::GroupBegin(tag::TrackKernGroup), 0);
         const auto n = std::min<std::size_t>(job.Pfm->trackSize / 10u, job.Pfm->tracks.size());
         for (std::size_t i = 0; i < n; ++i) {
             const PfmKernTrack& t = job.Pfm->tracks[i];
             WriteTrack(job, t.degree, t.minSize, static_cast<float>(t.minAmount), t.maxSize,
                        static_cast<float>(t.maxAmount));
         }
-        job.writer.WriteRecordHeader(tag::GroupEnd(tag::TrackKernGroup), 0);
+        JobWriter(job).WriteRecordHeader(tag::GroupEnd(tag::TrackKernGroup), 0);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/exchange_writer.h"
 #include "model/job.h"
 #include "charstring/geometry.h"
 #include "model/le_bytes.h"
@@ -11,7 +12,7 @@
 #include "exchange/subr_records.h"
 #include "exchange/tags.h"
 #include "resources/strings.h"
-#include "ui/progress.h"
+#include "model/progress_sink.h"
 
 namespace wxr {
 
@@ -32,7 +33,7 @@ std::vector<SubrEntry*> SubrsByOutput(ImportJob& job) {
 
 void WriteSubrRecords(ImportJob& job, const SubrEntry& e) {
     if (e.pointCount == 0) return;
-    ExchangeWriter& w = job.writer;
+    ExchangeWriter& w = JobWriter(job);
     w.WriteRecordHeader(tag::SubrBegin, 0);
     w.WriteWordRecord(tag::SubrNumber, e.outputNumber);
     w.WriteWordRecord(tag::SubrDx, static_cast<std::uint16_t>(e.dx));
@@ -103,7 +104,7 @@ void WriteSubrGroup(ImportJob& job) {
     SetProgressText(job, ProgressControl::StageLine, LoadString(8312));
     SetProgressText(job, ProgressControl::SubrsCounter, "  0");
     if (paste) return;
-    ExchangeWriter& w = job.writer;
+    ExchangeWriter& w = JobWriter(job);
     w.WriteRecordHeader(tag::GroupBegin(tag::SubrGroup), 0);
     for (int k = 1; k <= job.outputSubrCount; ++k) {
         SubrEntry* e = byOutput[static_cast<std::size_t>(k)];

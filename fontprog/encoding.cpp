@@ -7,11 +7,12 @@
 #include <utility>
 #include <string>
 
+#include "fontprog/font_stream.h"
 #include "model/job.h"
 #include "fontprog/font_dict.h"
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
-#include "hostlib/resources.h"
+#include "resources/library_resources.h"
 
 namespace wxr {
 namespace {
@@ -106,6 +107,8 @@ const ParsedResource& Parsed(std::string_view resource, bool hex) {
         FillCodeTable(p->codeTable, block.data, hex);
     }
     p->name = std::string(resource);
+    // The host's glyph list as the program carries it: its index is made once.
+    if (p->available && hex && resource == "UGL2PS") CodeIndex::Share(p->codeTable);
     cache.push_back(std::move(p));
     return *cache.back();
 }
@@ -140,51 +143,6 @@ std::uint16_t LookupCode(const std::vector<CodeName>& table, std::string_view na
             return e.code;
     }
     return 0;
-}
-
-void CodeIndex::build(const std::vector<CodeName>& table) {
-    data_ = table.data();
-    size_ = table.size();
-    // The host's glyph list as the program carries it: its index is made once.
-    const std::vector<CodeName>& builtIn = Parsed("UGL2PS", true).codeTable;
-    auto same = [&] {
-        if (table.size() != builtIn.size()) return false;
-        for (std::size_t i = 0; i < table.size(); ++i)
-            if (table[i].code != builtIn[i].code || table[i].name.view() != builtIn[i].name.view()) return false;
-        return true;
-    };
-    auto fill = [](Map& m, const std::vector<CodeName>& t) {
-        m.clear();
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            const std::string_view n = t[i].name.view();
-            if (!n.empty()) m.try_emplace(std::string(n), Entry{i, t[i].code});
-        }
-    };
-    if (!table.empty() && same()) {
-        static const Map shared = [&] {
-            Map m;
-            fill(m, builtIn);
-            return m;
-        }();
-        shared_ = &shared;
-        return;
-    }
-    fill(own_, table);
-    shared_ = nullptr;
-}
-
-std::uint16_t CodeIndex::find(const std::vector<CodeName>& table, std::string_view name) {
-    if (table.data() != data_ || table.size() != size_) build(table);
-    if (name.empty()) return 0;
-    // The first entry equal to the name, or to the name without its closing zero byte.
-    const Entry* best = nullptr;
-    const Map& first = shared_ != nullptr ? *shared_ : own_;
-    if (auto it = first.find(name); it != first.end()) best = &it->second;
-    if (name.back() == '\0') {
-        auto it = first.find(name.substr(0, name.size() - 1));
-        if (it != first.end() && (best == nullptr || it->second.position < best->position)) best = &it->second;
-    }
-    return best ? best->code : 0;
 }
 
 void ReadEncoding(ImportJob& job) {

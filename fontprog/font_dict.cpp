@@ -13,9 +13,8 @@
 #include "fontprog/private_dict.h"
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
-#include "platform/profile.h"
 #include "resources/strings.h"
-#include "ui/progress.h"
+#include "model/progress_sink.h"
 
 namespace wxr {
 
@@ -246,8 +245,7 @@ bool ReadFontProgram(ImportJob& job, std::string_view path) {
             }
             bool makerFont = job.RandomBytes.len >= 4 &&
                              std::equal(kMakerSignature.begin(), kMakerSignature.end(), job.RandomBytes.data);
-            bool honour = job.profile ? job.profile->ReadBool("Type1Import", "Tessellon", true) : true;
-            if (makerFont && honour && job.options) job.options->set(opt::PasteSubrs, true);
+            if (makerFont && job.settings.Tessellon && job.options) job.options->set(opt::PasteSubrs, true);
             if (!ReadPrivateDict(job) || job.failed()) break;
             continue;
         }

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <string>
 
+#include "fontprog/tokenizer.h"
+#include "fontprog/values.h"
 #include "model/job.h"
 
 namespace wxr {

@@ -56,13 +56,6 @@ int ReadArray(ImportJob& job, int max, Store store) {
 
 }  // namespace
 
-void ProcedureWords::setDefaults() {
-    RdWord.assign("string currentfile exch readstring pop");
-    NdWord.assign("noaccess def");
-    NpWord.assign("noaccess put");
-    rdDefined = false;
-}
-
 void Complain(ImportJob& job, bool ok, std::string_view text) {
     if (ok || job.StrictLevel <= 0) return;
     if (job.ErrorCode > 0) return;   // the first failure stays the job's failure

@@ -15,7 +15,7 @@
 #include "fontprog/values.h"
 #include "metrics/readers.h"
 #include "resources/strings.h"
-#include "ui/progress.h"
+#include "model/progress_sink.h"
 
 namespace wxr {
 namespace {

@@ -8,7 +8,7 @@
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
 #include "metrics/readers.h"
-#include "ui/progress.h"
+#include "model/progress_sink.h"
 
 namespace wxr {
 

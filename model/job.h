@@ -10,22 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "model/code_table.h"
 #include "model/font_header.h"
+#include "model/font_reading.h"
 #include "model/glyph_table.h"
 #include "model/import_options.h"
-#include "model/text.h"
 #include "model/interpreter_state.h"
-#include "model/outline.h"
-#include "exchange/exchange_writer.h"
-#include "fontprog/encoding.h"
-#include "fontprog/font_stream.h"
-#include "fontprog/tokenizer.h"
-#include "fontprog/values.h"
+#include "model/job_settings.h"
 #include "model/metrics_data.h"
+#include "model/outline.h"
+#include "model/text.h"
 
 namespace wxr {
 
 class Profile;
+class ExchangeWriter;
 class OutlineBuilder;
 class ProgressScreen;
 class MessageScreen;
@@ -81,7 +80,8 @@ struct ImportJob {
     // --- set up by the program for the whole run -------------------------------
     ImportOptions* options = nullptr;      // the filter's option block
     FontHeader* header = nullptr;          // the application's font header
-    Profile* profile = nullptr;            // gxw.ini
+    Profile* profile = nullptr;            // gxw.ini, for the program's own reads and writes
+    JobSettings settings;                  // filled from the profile at job start
     ProgressScreen* progress = nullptr;    // where the progress window is shown
     MessageScreen* messages = nullptr;     // where job errors are shown
     bool progressOpen = false;             // the progress window exists (its screen may be none)
@@ -128,7 +128,8 @@ struct ImportJob {
     FontStream stream;
     Tokenizer tok;
     ProcedureWords words;
-    ExchangeWriter writer;
+    // The job's exchange file, made on first use by JobWriter (exchange/exchange_writer.h).
+    std::shared_ptr<ExchangeWriter> writer;
     InterpreterState cs;
     // Called with each finished builder right before its Write (tests look at the outline
     // there); empty normally.
@@ -173,8 +174,5 @@ struct ImportJob {
     std::string resultPath() const { return std::string(ResultPath.data()); }
     void setResultPath(std::string_view p);           // cut to 79 bytes, zero-filled
 };
-
-// Charstring command names for messages: "hstem", "seac", "UNKNOWN", "40".
-std::string CommandName(std::uint8_t command, std::uint8_t second);
 
 }  // namespace wxr

@@ -1,6 +1,7 @@
 // The filter's string table: every user-visible text under its number, UTF-8.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,5 +11,8 @@ namespace wxr {
 std::string_view LoadString(int id);
 // Whether the table holds string number id.
 bool HasString(int id);
+
+// Charstring command names for messages: "hstem", "seac", "UNKNOWN", "40".
+std::string CommandName(std::uint8_t command, std::uint8_t second);
 
 }  // namespace wxr

@@ -10,6 +10,7 @@
 
 #include "app/import_driver.h"
 #include "app/job_tables.h"
+#include "exchange/exchange_writer.h"
 #include "model/text.h"
 #include "driver_job_support.h"
 #include "platform/files.h"
@@ -98,7 +99,7 @@ TEST(Driver, CancelDuringThePfmStepEndsTheJobQuietly) {
     EXPECT_FALSE(h.screen.shown(ProgressControl::StageLine, LoadString(8302)));   // and the font program
     EXPECT_EQ(h.screen.opens, 1);
     EXPECT_EQ(h.screen.closes, 1);
-    EXPECT_FALSE(h.job.writer.isOpen());
+    EXPECT_FALSE(JobWriter(h.job).isOpen());
 }
 
 TEST(Driver, CancelDuringTheAfmStepEndsTheJobQuietly) {

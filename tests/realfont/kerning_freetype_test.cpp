@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/import_driver.h"
+#include "exchange/exchange_writer.h"
 #include "model/job.h"
 #include "exchange/records.h"
 #include "metrics/readers.h"
@@ -149,11 +150,11 @@ std::vector<Rec> KernInProcess(const std::string& pfm, const std::string& afm, S
     job.ErrorCode = 0;
     test::TempDir dir;
     const std::string out = dir.file("kern.bin");
-    job.writer.attach(&job);
-    job.writer.Open(out);
+    JobWriter(job).attach(&job);
+    JobWriter(job).Open(out);
     WriteKernPairs(job);
     WriteTrackKerning(job);
-    job.writer.Close();
+    JobWriter(job).Close();
     return Records(out, 0);
 }
 

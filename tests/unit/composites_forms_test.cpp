@@ -1,6 +1,7 @@
 // Composite characters: the reference form with its component record, the pasted form read
 // back from the exchange file (points, hints, hint map), the order of several composites,
 // and a base without hints.
+#include "exchange/exchange_writer.h"
 #include "glyph_records_fixture.h"
 
 #include "charstring/interpreter.h"
@@ -164,8 +165,8 @@ TEST_F(Composites, BaseWithoutHintsPlacesTheAccentsStemsByItsRole) {
 TEST_F(Composites, NewestCompositeIsWrittenFirst) {
     for (bool paste : {false, true}) {
         SCOPED_TRACE(paste ? "pasted" : "reference");
-        if (job.writer.isOpen()) job.writer.Close();
-        job.writer.Open(path_);
+        if (JobWriter(job).isOpen()) JobWriter(job).Close();
+        JobWriter(job).Open(path_);
         options.set(opt::PasteComposites, paste);
         components(true);
         seac(256, 20, 100, 150);

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fontprog/encoding.h"
-#include "hostlib/resources.h"
+#include "resources/library_resources.h"
 #include "unit/font_dict_fixture.h"
 
 namespace wxr {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/exchange_output.h"
 #include "model/job.h"
 #include "exchange/exchange_writer.h"
 #include "exchange/tags.h"
@@ -270,7 +271,7 @@ TEST(ExchangeFile, FinishedFileHasTheJobFrame) {
     Bytes b((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(b, (Bytes{0xFF, 0x4E, 0x56, 0x53, 0x0A, 0x0D, 0x01, 0x05, 0x10, 0, 0, 0, 0, 0, 0, 0,
                         0x01, 0, 0, 0, 0x04, 0, 0, 0, 0x05, 0, 0, 0, 0x02, 0, 0, 0}));
-    EXPECT_FALSE(job.writer.isOpen());
+    EXPECT_FALSE(JobWriter(job).isOpen());
     std::remove(path.c_str());
     ::rmdir(dir.c_str());
 }
@@ -291,7 +292,7 @@ TEST(ExchangeFile, APathThatWouldNotFitTheResultGoesToTmp) {
     EXPECT_EQ(job.ErrorCode, 0);
     EXPECT_EQ(path.rfind("/tmp/ZEZ", 0), 0u) << path;
     EXPECT_LE(path.size(), 79u);
-    EXPECT_EQ(job.writer.path(), path);
+    EXPECT_EQ(JobWriter(job).path(), path);
     std::remove(path.c_str());
     ::rmdir(deep.c_str());
     ::rmdir(tmpl);
@@ -324,13 +325,13 @@ int WriteFailureBody() {
     rlimit lim{8192, 8192};
     if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 2;
     std::vector<std::uint8_t> big(4000, 9);
-    for (int i = 0; i < 10 && job.ErrorCode == 0; ++i) job.writer.WriteRecord(tag::Points, big.data(), 4000);
+    for (int i = 0; i < 10 && job.ErrorCode == 0; ++i) JobWriter(job).WriteRecord(tag::Points, big.data(), 4000);
     if (job.ErrorCode != err::FileWrite) return 3;
     if (job.ErrorText != CutChars("File write error: " + path, 50)) return 4;
     if (job.StrictLevel != 1) return 5;
-    if (job.writer.IsOk()) return 6;
+    if (JobWriter(job).IsOk()) return 6;
     job.ErrorCode = 0;                           // a later write fails and reports again
-    if (job.writer.WriteRecordHeader(tag::End, 0)) return 7;
+    if (JobWriter(job).WriteRecordHeader(tag::End, 0)) return 7;
     if (job.ErrorCode != err::FileWrite) return 8;
     std::remove(path.c_str());
     return 0;
@@ -351,7 +352,7 @@ int CloseFailureBody() {
     if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 2;
     FinishExchangeFile(job);
     if (job.ErrorCode != err::FileWrite) return 3;
-    if (job.writer.isOpen()) return 4;
+    if (JobWriter(job).isOpen()) return 4;
     std::remove(path.c_str());
     return 0;
 }
@@ -369,7 +370,7 @@ int CreateFailureBody() {
     if (job.ErrorText.rfind("File create error: ", 0) != 0) return 3;
     if (job.ErrorText.size() > 50) return 4;
     if (job.ResultPath[0] != 0) return 5;
-    if (job.writer.isOpen()) return 6;
+    if (JobWriter(job).isOpen()) return 6;
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "app/preferences.h"
 #include "fontprog/font_dict.h"
 #include "platform/profile.h"
 #include "ui/progress.h"
@@ -223,7 +224,7 @@ TEST(FontDict, MakerSignatureSwitchesPasteSubrsOnForThatFont) {
         std::unique_ptr<Profile> profile;
         if (c.profile) {
             profile = std::make_unique<Profile>(pdir.Write("gxw.ini", c.profile));
-            rig.job.profile = profile.get();
+            rig.job.settings = ReadJobSettings(profile.get());
         }
         PasteWatcher watcher;
         watcher.job = &rig.job;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "fontprog/font_stream.h"
 #include "model/job.h"
 
 namespace wxr::fixture {

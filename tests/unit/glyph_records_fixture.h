@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "exchange/exchange_writer.h"
 #include "model/job.h"
 #include "charstring/outline_builder.h"
 #include "exchange/tags.h"
@@ -111,12 +112,12 @@ protected:
         job.points.assign(64, OutlinePoint{});
         job.progress = &stages;
         OpenProgressWindow(job);
-        job.writer.attach(&job);
-        job.writer.Open(path_);
-        ASSERT_TRUE(job.writer.IsOk());
+        JobWriter(job).attach(&job);
+        JobWriter(job).Open(path_);
+        ASSERT_TRUE(JobWriter(job).IsOk());
     }
     void TearDown() override {
-        if (job.writer.isOpen()) job.writer.Close();
+        if (JobWriter(job).isOpen()) JobWriter(job).Close();
         std::string cmd = "rm -rf '" + dir_ + "'";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
@@ -138,7 +139,7 @@ protected:
     void vstem(int pos, int w) { job.vhints[static_cast<std::size_t>(++job.vhintCount)] = Hint{static_cast<std::int16_t>(pos), static_cast<std::int16_t>(w)}; }
 
     Bytes fileBytes() {
-        job.writer.Close();
+        JobWriter(job).Close();
         std::ifstream in(path_, std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }

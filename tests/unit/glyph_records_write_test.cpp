@@ -1,5 +1,6 @@
 // The glyph records: empty glyphs, the record sequence, y flip, the extra sidebearing move,
 // redundant moves, reference height, hint frames, the host's glyph code, Drop, GlyphTable.
+#include "exchange/exchange_writer.h"
 #include "glyph_records_fixture.h"
 
 #include "charstring/outline_builder.h"
@@ -19,8 +20,8 @@ protected:
     }
     // A fresh file and a fresh glyph, for tables of cases within one test.
     void restart() {
-        if (job.writer.isOpen()) job.writer.Close();
-        job.writer.Open(path_);
+        if (JobWriter(job).isOpen()) JobWriter(job).Close();
+        JobWriter(job).Open(path_);
         b.d = BuilderData{};
         job.hhintCount = job.vhintCount = 0;
         job.hintMapCount = 0;

@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "exchange/exchange_writer.h"
 #include "model/job.h"
 #include "support/raw_records.h"
 #include "exchange/records.h"
@@ -57,11 +58,11 @@ struct KernJob {
     }
 
     std::vector<Rec> write() {
-        job.writer.attach(&job);
-        job.writer.Open(path);
+        JobWriter(job).attach(&job);
+        JobWriter(job).Open(path);
         WriteKernPairs(job);
         WriteTrackKerning(job);
-        job.writer.Close();
+        JobWriter(job).Close();
         std::ifstream f(path, std::ios::binary);
         const std::string b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
         std::size_t p = 0;

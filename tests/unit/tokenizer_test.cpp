@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "fontprog/font_stream.h"
 #include "model/job.h"
 #include "font_stream_fixture.h"
 #include "fontprog/tokenizer.h"

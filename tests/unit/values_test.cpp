@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "fontprog/font_stream.h"
 #include "model/job.h"
 #include "font_stream_fixture.h"
 #include "fontprog/tokenizer.h"
