@@ -74,21 +74,19 @@ void StoreLastDirectory(ImportJob& job, std::string_view fontPath) {
     if (!value.empty()) WriteLastDirectory(*job.profile, value);
 }
 
-void ClearCompanionErrors(ImportJob& job) {
-    job.ErrorCode = 0;
-    job.ErrorText.clear();
-}
+// A companion file's failure is not the job's: the import goes on without its data.
+void ForgetCompanionFailure(ImportJob& job) { job.status = {}; }
 
 // Cancel, or in strict mode an irregular value in a metrics file, ends the job after a
 // companion file; any other failure of a companion file is forgotten.
 bool CancelledDuringCompanions(ImportJob& job) {
     const bool strictStop =
-        job.StrictLevel > 0 && (job.ErrorCode == err::Complaint || job.ErrorCode == err::BadPfm);
-    if (job.ErrorCode == err::Cancelled || strictStop) {
+        job.StrictLevel > 0 && (job.status.ErrorCode == err::Complaint || job.status.ErrorCode == err::BadPfm);
+    if (job.status.ErrorCode == err::Cancelled || strictStop) {
         JobWriter(job).Close();
         return true;
     }
-    ClearCompanionErrors(job);
+    ForgetCompanionFailure(job);
     return false;
 }
 
@@ -97,18 +95,18 @@ std::string OptionList(const ImportJob& job, std::size_t field) {
 }
 
 void PfmStep(ImportJob& job, const std::string& path) {
-    SetProgressText(job, ProgressControl::StageLine, LoadString(8309));
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingPfm));
     auto record = std::make_unique<PfmMetrics>();
     if (ReadPfm(job, path, *record)) job.Pfm = std::move(record);
 }
 
 void AfmStep(ImportJob& job, const std::string& path) {
-    SetProgressText(job, ProgressControl::StageLine, LoadString(8304));
-    SetProgressText(job, ProgressControl::SubrsLabel, LoadString(8305));
-    SetProgressText(job, ProgressControl::HintsLabel, LoadString(8306));
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingAfm));
+    SetProgressText(job, ProgressControl::SubrsLabel, LoadString(str::KernLabel));
+    SetProgressText(job, ProgressControl::HintsLabel, LoadString(str::TrackLabel));
     job.Afm = ReadAfm(job, path);
-    SetProgressText(job, ProgressControl::SubrsLabel, LoadString(8307));
-    SetProgressText(job, ProgressControl::HintsLabel, LoadString(8308));
+    SetProgressText(job, ProgressControl::SubrsLabel, LoadString(str::SubrsLabel));
+    SetProgressText(job, ProgressControl::HintsLabel, LoadString(str::HintsLabel));
     SetProgressText(job, ProgressControl::FontLine, "");
     SetProgressText(job, ProgressControl::CharsCounter, "0");
     SetProgressText(job, ProgressControl::SubrsCounter, "0");
@@ -153,7 +151,7 @@ void ImportFont(ImportJob& job, std::string_view path) {
     job.stream.DecodingOn = false;   // the companion files are plain text
 
     CreateExchangeFile(job);
-    if (job.ErrorCode > 0) return;
+    if (job.status.ErrorCode > 0) return;
 
     job.Pfm.reset();
     job.WorkPath = ChangeExtension(job.WorkPath, ".PFM");
@@ -188,8 +186,7 @@ std::int16_t RunImportJob(ImportJob& job, std::string_view jobText) {
     const Profile::Snapshot preferences(job.profile);
     std::string text(jobText.substr(0, 255));
     std::int16_t result = -1;
-    job.ErrorCode = 0;
-    job.ErrorText.clear();
+    job.status = {};   // the one place a job's failure is cleared: its start
     job.Succeeded = false;
     // A result path left from an earlier job belongs to the host now: never delete it.
     job.ResultPath.fill(0);
@@ -203,7 +200,6 @@ std::int16_t RunImportJob(ImportJob& job, std::string_view jobText) {
         TakeOptionBlock(job, handle);
     }
 
-    job.ErrorText.clear();
     job.stream.IsPfa = false;
     if (job.header != nullptr) job.header->clear();
     job.StandardEncodingLoaded = false;
@@ -216,8 +212,6 @@ std::int16_t RunImportJob(ImportJob& job, std::string_view jobText) {
     if (!PathExists(text)) {
         job.SetError(err::FileNotFound, "File not found: " + text);
     } else {
-        job.ErrorText.clear();
-        job.ErrorCode = 0;
         AllocateJobTables(job);
         reachedTables = true;
 
@@ -227,29 +221,30 @@ std::int16_t RunImportJob(ImportJob& job, std::string_view jobText) {
         if (job.Succeeded) {
             result = 0;
             StoreLastDirectory(job, text);
-            if (job.ErrorCode <= 0) ReportGlyphsLeftOut(job);
+            if (!job.failed()) ReportGlyphsLeftOut(job);
         }
     }
 
-    if (job.ErrorCode > 0) {
-        result = job.ErrorCode;
-        if (job.ErrorCode == err::NotSupported) job.ErrorText = "Not supported format.";
-        if (job.ErrorCode != err::Cancelled) {
-            std::string message = !job.ErrorText.empty() ? job.ErrorText : std::string(LoadString(job.ErrorCode));
+    const JobStatus& status = job.status;
+    if (status.failed()) {
+        result = status.ErrorCode;
+        if (status.ErrorCode != err::Cancelled) {
+            std::string message = status.ErrorCode == err::NotSupported ? std::string("Not supported format.")
+                                  : !status.ErrorText.empty()         ? status.ErrorText
+                                                                      : std::string(LoadString(status.ErrorCode));
             // A code without a string of its own still tells the user something.
-            if (message.empty()) message = "Error " + std::to_string(job.ErrorCode);
+            if (message.empty()) message = "Error " + std::to_string(status.ErrorCode);
             ShowMessageDialog(job, message);
         }
     }
 
-    if (job.ErrorCode > 0 || !job.Succeeded) {
+    if (status.failed() || !job.Succeeded) {
         JobWriter(job).Close();   // closed before it is deleted
         std::string leftover = job.resultPath();
         if (!leftover.empty() && PathExists(leftover)) RemoveTempFile(leftover);
         job.ResultPath.fill(0);
     }
 
-    job.ErrorText.clear();
     job.stream.IsPfa = false;
     if (reachedTables) FreeJobTables(job);
     return result;

@@ -7,7 +7,6 @@
 #include "model/job.h"
 #include "charstring/subr_builder.h"
 #include "fontprog/encoding.h"
-#include "fontprog/values.h"
 #include "resources/strings.h"
 
 namespace wxr {

@@ -246,7 +246,7 @@ void WritePastedComposite(ImportJob& job, const SeacRecord& r, int accentSlot) {
 
 void ProcessComposites(ImportJob& job) {
     job.cs.seacSeen = true;
-    SetProgressText(job, ProgressControl::StageLine, LoadString(8310));
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ProcessingComposites));
     if (job.StandardEncodingLoaded && !job.seacList.empty() && job.glyphs && job.glyphNames) {
         const bool paste = job.options && job.options->pasteComposites();
         long k = 0;

@@ -519,8 +519,6 @@ bool IsStandardHintSubr(const ImportJob& job, const std::uint8_t* cs, std::uint1
 }
 
 bool InterpretCharstring(ImportJob& job, std::int16_t index, std::uint16_t length, std::uint16_t start) {
-    job.ErrorCode = 0;
-    job.ErrorText.clear();
     ResetState(job.cs);
     if (job.options) job.options->bytes[opt::CharstringFlag] = 0;
 

@@ -335,7 +335,7 @@ bool Analysis::Run() {
 }  // namespace
 
 bool AnalyzeSubrs(ImportJob& job) {
-    SetProgressText(job, ProgressControl::StageLine, LoadString(8311));
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::Analysing));
     Analysis analysis(job);
     return analysis.Run();
 }

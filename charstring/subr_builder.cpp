@@ -4,7 +4,6 @@
 #include <string>
 
 #include "model/job.h"
-#include "fontprog/values.h"
 #include "resources/strings.h"
 
 namespace wxr {

@@ -101,7 +101,7 @@ void WriteSubrGroup(ImportJob& job) {
                 MarkSubrConnections(e->points, static_cast<int>(e->pointCount));
         }
     }
-    SetProgressText(job, ProgressControl::StageLine, LoadString(8312));
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::WritingSubrs));
     SetProgressText(job, ProgressControl::SubrsCounter, "  0");
     if (paste) return;
     ExchangeWriter& w = JobWriter(job);

@@ -87,29 +87,28 @@ bool SkipToDup(ImportJob& job) {
     }
 }
 
+// What reading one entry of a Subrs array gave.
+enum class SubrEntryRead { Stop, Entry, EndOfList };
+
 // One entry of a Subrs array. keep: store the bytes (first array) or drop them (second).
-// Returns false when the job must stop; ErrorCode -1 marks the end of the entries.
+// Stop: the job must stop; EndOfList: the array has no more entries.
 // inRange: the entry's number lies inside the array (an entry outside it is skipped with its
 // bytes and does not use up one of the array's entries).
-bool ReadSubrEntryImpl(ImportJob& job, std::vector<TempSubr>* temp, bool keep, bool* inRange = nullptr) {
+SubrEntryRead ReadSubrEntryImpl(ImportJob& job, std::vector<TempSubr>* temp, bool keep, bool* inRange = nullptr) {
+    constexpr SubrEntryRead kStop = SubrEntryRead::Stop;
     if (inRange) *inRange = false;
-    if (!SkipToDup(job)) {
-        if (job.failed()) return false;
-        job.ErrorCode = err::EndOfList;
-        return true;
-    }
+    if (!SkipToDup(job)) return job.failed() ? kStop : SubrEntryRead::EndOfList;
     ReadValueToken(job);
-    if (job.failed()) return false;
+    if (job.failed()) return kStop;
     if (!TokenIsInteger(job)) {
         if (job.tok.tokenClass == tc::Name) HoldToken(job);
-        job.ErrorCode = err::EndOfList;
-        return true;
+        return SubrEntryRead::EndOfList;
     }
     const std::int32_t number = job.tok.intValue;
     if (number < 0 || number >= job.SubrsCount) {
         if (job.StrictLevel > 0) {
             job.SetError(err::SubrRange, std::string(LoadString(err::SubrRange)) + std::to_string(job.subrCounter));
-            return false;
+            return kStop;
         }
         ReadValueToken(job);
         std::int32_t len = TokenIsInteger(job) ? job.tok.intValue : 0;
@@ -124,16 +123,16 @@ bool ReadSubrEntryImpl(ImportJob& job, std::vector<TempSubr>* temp, bool keep, b
             if (job.StrictLevel > 0) {
                 job.SetError(err::SubrZeroLength,
                              std::string(LoadString(err::SubrZeroLength)) + std::to_string(job.subrCounter));
-                return false;
+                return kStop;
             }
         } else {
             SkipToCharstringBytes(job);
-            if (job.failed()) return false;
+            if (job.failed()) return kStop;
             if (!keep || len > 0xFFFF) {
                 DropBytes(job, len);
             } else {
                 std::vector<std::uint8_t> bytes(static_cast<std::size_t>(len));
-                if (!ReadCharstringBytes(job, bytes.data(), bytes.size())) return false;
+                if (!ReadCharstringBytes(job, bytes.data(), bytes.size())) return kStop;
                 const auto n16 = static_cast<std::uint16_t>(len);
                 SubrEntry& e = job.subrs[static_cast<std::size_t>(number)];
                 if (job.subrCounter < 5) {
@@ -150,9 +149,9 @@ bool ReadSubrEntryImpl(ImportJob& job, std::vector<TempSubr>* temp, bool keep, b
             }
         }
     }
-    if (job.failed()) return false;
+    if (job.failed()) return kStop;
     ++job.subrCounter;
-    return true;
+    return SubrEntryRead::Entry;
 }
 
 // Reads the glyph name and length of one CharStrings entry; false when the job must stop.
@@ -211,7 +210,7 @@ bool ReadCharStringEntry(ImportJob& job) {
         if (!ReadCharstringBytes(job, job.work.data() + kGlyphStart, static_cast<std::size_t>(len))) return false;
         if (!InterpretCharstring(job, static_cast<std::int16_t>(job.glyphCounter), static_cast<std::uint16_t>(len),
                                  static_cast<std::uint16_t>(kGlyphStart)) &&
-            job.ErrorCode != 0)
+            job.failed())
             return false;
     }
     if (job.failed()) return false;
@@ -256,7 +255,7 @@ bool ReadSubrs(ImportJob& job) {
     job.subrCounter = 0;
     job.subrs.assign(static_cast<std::size_t>(count) + 16, SubrEntry{});
     job.subrCallCount = 0;
-    SetProgressText(job, ProgressControl::StageLine, LoadString(8300));
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingSubrs));
 
     const bool pasteAtStart = job.options && job.options->pasteSubrs();
     std::vector<TempSubr> temp;
@@ -267,8 +266,9 @@ bool ReadSubrs(ImportJob& job) {
     const bool toTheEnd = declared > kMaxSubrs;
     for (std::int32_t read = 0; toTheEnd || read < count;) {
         bool inRange = false;
-        if (!ReadSubrEntryImpl(job, pasteAtStart ? nullptr : &temp, true, &inRange)) return false;
-        if (job.ErrorCode == err::EndOfList) break;
+        const SubrEntryRead r = ReadSubrEntryImpl(job, pasteAtStart ? nullptr : &temp, true, &inRange);
+        if (r == SubrEntryRead::Stop) return false;
+        if (r == SubrEntryRead::EndOfList) break;
         if (inRange) ++read;
         if (PollProgress(job)) return false;
     }
@@ -303,7 +303,6 @@ bool ReadSubrs(ImportJob& job) {
         }
     }
     temp.clear();
-    job.ErrorCode = 0;
     if (!AnalyzeSubrs(job)) return false;
     job.SubrsRead = true;
     if (!IsStandardEncodingFont(job)) WriteSubrGroup(job);
@@ -316,11 +315,9 @@ bool ReadSubrs(ImportJob& job) {
 bool SkipSubrs(ImportJob& job) {
     const std::int32_t declared = TokenIsNumber(job) ? job.tok.intValue : 0;
     for (std::int32_t j = 0; j < declared && !job.failed(); ++j) {
-        if (!ReadSubrEntryImpl(job, nullptr, false)) return false;
-        if (job.ErrorCode == err::EndOfList) {
-            job.ErrorCode = 0;
-            break;
-        }
+        const SubrEntryRead r = ReadSubrEntryImpl(job, nullptr, false);
+        if (r == SubrEntryRead::Stop) return false;
+        if (r == SubrEntryRead::EndOfList) break;
         if (PollProgress(job)) return false;
     }
     return !job.failed();
@@ -332,11 +329,8 @@ void CheckSecondSubrs(ImportJob& job) {
     const std::int16_t count = ReadInteger(job);
     job.subrCounter = 0;
     for (int j = 1; j <= count && !job.failed(); ++j) {
-        if (!ReadSubrEntryImpl(job, nullptr, false)) return;
-        if (job.ErrorCode == err::EndOfList) {
-            job.ErrorCode = 0;
-            return;
-        }
+        const SubrEntryRead r = ReadSubrEntryImpl(job, nullptr, false);
+        if (r != SubrEntryRead::Entry) return;
         if (PollProgress(job)) return;
     }
 }
@@ -359,7 +353,7 @@ bool ReadCharStrings(ImportJob& job) {
         return false;
     }
     job.glyphCounter = 0;
-    SetProgressText(job, ProgressControl::StageLine, LoadString(8301));
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingGlyphs));
     BeginGlyphGroup(job);
     for (;;) {
         if (!ReadCharStringEntry(job)) return false;

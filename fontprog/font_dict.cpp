@@ -138,7 +138,7 @@ bool ReadFontInfo(ImportJob& job, FontHeader& header) {
         switch (k) {
         case kw::version: case kw::Notice: case kw::FullName: case kw::FamilyName: case kw::Weight: {
             Complain(job, job.tok.tokenClass == tc::String,
-                     std::string(LoadString(8429)) + " - /" + job.tok.LastName.str());
+                     std::string(LoadString(str::StringExpected)) + " - /" + job.tok.LastName.str());
             FixedText<255>& slot = k == kw::version ? header.version
                                  : k == kw::Notice  ? header.Notice
                                  : k == kw::FullName ? header.FullName
@@ -151,11 +151,11 @@ bool ReadFontInfo(ImportJob& job, FontHeader& header) {
         case kw::isFixedPitch:
             header.isFixedPitch = value == "true" ? 1 : 0;
             Complain(job, value == "true" || value == "false",
-                     std::string(LoadString(8430)) + " - /" + job.tok.LastName.str() + " " + std::string(value));
+                     std::string(LoadString(str::BooleanExpected)) + " - /" + job.tok.LastName.str() + " " + std::string(value));
             break;
         case kw::ItalicAngle: case kw::UnderlinePosition: case kw::UnderlineThickness: {
             Complain(job, TokenIsNumber(job),
-                     std::string(LoadString(8420)) + "/" + job.tok.LastName.str() + " " + std::string(value));
+                     std::string(LoadString(str::MissingNumberOf)) + "/" + job.tok.LastName.str() + " " + std::string(value));
             float& slot = k == kw::ItalicAngle ? header.ItalicAngle
                         : k == kw::UnderlinePosition ? header.UnderlinePosition
                                                      : header.UnderlineThickness;
@@ -178,12 +178,12 @@ bool ReadFontProgram(ImportJob& job, std::string_view path) {
     job.RandomBytes.clear();
     ClearPfaState(job);
     if (!OpenFontStream(job, path)) {
-        job.ErrorCode = err::NotPfb;   // the stream's "Bad file - " text, when it set one, is shown instead
+        job.status.failAs(err::NotPfb);   // the stream's "Bad file - " text, when it set one, is shown instead
         return false;
     }
     if (!job.header) {   // every job has the application's header attached
         CloseFontStream(job);
-        job.ErrorCode = err::NotPfb;
+        job.status.failAs(err::NotPfb);
         return false;
     }
     FontHeader& h = *job.header;
@@ -206,7 +206,7 @@ bool ReadFontProgram(ImportJob& job, std::string_view path) {
     job.glyphs = std::make_unique<GlyphTable>(static_cast<std::size_t>(job.maxGlyphs) + 1);
     job.hintMap.fill(0);
     job.hintMapCount = 0;
-    SetProgressText(job, ProgressControl::StageLine, LoadString(8302));
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingHeader));
 
     bool privateSeen = false;
     bool savedPaste = job.options ? job.options->pasteSubrs() : false;
@@ -271,13 +271,12 @@ bool ReadFontProgram(ImportJob& job, std::string_view path) {
     job.subrCalls.shrink_to_fit();
     job.hintMap.fill(0);
     job.hintMapCount = 0;
-    SetProgressText(job, ProgressControl::StageLine, LoadString(8303));
-    return job.ErrorCode == 0;
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::Finished));
+    return job.status.ErrorCode == 0;
 }
 
 bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h) {
-    job.ErrorCode = 0;
-    job.ErrorText.clear();
+    job.status = {};   // the header-only read is a job of its own
     job.RandomBytes.clear();
     ClearPfaState(job);
     job.words.setDefaults();
@@ -350,8 +349,6 @@ bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h) {
     job.pollingOff = false;
     job.headerOnly = false;
     ClearPfaState(job);
-    job.ErrorCode = 0;
-    job.ErrorText.clear();
     return result;
 }
 

@@ -131,7 +131,7 @@ int ReadFailure(ImportJob& job) {
     FontStream& s = job.stream;
     bool pastEnd = !s.readFailed && s.status != kStatusReadError;
     s.status = pastEnd ? kStatusPastEnd : kStatusReadError;
-    if (job.ErrorCode <= 0) job.SetError(pastEnd ? err::UnexpectedEof : err::ReadError);
+    if (job.status.ErrorCode <= 0) job.SetError(pastEnd ? err::UnexpectedEof : err::ReadError);
     s.plainEnd = 0;
     return -1;
 }
@@ -223,7 +223,7 @@ int SlowByte(ImportJob& job) {
             s.position++;
         }
         if (!IsHexDigit(b) || !IsHexDigit(b2)) {
-            if (job.ErrorCode <= 0) {
+            if (job.status.ErrorCode <= 0) {
                 std::string text = "invalid expression $";
                 text += static_cast<char>(b);
                 text += static_cast<char>(b2);
@@ -265,23 +265,21 @@ bool ValidateFontFile(ImportJob& job, std::string_view path) {
     long long size = 0;
     bool readFailed = false;
     if (!LoadFile(path, s.file, size, readFailed)) {
-        job.ErrorCode = err::BadFileSize;
+        job.status.fail(err::BadFileSize);
         return false;
     }
     s.readFailed = readFailed;
 
     std::string reason;
-    auto fail = [&](std::string_view why) {
-        job.ErrorText = CutChars(std::string("Bad file - ").append(why), kErrorTextChars);
+    // A file of the wrong shape is not a font program (8426); the text says what is wrong.
+    auto fail = [&](std::string_view why, std::int16_t code = err::NotPfb) {
+        job.status.fail(code, std::string("Bad file - ").append(why));
         std::vector<std::uint8_t>().swap(s.file);
         s.readFailed = false;
         return false;
     };
 
-    if (size < 20) {
-        job.ErrorCode = err::BadFileSize;
-        return fail("");
-    }
+    if (size < 20) return fail("", err::BadFileSize);
 
     Cursor c{s.file, 0};
     if (!c.tag(0x80, 0x01)) {
@@ -363,7 +361,7 @@ bool ValidateFontFile(ImportJob& job, std::string_view path) {
 
 bool OpenFontStream(ImportJob& job, std::string_view path) {
     if (!ValidateFontFile(job, path)) {
-        if (job.ErrorText.empty()) job.ErrorCode = err::PfbStructure;
+        job.status.fail(err::PfbStructure);   // when the check recorded nothing of its own
         return false;
     }
     FontStream& s = job.stream;

@@ -213,7 +213,7 @@ std::string_view ReadToken(ImportJob& job) {
     } else {
         do {
             c = NextByte(job, s);
-            if (job.ErrorCode > 0) return t.token.view();
+            if (job.status.ErrorCode > 0) return t.token.view();
         } while (c <= 32);
     }
 
@@ -233,7 +233,7 @@ std::string_view ReadToken(ImportJob& job) {
         for (;;) {
             // Runs of plain bytes and of binary eexec bytes are taken in one loop each,
             // without the checks every other byte goes through (none of them can fail).
-            const bool clean = job.ErrorCode <= 0;
+            const bool clean = job.status.ErrorCode <= 0;
             if (clean && s.filePos < s.plainEnd) {
                 while (s.filePos < s.plainEnd) {
                     s.position++;
@@ -260,7 +260,7 @@ std::string_view ReadToken(ImportJob& job) {
             }
             if (s.filePos >= s.plainEnd && NextByteDone(job, s)) return;
             std::uint8_t d = NextByte(job, s);
-            if (job.ErrorCode > 0) return;
+            if (job.status.ErrorCode > 0) return;
             if (d <= 32) return;
             if (kDelim.v[d]) {
                 t.pushed = static_cast<char>(d);
@@ -286,7 +286,7 @@ std::string_view ReadToken(ImportJob& job) {
         for (;;) {
             if (s.filePos >= s.plainEnd && NextByteDone(job, s)) break;
             std::uint8_t d = NextByte(job, s);
-            if (job.ErrorCode > 0) break;
+            if (job.status.ErrorCode > 0) break;
             if (d == '\r' || d == '\n' || d == 0) break;
             t.token.push(static_cast<char>(d));
         }
@@ -297,7 +297,7 @@ std::string_view ReadToken(ImportJob& job) {
         t.tokenClass = tc::String;
         for (;;) {
             std::uint8_t d = NextByte(job, s);
-            if (job.ErrorCode > 0 || d == '>') break;
+            if (job.status.ErrorCode > 0 || d == '>') break;
         }
         break;
     case '(': {
@@ -306,11 +306,11 @@ std::string_view ReadToken(ImportJob& job) {
         int depth = 1;
         for (;;) {
             std::uint8_t d = NextByte(job, s);
-            if (job.ErrorCode > 0) break;
+            if (job.status.ErrorCode > 0) break;
             if (d == '\\') {
                 t.token.push('\\');
                 d = NextByte(job, s);
-                if (job.ErrorCode > 0) break;
+                if (job.status.ErrorCode > 0) break;
                 t.token.push(static_cast<char>(d));
                 continue;
             }

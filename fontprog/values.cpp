@@ -28,7 +28,7 @@ int ReadArray(ImportJob& job, int max, Store store) {
     if (t.tokenClass != tc::LBracket && t.tokenClass != tc::LBrace) {
         // Not an array: nothing more is read, so the entries after it stay intact. A bare
         // number ("/StdHW 50 def") is the one element of its array.
-        Complain(job, false, Cat({LoadString(8421), "/", t.LastName.view()}));
+        Complain(job, false, Cat({LoadString(str::MissingArray), "/", t.LastName.view()}));
         if (job.failed() || !TokenIsNumber(job) || max < 1) return 0;
         store(0);
         return 1;
@@ -38,7 +38,7 @@ int ReadArray(ImportJob& job, int max, Store store) {
     ReadValueToken(job);
     while (!job.failed() && !IsClosing(t, closing) && i <= max) {
         if (!TokenIsNumber(job))
-            Complain(job, false, Cat({LoadString(8420), "/", t.LastName.view(), " ", t.token.view()}));
+            Complain(job, false, Cat({LoadString(str::MissingNumberOf), "/", t.LastName.view(), " ", t.token.view()}));
         if (job.failed()) break;
         store(i - 1);
         ReadValueToken(job);
@@ -55,12 +55,6 @@ int ReadArray(ImportJob& job, int max, Store store) {
 }
 
 }  // namespace
-
-void Complain(ImportJob& job, bool ok, std::string_view text) {
-    if (ok || job.StrictLevel <= 0) return;
-    if (job.ErrorCode > 0) return;   // the first failure stays the job's failure
-    job.SetError(err::Complaint, text);
-}
 
 void SkipProcedure(ImportJob& job) {
     int depth = 1;
@@ -90,14 +84,14 @@ int ReadRealArray(ImportJob& job, float* slots, int max) {
 void StoreReal(ImportJob& job, float& slot) {
     const Tokenizer& t = job.tok;
     if (!TokenIsNumber(job))
-        Complain(job, false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(8415)}));
+        Complain(job, false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::MissingNumber)}));
     slot = t.realValue;
 }
 
 void StoreInteger(ImportJob& job, std::int16_t& slot) {
     const Tokenizer& t = job.tok;
     if (!TokenIsNumber(job))
-        Complain(job, false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(8427)}));
+        Complain(job, false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::IntegerExpected)}));
     slot = static_cast<std::int16_t>(t.intValue);
 }
 
@@ -107,7 +101,7 @@ std::int16_t ReadInteger(ImportJob& job) {
     ReadValueToken(job);
     const Tokenizer& t = job.tok;
     if (!job.failed() && !TokenIsInteger(job))
-        Complain(job, false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(8427)}));
+        Complain(job, false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::IntegerExpected)}));
     return static_cast<std::int16_t>(t.intValue);
 }
 
@@ -122,7 +116,7 @@ float ReadReal(ImportJob& job) {
     ReadValueToken(job);
     const Tokenizer& t = job.tok;
     if (!job.failed() && !TokenIsNumber(job))
-        Complain(job, false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(8415)}));
+        Complain(job, false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::MissingNumber)}));
     return t.realValue;
 }
 
@@ -154,7 +148,7 @@ std::string_view SynonymWord(std::string_view word) {
 void CheckDictSize(ImportJob& job) {
     ReadValueToken(job);
     if (!job.failed() && !TokenIsInteger(job))
-        Complain(job, false, Cat({"/", job.tok.LastName.view(), LoadString(8428)}));
+        Complain(job, false, Cat({"/", job.tok.LastName.view(), LoadString(str::DictSizeError)}));
 }
 
 bool SetProcedureWord(ImportJob& job, std::string_view key) {

@@ -10,9 +10,6 @@ namespace wxr {
 
 struct ImportJob;
 
-// ok false and StrictLevel above 0: ErrorText := text (cut at 50 characters), ErrorCode := 8500.
-void Complain(ImportJob& job, bool ok, std::string_view text);
-
 void SkipProcedure(ImportJob& job);
 void SkipUntil(ImportJob& job, std::string_view word);
 int ReadIntArray(ImportJob& job, std::int16_t* slots, int max);

@@ -69,7 +69,7 @@ private:
     // The last read found no token because the file had ended: a file that simply
     // ends keeps its data, so this breaks no rule.
     bool AtEnd() const { return job_.tok.token.empty() && Stopped(); }
-    bool Cancelled() const { return job_.ErrorCode == err::Cancelled; }
+    bool Cancelled() const { return job_.status.ErrorCode == err::Cancelled; }
     // A strict complaint (8500) ends the reading like the end of the file: what was read is
     // kept, and the driver stops the import with the complaint.
     bool Rejected() const { return error_ || Cancelled(); }
@@ -311,9 +311,8 @@ std::unique_ptr<AfmMetrics> AfmReader::Read(std::string_view path) {
 }  // namespace
 
 std::unique_ptr<AfmMetrics> ReadAfm(ImportJob& job, std::string_view path) {
-    // A Cancel that is already pending is kept: the job stops without AFM data.
-    if (job.ErrorCode == err::Cancelled) return nullptr;
-    job.ErrorCode = 0;
+    // A failure already recorded (a pending Cancel) is kept: the job stops without AFM data.
+    if (job.failed()) return nullptr;
     AfmReader reader(job);
     return reader.Read(path);
 }

@@ -19,9 +19,8 @@ bool ReadInf(ImportJob& job, std::string_view path) {
     h.Pi = kNotGiven;
     h.Serif = kNotGiven;
     h.PCLSymbolSet.clear();
-    // A Cancel that is already pending is kept for the driver to see.
-    if (job.ErrorCode == err::Cancelled) return false;
-    job.ErrorCode = 0;
+    // A failure already recorded (a pending Cancel) is kept for the driver to see.
+    if (job.failed()) return false;
 
     if (!OpenTextStream(job, path) || job.failed()) return false;
     SetProgressText(job, ProgressControl::StageLine, "Читается INF...");

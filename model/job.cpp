@@ -1,15 +1,9 @@
 #include "model/job.h"
 
+#include <algorithm>
 #include <cstring>
 
-#include "model/text.h"
-
 namespace wxr {
-
-void ImportJob::SetError(std::int16_t code, std::string_view text) {
-    ErrorCode = code;
-    ErrorText = CutChars(text, kErrorTextChars);
-}
 
 void ImportJob::setResultPath(std::string_view p) {
     ResultPath.fill(0);

@@ -19,6 +19,7 @@
 #include "model/job_settings.h"
 #include "model/metrics_data.h"
 #include "model/outline.h"
+#include "model/status.h"
 #include "model/text.h"
 
 namespace wxr {
@@ -29,35 +30,6 @@ class OutlineBuilder;
 class ProgressScreen;
 class MessageScreen;
 
-namespace err {
-constexpr std::int16_t None = 0;
-constexpr std::int16_t EndOfList = -1;
-constexpr std::int16_t FileNotFound = 8000;
-constexpr std::int16_t Cancelled = 8401;
-constexpr std::int16_t UnexpectedEof = 8402;
-constexpr std::int16_t ReadError = 8403;
-constexpr std::int16_t PfbStructure = 8404;
-constexpr std::int16_t SubrRange = 8412;
-constexpr std::int16_t SubrZeroLength = 8413;
-constexpr std::int16_t NoCharStringsSize = 8416;
-constexpr std::int16_t StackEmpty = 8417;
-constexpr std::int16_t StackOverflow = 8418;
-constexpr std::int16_t FlexInSubr = 8419;
-constexpr std::int16_t BadFileSize = 8422;
-constexpr std::int16_t NotPfb = 8426;
-constexpr std::int16_t ZeroLengthGlyph = 8436;
-constexpr std::int16_t FileCreate = 8437;
-constexpr std::int16_t FileWrite = 8438;
-constexpr std::int16_t BadPfm = 8439;
-constexpr std::int16_t UnexpectedCommand = 8441;
-constexpr std::int16_t TooManySubrs = 8442;
-constexpr std::int16_t TooManyPointsGlyph = 8444;
-constexpr std::int16_t TooManyPointsSubr = 8445;
-constexpr std::int16_t Complaint = 8500;
-constexpr std::int16_t BadHex = 8888;
-constexpr std::int16_t NotSupported = 0x7000;
-}  // namespace err
-
 constexpr int kMaxSubrs = 32767;   // Subrs entries kept: the int16 range
 constexpr int kMaxPoints = 12000;
 constexpr int kMaxHints = 300;
@@ -65,7 +37,6 @@ constexpr int kHintMapWords = 1024;
 constexpr int kSubrCallListSize = 10240;
 constexpr int kMaxOutputSubrs = 400;
 constexpr std::size_t kResultPathSize = 80;
-constexpr std::size_t kErrorTextChars = 50;
 
 // The first subroutine (from 1) of each output number, and the table it was made for.
 struct SubrOutputIndex {
@@ -87,8 +58,7 @@ struct ImportJob {
     bool progressOpen = false;             // the progress window exists (its screen may be none)
 
     // --- the job's outcome ------------------------------------------------------
-    std::int16_t ErrorCode = 0;
-    std::string ErrorText;                 // at most 50 characters: use SetError
+    JobStatus status;                      // the first failure, cleared at job start
     std::int16_t StrictLevel = 0;
     bool Succeeded = false;
     std::string WorkPath;                  // at most 255 characters
@@ -164,9 +134,10 @@ struct ImportJob {
     std::vector<SubrEntry> subrs;                    // SubrTable: SubrsCount + 16 entries
     mutable SubrOutputIndex subrByOutput;            // subroutines by output number, made on demand
 
-    // Records the failure code and its composed text (cut at 50 characters).
-    void SetError(std::int16_t code, std::string_view text = {});
-    bool failed() const { return ErrorCode > 0; }
+    // Records the failure code and its composed text (cut at 50 characters), unless the
+    // job has failed already: the first failure is the job's.
+    void SetError(std::int16_t code, std::string_view text = {}) { status.fail(code, text); }
+    bool failed() const { return status.failed(); }
     // The slot has an entry in the GlyphTable.
     bool hasGlyphEntry(int slot) const {
         return glyphs != nullptr && slot >= 0 && slot < static_cast<int>(glyphs->size());

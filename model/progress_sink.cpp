@@ -30,9 +30,9 @@ void SetProgressNumber(ImportJob& job, ProgressControl control, long value) {
 bool PollProgress(ImportJob& job) {
     // The header-only read turns polling off: then it is as if no window were open.
     if (!job.progressOpen || job.pollingOff) return false;
-    if (job.ErrorCode > 0) return true;
-    if (job.progress != nullptr && job.progress->pumpCancel()) job.ErrorCode = err::Cancelled;
-    return job.ErrorCode > 0;
+    if (job.failed()) return true;
+    if (job.progress != nullptr && job.progress->pumpCancel()) job.status.fail(err::Cancelled);
+    return job.failed();
 }
 
 }  // namespace wxr

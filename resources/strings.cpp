@@ -209,9 +209,9 @@ std::string CommandName(std::uint8_t command, std::uint8_t second) {
     if (command >= 32) return std::to_string(command);
     std::string_view name;
     if (command == 12) {
-        if (second <= 33) name = LoadString(8840 + second);
+        if (second <= 33) name = LoadString(str::EscapeCommandNames + second);
     } else if (command >= 1) {
-        name = LoadString(8800 + command);
+        name = LoadString(str::CommandNames + command);
     }
     return name.empty() ? std::string("UNKNOWN") : std::string(name);
 }

@@ -18,7 +18,6 @@ void OpenProgressWindow(ImportJob& job) {
     SetProgressText(job, ProgressControl::FontLine, "");
     SetProgressText(job, ProgressControl::StageLine, "");
     SetProgressText(job, ProgressControl::CornerLabel, "");
-    job.ErrorCode = 0;
 }
 
 void CloseProgressWindow(ImportJob& job) {

@@ -35,7 +35,7 @@ struct MetricsJob {
     }
     ~MetricsJob() {
         // A reader's error text is cut to its capacity; a reader never shows a message.
-        WXR_FUZZ_CHECK(CharCount(job.ErrorText) <= kErrorTextChars);
+        WXR_FUZZ_CHECK(CharCount(job.status.ErrorText) <= kErrorTextChars);
         WXR_FUZZ_CHECK(messages.shown == 0);
         CloseProgressWindow(job);
         ::unlink(path.c_str());

@@ -227,7 +227,7 @@ TEST_F(ScreenImport, CancelClickEndsTheJobAtItsNextPollWithoutMessageOrFile) {
     Import(kNimbus);
     ASSERT_EQ(clickedAt, 5);
     EXPECT_LT(glyphs, 400) << "the job stopped soon after the click (NimbusSans has over 800 glyphs)";
-    EXPECT_EQ(job.ErrorCode, 8401);
+    EXPECT_EQ(job.status.ErrorCode, 8401);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0], 0u) << "the host gets no result";
     EXPECT_TRUE(ExchangeFiles().empty());

@@ -43,9 +43,9 @@ struct RecordingScreen : ProgressScreen {
     void setText(ProgressControl c, std::string_view t) override {
         texts.emplace_back(c, std::string(t));
         if (c == ProgressControl::StageLine && !cancelOnStage.empty() && t == cancelOnStage && job)
-            job->ErrorCode = err::Cancelled;
+            job->status.ErrorCode = err::Cancelled;
         if (c == failOn && !failText.empty() && t == failText && job) {
-            job->ErrorCode = failCode;
+            job->status.ErrorCode = failCode;
             failText.clear();
         }
     }

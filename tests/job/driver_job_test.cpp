@@ -29,7 +29,7 @@ TEST(Driver, AMissingFontFileIsReportedAndLeavesNothing) {
     std::string path = h.root + "/fonts/no-such-font-with-a-long-name.pfb";   // longer than 34 characters
     std::int16_t result = RunImportJob(h.job, path);
     EXPECT_EQ(result, err::FileNotFound);
-    EXPECT_EQ(h.job.ErrorCode, err::FileNotFound);
+    EXPECT_EQ(h.job.status.ErrorCode, err::FileNotFound);
     ASSERT_EQ(h.messages.shown.size(), 1u);
     EXPECT_EQ(h.messages.shown[0], CutChars("File not found: " + path, 50));
     EXPECT_EQ(CharCount(h.messages.shown[0]), 50u);
@@ -156,7 +156,11 @@ TEST(Driver, AWriteFailureRemovesTheFileAndIsShown) {
     EXPECT_EQ(InChild([] {
                   ::signal(SIGXFSZ, SIG_IGN);
                   JobHarness h;
-                  std::string font = h.make("fonts/Full.pfb", "font");
+                  // A font the job converts: the write failure is its first and only failure.
+                  std::ifstream sample(test::SampleFontPath(), std::ios::binary);
+                  std::string program((std::istreambuf_iterator<char>(sample)), {});
+                  if (program.empty()) return 9;
+                  std::string font = h.make("fonts/Full.pfb", program);
                   testjob::LimitGuard limit(RLIMIT_FSIZE, 10);   // room for less than the file's header
                   if (!limit.ok()) return 1;
                   std::int16_t result = RunImportJob(h.job, font);
@@ -193,11 +197,11 @@ TEST(Driver, AFileCreateFailureEndsTheJobWithItsMessage) {
 TEST(Driver, AJobAfterAFailedJobStartsClean) {
     JobHarness h;
     RunImportJob(h.job, h.root + "/missing.pfb");
-    ASSERT_EQ(h.job.ErrorCode, err::FileNotFound);
+    ASSERT_EQ(h.job.status.ErrorCode, err::FileNotFound);
     // Leftovers a failed job might have had.
     h.header.FullName.assign("Old Font");
     h.header.UniqueID = 77;
-    h.job.ErrorText = "stale";
+    h.job.status.ErrorText = "stale";
     h.job.lenIV = 9;
     h.job.PassThroughText = "/Old 1 def";
     h.job.HeaderWritten = true;
@@ -214,8 +218,8 @@ TEST(Driver, AJobAfterAFailedJobStartsClean) {
     } seen;
     h.screen.onOpen = [&] {
         ImportJob& j = h.job;
-        seen.code = j.ErrorCode;
-        seen.text = j.ErrorText;
+        seen.code = j.status.ErrorCode;
+        seen.text = j.status.ErrorText;
         seen.fullName = h.header.FullName.str();
         seen.uid = h.header.UniqueID;
         seen.lenIV = j.lenIV;
@@ -257,7 +261,8 @@ TEST(Driver, AJobAfterAFailedJobStartsClean) {
     EXPECT_FALSE(h.job.afmNames);
     EXPECT_TRUE(h.job.points.empty());
     EXPECT_TRUE(h.job.work.empty());
-    EXPECT_EQ(h.job.ErrorText, "");
+    // The job's failure stays until the next job starts.
+    EXPECT_EQ(h.job.status.ErrorText, "Bad file - ");
 }
 
 TEST(Driver, StrictLevelComesFromTheProfile) {

@@ -92,8 +92,8 @@ void CompareFont(const std::string& path, int& fontsChecked, int& failures, std:
     bool ok = rig.ImportFile(path);
     Diff d;
     d.Eq("import result", ok, true);
-    d.Eq("error code", rig.job.ErrorCode, 0);
-    if (rig.job.ErrorCode != 0) d.Note("error text: " + rig.job.ErrorText);
+    d.Eq("error code", rig.job.status.ErrorCode, 0);
+    if (rig.job.status.ErrorCode != 0) d.Note("error text: " + rig.job.status.ErrorText);
     std::string ftError;
     auto ft = test::FtFont::Open(path, &ftError);
     if (!ft) {
@@ -268,7 +268,7 @@ void CompareFont(const std::string& path, int& fontsChecked, int& failures, std:
         if (q.BlueFuzz != kNotGiven) d.Eq("header-only BlueFuzz", q.BlueFuzz, h.BlueFuzz);
         d.Eq("header-only standard encoding", q.standardEncodingMark == 1,
              type == T1_ENCODING_TYPE_STANDARD);
-        d.Eq("header-only error code", quick.ErrorCode, 0);
+        d.Eq("header-only error code", quick.status.ErrorCode, 0);
     }
     ++fontsChecked;
     if (d.count > 0) {

@@ -142,12 +142,12 @@ std::vector<Rec> KernInProcess(const std::string& pfm, const std::string& afm, S
         if (ReadPfm(job, pfm, *rec)) job.Pfm = std::move(rec);
         EXPECT_TRUE(job.hasPfm()) << pfm;
     }
-    job.ErrorCode = 0;
+    job.status.ErrorCode = 0;
     if (!afm.empty()) {
         job.Afm = ReadAfm(job, afm);
         EXPECT_TRUE(job.hasAfm()) << afm;
     }
-    job.ErrorCode = 0;
+    job.status.ErrorCode = 0;
     test::TempDir dir;
     const std::string out = dir.file("kern.bin");
     JobWriter(job).attach(&job);
@@ -423,7 +423,7 @@ TEST(KerningRealFonts, CancelWhileTheAfmIsReadEndsTheJobQuietly) {
     imp.job.progress = &screen;
     const auto recs = imp.run(fonts.front());
     EXPECT_EQ(imp.result, err::Cancelled);
-    EXPECT_EQ(imp.job.ErrorCode, err::Cancelled);
+    EXPECT_EQ(imp.job.status.ErrorCode, err::Cancelled);
     EXPECT_EQ(screen.afmPumps, 1);                 // stopped at the first poll in the AFM step
     EXPECT_TRUE(imp.messages.messages.empty());    // no message for Cancel
     EXPECT_TRUE(recs.empty());
@@ -452,6 +452,7 @@ TEST(KerningRealFonts, CutFilesGiveAPrefixOfTheirData) {
     for (std::size_t n = 0; n < afm.size(); n += 61) {
         ASSERT_TRUE(test::WriteFile(cut, afm.substr(0, n)));
         job.afmNames = std::make_unique<NameTable>();
+        job.status = {};   // each cut file is read as a job of its own
         const auto part = ReadAfm(job, cut);
         if (!part) continue;
         ++kept;

@@ -39,8 +39,8 @@ Streamed StreamFont(const std::string& path) {
     Streamed out;
     ImportJob job;
     if (!OpenFontStream(job, path)) {
-        out.error = job.ErrorCode ? job.ErrorCode : err::NotPfb;
-        out.errorText = job.ErrorText;
+        out.error = job.status.ErrorCode ? job.status.ErrorCode : err::NotPfb;
+        out.errorText = job.status.ErrorText;
         return out;
     }
     std::int32_t lastInt = 0;
@@ -65,8 +65,8 @@ Streamed StreamFont(const std::string& path) {
             break;
         }
     }
-    out.error = job.ErrorCode;
-    out.errorText = job.ErrorText;
+    out.error = job.status.ErrorCode;
+    out.errorText = job.status.ErrorText;
     out.randomBytes = job.RandomBytes.str();
     CloseFontStream(job);
     return out;

@@ -32,7 +32,7 @@ std::unique_ptr<ImportRun> RunImport(const std::string& fontPath,
     if (prepare) prepare(job);
     // The driver clears ErrorText before it returns: the message screen sees the text first.
     auto keepText = [&job, r = run.get()] {
-        if (!job.ErrorText.empty()) r->errorText = job.ErrorText;
+        if (!job.status.ErrorText.empty()) r->errorText = job.status.ErrorText;
     };
     run->progress.onClose = keepText;
     run->messages.onShow = keepText;
@@ -44,7 +44,7 @@ std::unique_ptr<ImportRun> RunImport(const std::string& fontPath,
     if (old) ::setenv("TMPDIR", saved.c_str(), 1);
     else ::unsetenv("TMPDIR");
 
-    run->errorCode = job.ErrorCode;
+    run->errorCode = job.status.ErrorCode;
     if (!run->messages.messages.empty()) run->message = run->messages.messages.back();
     run->exchangePath = job.resultPath();
     if (!run->exchangePath.empty())

@@ -271,7 +271,7 @@ TEST(AfmReader, CancelWhileReadingDropsTheData) {
         SCOPED_TRACE(at);
         AfmRun r(text, at);
         EXPECT_EQ(r.afm, nullptr);
-        EXPECT_EQ(r.job.ErrorCode, 8401);
+        EXPECT_EQ(r.job.status.ErrorCode, 8401);
         EXPECT_EQ(r.screen.polls, at);   // reading stops at the poll that saw Cancel
     }
     AfmRun fine(text, 0);
@@ -296,10 +296,10 @@ TEST(AfmReader, APendingCancelIsKept) {
     ImportJob job;
     job.options = &options;
     job.afmNames = std::make_unique<NameTable>();
-    job.ErrorCode = err::Cancelled;
+    job.status.ErrorCode = err::Cancelled;
     EXPECT_EQ(ReadAfm(job, tmpl), nullptr);
-    EXPECT_EQ(job.ErrorCode, err::Cancelled);
-    job.ErrorCode = 0;
+    EXPECT_EQ(job.status.ErrorCode, err::Cancelled);
+    job.status.ErrorCode = 0;
     EXPECT_NE(ReadAfm(job, tmpl), nullptr);
     unlink(tmpl);
 }

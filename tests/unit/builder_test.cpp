@@ -24,14 +24,14 @@ TEST(BuilderPoints, TwelveThousandPointsAreKeptOneMoreStops) {
     EXPECT_EQ(t.last.points.back(), (P{11999, 0, L}));
     CsJob u;
     EXPECT_FALSE(u.glyph(Lines(12001), "Zeta"));
-    EXPECT_EQ(u.job.ErrorCode, err::TooManyPointsGlyph);
-    EXPECT_EQ(u.job.ErrorText, "Too many points in symbol (Zeta) -> skipped");
+    EXPECT_EQ(u.job.status.ErrorCode, err::TooManyPointsGlyph);
+    EXPECT_EQ(u.job.status.ErrorText, "Too many points in symbol (Zeta) -> skipped");
     EXPECT_FALSE(u.last.written);
     EXPECT_EQ(u.job.points.at(12000), (P{11999, 0, L}));
     CsJob s;
     EXPECT_FALSE(s.subr(7, Lines(12001)));
-    EXPECT_EQ(s.job.ErrorCode, err::TooManyPointsSubr);
-    EXPECT_EQ(s.job.ErrorText, "Too many points in subr 7");
+    EXPECT_EQ(s.job.status.ErrorCode, err::TooManyPointsSubr);
+    EXPECT_EQ(s.job.status.ErrorText, "Too many points in subr 7");
     EXPECT_FALSE(s.job.subrs[7].flags & sf::Draws);
 }
 
@@ -149,8 +149,8 @@ TEST(BuilderSubr, HintsOfCalledSubroutinesAndSeac) {
     s.job.StandardEncodingLoaded = true;
     s.job.StrictLevel = 1;
     EXPECT_FALSE(s.subr(6, Cs{}.n(0).n(0).n(0).n(65).n(194).esc(esc::seac)));
-    EXPECT_EQ(s.job.ErrorCode, err::Complaint);
-    EXPECT_EQ(s.job.ErrorText, "TF - Seac");
+    EXPECT_EQ(s.job.status.ErrorCode, err::Complaint);
+    EXPECT_EQ(s.job.status.ErrorText, "TF - Seac");
 }
 
 TEST(BuilderSubr, SubrCallListNeverOverflows) {

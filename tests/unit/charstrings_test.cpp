@@ -80,7 +80,7 @@ Result ImportSource(const std::string& source, bool paste = false, int strict = 
     test::RecordingMessages messages;
     job.messages = &messages;
     r.code = RunImportJob(job, font);
-    r.errorCode = job.ErrorCode;
+    r.errorCode = job.status.ErrorCode;
     if (r.code > 0) r.errorCode = r.code;
     if (!messages.messages.empty()) r.errorText = messages.messages.back();
     r.messages = static_cast<int>(messages.messages.size());

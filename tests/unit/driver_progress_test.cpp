@@ -43,21 +43,21 @@ TEST(Progress, PollWithoutAWindowLooksAtNothing) {
     ImportJob job;
     Recorder screen;
     job.progress = &screen;
-    job.ErrorCode = 8402;
+    job.status.ErrorCode = 8402;
     EXPECT_FALSE(PollProgress(job));
     SetProgressText(job, ProgressControl::StageLine, "x");   // goes nowhere
     EXPECT_EQ(screen.pumps, 0);
     EXPECT_TRUE(screen.texts.empty());
 }
 
-TEST(Progress, OpeningResetsCountersTextsAndTheErrorCode) {
+TEST(Progress, OpeningResetsCountersAndTextsButKeepsTheJobsFailure) {
     ImportJob job;
     Recorder screen;
     job.progress = &screen;
-    job.ErrorCode = 8402;
+    job.status.fail(8402);
     OpenProgressWindow(job);
     EXPECT_EQ(screen.opens, 1);
-    EXPECT_EQ(job.ErrorCode, 0);
+    EXPECT_EQ(job.status.ErrorCode, 8402);   // only the start of a job clears it
     auto last = [&](ProgressControl c) {
         std::string v = "?";
         for (auto& [k, t] : screen.texts) if (k == c) v = t;
@@ -87,10 +87,10 @@ TEST(Progress, CancelIsSeenAtThePollThatPumpsIt) {
     EXPECT_FALSE(PollProgress(job));
     EXPECT_FALSE(PollProgress(job));
     EXPECT_TRUE(PollProgress(job));
-    EXPECT_EQ(job.ErrorCode, err::Cancelled);
+    EXPECT_EQ(job.status.ErrorCode, err::Cancelled);
     EXPECT_TRUE(PollProgress(job));     // stays stopped without pumping again
     EXPECT_EQ(screen.pumps, 3);
-    EXPECT_EQ(job.ErrorCode, err::Cancelled);
+    EXPECT_EQ(job.status.ErrorCode, err::Cancelled);
     CloseProgressWindow(job);
 }
 
@@ -99,11 +99,11 @@ TEST(Progress, AnErrorCodeStopsWithoutPumping) {
     Recorder screen;
     job.progress = &screen;
     OpenProgressWindow(job);
-    job.ErrorCode = 8426;
+    job.status.ErrorCode = 8426;
     EXPECT_TRUE(PollProgress(job));
     EXPECT_EQ(screen.pumps, 0);
-    EXPECT_EQ(job.ErrorCode, 8426);
-    job.ErrorCode = -1;                 // the end marker is no stop request
+    EXPECT_EQ(job.status.ErrorCode, 8426);
+    job.status.ErrorCode = -1;                 // the end marker is no stop request
     EXPECT_FALSE(PollProgress(job));
     CloseProgressWindow(job);
 }
@@ -116,7 +116,7 @@ TEST(Progress, PollingTurnedOffLooksAtNothing) {
     OpenProgressWindow(job);
     job.pollingOff = true;
     EXPECT_FALSE(PollProgress(job));
-    job.ErrorCode = 8426;
+    job.status.ErrorCode = 8426;
     EXPECT_FALSE(PollProgress(job));
     EXPECT_EQ(screen.pumps, 0);
     job.pollingOff = false;
@@ -128,7 +128,7 @@ TEST(Progress, AWindowWithoutAScreenStillStopsOnErrors) {
     ImportJob job;                      // no screen: nothing is shown
     OpenProgressWindow(job);
     EXPECT_FALSE(PollProgress(job));
-    job.ErrorCode = 8401;
+    job.status.ErrorCode = 8401;
     EXPECT_TRUE(PollProgress(job));
     CloseProgressWindow(job);
 }
@@ -153,9 +153,9 @@ TEST(HeadlessScreen, CtrlCActsAsCancelWhileTheWindowIsOpen) {
     OpenProgressWindow(job);
     EXPECT_FALSE(PollProgress(job));
     ::raise(SIGINT);
-    EXPECT_EQ(job.ErrorCode, 0);        // seen only at the next poll
+    EXPECT_EQ(job.status.ErrorCode, 0);        // seen only at the next poll
     EXPECT_TRUE(PollProgress(job));
-    EXPECT_EQ(job.ErrorCode, err::Cancelled);
+    EXPECT_EQ(job.status.ErrorCode, err::Cancelled);
     CloseProgressWindow(job);
     struct sigaction after {};
     ::sigaction(SIGINT, nullptr, &after);

@@ -261,7 +261,7 @@ TEST(ExchangeFile, FinishedFileHasTheJobFrame) {
     FinishExchangeFile(job);
     if (old) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
 
-    EXPECT_EQ(job.ErrorCode, 0);
+    EXPECT_EQ(job.status.ErrorCode, 0);
     std::string path = job.resultPath();
     ASSERT_EQ(path.rfind(dir + "/ZEZ", 0), 0u) << path;
     struct stat st {};
@@ -289,7 +289,7 @@ TEST(ExchangeFile, APathThatWouldNotFitTheResultGoesToTmp) {
     FinishExchangeFile(job);
     if (old) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
     std::string path = job.resultPath();
-    EXPECT_EQ(job.ErrorCode, 0);
+    EXPECT_EQ(job.status.ErrorCode, 0);
     EXPECT_EQ(path.rfind("/tmp/ZEZ", 0), 0u) << path;
     EXPECT_LE(path.size(), 79u);
     EXPECT_EQ(JobWriter(job).path(), path);
@@ -320,19 +320,19 @@ int WriteFailureBody() {
     ::signal(SIGXFSZ, SIG_IGN);
     ImportJob job;
     CreateExchangeFile(job);
-    if (job.ErrorCode != 0) return 1;
+    if (job.status.ErrorCode != 0) return 1;
     std::string path = job.resultPath();
     rlimit lim{8192, 8192};
     if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 2;
     std::vector<std::uint8_t> big(4000, 9);
-    for (int i = 0; i < 10 && job.ErrorCode == 0; ++i) JobWriter(job).WriteRecord(tag::Points, big.data(), 4000);
-    if (job.ErrorCode != err::FileWrite) return 3;
-    if (job.ErrorText != CutChars("File write error: " + path, 50)) return 4;
+    for (int i = 0; i < 10 && job.status.ErrorCode == 0; ++i) JobWriter(job).WriteRecord(tag::Points, big.data(), 4000);
+    if (job.status.ErrorCode != err::FileWrite) return 3;
+    if (job.status.ErrorText != CutChars("File write error: " + path, 50)) return 4;
     if (job.StrictLevel != 1) return 5;
     if (JobWriter(job).IsOk()) return 6;
-    job.ErrorCode = 0;                           // a later write fails and reports again
+    job.status.ErrorCode = 0;                           // a later write fails and reports again
     if (JobWriter(job).WriteRecordHeader(tag::End, 0)) return 7;
-    if (job.ErrorCode != err::FileWrite) return 8;
+    if (job.status.ErrorCode != err::FileWrite) return 8;
     std::remove(path.c_str());
     return 0;
 }
@@ -346,12 +346,12 @@ int CloseFailureBody() {
     ::signal(SIGXFSZ, SIG_IGN);
     ImportJob job;
     CreateExchangeFile(job);
-    if (job.ErrorCode != 0) return 1;
+    if (job.status.ErrorCode != 0) return 1;
     std::string path = job.resultPath();
     rlimit lim{20, 20};
     if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 2;
     FinishExchangeFile(job);
-    if (job.ErrorCode != err::FileWrite) return 3;
+    if (job.status.ErrorCode != err::FileWrite) return 3;
     if (JobWriter(job).isOpen()) return 4;
     std::remove(path.c_str());
     return 0;
@@ -366,9 +366,9 @@ int CreateFailureBody() {
     if (::setrlimit(RLIMIT_NOFILE, &lim) != 0) return 1;
     ImportJob job;
     CreateExchangeFile(job);
-    if (job.ErrorCode != err::FileCreate) return 2;
-    if (job.ErrorText.rfind("File create error: ", 0) != 0) return 3;
-    if (job.ErrorText.size() > 50) return 4;
+    if (job.status.ErrorCode != err::FileCreate) return 2;
+    if (job.status.ErrorText.rfind("File create error: ", 0) != 0) return 3;
+    if (job.status.ErrorText.size() > 50) return 4;
     if (job.ResultPath[0] != 0) return 5;
     if (JobWriter(job).isOpen()) return 6;
     return 0;

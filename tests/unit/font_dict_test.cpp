@@ -25,7 +25,7 @@ TEST(FontDict, ReadsTheDictionaryValues) {
     Rig rig;
     FontText f{Clear(kInfo, "/UniqueID 5012345 def\n/PaintType 2 def"), Private("/BlueFuzz 0 def")};
     EXPECT_TRUE(rig.Import(f));
-    EXPECT_EQ(rig.job.ErrorCode, 0);
+    EXPECT_EQ(rig.job.status.ErrorCode, 0);
     const FontHeader& h = rig.header;
     EXPECT_EQ(h.version.view(), "001.002");
     EXPECT_EQ(h.Notice.view(), "Made for a test");
@@ -90,7 +90,7 @@ TEST(FontDict, MultipleMasterFontsAreRefused) {
         Rig rig;
         FontText f{Clear(std::string(kInfo) + "\n" + c.info, c.extra), Private("")};
         EXPECT_FALSE(rig.Import(f)) << c.info << c.extra;
-        EXPECT_EQ(rig.job.ErrorCode, err::NotSupported);
+        EXPECT_EQ(rig.job.status.ErrorCode, err::NotSupported);
         EXPECT_EQ(Find(rig.records, 257), nullptr);   // stopped before any header group or glyph
         EXPECT_EQ(Find(rig.records, 259), nullptr);
         EXPECT_EQ(rig.job.glyphs, nullptr);
@@ -176,7 +176,7 @@ TEST(FontDict, AFontProgramEndingBeforeItsGlyphsIsCutShort) {
     for (const Case& c : cases) {
         Rig rig;
         EXPECT_FALSE(rig.Import(c.bytes, c.bytes.rfind("\x80\x01", 0) == 0 ? "cut.pfb" : "cut.pfa")) << c.what;
-        EXPECT_EQ(rig.job.ErrorCode, err::UnexpectedEof) << c.what;
+        EXPECT_EQ(rig.job.status.ErrorCode, err::UnexpectedEof) << c.what;
         EXPECT_EQ(rig.job.glyphs, nullptr) << c.what;
     }
 }
@@ -186,13 +186,13 @@ TEST(FontDict, ACharStringsDictionaryOfNoGlyphsIsRefused) {
     FontText f{Clear(kInfo), "dup /Private 3 dict dup begin\n/CharStrings 0 dict dup begin\nend\nend\n"
                              "mark currentfile closefile\n"};
     EXPECT_FALSE(rig.Import(f));
-    EXPECT_EQ(rig.job.ErrorCode, err::NoCharStringsSize);
+    EXPECT_EQ(rig.job.status.ErrorCode, err::NoCharStringsSize);
 }
 
 TEST(FontDict, NotAFontProgram) {
     Rig rig;
     EXPECT_FALSE(rig.Import(std::string("%!FontType1-1.0: Wrong\n") + std::string(100, ' ')));
-    EXPECT_EQ(rig.job.ErrorCode, err::NotPfb);
+    EXPECT_EQ(rig.job.status.ErrorCode, err::NotPfb);
     EXPECT_EQ(rig.job.glyphs, nullptr);
 }
 
@@ -270,13 +270,13 @@ TEST(FontDict, HeaderOnlyReadsBothDictionaries) {
         "/OtherSubrs [ {} {} { /x def } ] noaccess def\n/lenIV 4 def\n/Subrs 1 array\n/UniqueID 999 def\n";
     std::string path = dir.Write("h.pfa", BuildPfa(FontText{Clear(kInfo, "/UniqueID 77 def"), priv}));
     ImportJob job;
-    job.ErrorCode = 8401;
-    job.ErrorText = "old";
+    job.status.ErrorCode = 8401;
+    job.status.ErrorText = "old";
     FontHeader h;
     h.BlueFuzz = 5;
     EXPECT_TRUE(ReadFontHeaderOnly(job, path, h));
-    EXPECT_EQ(job.ErrorCode, 0);
-    EXPECT_TRUE(job.ErrorText.empty());
+    EXPECT_EQ(job.status.ErrorCode, 0);
+    EXPECT_TRUE(job.status.ErrorText.empty());
     EXPECT_FALSE(job.pollingOff);
     EXPECT_EQ(h.FullName.view(), "Wxr Test Regular");
     EXPECT_EQ(h.FontName.view(), std::string_view("WxrTest-Regular\0", 16));
@@ -296,10 +296,11 @@ TEST(FontDict, HeaderOnlyReadsBothDictionaries) {
     FontHeader mm;
     std::string mmPath = dir.Write("mm.pfa", BuildPfa(FontText{Clear("/BlendAxisTypes [/Weight] def"), priv}));
     EXPECT_FALSE(ReadFontHeaderOnly(job, mmPath, mm));
-    EXPECT_EQ(job.ErrorCode, 0);
+    EXPECT_EQ(job.status.ErrorCode, err::NotSupported);
+    // Each header-only read starts clean: the failure seen is the bad file's own.
     EXPECT_FALSE(ReadFontHeaderOnly(job, dir.Write("bad.pfa", std::string(30, 'x')), mm));
-    EXPECT_EQ(job.ErrorCode, 0);
-    EXPECT_TRUE(job.ErrorText.empty());
+    EXPECT_EQ(job.status.ErrorCode, err::NotPfb);
+    EXPECT_EQ(job.status.ErrorText, "Bad file - tag missing - 8001");
 }
 
 }  // namespace
@@ -327,11 +328,11 @@ TEST(FontDict, ACutFontFailsUntilItsGlyphsAreWhole) {
             EXPECT_EQ(rig.job.glyphs, nullptr) << at;
             if (at < glyphsEnd) {
                 EXPECT_FALSE(ok) << at;
-                EXPECT_EQ(rig.job.ErrorCode, err::UnexpectedEof) << at;
+                EXPECT_EQ(rig.job.status.ErrorCode, err::UnexpectedEof) << at;
                 ++failed;
             } else {
                 EXPECT_TRUE(ok) << at;
-                EXPECT_EQ(rig.job.ErrorCode, 0) << at;
+                EXPECT_EQ(rig.job.status.ErrorCode, 0) << at;
                 EXPECT_EQ(rig.header.BlueValuesCount, 4) << at;
                 ++read;
             }
@@ -367,12 +368,12 @@ TEST(FontDict, ReplacedCharactersInThePrivateDictionary) {
             Rig rig;
             const bool ok = rig.Import(f);
             EXPECT_EQ(rig.job.glyphs, nullptr);
-            EXPECT_EQ(ok, rig.job.ErrorCode == 0) << bad << " at " << at;
+            EXPECT_EQ(ok, rig.job.status.ErrorCode == 0) << bad << " at " << at;
             if (bad == '}' || (bad == '(' && at >= glyphsEnd)) {
-                EXPECT_TRUE(ok) << bad << " at " << at << ": " << rig.job.ErrorCode;
+                EXPECT_TRUE(ok) << bad << " at " << at << ": " << rig.job.status.ErrorCode;
             } else if (bad == '(') {
-                EXPECT_EQ(rig.job.ErrorCode, err::BadHex) << at;
-                EXPECT_EQ(rig.job.ErrorText, "invalid expression $cl") << at;
+                EXPECT_EQ(rig.job.status.ErrorCode, err::BadHex) << at;
+                EXPECT_EQ(rig.job.status.ErrorText, "invalid expression $cl") << at;
             }
             ++runs;
         }

@@ -58,25 +58,25 @@ TEST(FontStreamValidate, EveryReasonAsListed) {
         std::string path = dir.write("bad.pfb", c.bytes);
         ImportJob job;
         EXPECT_FALSE(ValidateFontFile(job, path));
-        EXPECT_EQ(job.ErrorText, c.text);
-        EXPECT_LE(job.ErrorText.size(), 50u);
+        EXPECT_EQ(job.status.ErrorText, c.text);
+        EXPECT_LE(job.status.ErrorText.size(), 50u);
         ImportJob job2;
         EXPECT_FALSE(OpenFontStream(job2, path));
-        EXPECT_EQ(job2.ErrorText, c.text);
-        // A composed reason is handed on with the text; only the short file has its own code.
-        EXPECT_EQ(job2.ErrorCode, std::string_view(c.what) == "19 bytes" ? err::BadFileSize : 0);
+        EXPECT_EQ(job2.status.ErrorText, c.text);
+        // A file of the wrong shape is no font program; only the short file has its own code.
+        EXPECT_EQ(job2.status.ErrorCode, std::string_view(c.what) == "19 bytes" ? err::BadFileSize : err::NotPfb);
     }
 }
 
-TEST(FontStreamValidate, MissingFileGives8422ThenOpenGives8404) {
+TEST(FontStreamValidate, MissingFileGives8422) {
     ImportJob job;
     EXPECT_FALSE(ValidateFontFile(job, "/nonexistent/dir/x.pfb"));
-    EXPECT_EQ(job.ErrorCode, err::BadFileSize);
-    EXPECT_TRUE(job.ErrorText.empty());
+    EXPECT_EQ(job.status.ErrorCode, err::BadFileSize);
+    EXPECT_TRUE(job.status.ErrorText.empty());
     ImportJob job2;
     EXPECT_FALSE(OpenFontStream(job2, "/nonexistent/dir/x.pfb"));
-    EXPECT_EQ(job2.ErrorCode, err::PfbStructure);
-    EXPECT_TRUE(job2.ErrorText.empty());
+    EXPECT_EQ(job2.status.ErrorCode, err::BadFileSize);   // the first failure stays
+    EXPECT_TRUE(job2.status.ErrorText.empty());
 }
 
 TEST(FontStreamValidate, SegmentBoundsOfAPlainPfbAndAPfa) {
@@ -122,13 +122,13 @@ TEST(FontStreamRead, PfbHidesHeadersAndDecryptsTheBinarySegment) {
     EXPECT_TRUE(job.stream.DecodingOn);
     EXPECT_EQ(job.tok.LastName, "not a token");
     Bytes all = DrainBytes(job);
-    ASSERT_FALSE(job.failed()) << job.ErrorCode;
+    ASSERT_FALSE(job.failed()) << job.status.ErrorCode;
     EXPECT_EQ(all, kText1 + "      " + "    " + kPrivate + "      " + kTrailer);
     EXPECT_EQ(job.RandomBytes.view(), kRandom);
     EXPECT_TRUE(StreamDone(job));
     // One byte more is a read past the end.
     EXPECT_EQ(GetByte(job), 0);
-    EXPECT_EQ(job.ErrorCode, err::UnexpectedEof);
+    EXPECT_EQ(job.status.ErrorCode, err::UnexpectedEof);
 }
 
 TEST(FontStreamRead, MultiSegmentPfbKeepsHeadersAwayFromTheTokenizer) {
@@ -147,7 +147,7 @@ TEST(FontStreamRead, MultiSegmentPfbKeepsHeadersAwayFromTheTokenizer) {
 
     ASSERT_TRUE(OpenFontStream(job, path));
     Bytes all = DrainBytes(job);
-    ASSERT_FALSE(job.failed()) << job.ErrorCode;
+    ASSERT_FALSE(job.failed()) << job.status.ErrorCode;
     EXPECT_EQ(all, text1 + text2 + "      " + "    " + kPrivate + "      " + kTrailer);
     EXPECT_EQ(all.find('\x80'), Bytes::npos);
     EXPECT_EQ(job.RandomBytes.view(), kRandom);
@@ -162,7 +162,7 @@ TEST(FontStreamRead, HexPfaSkipsLineBreaksAndSetsRandomBytesAside) {
         ImportJob job;
         ASSERT_TRUE(OpenFontStream(job, dir.write("h.pfa", file)));
         Bytes got = ReadAfterEexec(job, kText1.size() + 4 + kPrivate.size());
-        ASSERT_FALSE(job.failed()) << job.ErrorCode << " " << job.ErrorText;
+        ASSERT_FALSE(job.failed()) << job.status.ErrorCode << " " << job.status.ErrorText;
         EXPECT_TRUE(job.stream.HexEexec);
         EXPECT_EQ(got, Expected(got.size()));
         EXPECT_EQ(job.RandomBytes.view(), kRandom);
@@ -209,7 +209,7 @@ TEST(FontStreamRead, BinaryPfaBeginningWithHexDigitsIsStillBinary) {
     ImportJob job;
     ASSERT_TRUE(OpenFontStream(job, dir.write("h.pfa", kText1 + "\n" + enc)));
     Bytes got = ReadAfterEexec(job, kText1.size() + 4 + kPrivate.size());
-    ASSERT_FALSE(job.failed()) << job.ErrorCode;
+    ASSERT_FALSE(job.failed()) << job.status.ErrorCode;
     EXPECT_FALSE(job.stream.HexEexec);
     EXPECT_EQ(got, Expected(got.size()));
     EXPECT_EQ(job.RandomBytes.view(), random);
@@ -223,8 +223,8 @@ TEST(FontStreamRead, BadHexPairIs8888WithItsCharacters) {
     ImportJob job;
     ASSERT_TRUE(OpenFontStream(job, dir.write("x.pfa", kText1 + "\n" + enc)));
     ReadAfterEexec(job, kText1.size() + 200);
-    EXPECT_EQ(job.ErrorCode, err::BadHex);
-    EXPECT_EQ(job.ErrorText, "invalid expression $xG");
+    EXPECT_EQ(job.status.ErrorCode, err::BadHex);
+    EXPECT_EQ(job.status.ErrorText, "invalid expression $xG");
 }
 
 TEST(FontStreamRead, GetBytesMatchesSingleBytes) {
@@ -269,17 +269,17 @@ TEST(FontStreamRead, GetBytesStopsAtTheEndWithZeros) {
     std::uint8_t buf[6] = {9, 9, 9, 9, 9, 9};
     EXPECT_EQ(GetBytes(job, buf, 6), 3u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 6), std::string("abc\0\0\0", 6));
-    EXPECT_EQ(job.ErrorCode, err::UnexpectedEof);
+    EXPECT_EQ(job.status.ErrorCode, err::UnexpectedEof);
 }
 
 TEST(FontStreamRead, GetBytesCountsOnlyGoodBytesAfterAnEarlierFailure) {
     TempDir dir;
     ImportJob job;
     ASSERT_TRUE(OpenTextStream(job, dir.write("t.afm", "abcd")));
-    job.ErrorCode = err::Complaint;   // a failure before: the count must still be right
+    job.status.ErrorCode = err::Complaint;   // a failure before: the count must still be right
     std::uint8_t buf[8] = {};
     EXPECT_EQ(GetBytes(job, buf, 8), 4u);
-    EXPECT_EQ(job.ErrorCode, err::Complaint);
+    EXPECT_EQ(job.status.ErrorCode, err::Complaint);
     EXPECT_EQ(job.stream.status, -3);
 }
 
@@ -318,11 +318,11 @@ TEST(FontStreamText, CloseComplainsOfABadStatusOnlyWhenStrict) {
         ASSERT_TRUE(OpenTextStream(job, dir.write("t.inf", "x")));
         GetByte(job);
         GetByte(job);   // past the end
-        EXPECT_EQ(job.ErrorCode, err::UnexpectedEof);
-        job.ErrorCode = 0;   // the metrics readers' failures are ignored
+        EXPECT_EQ(job.status.ErrorCode, err::UnexpectedEof);
+        job.status.ErrorCode = 0;   // the metrics readers' failures are ignored
         CloseTextStream(job);
-        EXPECT_EQ(job.ErrorCode, strict ? err::Complaint : 0);
-        EXPECT_EQ(job.ErrorText, strict ? "Stream done" : "");
+        EXPECT_EQ(job.status.ErrorCode, strict ? err::Complaint : 0);
+        EXPECT_EQ(job.status.ErrorText, strict ? "Stream done" : "");
 
         ImportJob font;
         font.StrictLevel = static_cast<std::int16_t>(strict);
@@ -330,10 +330,10 @@ TEST(FontStreamText, CloseComplainsOfABadStatusOnlyWhenStrict) {
         ASSERT_TRUE(OpenFontStream(font, path));
         DrainBytes(font);
         GetByte(font);   // past the end
-        font.ErrorCode = 0;
+        font.status.ErrorCode = 0;
         CloseFontStream(font);
-        EXPECT_EQ(font.ErrorCode, strict ? err::Complaint : 0);
-        EXPECT_EQ(font.ErrorText, strict ? CutChars("Stream done: " + path, 50) : "");
+        EXPECT_EQ(font.status.ErrorCode, strict ? err::Complaint : 0);
+        EXPECT_EQ(font.status.ErrorText, strict ? CutChars("Stream done: " + path, 50) : "");
     }
 }
 
@@ -345,7 +345,7 @@ TEST(FontStreamRead, ReadPastEndAndReadErrorAreDistinct) {
     EXPECT_EQ(GetByte(job), 'a');
     EXPECT_EQ(GetByte(job), 'b');
     EXPECT_EQ(GetByte(job), 0);
-    EXPECT_EQ(job.ErrorCode, err::ReadError);
+    EXPECT_EQ(job.status.ErrorCode, err::ReadError);
 }
 
 TEST(FontStreamText, CompanionFilesAreNotDecoded) {
@@ -363,12 +363,12 @@ TEST(FontStreamText, CompanionFilesAreNotDecoded) {
 TEST(FontStreamText, MissingFileComplainsOnlyInStrictMode) {
     ImportJob tolerant;
     EXPECT_FALSE(OpenTextStream(tolerant, "/nonexistent/a.afm"));
-    EXPECT_EQ(tolerant.ErrorCode, 0);
+    EXPECT_EQ(tolerant.status.ErrorCode, 0);
     ImportJob strict;
     strict.StrictLevel = 1;
     EXPECT_FALSE(OpenTextStream(strict, "/nonexistent/a.afm"));
-    EXPECT_EQ(strict.ErrorCode, err::Complaint);
-    EXPECT_EQ(strict.ErrorText, "Stream INIT: /nonexistent/a.afm");
+    EXPECT_EQ(strict.status.ErrorCode, err::Complaint);
+    EXPECT_EQ(strict.status.ErrorText, "Stream INIT: /nonexistent/a.afm");
 }
 
 TEST(FontStreamText, OpeningClearsTheTokenizer) {

@@ -69,7 +69,7 @@ TEST(InterpreterOperators, OutlinesOfTheDrawingOperators) {
     };
     for (const Case& c : cases) {
         CsJob t;
-        ASSERT_TRUE(t.glyph(c.cs)) << c.what << " " << t.job.ErrorText;
+        ASSERT_TRUE(t.glyph(c.cs)) << c.what << " " << t.job.status.ErrorText;
         EXPECT_EQ(t.last.points, c.points) << c.what;
     }
 }
@@ -86,27 +86,27 @@ TEST(InterpreterOperators, WidthSidebearingAndLenIV) {
 TEST(InterpreterErrors, UnknownOperatorNamesTheGlyphOrSubroutine) {
     CsJob t;
     EXPECT_FALSE(t.glyph(Cs{}.rmoveto(1, 1).op(2).hlineto(5), "Agrave"));
-    EXPECT_EQ(t.job.ErrorCode, 8441);
-    EXPECT_EQ(t.job.ErrorText, "Неожиданная команда (02) in char Agrave");
+    EXPECT_EQ(t.job.status.ErrorCode, 8441);
+    EXPECT_EQ(t.job.status.ErrorText, "Неожиданная команда (02) in char Agrave");
     EXPECT_EQ(t.job.StrictLevel, 1);
     EXPECT_FALSE(t.last.written);
 
     CsJob s;
     EXPECT_FALSE(s.subr(7, Cs{}.op(0x1D)));
-    EXPECT_EQ(s.job.ErrorCode, 8441);
-    EXPECT_EQ(s.job.ErrorText, "Неожиданная команда (1D) in subr 7");
+    EXPECT_EQ(s.job.status.ErrorCode, 8441);
+    EXPECT_EQ(s.job.status.ErrorText, "Неожиданная команда (1D) in subr 7");
 }
 
 TEST(InterpreterErrors, StackUnderflowGivesTheOperatorAndPosition) {
     CsJob t;
     // lenIV 0: the number is at 16384, rlineto at 16385.
     EXPECT_FALSE(t.glyph(Cs{}.n(5).op(op::rlineto)));
-    EXPECT_EQ(t.job.ErrorCode, 8417);
-    EXPECT_EQ(t.job.ErrorText, "Операционный стек пуст.rlineto : 0 16385 5");
+    EXPECT_EQ(t.job.status.ErrorCode, 8417);
+    EXPECT_EQ(t.job.status.ErrorText, "Операционный стек пуст.rlineto : 0 16385 5");
     CsJob u;
     EXPECT_FALSE(u.glyph(Cs{}.n(1).esc(esc::div)));
-    EXPECT_EQ(u.job.ErrorCode, 8417);
-    EXPECT_EQ(u.job.ErrorText, "Операционный стек пуст.div : 0 16386 12");
+    EXPECT_EQ(u.job.status.ErrorCode, 8417);
+    EXPECT_EQ(u.job.status.ErrorText, "Операционный стек пуст.div : 0 16386 12");
 }
 
 TEST(InterpreterErrors, MoreThanFortyOperandsOverflow) {
@@ -115,14 +115,14 @@ TEST(InterpreterErrors, MoreThanFortyOperandsOverflow) {
     for (int i = 0; i < 41; ++i) fortyOne.n(1);
     CsJob t;
     EXPECT_TRUE(t.glyph(forty.rmoveto(0, 0).n(0).op(op::rmoveto)) == false);  // 42 with the move's
-    EXPECT_EQ(t.job.ErrorCode, err::StackOverflow);
+    EXPECT_EQ(t.job.status.ErrorCode, err::StackOverflow);
     CsJob u;
     Cs ok;
     for (int i = 0; i < 38; ++i) ok.n(1);
     EXPECT_TRUE(u.glyph(ok.rmoveto(0, 0)));
     CsJob v;
     EXPECT_FALSE(v.glyph(fortyOne));
-    EXPECT_EQ(v.job.ErrorCode, err::StackOverflow);
+    EXPECT_EQ(v.job.status.ErrorCode, err::StackOverflow);
 }
 
 TEST(InterpreterErrors, TruncatedTokensEndTheRun) {
@@ -251,13 +251,13 @@ TEST(InterpreterSubrs, ScanSubrStackFindsBorrowedOperandsAndFlex) {
         t.job.cs.HintSubrActive = true;
         EXPECT_EQ(ScanSubrStack(t.job, 8, c.cs.b.data(), static_cast<std::uint16_t>(c.cs.b.size())), c.result) << c.what;
         EXPECT_FALSE(t.job.cs.HintSubrActive) << c.what;
-        EXPECT_EQ(t.job.ErrorCode, 0) << c.what;
+        EXPECT_EQ(t.job.status.ErrorCode, 0) << c.what;
     }
     CsJob t;
     auto bad = Cs{}.op(op::hstem).op(2).b;   // dropped below 0, then an unknown operator
     EXPECT_TRUE(ScanSubrStack(t.job, 8, bad.data(), static_cast<std::uint16_t>(bad.size())));
-    EXPECT_EQ(t.job.ErrorCode, 8441);
-    EXPECT_EQ(t.job.ErrorText, "Неожиданная команда (02) in subr 8");
+    EXPECT_EQ(t.job.status.ErrorCode, 8441);
+    EXPECT_EQ(t.job.status.ErrorText, "Неожиданная команда (02) in subr 8");
 }
 
 TEST(InterpreterFlex, StandardFlexGivesTwoCurves) {
@@ -269,7 +269,7 @@ TEST(InterpreterFlex, StandardFlexGivesTwoCurves) {
         const int moves[6][2] = {{10, 20}, {10, 0}, {10, -20}, {10, -20}, {10, 0}, {10, 20}};
         for (auto& m : moves) cs.rmoveto(m[0], m[1]).callsubr(2);
         cs.n(height).n(999).n(999).callsubr(0).vlineto(50);
-        ASSERT_TRUE(t.glyph(cs)) << t.job.ErrorText;
+        ASSERT_TRUE(t.glyph(cs)) << t.job.status.ErrorText;
         EXPECT_EQ(t.last.points, (std::vector<P>{{100, 0, M}, {120, 20, C1}, {130, 20, C2}, {140, 0, CE},
                                                  {150, -20, C1}, {160, -20, C2}, {170, 0, CE}, {170, 50, L}}))
             << height;
@@ -326,8 +326,8 @@ TEST(InterpreterFlex, FlexInASubroutineStopsTheConversion) {
         CsJob t;
         t.storeStandardSubrs();
         EXPECT_FALSE(t.subr(9, Cs{}.n(0).n(0).n(0).callsubr(n).ret()));
-        EXPECT_EQ(t.job.ErrorCode, err::FlexInSubr);
-        EXPECT_EQ(t.job.ErrorText, "Flex в подпрограмме. Включите 'Paste All Subrs'.");
+        EXPECT_EQ(t.job.status.ErrorCode, err::FlexInSubr);
+        EXPECT_EQ(t.job.status.ErrorText, "Flex в подпрограмме. Включите 'Paste All Subrs'.");
     }
 }
 

@@ -115,8 +115,8 @@ Result Read(const std::string& bytes, std::int16_t strict = 0) {
     Result r;
     r.ok = ReadPfm(job, tmpl, r.rec);
     unlink(tmpl);
-    r.code = job.ErrorCode;
-    r.text = job.ErrorText;
+    r.code = job.status.ErrorCode;
+    r.text = job.status.ErrorText;
     return r;
 }
 

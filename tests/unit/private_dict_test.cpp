@@ -21,7 +21,7 @@ TEST(PrivateDict, KeysAndWhereTheirValuesGo) {
         "/UniqueID 5099 def\n/LanguageGroup 0 def\n/RndStemUp false def\n/MinFeature {16 16} ND\n"
         "/password 5839 def\n/ExpansionFactor 0.06 def\n/lenIV 4 def";
     EXPECT_TRUE(rig.Import(FontText{Clear(kInfo, "/UniqueID 77 def"), Private(entries)}));
-    EXPECT_EQ(rig.job.ErrorCode, 0);
+    EXPECT_EQ(rig.job.status.ErrorCode, 0);
     const FontHeader& h = rig.header;
     ASSERT_EQ(h.BlueValuesCount, 14);
     EXPECT_EQ(h.BlueValues[0], -20);
@@ -64,7 +64,7 @@ TEST(PrivateDict, LenIV) {
                            "\n/BlueFuzz 1 def\n/CharStrings 1 dict dup begin\n/.notdef 0 RD  ND\nend\nend\n";
         rig.Import(BuildPfb(FontText{Clear(kInfo), priv}), "l.pfb");
         EXPECT_EQ(rig.job.lenIV, c.want) << c.entry;
-        EXPECT_EQ(rig.job.ErrorCode, 0) << c.entry;
+        EXPECT_EQ(rig.job.status.ErrorCode, 0) << c.entry;
     }
 }
 
@@ -122,7 +122,7 @@ TEST(PrivateDict, PassThroughStaysWithinOneRecord) {
     for (int i = 0; i < 4000; ++i) entries += "/K" + std::to_string(10000 + i) + " 1234567 def\n";   // 21 bytes each
     entries += "/BlueFuzz 4 def";
     EXPECT_TRUE(rig.Import(FontText{Clear(kInfo), Private(entries)}));
-    EXPECT_EQ(rig.job.ErrorCode, 0);
+    EXPECT_EQ(rig.job.status.ErrorCode, 0);
     const std::string& t = rig.job.PassThroughText;
     // 3120 whole lines fill the 65520 bytes of one record; the rest are left out.
     EXPECT_EQ(t.size(), 65520u);
@@ -142,7 +142,7 @@ TEST(PrivateDict, ProcedureWordsOfTheFont) {
         "2 index /CharStrings 1 dict dup begin\n/.notdef " + CharstringEntry(NotdefCommands(), "-|") +
         " |-\nend\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\nmark currentfile closefile\n";
     EXPECT_TRUE(rig.Import(FontText{Clear(kInfo), priv}));
-    EXPECT_EQ(rig.job.ErrorCode, 0);
+    EXPECT_EQ(rig.job.status.ErrorCode, 0);
     EXPECT_EQ(rig.job.words.RdWord.view(), "-|");
     EXPECT_EQ(rig.job.words.NdWord.view(), "|-");
     EXPECT_EQ(rig.job.words.NpWord.view(), "|");
@@ -185,8 +185,8 @@ TEST(PrivateDict, StrictComplaintEndsTheRead) {
     Rig rig;
     rig.job.StrictLevel = 1;
     EXPECT_FALSE(rig.Import(FontText{Clear(kInfo), Private("/BlueValues [-20 x 450 470] def")}));
-    EXPECT_EQ(rig.job.ErrorCode, err::Complaint);
-    EXPECT_NE(rig.job.ErrorText.find("BlueValues"), std::string::npos) << rig.job.ErrorText;
+    EXPECT_EQ(rig.job.status.ErrorCode, err::Complaint);
+    EXPECT_NE(rig.job.status.ErrorText.find("BlueValues"), std::string::npos) << rig.job.status.ErrorText;
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_F(Analysis, NumbersAtMostFourHundredDrawingSubroutines) {
     for (int count : {400, 401}) {
         SCOPED_TRACE(count);
         table(count);
-        job.ErrorCode = 0;
+        job.status.ErrorCode = 0;
         for (int n = 1; n <= count; ++n) subr(n, {{static_cast<std::int16_t>(n), 0, L}});
         const bool ok = AnalyzeSubrs(job);
         if (count == 400) {
@@ -82,10 +82,10 @@ TEST_F(Analysis, NumbersAtMostFourHundredDrawingSubroutines) {
             EXPECT_EQ(job.outputSubrCount, 400);
             EXPECT_EQ(at(1).outputNumber, 1);
             EXPECT_EQ(at(400).outputNumber, 400);
-            EXPECT_EQ(job.ErrorCode, 0);
+            EXPECT_EQ(job.status.ErrorCode, 0);
         } else {
             EXPECT_FALSE(ok);
-            EXPECT_EQ(job.ErrorCode, err::TooManySubrs);
+            EXPECT_EQ(job.status.ErrorCode, err::TooManySubrs);
         }
     }
 }

@@ -36,7 +36,7 @@ void CheckTokens(const TokCase& c) {
     ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", c.input)));
     for (const Tok& w : c.want) {
         std::string_view got = ReadToken(job);
-        ASSERT_FALSE(job.failed()) << "error " << job.ErrorCode << " before " << w.text;
+        ASSERT_FALSE(job.failed()) << "error " << job.status.ErrorCode << " before " << w.text;
         EXPECT_EQ(got, w.text);
         EXPECT_EQ(job.tok.tokenClass, w.cls) << w.text;
         if (w.cls == tc::Integer || w.cls == tc::Real) {
@@ -108,13 +108,13 @@ TEST(Tokenizer, ReadingStopsAtAnError) {
     ImportJob job;
     ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", "(never closed")));
     ReadToken(job);
-    EXPECT_EQ(job.ErrorCode, err::UnexpectedEof);
+    EXPECT_EQ(job.status.ErrorCode, err::UnexpectedEof);
     ImportJob job2;
     ASSERT_TRUE(OpenTextStream(job2, dir.write("u.txt", "word   ")));
     EXPECT_EQ(ReadToken(job2), "word");
     EXPECT_FALSE(job2.failed());
     ReadToken(job2);   // only blanks are left: a token is asked for past the end
-    EXPECT_EQ(job2.ErrorCode, err::UnexpectedEof);
+    EXPECT_EQ(job2.status.ErrorCode, err::UnexpectedEof);
 }
 
 TEST(Tokenizer, UngetCharKeepsOneDelimiter) {
@@ -137,8 +137,8 @@ TEST(Tokenizer, UngetCharKeepsOneDelimiter) {
         ReadToken(j);
         UngetChar(j, '{');
         UngetChar(j, ']');
-        EXPECT_EQ(j.ErrorCode, strict ? err::Complaint : 0);
-        EXPECT_EQ(j.ErrorText, strict ? "Can't unget symbol: /Key" : "");
+        EXPECT_EQ(j.status.ErrorCode, strict ? err::Complaint : 0);
+        EXPECT_EQ(j.status.ErrorText, strict ? "Can't unget symbol: /Key" : "");
         if (!strict) {
             EXPECT_EQ(ReadToken(j), "]");   // the new character replaces the pending one
         }
@@ -202,7 +202,7 @@ TEST(Tokenizer, FontProgramTokensAcrossEexec) {
             if (t == "eexec") StartEexec(job);
             if (t == "closefile") break;
         }
-        ASSERT_FALSE(job.failed()) << job.ErrorCode;
+        ASSERT_FALSE(job.failed()) << job.status.ErrorCode;
         const std::vector<std::string> want = {"%!PS-AdobeFont-1.0: T", "FontName", "T", "def", "currentfile", "eexec",
                                                "dup", "Private", "5", "dict", "dup", "begin", "BlueValues", "[", "1",
                                                "2", "]", "def", "end", "closefile"};

@@ -95,10 +95,10 @@ TEST_F(Values, NonNumberInsideArrayToleratedOrStrict) {
         std::array<std::int16_t, 14> slots{};
         int n = ReadIntArray(j, slots.data(), 14);
         if (strict) {
-            EXPECT_EQ(j.ErrorCode, err::Complaint);
-            EXPECT_EQ(j.ErrorText, "Пропущено числовое значение: /BlueValues abc");
+            EXPECT_EQ(j.status.ErrorCode, err::Complaint);
+            EXPECT_EQ(j.status.ErrorText, "Пропущено числовое значение: /BlueValues abc");
         } else {
-            EXPECT_EQ(j.ErrorCode, 0);
+            EXPECT_EQ(j.status.ErrorCode, 0);
             EXPECT_EQ(n, 4);
             EXPECT_EQ(slots[1], -10);   // the previous number's value
             EXPECT_EQ(slots[2], 500);
@@ -126,8 +126,8 @@ TEST_F(Values, ArrayComplaintTexts) {
         ReadToken(j);
         std::array<std::int16_t, 4> slots{};
         ReadIntArray(j, slots.data(), 4);
-        EXPECT_EQ(j.ErrorCode, err::Complaint);
-        EXPECT_EQ(j.ErrorText, c.message);
+        EXPECT_EQ(j.status.ErrorCode, err::Complaint);
+        EXPECT_EQ(j.status.ErrorText, c.message);
     }
 }
 
@@ -191,8 +191,8 @@ TEST_F(Values, ScalarComplaintTexts) {
             case 3: ReadToken(j); StoreReal(j, f); break;
             case 4: CheckDictSize(j); break;
             }
-            EXPECT_EQ(j.ErrorCode, strict ? err::Complaint : 0);
-            EXPECT_EQ(j.ErrorText, strict ? std::string(CutChars(c.message, 50)) : std::string());
+            EXPECT_EQ(j.status.ErrorCode, strict ? err::Complaint : 0);
+            EXPECT_EQ(j.status.ErrorText, strict ? std::string(CutChars(c.message, 50)) : std::string());
         }
     }
 }
@@ -207,16 +207,16 @@ TEST_F(Values, DictSizeAcceptsAnInteger) {
 TEST_F(Values, ComplainCutsAtFiftyAndKeepsTheFirstFailure) {
     job.StrictLevel = 1;
     Complain(job, true, "fine");
-    EXPECT_EQ(job.ErrorCode, 0);
+    EXPECT_EQ(job.status.ErrorCode, 0);
     Complain(job, false, std::string(60, 'z'));
-    EXPECT_EQ(job.ErrorCode, err::Complaint);
-    EXPECT_EQ(job.ErrorText, std::string(50, 'z'));
+    EXPECT_EQ(job.status.ErrorCode, err::Complaint);
+    EXPECT_EQ(job.status.ErrorText, std::string(50, 'z'));
     Complain(job, false, "second");
-    EXPECT_EQ(job.ErrorText, std::string(50, 'z'));
+    EXPECT_EQ(job.status.ErrorText, std::string(50, 'z'));
     ImportJob tolerant;
     Complain(tolerant, false, "ignored");
-    EXPECT_EQ(tolerant.ErrorCode, 0);
-    EXPECT_TRUE(tolerant.ErrorText.empty());
+    EXPECT_EQ(tolerant.status.ErrorCode, 0);
+    EXPECT_TRUE(tolerant.status.ErrorText.empty());
 }
 
 TEST_F(Values, SkipProcedureBalancesBraces) {
@@ -229,14 +229,14 @@ TEST_F(Values, SkipProcedureBalancesBraces) {
 TEST_F(Values, SkipProcedureAndSkipUntilEndAtTheFileEnd) {
     Open("{ a { b ", 0);
     SkipProcedure(job);
-    EXPECT_EQ(job.ErrorCode, err::UnexpectedEof);
+    EXPECT_EQ(job.status.ErrorCode, err::UnexpectedEof);
     ImportJob j;
     ASSERT_TRUE(OpenTextStream(j, dir.write("u.txt", "a b c currentfile eexec rest")));
     SkipUntil(j, "eexec");
     EXPECT_EQ(j.tok.token, "eexec");
     EXPECT_EQ(ReadToken(j), "rest");
     SkipUntil(j, "never");
-    EXPECT_EQ(j.ErrorCode, err::UnexpectedEof);
+    EXPECT_EQ(j.status.ErrorCode, err::UnexpectedEof);
 }
 
 TEST_F(Values, ParseInteger) {
@@ -252,9 +252,9 @@ TEST_F(Values, ParseInteger) {
         ImportJob j;
         j.StrictLevel = 1;
         EXPECT_EQ(ParseInteger(j, c.text), c.value);
-        EXPECT_EQ(j.ErrorCode, c.ok ? 0 : err::Complaint);
+        EXPECT_EQ(j.status.ErrorCode, c.ok ? 0 : err::Complaint);
         if (!c.ok) {
-            EXPECT_EQ(j.ErrorText, std::string("Invalid expression: ") + c.text);
+            EXPECT_EQ(j.status.ErrorText, std::string("Invalid expression: ") + c.text);
         }
     }
 }
