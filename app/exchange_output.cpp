@@ -9,7 +9,7 @@
 namespace wxr {
 
 void CreateExchangeFile(ImportJob& job) {
-    job.ResultPath.fill(0);
+    job.outcome.ResultPath.fill(0);
     // A unique, empty file made exclusively (mode 0600) whose path fits the result path.
     std::string path = CreateUniqueTempFile("ZEZ");
     if (path.empty()) {
@@ -17,7 +17,7 @@ void CreateExchangeFile(ImportJob& job) {
         job.SetError(err::FileCreate, "File create error: /tmp/ZEZXXXXXX");
         return;
     }
-    job.setResultPath(path);
+    job.outcome.setResultPath(path);
     StartExchangeFile(job, path);
 }
 

@@ -92,12 +92,12 @@ int FilterMain(int argc, const char* const* argv) {
     auto job = std::make_unique<ImportJob>();
     auto progress = std::make_unique<SignalCancelScreen>(MakeProgressScreen());
     auto messages = MakeMessageScreen();
-    job->options = &options;
-    job->header = header.get();
-    job->profile = &profile;
-    job->progress = progress.get();
-    job->messages = messages.get();
-    job->setResultPath("");
+    job->setup.options = &options;
+    job->setup.header = header.get();
+    job->setup.profile = &profile;
+    job->setup.progress = progress.get();
+    job->setup.messages = messages.get();
+    job->outcome.setResultPath("");
 
     // FilterMainWindow.
     HostLink link(*job, host);

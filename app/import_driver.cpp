@@ -56,22 +56,22 @@ void TakeOptionBlock(ImportJob& job, std::string_view handleText) {
     std::array<std::uint8_t, opt::BlockSize> block{};
     long n = GlobalReadBlock(h, block.data(), block.size());
     if (n < 0) return;
-    if (n == static_cast<long>(block.size()) && job.options != nullptr) job.options->bytes = block;
+    if (n == static_cast<long>(block.size()) && job.setup.options != nullptr) job.setup.options->bytes = block;
     GlobalFreeShared(h);
 }
 
 std::int16_t ReadStrictLevel(const ImportJob& job) {
-    if (job.profile == nullptr) return 0;
-    std::string v = job.profile->ReadString(kImportSection, kStrictKey, "0", 40);
+    if (job.setup.profile == nullptr) return 0;
+    std::string v = job.setup.profile->ReadString(kImportSection, kStrictKey, "0", 40);
     std::int16_t level = 0;
     if (!ParseWhole(v, -32768, 32767, level)) return 0;
     return level;
 }
 
 void StoreLastDirectory(ImportJob& job, std::string_view fontPath) {
-    if (job.profile == nullptr) return;
+    if (job.setup.profile == nullptr) return;
     std::string value = LastDirectoryFor(fontPath);
-    if (!value.empty()) WriteLastDirectory(*job.profile, value);
+    if (!value.empty()) WriteLastDirectory(*job.setup.profile, value);
 }
 
 // A companion file's failure is not the job's: the import goes on without its data.
@@ -81,7 +81,7 @@ void ForgetCompanionFailure(ImportJob& job) { job.status = {}; }
 // companion file; any other failure of a companion file is forgotten.
 bool CancelledDuringCompanions(ImportJob& job) {
     const bool strictStop =
-        job.StrictLevel > 0 && (job.status.ErrorCode == err::Complaint || job.status.ErrorCode == err::BadPfm);
+        job.outcome.StrictLevel > 0 && (job.status.ErrorCode == err::Complaint || job.status.ErrorCode == err::BadPfm);
     if (job.status.ErrorCode == err::Cancelled || strictStop) {
         JobWriter(job).Close();
         return true;
@@ -91,20 +91,20 @@ bool CancelledDuringCompanions(ImportJob& job) {
 }
 
 std::string OptionList(const ImportJob& job, std::size_t field) {
-    return job.options != nullptr ? job.options->list(field) : std::string();
+    return job.setup.options != nullptr ? job.setup.options->list(field) : std::string();
 }
 
 void PfmStep(ImportJob& job, const std::string& path) {
     SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingPfm));
     auto record = std::make_unique<PfmMetrics>();
-    if (ReadPfm(job, path, *record)) job.Pfm = std::move(record);
+    if (ReadPfm(job, path, *record)) job.tables.pfm = std::move(record);
 }
 
 void AfmStep(ImportJob& job, const std::string& path) {
     SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingAfm));
     SetProgressText(job, ProgressControl::SubrsLabel, LoadString(str::KernLabel));
     SetProgressText(job, ProgressControl::HintsLabel, LoadString(str::TrackLabel));
-    job.Afm = ReadAfm(job, path);
+    job.tables.afm = ReadAfm(job, path);
     SetProgressText(job, ProgressControl::SubrsLabel, LoadString(str::SubrsLabel));
     SetProgressText(job, ProgressControl::HintsLabel, LoadString(str::HintsLabel));
     SetProgressText(job, ProgressControl::FontLine, "");
@@ -114,15 +114,15 @@ void AfmStep(ImportJob& job, const std::string& path) {
 }
 
 void InfStep(ImportJob& job, const std::string& path) {
-    job.HasInf = ReadInf(job, path);
+    job.tables.HasInf = ReadInf(job, path);
 }
 
 // Glyphs past the slots are left out, the rest is delivered: the user is told how many.
 void ReportGlyphsLeftOut(ImportJob& job) {
-    if (job.glyphsLeftOut <= 0) return;
-    const std::string text = std::to_string(job.glyphsLeftOut) + " glyphs left out: the font has more glyphs than the " +
-                             std::to_string(job.maxGlyphs) + " glyph slots hold (MaxGlyphs)";
-    if (job.options != nullptr && job.options->tokenTrace()) {
+    if (job.outcome.glyphsLeftOut <= 0) return;
+    const std::string text = std::to_string(job.outcome.glyphsLeftOut) + " glyphs left out: the font has more glyphs than the " +
+                             std::to_string(job.outcome.maxGlyphs) + " glyph slots hold (MaxGlyphs)";
+    if (job.setup.options != nullptr && job.setup.options->tokenTrace()) {
         std::printf("%s\n", text.c_str());
         std::fflush(stdout);
     }
@@ -144,37 +144,37 @@ std::string LastDirectoryFor(std::string_view fontPath) {
 }
 
 void ImportFont(ImportJob& job, std::string_view path) {
-    job.Succeeded = false;
-    job.WorkPath = std::string(path);
-    job.SourcePath = job.WorkPath;
-    job.EncodingName.clear();
-    job.stream.DecodingOn = false;   // the companion files are plain text
+    job.outcome.Succeeded = false;
+    job.outcome.WorkPath = std::string(path);
+    job.outcome.SourcePath = job.outcome.WorkPath;
+    job.reading.EncodingName.clear();
+    job.reading.stream.DecodingOn = false;   // the companion files are plain text
 
     CreateExchangeFile(job);
     if (job.status.ErrorCode > 0) return;
 
-    job.Pfm.reset();
-    job.WorkPath = ChangeExtension(job.WorkPath, ".PFM");
+    job.tables.pfm.reset();
+    job.outcome.WorkPath = ChangeExtension(job.outcome.WorkPath, ".PFM");
     DirectoryNames listing;   // the font's directory is listed once for its three companions
-    std::string found = FindCompanionFile(job.WorkPath, OptionList(job, opt::PfmPath), &listing);
+    std::string found = FindCompanionFile(job.outcome.WorkPath, OptionList(job, opt::PfmPath), &listing);
     if (!found.empty()) PfmStep(job, found);
     if (CancelledDuringCompanions(job)) return;
 
-    job.Afm.reset();
-    job.WorkPath = ChangeExtension(job.WorkPath, ".AFM");
-    found = FindCompanionFile(job.WorkPath, OptionList(job, opt::AfmPath), &listing);
+    job.tables.afm.reset();
+    job.outcome.WorkPath = ChangeExtension(job.outcome.WorkPath, ".AFM");
+    found = FindCompanionFile(job.outcome.WorkPath, OptionList(job, opt::AfmPath), &listing);
     if (!found.empty()) AfmStep(job, found);
     if (CancelledDuringCompanions(job)) return;
 
-    job.HasInf = false;
-    job.WorkPath = ChangeExtension(job.WorkPath, ".INF");
-    found = FindCompanionFile(job.WorkPath, OptionList(job, opt::InfPath), &listing);
+    job.tables.HasInf = false;
+    job.outcome.WorkPath = ChangeExtension(job.outcome.WorkPath, ".INF");
+    found = FindCompanionFile(job.outcome.WorkPath, OptionList(job, opt::InfPath), &listing);
     if (!found.empty()) InfStep(job, found);
     if (CancelledDuringCompanions(job)) return;
 
-    job.stream.DecodingOn = true;
-    job.Succeeded = true;
-    if (!ReadFontProgram(job, job.SourcePath)) job.Succeeded = false;
+    job.reading.stream.DecodingOn = true;
+    job.outcome.Succeeded = true;
+    if (!ReadFontProgram(job, job.outcome.SourcePath)) job.outcome.Succeeded = false;
 
     WriteKernPairs(job);
     WriteTrackKerning(job);
@@ -183,13 +183,13 @@ void ImportFont(ImportJob& job, std::string_view path) {
 
 std::int16_t RunImportJob(ImportJob& job, std::string_view jobText) {
     // The preferences are read from the file once per job, however often a stage asks.
-    const Profile::Snapshot preferences(job.profile);
+    const Profile::Snapshot preferences(job.setup.profile);
     std::string text(jobText.substr(0, 255));
     std::int16_t result = -1;
-    job.status = {};   // the one place a job's failure is cleared: its start
-    job.Succeeded = false;
-    // A result path left from an earlier job belongs to the host now: never delete it.
-    job.ResultPath.fill(0);
+    // A job starts clean: its failure and outcome (a result path left from an earlier job
+    // belongs to the host now: it is forgotten, never deleted).
+    job.status = {};
+    job.outcome = {};
 
     FlushPendingMessages();
 
@@ -200,14 +200,14 @@ std::int16_t RunImportJob(ImportJob& job, std::string_view jobText) {
         TakeOptionBlock(job, handle);
     }
 
-    job.stream.IsPfa = false;
-    if (job.header != nullptr) job.header->clear();
-    job.StandardEncodingLoaded = false;
+    job.reading.stream.IsPfa = false;
+    if (job.setup.header != nullptr) job.setup.header->clear();
+    job.reading.StandardEncodingLoaded = false;
 
-    job.StrictLevel = ReadStrictLevel(job);
-    job.settings = ReadJobSettings(job.profile);
+    job.outcome.StrictLevel = ReadStrictLevel(job);
+    job.setup.settings = ReadJobSettings(job.setup.profile);
 
-    job.WorkPath = text;
+    job.outcome.WorkPath = text;
     bool reachedTables = false;
     if (!PathExists(text)) {
         job.SetError(err::FileNotFound, "File not found: " + text);
@@ -216,9 +216,9 @@ std::int16_t RunImportJob(ImportJob& job, std::string_view jobText) {
         reachedTables = true;
 
         OpenProgressWindow(job);
-        ImportFont(job, job.WorkPath);
+        ImportFont(job, job.outcome.WorkPath);
         CloseProgressWindow(job);
-        if (job.Succeeded) {
+        if (job.outcome.Succeeded) {
             result = 0;
             StoreLastDirectory(job, text);
             if (!job.failed()) ReportGlyphsLeftOut(job);
@@ -238,14 +238,14 @@ std::int16_t RunImportJob(ImportJob& job, std::string_view jobText) {
         }
     }
 
-    if (status.failed() || !job.Succeeded) {
+    if (status.failed() || !job.outcome.Succeeded) {
         JobWriter(job).Close();   // closed before it is deleted
-        std::string leftover = job.resultPath();
+        std::string leftover = job.outcome.resultPath();
         if (!leftover.empty() && PathExists(leftover)) RemoveTempFile(leftover);
-        job.ResultPath.fill(0);
+        job.outcome.ResultPath.fill(0);
     }
 
-    job.stream.IsPfa = false;
+    job.reading.stream.IsPfa = false;
     if (reachedTables) FreeJobTables(job);
     return result;
 }

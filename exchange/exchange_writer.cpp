@@ -125,7 +125,7 @@ void ExchangeWriter::fail(std::int16_t status, int info) {
 void ExchangeWriter::reportWrite() {
     if (job_ == nullptr || status_ == 0) return;
     job_->SetError(err::FileWrite, "File write error: " + path_);
-    job_->StrictLevel = 1;
+    job_->outcome.StrictLevel = 1;
 }
 
 bool ExchangeWriter::writeAt(const std::uint8_t* bytes, std::size_t count, std::int64_t at) {

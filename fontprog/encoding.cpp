@@ -56,7 +56,7 @@ void ForEachRecord(std::string_view text, bool hex, Take take) {
 }
 
 bool IsWord(const ImportJob& job, std::string_view t, std::string_view word) {
-    return job.tok.tokenClass == tc::Word && t == word;
+    return job.reading.tok.tokenClass == tc::Word && t == word;
 }
 
 }  // namespace
@@ -146,9 +146,9 @@ std::uint16_t LookupCode(const std::vector<CodeName>& table, std::string_view na
 }
 
 void ReadEncoding(ImportJob& job) {
-    if (!job.glyphNames) job.glyphNames = std::make_unique<NameTable>(NameSlotsFor(job.maxGlyphs));
-    NameTable& names = *job.glyphNames;
-    const int last = std::min<int>(job.maxGlyphs, static_cast<int>(names.size()) - 1);
+    if (!job.tables.glyphNames) job.tables.glyphNames = std::make_unique<NameTable>(NameSlotsFor(job.outcome.maxGlyphs));
+    NameTable& names = *job.tables.glyphNames;
+    const int last = std::min<int>(job.outcome.maxGlyphs, static_cast<int>(names.size()) - 1);
     for (int i = 0; i <= last; ++i) names.clear(static_cast<std::size_t>(i));
     const std::string_view def = Keyword(8597);
     int entries = 0;
@@ -157,43 +157,43 @@ void ReadEncoding(ImportJob& job) {
         if (job.failed()) return;
         if (IsWord(job, t, def)) return;   // the encoding is read
         if (IsWord(job, t, "StandardEncoding") || IsWord(job, t, "ISOLatin1Encoding")) {
-            job.EncodingName.assign(std::string_view("StandardEncoding\0", 17));
-            job.standardEncoding = std::make_unique<NameTable>();
-            bool adobe = LoadNameTable(*job.standardEncoding, "ADOBEENC", false);
+            job.reading.EncodingName.assign(std::string_view("StandardEncoding\0", 17));
+            job.tables.standardEncoding = std::make_unique<NameTable>();
+            bool adobe = LoadNameTable(*job.tables.standardEncoding, "ADOBEENC", false);
             bool standard = LoadNameTable(names, "STDENC", false);
-            job.StandardEncodingLoaded = adobe && standard;
+            job.reading.StandardEncodingLoaded = adobe && standard;
             // The tables are part of the program; should one be missing all the same, the
             // encoding stays empty and the import goes on.
-            Complain(job, job.StandardEncodingLoaded, "Encoding: standard tables missing");
+            Complain(job, job.reading.StandardEncodingLoaded, "Encoding: standard tables missing");
             return;
         }
         if (!IsWord(job, t, "dup")) continue;   // array size, the .notdef loop, put, readonly
-        job.StandardEncodingLoaded = false;
+        job.reading.StandardEncodingLoaded = false;
         ReadToken(job);
         bool isInteger = TokenIsInteger(job);
         Complain(job, isInteger, "integer expected");
-        std::int32_t code = job.tok.intValue;
+        std::int32_t code = job.reading.tok.intValue;
         ReadToken(job);
         if (job.failed()) return;
-        bool isName = job.tok.tokenClass == tc::Name;
+        bool isName = job.reading.tok.tokenClass == tc::Name;
         bool inRange = code >= 0 && code < kEncodingCodes;
         // Codes outside 0..255 have no place in the encoding: such an entry is dropped.
         Complain(job, !isInteger || inRange, "Encoding: code out of range");
         Complain(job, isName, "Encoding: glyph name expected");
         if (isInteger && inRange && isName)
-            names.assign(static_cast<std::size_t>(code), job.tok.token.view());
+            names.assign(static_cast<std::size_t>(code), job.reading.tok.token.view());
         if (++entries == kEncodingCodes) return;
     }
 }
 
 int LookupGlyphSlot(ImportJob& job, std::string_view name) {
     using namespace std::string_view_literals;
-    if (!job.glyphNames) return -1;
+    if (!job.tables.glyphNames) return -1;
     // .notdef never gets a slot; nor does an empty name.
     if (name == ".notdef\0"sv || name == ".notdef"sv || name.empty() || name == "\0"sv) return -1;
-    NameTable& names = *job.glyphNames;
+    NameTable& names = *job.tables.glyphNames;
     // Slots with a GlyphTable entry: 0..MaxGlyphs.
-    const int last = std::min<int>(job.maxGlyphs, static_cast<int>(names.size()) - 1);
+    const int last = std::min<int>(job.outcome.maxGlyphs, static_cast<int>(names.size()) - 1);
     // Whole names are compared: two long names that share their first 30 characters
     // are two glyphs, though their stored forms are the same.
     int slot = names.find(name, last);
@@ -208,12 +208,12 @@ int LookupGlyphSlot(ImportJob& job, std::string_view name) {
 void CountGlyphLeftOut(ImportJob& job, std::string_view name) {
     using namespace std::string_view_literals;
     if (name == ".notdef\0"sv || name == ".notdef"sv || name.empty() || name == "\0"sv) return;
-    ++job.glyphsLeftOut;
+    ++job.outcome.glyphsLeftOut;
 }
 
 std::string StandardName(const ImportJob& job, int code) {
-    if (!job.standardEncoding || code < 0 || code >= kNameSlots) return {};
-    const GlyphName& n = (*job.standardEncoding)[static_cast<std::size_t>(code)];
+    if (!job.tables.standardEncoding || code < 0 || code >= kNameSlots) return {};
+    const GlyphName& n = (*job.tables.standardEncoding)[static_cast<std::size_t>(code)];
     if (n.empty()) return {};
     std::string s = n.str();
     s.push_back('\0');

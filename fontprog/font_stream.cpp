@@ -128,7 +128,7 @@ void ClearTokens(ImportJob& job) {
 
 // Sets the read failure of a byte beyond the available data; -1 for the callers.
 int ReadFailure(ImportJob& job) {
-    FontStream& s = job.stream;
+    FontStream& s = job.reading.stream;
     bool pastEnd = !s.readFailed && s.status != kStatusReadError;
     s.status = pastEnd ? kStatusPastEnd : kStatusReadError;
     if (job.status.ErrorCode <= 0) job.SetError(pastEnd ? err::UnexpectedEof : err::ReadError);
@@ -138,8 +138,8 @@ int ReadFailure(ImportJob& job) {
 
 // A random byte of the encrypted part goes to RandomBytes and a blank goes out.
 inline std::uint8_t SetAside(ImportJob& job, std::uint8_t plain) {
-    job.stream.randomLeft--;
-    job.RandomBytes.push(static_cast<char>(plain));
+    job.reading.stream.randomLeft--;
+    job.reading.RandomBytes.push(static_cast<char>(plain));
     return ' ';
 }
 
@@ -178,7 +178,7 @@ bool EnterNextSegment(FontStream& s) {
 
 // The byte after the fast path's run, or -1 after a failure.
 int SlowByte(ImportJob& job) {
-    FontStream& s = job.stream;
+    FontStream& s = job.reading.stream;
     const std::size_t size = s.file.size();
     if (!s.isOpen || s.filePos >= size) return ReadFailure(job);
 
@@ -257,9 +257,9 @@ struct Cursor {
 }  // namespace
 
 bool ValidateFontFile(ImportJob& job, std::string_view path) {
-    FontStream& s = job.stream;
+    FontStream& s = job.reading.stream;
     ResetStream(s);
-    job.RandomBytes.clear();
+    job.reading.RandomBytes.clear();
     s.path = std::string(UpToZero(path));
 
     long long size = 0;
@@ -364,7 +364,7 @@ bool OpenFontStream(ImportJob& job, std::string_view path) {
         job.status.fail(err::PfbStructure);   // when the check recorded nothing of its own
         return false;
     }
-    FontStream& s = job.stream;
+    FontStream& s = job.reading.stream;
     s.isOpen = true;
     s.status = kStatusOk;
     Complain(job, s.status == kStatusOk, "Stream INIT: " + Hex4(s.status));
@@ -382,14 +382,14 @@ bool OpenFontStream(ImportJob& job, std::string_view path) {
         s.plainEnd = s.file.size();
     }
     ClearTokens(job);
-    job.tok.LastName.assign("not a token");
-    job.words.setDefaults();
+    job.reading.tok.LastName.assign("not a token");
+    job.reading.words.setDefaults();
     s.DecodingOn = true;
     return true;
 }
 
 std::uint8_t GetByte(ImportJob& job) {
-    FontStream& s = job.stream;
+    FontStream& s = job.reading.stream;
     if (s.filePos < s.plainEnd) {
         s.position++;
         return s.file[s.filePos++];
@@ -399,7 +399,7 @@ std::uint8_t GetByte(ImportJob& job) {
 }
 
 std::size_t GetBytes(ImportJob& job, std::uint8_t* dst, std::size_t n) {
-    FontStream& s = job.stream;
+    FontStream& s = job.reading.stream;
     std::size_t done = 0;
     while (done < n) {
         if (s.filePos < s.plainEnd) {
@@ -438,7 +438,7 @@ std::size_t GetBytes(ImportJob& job, std::uint8_t* dst, std::size_t n) {
 }
 
 void StartEexec(ImportJob& job) {
-    FontStream& s = job.stream;
+    FontStream& s = job.reading.stream;
     s.EexecActive = true;
     if (!s.IsPfa || !s.isOpen) return;
     const std::size_t size = s.file.size();
@@ -470,7 +470,7 @@ void StartEexec(ImportJob& job) {
 }
 
 void CloseFontStream(ImportJob& job) {
-    FontStream& s = job.stream;
+    FontStream& s = job.reading.stream;
     Complain(job, s.status == kStatusOk || !s.isOpen, "Stream done: " + s.path);
     ResetStream(s);
     std::vector<std::uint8_t>().swap(s.file);
@@ -478,7 +478,7 @@ void CloseFontStream(ImportJob& job) {
 }
 
 bool OpenTextStream(ImportJob& job, std::string_view path) {
-    FontStream& s = job.stream;
+    FontStream& s = job.reading.stream;
     ResetStream(s);
     std::vector<std::uint8_t>().swap(s.file);
     s.path = std::string(UpToZero(path));
@@ -501,7 +501,7 @@ bool OpenTextStream(ImportJob& job, std::string_view path) {
 }
 
 void CloseTextStream(ImportJob& job) {
-    FontStream& s = job.stream;
+    FontStream& s = job.reading.stream;
     Complain(job, s.status == kStatusOk || !s.isOpen, "Stream done");
     ResetStream(s);
     std::vector<std::uint8_t>().swap(s.file);
@@ -509,7 +509,7 @@ void CloseTextStream(ImportJob& job) {
 }
 
 bool StreamDone(const ImportJob& job) {
-    const FontStream& s = job.stream;
+    const FontStream& s = job.reading.stream;
     if (!s.isOpen || s.status != kStatusOk) return true;
     if (s.filePos >= s.file.size() || s.position >= s.end) return true;
     if (s.isPfb && s.DecodingOn) {

@@ -13,7 +13,7 @@
 namespace wxr {
 
 bool ReadInf(ImportJob& job, std::string_view path) {
-    FontHeader& h = *job.header;
+    FontHeader& h = *job.setup.header;
     h.VPTypefaceID = 0;
     h.PCLTypefaceID = 0;
     h.Pi = kNotGiven;

@@ -14,24 +14,24 @@ void ProgressScreen::setNumber(ProgressControl control, long value) {
 }
 
 void SetProgressText(ImportJob& job, ProgressControl control, std::string_view text) {
-    if (!job.progressOpen || job.progress == nullptr) return;
+    if (!job.setup.progressOpen || job.setup.progress == nullptr) return;
     if (CharCount(text) > 255) {
-        job.progress->setText(control, CutChars(text, 255));
+        job.setup.progress->setText(control, CutChars(text, 255));
         return;
     }
-    job.progress->setText(control, text);
+    job.setup.progress->setText(control, text);
 }
 
 void SetProgressNumber(ImportJob& job, ProgressControl control, long value) {
-    if (!job.progressOpen || job.progress == nullptr) return;
-    job.progress->setNumber(control, value);
+    if (!job.setup.progressOpen || job.setup.progress == nullptr) return;
+    job.setup.progress->setNumber(control, value);
 }
 
 bool PollProgress(ImportJob& job) {
     // The header-only read turns polling off: then it is as if no window were open.
-    if (!job.progressOpen || job.pollingOff) return false;
+    if (!job.setup.progressOpen || job.reading.pollingOff) return false;
     if (job.failed()) return true;
-    if (job.progress != nullptr && job.progress->pumpCancel()) job.status.fail(err::Cancelled);
+    if (job.setup.progress != nullptr && job.setup.progress->pumpCancel()) job.status.fail(err::Cancelled);
     return job.failed();
 }
 

@@ -17,7 +17,7 @@ void JobStatus::failAs(std::int16_t code) {
 }
 
 void Complain(ImportJob& job, bool ok, std::string_view text) {
-    if (ok || job.StrictLevel <= 0) return;
+    if (ok || job.outcome.StrictLevel <= 0) return;
     job.status.fail(err::Complaint, text);
 }
 

@@ -9,9 +9,9 @@
 namespace wxr {
 
 void OpenProgressWindow(ImportJob& job) {
-    if (job.progressOpen) CloseProgressWindow(job);
-    job.progressOpen = true;
-    if (job.progress != nullptr) job.progress->open();
+    if (job.setup.progressOpen) CloseProgressWindow(job);
+    job.setup.progressOpen = true;
+    if (job.setup.progress != nullptr) job.setup.progress->open();
     SetProgressText(job, ProgressControl::CharsCounter, "0");
     SetProgressText(job, ProgressControl::SubrsCounter, "0");
     SetProgressText(job, ProgressControl::HintsCounter, "0");
@@ -21,14 +21,14 @@ void OpenProgressWindow(ImportJob& job) {
 }
 
 void CloseProgressWindow(ImportJob& job) {
-    if (!job.progressOpen) return;
-    job.progressOpen = false;
-    if (job.progress != nullptr) job.progress->close();
+    if (!job.setup.progressOpen) return;
+    job.setup.progressOpen = false;
+    if (job.setup.progress != nullptr) job.setup.progress->close();
 }
 
 void ShowMessageDialog(ImportJob& job, std::string_view text) {
-    if (job.messages == nullptr) return;
-    job.messages->showMessage(CutChars(text, 120));
+    if (job.setup.messages == nullptr) return;
+    job.setup.messages->showMessage(CutChars(text, 120));
 }
 
 }  // namespace wxr

@@ -83,11 +83,11 @@ public:
         writeFile(profilePath, "");
         profile = std::make_unique<Profile>(profilePath);
         options = ImportOptions::Defaults();
-        job.options = &options;
-        job.header = &header;
-        job.profile = profile.get();
-        job.progress = &screen;
-        job.messages = &messages;
+        job.setup.options = &options;
+        job.setup.header = &header;
+        job.setup.profile = profile.get();
+        job.setup.progress = &screen;
+        job.setup.messages = &messages;
         screen.job = &job;
     }
     ~JobHarness() {

@@ -45,17 +45,17 @@ struct AfmRun {
         EXPECT_GE(fd, 0);
         EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
         close(fd);
-        job.options = &options;
-        job.header = &header;
-        job.progress = &screen;
-        job.afmNames = std::make_unique<NameTable>();
+        job.setup.options = &options;
+        job.setup.header = &header;
+        job.setup.progress = &screen;
+        job.tables.afmNames = std::make_unique<NameTable>();
         screen.cancelAt = cancelAt;
         OpenProgressWindow(job);
         afm = ReadAfm(job, tmpl);
         CloseProgressWindow(job);
         unlink(tmpl);
     }
-    std::string slot(int i) const { return (*job.afmNames)[static_cast<std::size_t>(i)].str(); }
+    std::string slot(int i) const { return (*job.tables.afmNames)[static_cast<std::size_t>(i)].str(); }
 };
 
 const std::string kHead = "StartFontMetrics 2.0\nFontName Test-Roman\n";
@@ -239,7 +239,7 @@ TEST(AfmReader, FilesBreakingTheRulesAreDropped) {
         EXPECT_EQ(r.afm, nullptr);
     }
     ImportJob job;
-    job.afmNames = std::make_unique<NameTable>();
+    job.tables.afmNames = std::make_unique<NameTable>();
     EXPECT_EQ(ReadAfm(job, "/nonexistent/dir/X.afm"), nullptr);
 }
 
@@ -294,8 +294,8 @@ TEST(AfmReader, APendingCancelIsKept) {
     close(fd);
     ImportOptions options;
     ImportJob job;
-    job.options = &options;
-    job.afmNames = std::make_unique<NameTable>();
+    job.setup.options = &options;
+    job.tables.afmNames = std::make_unique<NameTable>();
     job.status.ErrorCode = err::Cancelled;
     EXPECT_EQ(ReadAfm(job, tmpl), nullptr);
     EXPECT_EQ(job.status.ErrorCode, err::Cancelled);

@@ -26,10 +26,10 @@ struct Read {
         EXPECT_GE(fd, 0);
         EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
         close(fd);
-        job.options = &options;
-        job.header = &header;
-        job.afmNames = std::make_unique<NameTable>();
-        job.StrictLevel = strict;
+        job.setup.options = &options;
+        job.setup.header = &header;
+        job.tables.afmNames = std::make_unique<NameTable>();
+        job.outcome.StrictLevel = strict;
         afm = ReadAfm(job, tmpl);
         unlink(tmpl);
     }

@@ -42,7 +42,7 @@ struct Messages : MessageScreen {
 TEST(Progress, PollWithoutAWindowLooksAtNothing) {
     ImportJob job;
     Recorder screen;
-    job.progress = &screen;
+    job.setup.progress = &screen;
     job.status.ErrorCode = 8402;
     EXPECT_FALSE(PollProgress(job));
     SetProgressText(job, ProgressControl::StageLine, "x");   // goes nowhere
@@ -53,7 +53,7 @@ TEST(Progress, PollWithoutAWindowLooksAtNothing) {
 TEST(Progress, OpeningResetsCountersAndTextsButKeepsTheJobsFailure) {
     ImportJob job;
     Recorder screen;
-    job.progress = &screen;
+    job.setup.progress = &screen;
     job.status.fail(8402);
     OpenProgressWindow(job);
     EXPECT_EQ(screen.opens, 1);
@@ -82,7 +82,7 @@ TEST(Progress, CancelIsSeenAtThePollThatPumpsIt) {
     ImportJob job;
     Recorder screen;
     screen.cancelAtPump = 3;
-    job.progress = &screen;
+    job.setup.progress = &screen;
     OpenProgressWindow(job);
     EXPECT_FALSE(PollProgress(job));
     EXPECT_FALSE(PollProgress(job));
@@ -97,7 +97,7 @@ TEST(Progress, CancelIsSeenAtThePollThatPumpsIt) {
 TEST(Progress, AnErrorCodeStopsWithoutPumping) {
     ImportJob job;
     Recorder screen;
-    job.progress = &screen;
+    job.setup.progress = &screen;
     OpenProgressWindow(job);
     job.status.ErrorCode = 8426;
     EXPECT_TRUE(PollProgress(job));
@@ -112,14 +112,14 @@ TEST(Progress, PollingTurnedOffLooksAtNothing) {
     ImportJob job;
     Recorder screen;
     screen.cancelAtPump = 1;
-    job.progress = &screen;
+    job.setup.progress = &screen;
     OpenProgressWindow(job);
-    job.pollingOff = true;
+    job.reading.pollingOff = true;
     EXPECT_FALSE(PollProgress(job));
     job.status.ErrorCode = 8426;
     EXPECT_FALSE(PollProgress(job));
     EXPECT_EQ(screen.pumps, 0);
-    job.pollingOff = false;
+    job.reading.pollingOff = false;
     EXPECT_TRUE(PollProgress(job));
     CloseProgressWindow(job);
 }
@@ -136,7 +136,7 @@ TEST(Progress, AWindowWithoutAScreenStillStopsOnErrors) {
 TEST(Progress, MessagesAreCutAtOneHundredTwentyCharacters) {
     ImportJob job;
     Messages m;
-    job.messages = &m;
+    job.setup.messages = &m;
     ShowMessageDialog(job, Repeat("я", 130));
     ShowMessageDialog(job, "short");
     ASSERT_EQ(m.shown.size(), 2u);
@@ -149,7 +149,7 @@ TEST(HeadlessScreen, CtrlCActsAsCancelWhileTheWindowIsOpen) {
     ::sigaction(SIGINT, nullptr, &before);
     ImportJob job;
     HeadlessProgressScreen screen;
-    job.progress = &screen;
+    job.setup.progress = &screen;
     OpenProgressWindow(job);
     EXPECT_FALSE(PollProgress(job));
     ::raise(SIGINT);
@@ -207,7 +207,7 @@ TEST(HeadlessScreen, TheStatusLineIsShownOnlyOnATerminal) {
     WithStderr(::fileno(file), [&] {
         ImportJob job;
         HeadlessProgressScreen screen;
-        job.progress = &screen;
+        job.setup.progress = &screen;
         session(job);
     });
     std::fseek(file, 0, SEEK_END);
@@ -224,7 +224,7 @@ TEST(HeadlessScreen, TheStatusLineIsShownOnlyOnATerminal) {
     WithStderr(slave, [&] {
         ImportJob job;
         HeadlessProgressScreen screen;
-        job.progress = &screen;
+        job.setup.progress = &screen;
         OpenProgressWindow(job);
         SetProgressText(job, ProgressControl::FontLine, "Nimbus Sans");
         ::usleep(120000);    // past the refresh interval

@@ -262,7 +262,7 @@ TEST(ExchangeFile, FinishedFileHasTheJobFrame) {
     if (old) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
 
     EXPECT_EQ(job.status.ErrorCode, 0);
-    std::string path = job.resultPath();
+    std::string path = job.outcome.resultPath();
     ASSERT_EQ(path.rfind(dir + "/ZEZ", 0), 0u) << path;
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -288,7 +288,7 @@ TEST(ExchangeFile, APathThatWouldNotFitTheResultGoesToTmp) {
     CreateExchangeFile(job);
     FinishExchangeFile(job);
     if (old) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
-    std::string path = job.resultPath();
+    std::string path = job.outcome.resultPath();
     EXPECT_EQ(job.status.ErrorCode, 0);
     EXPECT_EQ(path.rfind("/tmp/ZEZ", 0), 0u) << path;
     EXPECT_LE(path.size(), 79u);
@@ -321,14 +321,14 @@ int WriteFailureBody() {
     ImportJob job;
     CreateExchangeFile(job);
     if (job.status.ErrorCode != 0) return 1;
-    std::string path = job.resultPath();
+    std::string path = job.outcome.resultPath();
     rlimit lim{8192, 8192};
     if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 2;
     std::vector<std::uint8_t> big(4000, 9);
     for (int i = 0; i < 10 && job.status.ErrorCode == 0; ++i) JobWriter(job).WriteRecord(tag::Points, big.data(), 4000);
     if (job.status.ErrorCode != err::FileWrite) return 3;
     if (job.status.ErrorText != CutChars("File write error: " + path, 50)) return 4;
-    if (job.StrictLevel != 1) return 5;
+    if (job.outcome.StrictLevel != 1) return 5;
     if (JobWriter(job).IsOk()) return 6;
     job.status.ErrorCode = 0;                           // a later write fails and reports again
     if (JobWriter(job).WriteRecordHeader(tag::End, 0)) return 7;
@@ -347,7 +347,7 @@ int CloseFailureBody() {
     ImportJob job;
     CreateExchangeFile(job);
     if (job.status.ErrorCode != 0) return 1;
-    std::string path = job.resultPath();
+    std::string path = job.outcome.resultPath();
     rlimit lim{20, 20};
     if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 2;
     FinishExchangeFile(job);
@@ -369,7 +369,7 @@ int CreateFailureBody() {
     if (job.status.ErrorCode != err::FileCreate) return 2;
     if (job.status.ErrorText.rfind("File create error: ", 0) != 0) return 3;
     if (job.status.ErrorText.size() > 50) return 4;
-    if (job.ResultPath[0] != 0) return 5;
+    if (job.outcome.ResultPath[0] != 0) return 5;
     if (JobWriter(job).isOpen()) return 6;
     return 0;
 }

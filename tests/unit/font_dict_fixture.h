@@ -225,8 +225,8 @@ struct Rig {
     std::vector<Record> records;
 
     Rig() {
-        job.options = &options;
-        job.header = &header;
+        job.setup.options = &options;
+        job.setup.header = &header;
         AllocateJobTables(job);   // the per-job tables, as the driver allocates them
         JobWriter(job).attach(&job);
         exchangePath = dir.path() + "/out.zez";

@@ -50,11 +50,11 @@ TEST(FontDict, ReadsTheDictionaryValues) {
     EXPECT_FLOAT_EQ(h.BlueShift, 7.0f);
     EXPECT_EQ(h.BlueFuzz, 0);
     // The per-font tables are gone again.
-    EXPECT_EQ(rig.job.glyphs, nullptr);
-    EXPECT_TRUE(rig.job.subrCalls.empty());
-    EXPECT_TRUE(rig.job.subrs.empty());
+    EXPECT_EQ(rig.job.font.glyphs, nullptr);
+    EXPECT_TRUE(rig.job.font.subrCalls.empty());
+    EXPECT_TRUE(rig.job.font.subrs.empty());
     // The header groups went out once, before the subroutines, with these values.
-    EXPECT_TRUE(rig.job.HeaderWritten);
+    EXPECT_TRUE(rig.job.reading.HeaderWritten);
     EXPECT_EQ(CountTag(rig.records, 257), 1);
     auto info = Group(rig.records, tag::FontInfoGroup);
     ASSERT_NE(Find(info, 1026), nullptr);
@@ -93,7 +93,7 @@ TEST(FontDict, MultipleMasterFontsAreRefused) {
         EXPECT_EQ(rig.job.status.ErrorCode, err::NotSupported);
         EXPECT_EQ(Find(rig.records, 257), nullptr);   // stopped before any header group or glyph
         EXPECT_EQ(Find(rig.records, 259), nullptr);
-        EXPECT_EQ(rig.job.glyphs, nullptr);
+        EXPECT_EQ(rig.job.font.glyphs, nullptr);
     }
 }
 
@@ -127,7 +127,7 @@ TEST(FontDict, FontInfoWithoutItsEndStopsAtEexecOrPrivate) {
         EXPECT_TRUE(rig.Import(bytes, pfb ? "e.pfb" : "e.pfa")) << pfb;
         EXPECT_EQ(rig.header.FullName.view(), "No End");
         EXPECT_EQ(rig.header.BlueFuzz, 3) << pfb;
-        EXPECT_TRUE(rig.job.CharStringsDone) << pfb;
+        EXPECT_TRUE(rig.job.reading.charStringsDone) << pfb;
     }
 }
 
@@ -177,7 +177,7 @@ TEST(FontDict, AFontProgramEndingBeforeItsGlyphsIsCutShort) {
         Rig rig;
         EXPECT_FALSE(rig.Import(c.bytes, c.bytes.rfind("\x80\x01", 0) == 0 ? "cut.pfb" : "cut.pfa")) << c.what;
         EXPECT_EQ(rig.job.status.ErrorCode, err::UnexpectedEof) << c.what;
-        EXPECT_EQ(rig.job.glyphs, nullptr) << c.what;
+        EXPECT_EQ(rig.job.font.glyphs, nullptr) << c.what;
     }
 }
 
@@ -193,7 +193,7 @@ TEST(FontDict, NotAFontProgram) {
     Rig rig;
     EXPECT_FALSE(rig.Import(std::string("%!FontType1-1.0: Wrong\n") + std::string(100, ' ')));
     EXPECT_EQ(rig.job.status.ErrorCode, err::NotPfb);
-    EXPECT_EQ(rig.job.glyphs, nullptr);
+    EXPECT_EQ(rig.job.font.glyphs, nullptr);
 }
 
 // Records the PasteSubrs option each time the Private dictionary reader polls.
@@ -204,7 +204,7 @@ struct PasteWatcher : ProgressScreen {
     void close() override {}
     void setText(ProgressControl, std::string_view) override {}
     bool pumpCancel() override {
-        seen.push_back(job->options->pasteSubrs());
+        seen.push_back(job->setup.options->pasteSubrs());
         return false;
     }
 };
@@ -224,11 +224,11 @@ TEST(FontDict, MakerSignatureSwitchesPasteSubrsOnForThatFont) {
         std::unique_ptr<Profile> profile;
         if (c.profile) {
             profile = std::make_unique<Profile>(pdir.Write("gxw.ini", c.profile));
-            rig.job.settings = ReadJobSettings(profile.get());
+            rig.job.setup.settings = ReadJobSettings(profile.get());
         }
         PasteWatcher watcher;
         watcher.job = &rig.job;
-        rig.job.progress = &watcher;
+        rig.job.setup.progress = &watcher;
         OpenProgressWindow(rig.job);
         rig.options.set(opt::PollPrivate, true);
         rig.options.set(opt::PasteSubrs, c.before);
@@ -277,7 +277,7 @@ TEST(FontDict, HeaderOnlyReadsBothDictionaries) {
     EXPECT_TRUE(ReadFontHeaderOnly(job, path, h));
     EXPECT_EQ(job.status.ErrorCode, 0);
     EXPECT_TRUE(job.status.ErrorText.empty());
-    EXPECT_FALSE(job.pollingOff);
+    EXPECT_FALSE(job.reading.pollingOff);
     EXPECT_EQ(h.FullName.view(), "Wxr Test Regular");
     EXPECT_EQ(h.FontName.view(), std::string_view("WxrTest-Regular\0", 16));
     EXPECT_EQ(h.BlueValuesCount, 4);
@@ -325,7 +325,7 @@ TEST(FontDict, ACutFontFailsUntilItsGlyphsAreWhole) {
         for (std::size_t at : {cut, glyphsEnd - 1, glyphsEnd}) {
             Rig rig;
             const bool ok = rig.Import(whole.substr(0, at));
-            EXPECT_EQ(rig.job.glyphs, nullptr) << at;
+            EXPECT_EQ(rig.job.font.glyphs, nullptr) << at;
             if (at < glyphsEnd) {
                 EXPECT_FALSE(ok) << at;
                 EXPECT_EQ(rig.job.status.ErrorCode, err::UnexpectedEof) << at;
@@ -367,7 +367,7 @@ TEST(FontDict, ReplacedCharactersInThePrivateDictionary) {
             f.priv[at] = bad;
             Rig rig;
             const bool ok = rig.Import(f);
-            EXPECT_EQ(rig.job.glyphs, nullptr);
+            EXPECT_EQ(rig.job.font.glyphs, nullptr);
             EXPECT_EQ(ok, rig.job.status.ErrorCode == 0) << bad << " at " << at;
             if (bad == '}' || (bad == '(' && at >= glyphsEnd)) {
                 EXPECT_TRUE(ok) << bad << " at " << at << ": " << rig.job.status.ErrorCode;

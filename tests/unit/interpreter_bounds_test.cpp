@@ -77,8 +77,8 @@ TEST(InterpreterPasteBounds, CancelIsSeenInsideALongRun) {
         CsJob t;
         CancelAt screen;
         screen.cancelAt = cancelAt;
-        t.job.progress = &screen;
-        t.job.progressOpen = true;
+        t.job.setup.progress = &screen;
+        t.job.setup.progressOpen = true;
         const bool ok = t.glyph(glyph);
         EXPECT_GE(screen.pumps, 2) << cancelAt;
         EXPECT_EQ(ok, cancelAt == 0) << cancelAt;

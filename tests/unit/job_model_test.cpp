@@ -22,8 +22,8 @@ TEST(ImportJob, ErrorTextIsCutAtFiftyCharacters) {
     job.SetError(err::FileNotFound, std::string(80, 'x'));
     EXPECT_EQ(job.status.ErrorCode, 8000);
     EXPECT_EQ(job.status.ErrorText.size(), 50u);
-    job.setResultPath(std::string(200, 'p'));
-    EXPECT_EQ(job.resultPath().size(), 79u);
+    job.outcome.setResultPath(std::string(200, 'p'));
+    EXPECT_EQ(job.outcome.resultPath().size(), 79u);
 }
 
 TEST(JobStatus, TheFirstFailureStaysUntilTheStatusIsCleared) {
@@ -48,11 +48,11 @@ TEST(JobStatus, FailAsKeepsTheTextOfARecordedFailure) {
         {false, err::NotPfb, ""},
     };
     for (const Case& c : cases) {
-        JobStatus s;
-        if (c.before) s.fail(err::BadFileSize, c.text);
-        s.failAs(c.code);
-        EXPECT_EQ(s.ErrorCode, c.code);
-        EXPECT_EQ(s.ErrorText, c.text);
+        JobStatus status;
+        if (c.before) status.fail(err::BadFileSize, c.text);
+        status.failAs(c.code);
+        EXPECT_EQ(status.ErrorCode, c.code);
+        EXPECT_EQ(status.ErrorText, c.text);
     }
 }
 

@@ -17,16 +17,16 @@ class SubrRecords : public RecordsTest {
 protected:
     void SetUp() override {
         RecordsTest::SetUp();
-        job.SubrsCount = 20;
-        job.subrs.assign(36, SubrEntry{});
+        job.reading.SubrsCount = 20;
+        job.font.subrs.assign(36, SubrEntry{});
     }
     SubrEntry& kept(int n, int output, std::vector<OutlinePoint> pts) {
-        SubrEntry& e = job.subrs[static_cast<std::size_t>(n)];
+        SubrEntry& e = job.font.subrs[static_cast<std::size_t>(n)];
         e.points = std::move(pts);
         e.pointCount = static_cast<std::uint16_t>(e.points.size());
         e.flags = sf::Draws;
         e.outputNumber = static_cast<std::uint16_t>(output);
-        job.outputSubrCount = static_cast<std::uint16_t>(std::max<int>(job.outputSubrCount, output));
+        job.tables.outputSubrCount = static_cast<std::uint16_t>(std::max<int>(job.tables.outputSubrCount, output));
         return e;
     }
 };

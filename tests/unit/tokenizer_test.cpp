@@ -38,10 +38,10 @@ void CheckTokens(const TokCase& c) {
         std::string_view got = ReadToken(job);
         ASSERT_FALSE(job.failed()) << "error " << job.status.ErrorCode << " before " << w.text;
         EXPECT_EQ(got, w.text);
-        EXPECT_EQ(job.tok.tokenClass, w.cls) << w.text;
+        EXPECT_EQ(job.reading.tok.tokenClass, w.cls) << w.text;
         if (w.cls == tc::Integer || w.cls == tc::Real) {
-            EXPECT_EQ(job.tok.intValue, w.ival) << w.text;
-            EXPECT_FLOAT_EQ(job.tok.realValue, w.rval) << w.text;
+            EXPECT_EQ(job.reading.tok.intValue, w.ival) << w.text;
+            EXPECT_FLOAT_EQ(job.reading.tok.realValue, w.rval) << w.text;
         }
     }
     EXPECT_TRUE(StreamDone(job)) << "tokens left after " << c.what;
@@ -91,7 +91,7 @@ TEST(Tokenizer, LastNameIsThePreviousLiteralName) {
     const char* want[][2] = {{"First", ""}, {"Second", "First"}, {"def", "Second"}, {"12", "Second"}, {"Third", "Second"}};
     for (auto& w : want) {
         EXPECT_EQ(ReadToken(job), w[0]);
-        EXPECT_EQ(job.tok.LastName, w[1]) << w[0];
+        EXPECT_EQ(job.reading.tok.LastName, w[1]) << w[0];
     }
 }
 
@@ -126,12 +126,12 @@ TEST(Tokenizer, UngetCharKeepsOneDelimiter) {
     UngetChar(job, '[');
     EXPECT_FALSE(job.failed());
     EXPECT_EQ(ReadToken(job), "[");
-    EXPECT_EQ(job.tok.tokenClass, tc::LBracket);
+    EXPECT_EQ(job.reading.tok.tokenClass, tc::LBracket);
 
     // A second pending character is only a complaint: tolerated normally, 8500 when strict.
     for (int strict : {0, 1}) {
         ImportJob j;
-        j.StrictLevel = static_cast<std::int16_t>(strict);
+        j.outcome.StrictLevel = static_cast<std::int16_t>(strict);
         ASSERT_TRUE(OpenTextStream(j, dir.write("t.txt", "/Key x")));
         ReadToken(j);
         ReadToken(j);
@@ -151,10 +151,10 @@ TEST(Tokenizer, BooleanAndNumberTests) {
     ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", "true false True 3 3.5 x")));
     ReadToken(job);
     EXPECT_TRUE(TokenIsBoolean(job));
-    EXPECT_TRUE(job.tok.boolValue);
+    EXPECT_TRUE(job.reading.tok.boolValue);
     ReadToken(job);
     EXPECT_TRUE(TokenIsBoolean(job));
-    EXPECT_FALSE(job.tok.boolValue);
+    EXPECT_FALSE(job.reading.tok.boolValue);
     ReadToken(job);
     EXPECT_FALSE(TokenIsBoolean(job));
     ReadToken(job);
@@ -176,7 +176,7 @@ TEST(Tokenizer, TokenTraceGoesToStandardOutput) {
         ImportOptions options;
         options.set(opt::TokenTrace, on);
         ImportJob job;
-        job.options = &options;
+        job.setup.options = &options;
         ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", "/Name (str) 12 ")));
         testing::internal::CaptureStdout();
         ReadToken(job);
