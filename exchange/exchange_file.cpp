@@ -1,4 +1,4 @@
-// The exchange file of one import job: started in a file the program made, and finished.
+#include "exchange/exchange_file.h"
 
 #include "model/job.h"
 #include "exchange/exchange_writer.h"

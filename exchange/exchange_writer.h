@@ -95,10 +95,4 @@ private:
 // The job's exchange file stream, made when first asked for.
 ExchangeWriter& JobWriter(ImportJob& job);
 
-// Job-level: opens the file the program made at path as the job's exchange file and writes
-// the header and records 1 and 4 (8437 when it cannot be opened).
-void StartExchangeFile(ImportJob& job, std::string_view path);
-// Records 5 and 2, then close.
-void FinishExchangeFile(ImportJob& job);
-
 }  // namespace wxr

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/exchange_output.h"
+#include "exchange/exchange_file.h"
 #include "model/job.h"
 #include "exchange/exchange_writer.h"
 #include "exchange/tags.h"
