@@ -6,7 +6,6 @@
 #include "model/job.h"
 #include "charstring/char_builder.h"
 #include "charstring/subr_builder.h"
-#include "fontprog/encoding.h"
 #include "model/progress_sink.h"
 
 namespace wxr {
