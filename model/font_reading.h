@@ -44,6 +44,12 @@ struct FontStream {
     std::size_t blankEnd = 0;      // PFB: a segment header before this offset goes out as blanks
     std::size_t dataEnd = 0;       // offset where the font program's bytes end
     int randomLeft = 0;            // leading decrypted bytes still to set aside as RandomBytes
+    // A run of binary eexec bytes is decrypted in place, whole, once its random bytes are set
+    // aside: the bytes [runStart, runEnd) of `file` hold plain text from then on, and go out
+    // through the plain fast path. runKey is the key the run started with (a PFA's eexec met
+    // again restores the encrypted bytes from it).
+    std::size_t runStart = 0, runEnd = 0;
+    std::uint16_t runKey = 0;
 };
 
 namespace tc {  // TokenClass values
