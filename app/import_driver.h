@@ -14,7 +14,7 @@ struct DirectoryNames;
 struct ImportJob;
 
 // 0: a finished exchange file; a positive ErrorCode; -1: nothing without a code.
-// The outcome reaches the host through job.ResultPath.
+// The outcome reaches the host through job.outcome.ResultPath.
 // wrap (when given) wraps every outline builder of the import, to watch its outlines.
 std::int16_t RunImportJob(ImportJob& job, std::string_view jobText, const BuilderWrap& wrap = {});
 // The exchange file, the companion files, then the font program through an ImportPipeline.

@@ -11,9 +11,8 @@
 #include "charstring/flex.h"
 #include "charstring/hints.h"
 #include "charstring/subr_builder.h"
-#include "platform/profile.h"
 #include "resources/strings.h"
-#include "ui/progress.h"
+#include "model/progress_sink.h"
 
 namespace wxr {
 
@@ -59,7 +58,7 @@ constexpr std::uint8_t kStdSubr2[] = {0x8B, 0x8D, 0x0C, 0x10, 0x0B};
 constexpr std::uint8_t kStdSubr3[] = {0x0B};
 constexpr std::uint8_t kStdHintSubr[] = {0x8C, 0x8E, 0x0C, 0x10, 0x0C, 0x11, 0x0A, 0x0B};
 
-std::size_t Skip(const ImportJob& job) { return job.lenIV > 0 ? static_cast<std::size_t>(job.lenIV) : 0; }
+std::size_t Skip(const ImportJob& job) { return job.reading.lenIV > 0 ? static_cast<std::size_t>(job.reading.lenIV) : 0; }
 
 bool Matches(const ImportJob& job, const std::uint8_t* cs, std::uint16_t length, const std::uint8_t* pat,
              std::size_t n) {
@@ -88,15 +87,15 @@ std::string Hex2(std::uint8_t v) {
 void UnknownOperator(ImportJob& job, std::uint8_t v, std::int16_t index) {
     std::string text(LoadString(err::UnexpectedCommand));
     text += Hex2(v);
-    if (job.cs.glyphMode) {
+    if (job.scratch.cs.glyphMode) {
         text += ") in char ";
-        text += job.cs.glyphName.view();
+        text += job.scratch.cs.glyphName.view();
     } else {
         text += ") in subr ";
         text += std::to_string(index);
     }
     job.SetError(err::UnexpectedCommand, text);
-    job.StrictLevel = 1;
+    job.outcome.StrictLevel = 1;
 }
 
 // Decodes a number token at w[pos] (v = w[pos] >= 32); false when its bytes run past last.
@@ -125,21 +124,21 @@ bool DecodeNumber(const std::uint8_t* w, std::size_t pos, std::size_t last, std:
 }
 
 bool SeacPreference(const ImportJob& job) {
-    return job.profile ? job.profile->ReadBool("Type1Import", "SEAC", true) : true;
+    return job.setup.settings.seac;
 }
 
 class Run {
 public:
     // The charstring's bytes are at WorkBuffer positions start .. start+length-1.
     Run(ImportJob& job, OutlineBuilder& b, std::size_t length, std::size_t start)
-        : job_(job), cs_(job.cs), b_(b), index_(b.index()), start_(start) {
+        : job_(job), cs_(job.scratch.cs), b_(b), index_(b.index()), start_(start) {
         last_ = start + length - 1;
-        paste_ = job.options && job.options->pasteSubrs();
-        mode_ = job.options ? job.options->hintMode() : HintMode::Read;
+        paste_ = job.setup.options && job.setup.options->pasteSubrs();
+        mode_ = job.setup.options ? job.setup.options->hintMode() : HintMode::Read;
     }
 
     void Decode() {
-        std::uint8_t* w = job_.WorkBuffer.data();
+        std::uint8_t* w = job_.scratch.WorkBuffer.data();
         std::size_t pos = start_ + Skip(job_);
         while (pos <= last_ && !job_.failed()) {
             if (++cost_ > kMaxRunCost) {
@@ -189,7 +188,7 @@ private:
         text += " ";
         text += std::to_string(lastPos);
         text += " ";
-        text += std::to_string(job_.WorkBuffer[lastPos]);
+        text += std::to_string(job_.scratch.WorkBuffer[lastPos]);
         job_.SetError(err::StackEmpty, text);
         return false;
     }
@@ -336,7 +335,7 @@ private:
                 std::int16_t a[5];
                 for (int i = 0; i < 5; ++i) a[i] = Arg(5, i);
                 Pop(5);
-                if (job_.StandardEncodingLoaded && SeacPreference(job_)) {
+                if (job_.reading.StandardEncodingLoaded && SeacPreference(job_)) {
                     // Only a glyph becomes a composite; a subroutine keeps its outline.
                     if (cs_.glyphMode) cs_.glyphIsComposite = true;
                     b_.Seac(a[0], a[1], a[2], a[3], a[4], index_);
@@ -386,7 +385,7 @@ private:
             return 0;
         }
         pasteEnds_[openPastes_++] = p;
-        std::memcpy(job_.WorkBuffer.data() + (p - len + 1), e->charstring.data(), len);
+        std::memcpy(job_.scratch.WorkBuffer.data() + (p - len + 1), e->charstring.data(), len);
         return p - len + 1 + Skip(job_);
     }
 
@@ -531,15 +530,13 @@ bool IsStandardHintSubr(const ImportJob& job, const std::uint8_t* cs, std::uint1
 }
 
 bool InterpretCharstring(ImportJob& job, OutlineBuilder& builder, std::span<const std::uint8_t> bytes) {
-    job.ErrorCode = 0;
-    job.ErrorText.clear();
-    ResetState(job.cs);
-    if (job.options) job.options->bytes[opt::CharstringFlag] = 0;
+    ResetState(job.scratch.cs);
+    if (job.setup.options) job.setup.options->bytes[opt::CharstringFlag] = 0;
     const std::int16_t index = builder.index();
     const auto length = static_cast<std::uint16_t>(bytes.size());
 
     bool decode = !bytes.empty();
-    if (!job.cs.glyphMode && decode) {
+    if (!job.scratch.cs.glyphMode && decode) {
         if (IsStandardSubr(job, bytes.data(), length, index)) {
             builder.d.flags |= sf::StdSubr;
             if (SubrEntry* e = SubrAt(job, index)) e->flags |= sf::StdSubr;
@@ -550,15 +547,15 @@ bool InterpretCharstring(ImportJob& job, OutlineBuilder& builder, std::span<cons
         }
     }
     if (decode) {
-        const std::size_t start = job.cs.glyphMode ? kGlyphStart : kSubrStart;
-        if (job.WorkBuffer.size() < start + bytes.size()) job.WorkBuffer.resize(start + bytes.size(), 0);
-        std::copy(bytes.begin(), bytes.end(), job.WorkBuffer.begin() + static_cast<std::ptrdiff_t>(start));
+        const std::size_t start = job.scratch.cs.glyphMode ? kGlyphStart : kSubrStart;
+        if (job.scratch.WorkBuffer.size() < start + bytes.size()) job.scratch.WorkBuffer.resize(start + bytes.size(), 0);
+        std::copy(bytes.begin(), bytes.end(), job.scratch.WorkBuffer.begin() + static_cast<std::ptrdiff_t>(start));
         Run run(job, builder, bytes.size(), start);
         run.Decode();
     }
     const bool ok = !job.failed();
-    if (ok && !job.cs.glyphIsComposite) builder.Write(index);
-    job.cs.glyphIsComposite = false;
+    if (ok && !job.scratch.cs.glyphIsComposite) builder.Write(index);
+    job.scratch.cs.glyphIsComposite = false;
     return ok && !job.failed();
 }
 
@@ -629,7 +626,7 @@ bool ScanSubrStack(ImportJob& job, std::int16_t subr, const std::uint8_t* bytes,
         }
         ++pos;
     }
-    job.cs.HintSubrActive = false;
+    job.scratch.cs.HintSubrActive = false;
     return flex || dropped;
 }
 

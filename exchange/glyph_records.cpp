@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "exchange/exchange_writer.h"
 #include "model/job.h"
 #include "exchange/glyph_records.h"
 #include "model/le_bytes.h"
@@ -12,19 +13,19 @@
 namespace wxr {
 
 void WriteGlyphOpening(ImportJob& job, int slot) {
-    ExchangeWriter& w = job.writer;
-    const GlyphName& name = std::as_const(*job.glyphNames)[static_cast<std::size_t>(slot)];
+    ExchangeWriter& w = JobWriter(job);
+    const GlyphName& name = std::as_const(*job.tables.glyphNames)[static_cast<std::size_t>(slot)];
     w.WriteRecordHeader(tag::GlyphBegin, 0);
     w.WriteWordRecord(tag::GlyphSlot, static_cast<std::uint16_t>(slot));
     w.WriteRecord(tag::GlyphName, name.data, name.len);
 }
 
 void WriteGlyphCode(ImportJob& job, std::string_view name) {
-    const std::uint16_t code = job.ugl2psIndex.find(job.ugl2ps, name);
+    const std::uint16_t code = job.tables.ugl2psIndex.find(job.tables.ugl2ps, name);
     if (code == 0) return;
     char text[8];
     std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(code));
-    job.writer.WriteTextRecord(tag::GlyphCode, std::string_view(text, 4));
+    JobWriter(job).WriteTextRecord(tag::GlyphCode, std::string_view(text, 4));
 }
 
 std::int16_t ReferenceHeight(const FontHeader& h) {

@@ -5,6 +5,7 @@
 
 #include "model/job.h"
 #include "fontprog/font_keys.h"
+#include "fontprog/font_stream.h"
 #include "fontprog/keywords.h"
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
@@ -14,15 +15,15 @@ namespace wxr {
 
 bool ReadFontInfo(ImportJob& job, FontHeader& header) {
     CheckDictSize(job);
-    const std::int32_t size = job.tok.intValue;
-    job.fontInfoSize = static_cast<std::int16_t>(size);
+    const std::int32_t size = job.reading.tok.intValue;
+    job.reading.fontInfoSize = static_cast<std::int16_t>(size);
     std::int32_t entries = 0;
     bool stop = false;
     while (!stop && !job.failed() && !StreamDone(job)) {
         std::string_view t = ReadToken(job);
         if (job.failed()) break;
         int k = KeywordNumber(t);
-        const bool word = job.tok.tokenClass == tc::Word, name = job.tok.tokenClass == tc::Name;
+        const bool word = job.reading.tok.tokenClass == tc::Word, name = job.reading.tok.tokenClass == tc::Name;
         if ((word && (k == kw::end || k == kw::eexec)) || (name && k == kw::Private)) {
             stop = true;
             break;
@@ -34,7 +35,7 @@ bool ReadFontInfo(ImportJob& job, FontHeader& header) {
         ++entries;
         // A procedure is skipped whole, as at the top level: the words and names inside it
         // ("currentdict end", "/Weight (Bad)") are none of FontInfo's.
-        if (job.tok.tokenClass == tc::LBrace) {
+        if (job.reading.tok.tokenClass == tc::LBrace) {
             SkipProcedure(job);
             if (job.failed()) break;
             if (entries == size) break;
@@ -42,8 +43,8 @@ bool ReadFontInfo(ImportJob& job, FontHeader& header) {
         }
         switch (k) {
         case kw::version: case kw::Notice: case kw::FullName: case kw::FamilyName: case kw::Weight: {
-            Complain(job, job.tok.tokenClass == tc::String,
-                     std::string(LoadString(8429)) + " - /" + job.tok.LastName.str());
+            Complain(job, job.reading.tok.tokenClass == tc::String,
+                     std::string(LoadString(str::StringExpected)) + " - /" + job.reading.tok.LastName.str());
             FixedText<255>& slot = k == kw::version ? header.version
                                  : k == kw::Notice  ? header.Notice
                                  : k == kw::FullName ? header.FullName
@@ -56,15 +57,15 @@ bool ReadFontInfo(ImportJob& job, FontHeader& header) {
         case kw::isFixedPitch:
             header.isFixedPitch = value == "true" ? 1 : 0;
             Complain(job, value == "true" || value == "false",
-                     std::string(LoadString(8430)) + " - /" + job.tok.LastName.str() + " " + std::string(value));
+                     std::string(LoadString(str::BooleanExpected)) + " - /" + job.reading.tok.LastName.str() + " " + std::string(value));
             break;
         case kw::ItalicAngle: case kw::UnderlinePosition: case kw::UnderlineThickness: {
             Complain(job, TokenIsNumber(job),
-                     std::string(LoadString(8420)) + "/" + job.tok.LastName.str() + " " + std::string(value));
+                     std::string(LoadString(str::MissingNumberOf)) + "/" + job.reading.tok.LastName.str() + " " + std::string(value));
             float& slot = k == kw::ItalicAngle ? header.ItalicAngle
                         : k == kw::UnderlinePosition ? header.UnderlinePosition
                                                      : header.UnderlineThickness;
-            slot = job.tok.realValue;
+            slot = job.reading.tok.realValue;
             break;
         }
         default:

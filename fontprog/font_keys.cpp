@@ -7,7 +7,7 @@
 #include "fontprog/keywords.h"
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
-#include "ui/progress.h"
+#include "model/progress_sink.h"
 
 namespace wxr {
 
@@ -20,10 +20,10 @@ bool IsBlendInfoKey(std::string_view key) {
 }
 
 void ClearPfaState(ImportJob& job) {
-    job.stream.IsPfa = false;
-    job.stream.EexecActive = false;
-    job.stream.HexEexec = false;
-    job.stream.randomEnd = 0;
+    job.reading.stream.IsPfa = false;
+    job.reading.stream.EexecActive = false;
+    job.reading.stream.HexEexec = false;
+    job.reading.stream.randomEnd = 0;
 }
 
 bool ReadCommonKey(ImportJob& job, int k, FontHeader& h, bool showName) {
@@ -45,10 +45,10 @@ bool ReadCommonKey(ImportJob& job, int k, FontHeader& h, bool showName) {
         return true;
     case kw::FontName: {
         ReadValueToken(job);
-        std::string name(job.tok.token.view());
+        std::string name(job.reading.tok.token.view());
         name.push_back('\0');
         h.FontName.assign(name);
-        if (showName) SetProgressText(job, ProgressControl::FontLine, job.tok.token.view());
+        if (showName) SetProgressText(job, ProgressControl::FontLine, job.reading.tok.token.view());
         return true;
     }
     default:

@@ -16,9 +16,8 @@
 #include "fontprog/program_sink.h"
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
-#include "platform/profile.h"
 #include "resources/strings.h"
-#include "ui/progress.h"
+#include "model/progress_sink.h"
 
 namespace wxr {
 
@@ -31,54 +30,54 @@ constexpr std::array<char, 4> kMakerSignature = {'T', 'S', 'L', 'N'};
 }  // namespace
 
 bool ReadFontProgram(ImportJob& job, std::string_view path, FontProgramSink& sink) {
-    job.RandomBytes.clear();
+    job.reading.RandomBytes.clear();
     ClearPfaState(job);
     if (!OpenFontStream(job, path)) {
-        job.ErrorCode = err::NotPfb;   // the stream's "Bad file - " text, when it set one, is shown instead
+        job.status.failAs(err::NotPfb);   // the stream's "Bad file - " text, when it set one, is shown instead
         return false;
     }
-    if (!job.header) {   // every job has the application's header attached
+    if (!job.setup.header) {   // every job has the application's header attached
         CloseFontStream(job);
-        job.ErrorCode = err::NotPfb;
+        job.status.failAs(err::NotPfb);
         return false;
     }
-    FontHeader& h = *job.header;
+    FontHeader& h = *job.setup.header;
     h.BlueScale = 0.039625f;
     h.BlueFuzz = 1;
     h.BlueShift = 7.0f;
     h.UniqueID = 0;
     h.UniqueID2 = 0;
-    job.HeaderWritten = job.SubrsRead = job.PrivateDone = job.CharStringsDone = false;
-    job.cs.glyphMode = false;
-    job.subrCounter = job.glyphCounter = 0;
-    job.SubrsCount = 0;
-    job.words.setDefaults();
-    job.tok.pushed = 0;
-    job.tok.token.assign("not a name");
-    job.tok.tokenClass = 0;
-    job.tok.LastName.assign("not a token");
+    job.reading.HeaderWritten = job.reading.subrsRead = job.reading.privateDone = job.reading.charStringsDone = false;
+    job.scratch.cs.glyphMode = false;
+    job.reading.subrCounter = job.reading.glyphCounter = 0;
+    job.reading.SubrsCount = 0;
+    job.reading.words.setDefaults();
+    job.reading.tok.pushed = 0;
+    job.reading.tok.token.assign("not a name");
+    job.reading.tok.tokenClass = 0;
+    job.reading.tok.LastName.assign("not a token");
     // The per-font tables, freed again when the font program ends.
-    job.subrCalls.assign(kSubrCallListSize, 0);
-    job.glyphs = std::make_unique<GlyphTable>(static_cast<std::size_t>(job.maxGlyphs) + 1);
-    job.hintMap.fill(0);
-    job.hintMapCount = 0;
-    SetProgressText(job, ProgressControl::StageLine, LoadString(8302));
+    job.font.subrCalls.assign(kSubrCallListSize, 0);
+    job.font.glyphs = std::make_unique<GlyphTable>(static_cast<std::size_t>(job.outcome.maxGlyphs) + 1);
+    job.font.hintMap.fill(0);
+    job.font.hintMapCount = 0;
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingHeader));
 
     bool privateSeen = false;
-    bool savedPaste = job.options ? job.options->pasteSubrs() : false;
+    bool savedPaste = job.setup.options ? job.setup.options->pasteSubrs() : false;
     while (!StreamDone(job)) {
         std::string_view t = ReadToken(job);
-        if (job.tok.tokenClass == tc::Word && t == Keyword(kw::eexec)) StartEexec(job);
+        if (job.reading.tok.tokenClass == tc::Word && t == Keyword(kw::eexec)) StartEexec(job);
         if (PollProgress(job)) break;
         CheckSecondSubrs(job);
         if (job.failed()) break;
-        if (job.PrivateDone) sink.HeaderRead();
-        if (job.PrivateDone || job.CharStringsDone) break;
-        if (job.tok.tokenClass == tc::LBrace) {
+        if (job.reading.privateDone) sink.HeaderRead();
+        if (job.reading.privateDone || job.reading.charStringsDone) break;
+        if (job.reading.tok.tokenClass == tc::LBrace) {
             SkipProcedure(job);
             continue;
         }
-        if (job.tok.tokenClass != tc::Name) continue;
+        if (job.reading.tok.tokenClass != tc::Name) continue;
         if (IsBlendKey(t)) {
             job.SetError(err::NotSupported);
             break;
@@ -88,21 +87,20 @@ bool ReadFontProgram(ImportJob& job, std::string_view path, FontProgramSink& sin
             if (!ReadFontInfo(job, h)) break;
             // A FontInfo without its "end" may stop at "eexec" or at the Private key: they
             // are acted on here, as the top level would have.
-            if (job.tok.tokenClass == tc::Word && job.tok.token == Keyword(kw::eexec) && !job.stream.EexecActive)
+            if (job.reading.tok.tokenClass == tc::Word && job.reading.tok.token == Keyword(kw::eexec) && !job.reading.stream.EexecActive)
                 StartEexec(job);
-            if (job.tok.tokenClass == tc::Name && job.tok.token == Keyword(kw::Private)) k = kw::Private;
+            if (job.reading.tok.tokenClass == tc::Name && job.reading.tok.token == Keyword(kw::Private)) k = kw::Private;
             else continue;
         }
         if (k == kw::Private) {
             if (!privateSeen) {
                 privateSeen = true;
-                savedPaste = job.options ? job.options->pasteSubrs() : false;
-                job.savedPasteSubrs = savedPaste;
+                savedPaste = job.setup.options ? job.setup.options->pasteSubrs() : false;
+                job.reading.savedPasteSubrs = savedPaste;
             }
-            bool makerFont = job.RandomBytes.len >= 4 &&
-                             std::equal(kMakerSignature.begin(), kMakerSignature.end(), job.RandomBytes.data);
-            bool honour = job.profile ? job.profile->ReadBool("Type1Import", "Tessellon", true) : true;
-            if (makerFont && honour && job.options) job.options->set(opt::PasteSubrs, true);
+            bool makerFont = job.reading.RandomBytes.len >= 4 &&
+                             std::equal(kMakerSignature.begin(), kMakerSignature.end(), job.reading.RandomBytes.data);
+            if (makerFont && job.setup.settings.Tessellon && job.setup.options) job.setup.options->set(opt::PasteSubrs, true);
             if (!ReadPrivateDict(job, sink) || job.failed()) break;
             continue;
         }
@@ -116,20 +114,20 @@ bool ReadFontProgram(ImportJob& job, std::string_view path, FontProgramSink& sin
     // The data ended before the CharStrings dictionary was read to its end: the font was
     // cut short (in its cleartext or its encrypted part), and a font without glyphs is no
     // result for the host.
-    if (!job.failed() && !job.CharStringsDone) job.SetError(err::UnexpectedEof);
-    SetProgressNumber(job, ProgressControl::HintsCounter, job.hintTotal);
+    if (!job.failed() && !job.reading.charStringsDone) job.SetError(err::UnexpectedEof);
+    SetProgressNumber(job, ProgressControl::HintsCounter, job.scratch.hintTotal);
     CloseFontStream(job);
-    if (privateSeen && job.options) job.options->set(opt::PasteSubrs, savedPaste);
+    if (privateSeen && job.setup.options) job.setup.options->set(opt::PasteSubrs, savedPaste);
 
-    job.subrs.clear();
-    job.subrs.shrink_to_fit();
-    job.glyphs.reset();
-    job.subrCalls.clear();
-    job.subrCalls.shrink_to_fit();
-    job.hintMap.fill(0);
-    job.hintMapCount = 0;
-    SetProgressText(job, ProgressControl::StageLine, LoadString(8303));
-    return job.ErrorCode == 0;
+    job.font.subrs.clear();
+    job.font.subrs.shrink_to_fit();
+    job.font.glyphs.reset();
+    job.font.subrCalls.clear();
+    job.font.subrCalls.shrink_to_fit();
+    job.font.hintMap.fill(0);
+    job.font.hintMapCount = 0;
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::Finished));
+    return job.status.ErrorCode == 0;
 }
 
 }  // namespace wxr

@@ -9,7 +9,7 @@ namespace wxr {
 struct ImportJob;
 class FontProgramSink;
 
-// Reads the font program at path into job.header and hands its charstrings to sink; the
+// Reads the font program at path into job.setup.header and hands its charstrings to sink; the
 // per-font tables live from the opening to the end. True when ErrorCode is 0 at the end.
 bool ReadFontProgram(ImportJob& job, std::string_view path, FontProgramSink& sink);
 

@@ -13,13 +13,12 @@
 namespace wxr {
 
 bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h) {
-    job.ErrorCode = 0;
-    job.ErrorText.clear();
-    job.RandomBytes.clear();
+    job.status = {};   // the header-only read is a job of its own
+    job.reading.RandomBytes.clear();
     ClearPfaState(job);
-    job.words.setDefaults();
-    job.pollingOff = true;
-    job.headerOnly = true;
+    job.reading.words.setDefaults();
+    job.reading.pollingOff = true;
+    job.reading.headerOnly = true;
     h.BlueValuesCount = h.OtherBluesCount = h.FamilyBluesCount = h.FamilyOtherBluesCount = 0;
     h.BlueFuzz = kNotGiven;
     h.BlueScale = h.BlueShift = h.StdHW = h.StdVW = 0.0f;
@@ -32,15 +31,15 @@ bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h) {
         while (!StreamDone(job) && !job.failed()) {
             std::string_view t = ReadToken(job);
             if (job.failed()) break;
-            if (job.tok.tokenClass == tc::Word && t == Keyword(kw::eexec)) {
+            if (job.reading.tok.tokenClass == tc::Word && t == Keyword(kw::eexec)) {
                 StartEexec(job);
                 continue;
             }
-            if (job.tok.tokenClass == tc::LBrace) {
+            if (job.reading.tok.tokenClass == tc::LBrace) {
                 SkipProcedure(job);
                 continue;
             }
-            if (job.tok.tokenClass != tc::Name) continue;
+            if (job.reading.tok.tokenClass != tc::Name) continue;
             if (IsBlendKey(t)) {
                 result = false;
                 break;
@@ -51,7 +50,7 @@ bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h) {
                     result = false;
                     break;
                 }
-                if (job.tok.tokenClass == tc::Word && job.tok.token == Keyword(kw::eexec) && !job.stream.EexecActive)
+                if (job.reading.tok.tokenClass == tc::Word && job.reading.tok.token == Keyword(kw::eexec) && !job.reading.stream.EexecActive)
                     StartEexec(job);
                 continue;
             }
@@ -72,11 +71,11 @@ bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h) {
             case kw::StdVW: ReadValueToken(job); ReadRealArray(job, &h.StdVW, 1); break;
             case kw::StemSnapH: ReadValueToken(job); h.StemSnapHCount = static_cast<std::uint8_t>(ReadRealArray(job, h.StemSnapH, 12)); break;
             case kw::StemSnapV: ReadValueToken(job); h.StemSnapVCount = static_cast<std::uint8_t>(ReadRealArray(job, h.StemSnapV, 12)); break;
-            case kw::ForceBold: ReadValueToken(job); h.ForceBold = job.tok.token == "true" ? 1 : 0; break;
+            case kw::ForceBold: ReadValueToken(job); h.ForceBold = job.reading.tok.token == "true" ? 1 : 0; break;
             case kw::OtherSubrs: ReadValueToken(job); SkipOtherSubrs(job); break;
             case kw::Encoding:
                 ReadValueToken(job);
-                h.standardEncodingMark = job.tok.token == "StandardEncoding" ? 1 : 0;
+                h.standardEncodingMark = job.reading.tok.token == "StandardEncoding" ? 1 : 0;
                 break;
             default:
                 break;   // LanguageGroup, RndStemUp, lenIV, MinFeature, password, ExpansionFactor, Erode, others
@@ -84,11 +83,9 @@ bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h) {
         }
         CloseFontStream(job);
     }
-    job.pollingOff = false;
-    job.headerOnly = false;
+    job.reading.pollingOff = false;
+    job.reading.headerOnly = false;
     ClearPfaState(job);
-    job.ErrorCode = 0;
-    job.ErrorText.clear();
     return result;
 }
 

@@ -18,6 +18,7 @@
 #include "charstring/char_builder.h"
 #include "charstring/geometry.h"
 #include "charstring/hints.h"
+#include "exchange/exchange_writer.h"
 #include "exchange/glyph_records.h"
 #include "exchange/tags.h"
 #include "fontprog/encoding.h"
@@ -25,7 +26,7 @@
 #include "model/le_bytes.h"
 #include "pipeline/glyph_output.h"
 #include "resources/strings.h"
-#include "ui/progress.h"
+#include "model/progress_sink.h"
 
 namespace wxr {
 
@@ -37,7 +38,7 @@ constexpr std::uint16_t kVHint = 0x1100;
 
 std::int16_t I16(int v) { return static_cast<std::int16_t>(v); }
 
-bool ValidSlot(const ImportJob& job, int slot) { return job.hasGlyphEntry(slot); }
+bool ValidSlot(const ImportJob& job, int slot) { return job.font.hasGlyphEntry(slot); }
 
 
 int FirstEqual(const std::array<Hint, kMaxHints + 1>& arr, int count, const Hint& h) {
@@ -47,21 +48,21 @@ int FirstEqual(const std::array<Hint, kMaxHints + 1>& arr, int count, const Hint
 }
 
 void AppendPair(ImportJob& job, std::uint16_t a, std::uint16_t b) {
-    if (job.hintMapCount + 2 > kHintMapWords) return;
-    job.hintMap[static_cast<std::size_t>(job.hintMapCount)] = a;
-    job.hintMap[static_cast<std::size_t>(job.hintMapCount) + 1] = b;
-    job.hintMapCount += 2;
+    if (job.font.hintMapCount + 2 > kHintMapWords) return;
+    job.font.hintMap[static_cast<std::size_t>(job.font.hintMapCount)] = a;
+    job.font.hintMap[static_cast<std::size_t>(job.font.hintMapCount) + 1] = b;
+    job.font.hintMapCount += 2;
 }
 
 }  // namespace
 
 void CopyComponentPoints(ImportJob& job, OutlineBuilder& builder, int g, int start, const Placement& at) {
     if (!ValidSlot(job, g) || start < 1) return;
-    const GlyphEntry& ge = (*job.glyphs)[static_cast<std::size_t>(g)];
+    const GlyphEntry& ge = (*job.font.glyphs)[static_cast<std::size_t>(g)];
     const std::vector<std::uint8_t>& bytes = ge.points;
     int n = static_cast<int>(bytes.size() / 5);
     n = std::clamp(n, 0, kMaxPoints - (start - 1));
-    if (job.points.size() < static_cast<std::size_t>(start + n) + 1) job.points.resize(static_cast<std::size_t>(start + n) + 205);
+    if (job.scratch.points.size() < static_cast<std::size_t>(start + n) + 1) job.scratch.points.resize(static_cast<std::size_t>(start + n) + 205);
     for (int i = 0; i < n; ++i) {
         OutlinePoint p = PointFromBytes(&bytes[static_cast<std::size_t>(i) * 5]);
         if (!IsCallMarker(p.type)) {
@@ -72,7 +73,7 @@ void CopyComponentPoints(ImportJob& job, OutlineBuilder& builder, int g, int sta
                 p.x = I16(p.x + at.adx - at.asb + at.sidebearing);
             }
         }
-        job.points[static_cast<std::size_t>(start + i)] = p;
+        job.scratch.points[static_cast<std::size_t>(start + i)] = p;
     }
     builder.d.pointCount = static_cast<std::uint16_t>(builder.d.pointCount + n);
     builder.d.flags = 1;
@@ -84,37 +85,37 @@ void CopyComponentPoints(ImportJob& job, OutlineBuilder& builder, int g, int sta
 
 void CopyComponentHints(ImportJob& job, int g, int a, bool accent, const Placement& at) {
     if (!ValidSlot(job, g)) return;
-    const GlyphEntry& ge = (*job.glyphs)[static_cast<std::size_t>(g)];
+    const GlyphEntry& ge = (*job.font.glyphs)[static_cast<std::size_t>(g)];
 
     // Horizontal hints, back from the frame of record 1205.
-    const int f = job.hhintCount + 1;
-    const int hn = std::clamp<int>(static_cast<int>(ge.hhints.size() / 4), 0, kMaxHints - job.hhintCount);
+    const int f = job.scratch.hhintCount + 1;
+    const int hn = std::clamp<int>(static_cast<int>(ge.hhints.size() / 4), 0, kMaxHints - job.scratch.hhintCount);
     std::span<const std::uint8_t> bytes = ge.hhints;
     for (int i = 0; i < hn; ++i) {
         const std::int16_t p = static_cast<std::int16_t>(U16FromBytes(&bytes[static_cast<std::size_t>(i) * 4]));
         const std::int16_t w = static_cast<std::int16_t>(U16FromBytes(&bytes[static_cast<std::size_t>(i) * 4 + 2]));
         const int base = accent ? ge.top + at.ady : ge.top;
-        job.hhints[static_cast<std::size_t>(job.hhintCount + 1 + i)] = Hint{I16(base - ge.topOffset - w - p), w};
+        job.scratch.hhints[static_cast<std::size_t>(job.scratch.hhintCount + 1 + i)] = Hint{I16(base - ge.topOffset - w - p), w};
     }
-    job.hhintCount += hn;
+    job.scratch.hhintCount += hn;
 
     // Vertical hints, back from the frame of record 1206.
-    const int e = job.vhintCount + 1;
-    const int vn = std::clamp<int>(static_cast<int>(ge.vhints.size() / 4), 0, kMaxHints - job.vhintCount);
+    const int e = job.scratch.vhintCount + 1;
+    const int vn = std::clamp<int>(static_cast<int>(ge.vhints.size() / 4), 0, kMaxHints - job.scratch.vhintCount);
     bytes = ge.vhints;
     for (int i = 0; i < vn; ++i) {
         const std::int16_t p = static_cast<std::int16_t>(U16FromBytes(&bytes[static_cast<std::size_t>(i) * 4]));
         const std::int16_t w = static_cast<std::int16_t>(U16FromBytes(&bytes[static_cast<std::size_t>(i) * 4 + 2]));
         const int pos = accent ? p + at.adx - at.asb + ge.leftValue : p + ge.leftValue - at.sidebearing;
-        job.vhints[static_cast<std::size_t>(job.vhintCount + 1 + i)] = Hint{I16(pos), w};
+        job.scratch.vhints[static_cast<std::size_t>(job.scratch.vhintCount + 1 + i)] = Hint{I16(pos), w};
     }
-    job.vhintCount += vn;
+    job.scratch.vhintCount += vn;
 
     auto newPairs = [&] {
         for (int i = 0; i < vn; ++i)
-            AppendPair(job, kVHint, static_cast<std::uint16_t>(FirstEqual(job.vhints, job.vhintCount, job.vhints[static_cast<std::size_t>(e + i)])));
+            AppendPair(job, kVHint, static_cast<std::uint16_t>(FirstEqual(job.scratch.vhints, job.scratch.vhintCount, job.scratch.vhints[static_cast<std::size_t>(e + i)])));
         for (int i = 0; i < hn; ++i)
-            AppendPair(job, kHHint, static_cast<std::uint16_t>(FirstEqual(job.hhints, job.hhintCount, job.hhints[static_cast<std::size_t>(f + i)])));
+            AppendPair(job, kHHint, static_cast<std::uint16_t>(FirstEqual(job.scratch.hhints, job.scratch.hhintCount, job.scratch.hhints[static_cast<std::size_t>(f + i)])));
     };
 
     int mapWords = static_cast<int>(ge.hintMap.size() / 2);
@@ -124,13 +125,13 @@ void CopyComponentHints(ImportJob& job, int g, int a, bool accent, const Placeme
         if (mapWords > 0) {
             mapWords = std::min(mapWords, kHintMapWords);
             for (int i = 0; i < mapWords; ++i)
-                job.hintMap[static_cast<std::size_t>(i)] = U16FromBytes(&bytes[static_cast<std::size_t>(i) * 2]);
-            job.hintMapCount = mapWords;
+                job.font.hintMap[static_cast<std::size_t>(i)] = U16FromBytes(&bytes[static_cast<std::size_t>(i) * 2]);
+            job.font.hintMapCount = mapWords;
             // The written numbers count the sidebearing move the base's record opens with;
             // the composite's points begin with the base's own first point.
             if (ge.addedMove) ShiftSetStarts(job, -1);
         } else {
-            job.hintMapCount = 0;
+            job.font.hintMapCount = 0;
             AppendPair(job, 0, kFirstSet);
             newPairs();
             AppendPair(job, 0, 1);
@@ -141,7 +142,7 @@ void CopyComponentHints(ImportJob& job, int g, int a, bool accent, const Placeme
 
     // The accent: its map follows the base's, numbers moved past what is there.
     if (mapWords > 0) {
-        const int s0 = job.hintMapCount;
+        const int s0 = job.font.hintMapCount;
         int m = std::min(mapWords, kHintMapWords - s0);
         m -= m % 2;
         if (m <= 0) return;
@@ -163,8 +164,8 @@ void CopyComponentHints(ImportJob& job, int g, int a, bool accent, const Placeme
             else if (part[i] == kVHint)
                 v = static_cast<std::uint16_t>(v + e - 1);
         }
-        for (std::size_t i = 0; i < part.size(); ++i) job.hintMap[static_cast<std::size_t>(s0) + i] = part[i];
-        job.hintMapCount = s0 + static_cast<int>(part.size());
+        for (std::size_t i = 0; i < part.size(); ++i) job.font.hintMap[static_cast<std::size_t>(s0) + i] = part[i];
+        job.font.hintMapCount = s0 + static_cast<int>(part.size());
     } else if (hn > 0 || vn > 0) {
         AppendPair(job, 0, static_cast<std::uint16_t>(a));
         newPairs();
@@ -175,17 +176,17 @@ void CopyComponentHints(ImportJob& job, int g, int a, bool accent, const Placeme
 namespace {
 
 void WriteReferenceComposite(ImportJob& job, const SeacRecord& r, int accentSlot) {
-    ExchangeWriter& w = job.writer;
+    ExchangeWriter& w = JobWriter(job);
     const int slot = r.slot;
-    const GlyphEntry& ge = (*job.glyphs)[static_cast<std::size_t>(slot)];
-    const GlyphName& name = std::as_const(*job.glyphNames)[static_cast<std::size_t>(slot)];
+    const GlyphEntry& ge = (*job.font.glyphs)[static_cast<std::size_t>(slot)];
+    const GlyphName& name = std::as_const(*job.tables.glyphNames)[static_cast<std::size_t>(slot)];
     WriteGlyphOpening(job, slot);
     WriteGlyphCode(job, name.view());
     w.WriteWordRecord(tag::GlyphZero, 0);
     w.WriteWordRecord(tag::Advance, static_cast<std::uint16_t>(ge.advance));
     w.WriteWordRecord(tag::Top, 0);
     w.WriteWordRecord(tag::TopOffset, static_cast<std::uint16_t>(std::int16_t{-700}));
-    const std::int16_t baseXmin = ValidSlot(job, r.baseCode) ? (*job.glyphs)[static_cast<std::size_t>(r.baseCode)].xmin : std::int16_t{0};
+    const std::int16_t baseXmin = ValidSlot(job, r.baseCode) ? (*job.font.glyphs)[static_cast<std::size_t>(r.baseCode)].xmin : std::int16_t{0};
     w.WriteWordRecord(tag::Left, static_cast<std::uint16_t>(I16(baseXmin - 50)));
     w.WriteRecordHeader(tag::Points, 0);
     LeBytes c;
@@ -202,28 +203,28 @@ void WriteReferenceComposite(ImportJob& job, const SeacRecord& r, int accentSlot
 }
 
 void WritePastedComposite(ImportJob& job, const SeacRecord& r, int accentSlot) {
-    const GlyphEntry composite = (*job.glyphs)[static_cast<std::size_t>(r.slot)];
+    const GlyphEntry composite = (*job.font.glyphs)[static_cast<std::size_t>(r.slot)];
     CharOutlineBuilder builder(job, 0, &WriteGlyph);
     builder.d.width = composite.advance;
-    job.cs.SidebearingX = composite.sidebearing;
+    job.scratch.cs.SidebearingX = composite.sidebearing;
     const Placement at{r.asb, r.adx, r.ady, composite.sidebearing};
 
     builder.d.pointCount = 0;
-    job.hhintCount = 0;
-    job.vhintCount = 0;
+    job.scratch.hhintCount = 0;
+    job.scratch.vhintCount = 0;
     CopyComponentPoints(job, builder, r.baseCode, 1, at);
     CopyComponentHints(job, r.baseCode, builder.d.pointCount, false, at);
 
-    const GlyphEntry& accent = (*job.glyphs)[static_cast<std::size_t>(accentSlot)];
-    builder.AddPoint(I16(r.adx - r.asb + job.cs.SidebearingX), I16(accent.top + r.ady), pt::Move);
+    const GlyphEntry& accent = (*job.font.glyphs)[static_cast<std::size_t>(accentSlot)];
+    builder.AddPoint(I16(r.adx - r.asb + job.scratch.cs.SidebearingX), I16(accent.top + r.ady), pt::Move);
     CopyComponentHints(job, accentSlot, builder.d.pointCount, true, at);
     CopyComponentPoints(job, builder, accentSlot, builder.d.pointCount + 1, at);
 
-    WholeGlyphName& name = job.cs.glyphName;
+    WholeGlyphName& name = job.scratch.cs.glyphName;
     if (name.len > 0 && name.data[name.len - 1] == '\0') name.data[--name.len] = '\0';
 
-    job.cs.glyphIsComposite = true;
-    const GlyphEntry& base = (*job.glyphs)[static_cast<std::size_t>(r.baseCode)];
+    job.scratch.cs.glyphIsComposite = true;
+    const GlyphEntry& base = (*job.font.glyphs)[static_cast<std::size_t>(r.baseCode)];
     builder.d.xmax = base.xmax;
     builder.d.xmin = base.xmin;
     builder.d.ymin = base.ymin;
@@ -234,20 +235,20 @@ void WritePastedComposite(ImportJob& job, const SeacRecord& r, int accentSlot) {
 }  // namespace
 
 void ProcessComposites(ImportJob& job) {
-    job.cs.glyphIsComposite = true;
-    SetProgressText(job, ProgressControl::StageLine, LoadString(8310));
-    if (job.StandardEncodingLoaded && !job.seacList.empty() && job.glyphs && job.glyphNames) {
-        const bool paste = job.options && job.options->pasteComposites();
+    job.scratch.cs.glyphIsComposite = true;
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ProcessingComposites));
+    if (job.reading.StandardEncodingLoaded && !job.tables.seacList.empty() && job.font.glyphs && job.tables.glyphNames) {
+        const bool paste = job.setup.options && job.setup.options->pasteComposites();
         long k = 0;
         // The list holds the newest composite at its back: the newest is written first.
-        for (auto it = job.seacList.rbegin(); it != job.seacList.rend() && !job.failed(); ++it) {
+        for (auto it = job.tables.seacList.rbegin(); it != job.tables.seacList.rend() && !job.failed(); ++it) {
             const SeacRecord& r = *it;
             SetProgressNumber(job, ProgressControl::CharsCounter, ++k);
             if (ValidSlot(job, r.slot) && ValidSlot(job, r.baseCode)) {
-                job.cs.glyphName.assign(job.glyphNames->whole(static_cast<std::size_t>(r.slot)));
+                job.scratch.cs.glyphName.assign(job.tables.glyphNames->whole(static_cast<std::size_t>(r.slot)));
                 const int accentSlot = LookupGlyphSlot(job, StandardName(job, r.accentCode));
                 // Both components must be glyphs of the font that were written.
-                const auto written = [&](int s) { return ValidSlot(job, s) && (*job.glyphs)[static_cast<std::size_t>(s)].written; };
+                const auto written = [&](int s) { return ValidSlot(job, s) && (*job.font.glyphs)[static_cast<std::size_t>(s)].written; };
                 if (written(r.baseCode) && written(accentSlot)) {
                     if (paste)
                         WritePastedComposite(job, r, accentSlot);
@@ -255,11 +256,11 @@ void ProcessComposites(ImportJob& job) {
                         WriteReferenceComposite(job, r, accentSlot);
                 }
             }
-            job.cs.glyphIsComposite = false;
+            job.scratch.cs.glyphIsComposite = false;
         }
     }
-    job.seacList.clear();
-    job.cs.glyphIsComposite = false;
+    job.tables.seacList.clear();
+    job.scratch.cs.glyphIsComposite = false;
 }
 
 }  // namespace wxr

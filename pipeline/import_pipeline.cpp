@@ -13,7 +13,7 @@
 #include "pipeline/composites.h"
 #include "pipeline/glyph_output.h"
 #include "resources/strings.h"
-#include "ui/progress.h"
+#include "model/progress_sink.h"
 
 namespace wxr {
 
@@ -27,7 +27,7 @@ void ImportPipeline::WriteKerning() {
 }
 
 bool ImportPipeline::SubrGroupAfterGlyphs() const {
-    return job_.EncodingName.view().find("StandardEncoding") != std::string_view::npos;
+    return job_.reading.EncodingName.view().find("StandardEncoding") != std::string_view::npos;
 }
 
 bool ImportPipeline::Interpret(OutlineBuilder& builder, std::span<const std::uint8_t> bytes) {
@@ -37,25 +37,25 @@ bool ImportPipeline::Interpret(OutlineBuilder& builder, std::span<const std::uin
 }
 
 void ImportPipeline::HeaderRead() {
-    if (!job_.HeaderWritten) WriteHeaderGroups(job_);
+    if (!job_.reading.HeaderWritten) WriteHeaderGroups(job_);
 }
 
 void ImportPipeline::SubrsBegin(std::int32_t count) {
-    job_.cs.glyphMode = false;
-    pasteAtStart_ = job_.options && job_.options->pasteSubrs();
+    job_.scratch.cs.glyphMode = false;
+    pasteAtStart_ = job_.setup.options && job_.setup.options->pasteSubrs();
     read_.clear();
     if (!pasteAtStart_) read_.reserve(static_cast<std::size_t>(count));
 }
 
 void ImportPipeline::Subr(std::int16_t number, std::vector<std::uint8_t>&& bytes) {
     const auto length = static_cast<std::uint16_t>(bytes.size());
-    SubrEntry& e = job_.subrs[static_cast<std::size_t>(number)];
+    SubrEntry& e = job_.font.subrs[static_cast<std::size_t>(number)];
     // The standard subroutines stand among the first five entries of the array.
-    if (job_.subrCounter < 5) {
+    if (job_.reading.subrCounter < 5) {
         if (IsStandardSubr(job_, bytes.data(), length, number)) e.flags |= sf::StdSubr;
         if (IsStandardHintSubr(job_, bytes.data(), length)) e.flags |= sf::StdHintSubr;
     }
-    if (job_.options && job_.options->pasteSubrs()) {
+    if (job_.setup.options && job_.setup.options->pasteSubrs()) {
         e.charstring = std::move(bytes);
         e.length = length;
     } else if (!pasteAtStart_) {
@@ -68,10 +68,10 @@ bool ImportPipeline::ConvertReadSubrs() {
     // a call of a lower number reads the callee's finished advance.
     std::stable_sort(read_.begin(), read_.end(), [](const ReadSubr& a, const ReadSubr& b) { return a.number < b.number; });
     SetProgressText(job_, ProgressControl::StageLine, LoadString(str::PreparingSubrs));
-    ImportOptions& options = *job_.options;
+    ImportOptions& options = *job_.setup.options;
     for (const ReadSubr& t : read_) {
         if (options.pasteSubrs()) break;
-        const SubrEntry& e = job_.subrs[static_cast<std::size_t>(t.number)];
+        const SubrEntry& e = job_.font.subrs[static_cast<std::size_t>(t.number)];
         if (e.flags & (sf::StdSubr | sf::StdHintSubr)) continue;
         if (ScanSubrStack(job_, t.number, t.bytes.data(), static_cast<std::uint16_t>(t.bytes.size())))
             options.set(opt::PasteSubrs, true);
@@ -79,7 +79,7 @@ bool ImportPipeline::ConvertReadSubrs() {
     if (options.pasteSubrs()) {
         // One subroutine cannot stand alone: all are pasted into the glyphs instead.
         for (ReadSubr& t : read_) {
-            SubrEntry& e = job_.subrs[static_cast<std::size_t>(t.number)];
+            SubrEntry& e = job_.font.subrs[static_cast<std::size_t>(t.number)];
             e.length = static_cast<std::uint16_t>(t.bytes.size());
             e.charstring = std::move(t.bytes);
         }
@@ -95,22 +95,21 @@ bool ImportPipeline::ConvertReadSubrs() {
 }
 
 bool ImportPipeline::SubrsEnd() {
-    const bool converted = pasteAtStart_ || !job_.options || ConvertReadSubrs();
+    const bool converted = pasteAtStart_ || !job_.setup.options || ConvertReadSubrs();
     read_.clear();
     if (!converted) return false;
-    job_.ErrorCode = 0;
     if (!AnalyzeSubrs(job_)) return false;
     if (!SubrGroupAfterGlyphs()) WriteSubrGroup(job_);
     return !job_.failed();
 }
 
 void ImportPipeline::CharStringsBegin() {
-    job_.cs.glyphMode = true;
+    job_.scratch.cs.glyphMode = true;
     BeginGlyphGroup(job_);
 }
 
 bool ImportPipeline::CharString(std::int16_t index, std::string_view name, std::span<const std::uint8_t> bytes) {
-    job_.cs.glyphName.assign(name);
+    job_.scratch.cs.glyphName.assign(name);
     CharOutlineBuilder builder(job_, index, &WriteGlyph);
     return Interpret(builder, bytes);
 }

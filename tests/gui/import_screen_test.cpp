@@ -47,11 +47,11 @@ protected:
         ::setenv("WXR_RUNTIME_DIR", dir.file("rt").c_str(), 1);
         ::setenv("TMPDIR", dir.path().c_str(), 1);
         options = ImportOptions::Defaults();
-        job.options = &options;
-        job.header = &header;
-        job.profile = &profile;
-        job.progress = &progress;
-        job.messages = &messages;
+        job.setup.options = &options;
+        job.setup.header = &header;
+        job.setup.profile = &profile;
+        job.setup.progress = &progress;
+        job.setup.messages = &messages;
         host = CreateMessageWindow([this](Hwnd, std::uint16_t m, std::uint16_t, std::uint32_t l) {
             if (m == WM_FILTER_RESULT) {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -231,7 +231,7 @@ TEST_F(ScreenImport, CancelClickEndsTheJobAtItsNextPollWithoutMessageOrFile) {
     Import(kNimbus);
     ASSERT_EQ(clickedAt, 5);
     EXPECT_LT(glyphs, 400) << "the job stopped soon after the click (NimbusSans has over 800 glyphs)";
-    EXPECT_EQ(job.ErrorCode, 8401);
+    EXPECT_EQ(job.status.ErrorCode, 8401);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0], 0u) << "the host gets no result";
     EXPECT_TRUE(ExchangeFiles().empty());

@@ -64,9 +64,9 @@ Imported Import(const std::string& font, bool paste, HintMode hints = HintMode::
         {}, {},
         test::Watch([&out](OutlineBuilder& b) {
             ImportJob& job = b.job();
-            if (!job.cs.glyphMode) return;
-            GlyphOutline& g = out.glyphs[std::string(UpToZero(job.cs.glyphName.view()))];
-            g.points.assign(job.points.begin() + 1, job.points.begin() + 1 + b.d.pointCount);
+            if (!job.scratch.cs.glyphMode) return;
+            GlyphOutline& g = out.glyphs[std::string(UpToZero(job.scratch.cs.glyphName.view()))];
+            g.points.assign(job.scratch.points.begin() + 1, job.scratch.points.begin() + 1 + b.d.pointCount);
             g.width = b.d.width;
         }));
     out.result = run->result;
