@@ -20,6 +20,7 @@
 #include "platform/profile.h"
 #include "support/fonts.h"
 #include "support/recording_screens.h"
+#include "support/scoped_env.h"
 #include "ui/headless_screen.h"
 #include "support/temp_dir.h"
 
@@ -66,15 +67,13 @@ void RunCorpus(benchmark::State& state, const std::vector<std::string>& fonts, c
     test::TempDir dir;
     std::string profilePath = dir.file("gxw.ini");
     test::WriteFile(profilePath, "");
-    const char* old = std::getenv("TMPDIR");
-    std::string saved = old ? old : "";
-    ::setenv("TMPDIR", dir.path().c_str(), 1);
     Totals t;
-    for (auto _ : state) {
-        for (const auto& f : fonts) ImportOne(f, profilePath, t, maxGlyphs, afmKerning);
+    {
+        test::ScopedEnv tmp("TMPDIR", dir.path().c_str());
+        for (auto _ : state) {
+            for (const auto& f : fonts) ImportOne(f, profilePath, t, maxGlyphs, afmKerning);
+        }
     }
-    if (old) ::setenv("TMPDIR", saved.c_str(), 1);
-    else ::unsetenv("TMPDIR");
     state.counters["fonts_per_s"] = benchmark::Counter(static_cast<double>(t.fonts), benchmark::Counter::kIsRate);
     state.counters["glyphs_per_s"] = benchmark::Counter(static_cast<double>(t.glyphs), benchmark::Counter::kIsRate);
     state.counters["fonts"] = benchmark::Counter(static_cast<double>(fonts.size()));

@@ -27,6 +27,7 @@
 #include "support/freetype_oracle.h"
 #include "support/raw_records.h"
 #include "support/recording_screens.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace wxr {
@@ -275,10 +276,6 @@ TEST(KerningRealFonts, TrackKerningMatchesFreeType) {
 class FullImport {
 public:
     FullImport() {
-        const char* old = std::getenv("TMPDIR");
-        hadTmp_ = old != nullptr;
-        if (old) oldTmp_ = old;
-        ::setenv("TMPDIR", dir_.path().c_str(), 1);
         profilePath_ = dir_.file("gxw.ini");
         test::WriteFile(profilePath_, "");
         profile_ = std::make_unique<Profile>(profilePath_);
@@ -288,10 +285,6 @@ public:
         job.profile = profile_.get();
         job.progress = progress;
         job.messages = &messages;
-    }
-    ~FullImport() {
-        if (hadTmp_) ::setenv("TMPDIR", oldTmp_.c_str(), 1);
-        else ::unsetenv("TMPDIR");
     }
     // The records of the finished file; empty when the job gave no result.
     std::vector<Rec> run(const std::string& font) {
@@ -322,10 +315,9 @@ public:
 
 private:
     test::TempDir dir_;
+    test::ScopedEnv tmpEnv_{"TMPDIR", dir_.path().c_str()};   // the job's TMPDIR while it lives
     std::string profilePath_;
     std::unique_ptr<Profile> profile_;
-    bool hadTmp_ = false;
-    std::string oldTmp_;
 };
 
 // The driver's companion lookup: the PFM beside the font, the AFM through AFMPath.
