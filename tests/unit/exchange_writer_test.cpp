@@ -294,14 +294,21 @@ int InChild(int (*body)()) {
     return test::InChild(body, tmp.path());
 }
 
-int WriteFailureBody() {
+// In the child: the job's exchange file created, then files limited to limit bytes (writes
+// past it fail instead of killing the child). 0, or the step that failed.
+int CreateWithSizeLimit(ImportJob& job, rlim_t limit, std::string& path) {
     ::signal(SIGXFSZ, SIG_IGN);
-    ImportJob job;
     CreateExchangeFile(job);
     if (job.ErrorCode != 0) return 1;
-    std::string path = job.resultPath();
-    rlimit lim{8192, 8192};
-    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 2;
+    path = job.resultPath();
+    rlimit lim{limit, limit};
+    return ::setrlimit(RLIMIT_FSIZE, &lim) != 0 ? 2 : 0;
+}
+
+int WriteFailureBody() {
+    ImportJob job;
+    std::string path;
+    if (int step = CreateWithSizeLimit(job, 8192, path)) return step;
     std::vector<std::uint8_t> big(4000, 9);
     for (int i = 0; i < 10 && job.ErrorCode == 0; ++i) job.writer.WriteRecord(tag::Points, big.data(), 4000);
     if (job.ErrorCode != err::FileWrite) return 3;
@@ -321,13 +328,9 @@ TEST(ExchangeFile, AFailedWriteIsReportedAsAWriteError) {
 
 int CloseFailureBody() {
     // The last bytes sit in the buffer until the file is closed: that failure counts too.
-    ::signal(SIGXFSZ, SIG_IGN);
     ImportJob job;
-    CreateExchangeFile(job);
-    if (job.ErrorCode != 0) return 1;
-    std::string path = job.resultPath();
-    rlimit lim{20, 20};
-    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 2;
+    std::string path;
+    if (int step = CreateWithSizeLimit(job, 20, path)) return step;
     FinishExchangeFile(job);
     if (job.ErrorCode != err::FileWrite) return 3;
     if (job.writer.isOpen()) return 4;
