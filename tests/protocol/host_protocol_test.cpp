@@ -26,9 +26,9 @@ using hosttest::ListDir;
 using hosttest::ScopedEnv;
 using test::TempDir;
 using test::RunResult;
+using test::kHost;
+using test::kWxr;
 
-const std::string kWxr = std::string(WXR_BINARY_DIR) + "/wxr";
-const std::string kHost = std::string(WXR_BINARY_DIR) + "/wxr-host";
 
 class Protocol : public test::ProgramTest {
 protected:

@@ -32,10 +32,10 @@ using hosttest::ListDir;
 using hosttest::ScopedEnv;
 using test::TempDir;
 using test::RunResult;
+using test::kHost;
+using test::kWxr;
 using Clock = std::chrono::steady_clock;
 
-const std::string kWxr = std::string(WXR_BINARY_DIR) + "/wxr";
-const std::string kHost = std::string(WXR_BINARY_DIR) + "/wxr-host";
 const std::string kSample = std::string(WXR_BINARY_DIR) + "/sample/WxrSample.pfb";
 const char* const kNimbus = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
 

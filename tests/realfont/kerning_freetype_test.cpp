@@ -35,10 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
+std::string Slurp(const std::string& path) { return test::ReadFile(path); }
 
 // What the test reads from an AFM text on its own.
 struct AfmText {

@@ -11,6 +11,10 @@
 
 namespace wxr::test {
 
+// The filter and the host program of this build.
+inline const std::string kWxr = std::string(WXR_BINARY_DIR) + "/wxr";
+inline const std::string kHost = std::string(WXR_BINARY_DIR) + "/wxr-host";
+
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -31,10 +31,7 @@ using Bytes = std::vector<std::uint8_t>;
 class ExchangeWriterTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
-    Bytes fileBytes() const {
-        std::ifstream in(path_, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
+    Bytes fileBytes() const { return test::ReadBytes(path_); }
     void writeFile(const Bytes& b) const {
         std::ofstream out(path_, std::ios::binary);
         out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
@@ -259,8 +256,7 @@ TEST(ExchangeFile, FinishedFileHasTheJobFrame) {
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    std::ifstream in(path, std::ios::binary);
-    Bytes b((std::istreambuf_iterator<char>(in)), {});
+    const Bytes b = test::ReadBytes(path);
     EXPECT_EQ(b, (Bytes{0xFF, 0x4E, 0x56, 0x53, 0x0A, 0x0D, 0x01, 0x05, 0x10, 0, 0, 0, 0, 0, 0, 0,
                         0x01, 0, 0, 0, 0x04, 0, 0, 0, 0x05, 0, 0, 0, 0x02, 0, 0, 0}));
     EXPECT_FALSE(job.writer.isOpen());

@@ -15,6 +15,7 @@
 #include "model/job.h"
 #include "support/raw_records.h"
 #include "exchange/records.h"
+#include "support/temp_dir.h"
 
 namespace wxr {
 namespace {
@@ -62,8 +63,7 @@ struct KernJob {
         WriteKernPairs(job);
         WriteTrackKerning(job);
         job.writer.Close();
-        std::ifstream f(path, std::ios::binary);
-        const std::string b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        const std::string b = test::ReadFile(path);
         std::size_t p = 0;
         std::vector<Rec> out = test::ParseRecords(b, 0, &p);
         EXPECT_EQ(p, b.size());
