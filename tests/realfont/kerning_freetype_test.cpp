@@ -384,35 +384,26 @@ TEST(KerningRealFonts, FullImportOfUrwGivesTheAfmHeights) {
     EXPECT_GT(t.pairs, 10000);
 }
 
-// A screen whose pump reports Cancel while the AFM file is being read.
-class CancelInAfm : public ProgressScreen {
-public:
-    void open() override {}
-    void close() override {}
-    void setText(ProgressControl c, std::string_view t) override {
-        if (c == ProgressControl::StageLine) stage = t;
-    }
-    bool pumpCancel() override {
-        const bool inAfm = stage == LoadString(8313) || stage == LoadString(8314);
-        if (inAfm) ++afmPumps;
-        return inAfm;
-    }
-    std::string stage;
-    int afmPumps = 0;
-};
-
 TEST(KerningRealFonts, CancelWhileTheAfmIsReadEndsTheJobQuietly) {
     std::vector<std::string> fonts;
     for (const auto& f : test::UrwFonts())
         if (!test::AfmFor(f).empty()) fonts.push_back(f);
     WXR_NEED_FONTS(fonts, "fonts-urw-base35 with AFM files");
     FullImport imp;
-    CancelInAfm screen;
+    // A screen whose pump reports Cancel while the AFM file is being read.
+    test::RecordingProgress screen;
+    int afmPumps = 0;
+    screen.onPoll = [&] {
+        const std::string stage = screen.last(ProgressControl::StageLine);
+        const bool inAfm = stage == LoadString(8313) || stage == LoadString(8314);
+        if (inAfm) ++afmPumps;
+        return inAfm;
+    };
     imp.job.progress = &screen;
     const auto recs = imp.run(fonts.front());
     EXPECT_EQ(imp.result, err::Cancelled);
     EXPECT_EQ(imp.job.ErrorCode, err::Cancelled);
-    EXPECT_EQ(screen.afmPumps, 1);                 // stopped at the first poll in the AFM step
+    EXPECT_EQ(afmPumps, 1);                 // stopped at the first poll in the AFM step
     EXPECT_TRUE(imp.messages.messages.empty());    // no message for Cancel
     EXPECT_TRUE(recs.empty());
     EXPECT_EQ(imp.job.resultPath(), "");
