@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 #include "support/host_env.h"
@@ -24,6 +25,7 @@
 #include "support/child_process.h"
 #include "support/fonts.h"
 #include "support/program_test.h"
+#include "support/temp_dir.h"
 
 namespace wxr {
 namespace {
@@ -399,6 +401,44 @@ TEST_F(Faults, FailedMovesAreReportedCleanedUpAndTheOthersGoOn) {
     EXPECT_EQ(missing.exit, 1);
     EXPECT_NE(missing.err.find("cannot move"), std::string::npos) << missing.err;
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+TEST_F(Faults, AResultReplacesAnExistingTargetAndNothingElse) {
+    // On one file system the result takes the target's name: another name of the old
+    // file keeps the old text, a link is replaced (its file untouched), and the old file
+    // is not left behind among the exchange files.
+    std::string victim = dir.file("victim.txt");
+    std::ofstream(victim) << "keep me\n";
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        std::string keeps;  // a file that must still say "keep me"
+    } cases[] = {
+        {"a file with a second name",
+         [&](const std::string& out) {
+             std::ofstream(out) << "keep me\n";
+             ASSERT_EQ(::link(out.c_str(), dir.file("second").c_str()), 0);
+         },
+         dir.file("second")},
+        {"a link", [&](const std::string& out) { ASSERT_EQ(::symlink(victim.c_str(), out.c_str()), 0); }, victim},
+    };
+    RunResult want = host({"import", kSample, "-o", dir.file("want.wxr")});
+    ASSERT_EQ(want.exit, 0) << want.err;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string out = dir.file("out.wxr");
+        std::filesystem::remove(out);
+        c.make(out);
+        RunResult r = host({"import", kSample, "-o", out});
+        EXPECT_EQ(r.exit, 0) << r.err;
+        struct stat st;
+        ASSERT_EQ(::lstat(out.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_nlink, 1u);
+        EXPECT_EQ(test::ReadFile(out), test::ReadFile(dir.file("want.wxr")));
+        EXPECT_EQ(test::ReadFile(c.keeps), "keep me\n");
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    }
 }
 
 TEST_F(Faults, CopyAcrossFileSystemsNeverWritesThroughALink) {

@@ -109,6 +109,19 @@ TEST(GlobalMemory, WriteAndReadBack) {
     EXPECT_EQ(GlobalReadBlock(0, back.data(), 1), -1);
 }
 
+TEST(GlobalMemory, ABlockMadeWithItsTextHoldsItThenZeros) {
+    PrivateRuntime rt;
+    GlobalHandle h = GlobalAllocSharedWith(256, "/tmp/ZEZabc123", 15);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(GlobalBlockSize(h), 256);
+    std::string back(256, 'x');
+    EXPECT_EQ(GlobalReadBlock(h, back.data(), back.size()), 256);
+    EXPECT_EQ(back, std::string("/tmp/ZEZabc123") + std::string(242, '\0'));
+    GlobalFreeShared(h);
+    EXPECT_EQ(GlobalAllocSharedWith(8, "too long a text", 16), 0);  // never past the block
+    EXPECT_TRUE(ListDir(rt.path()).empty());
+}
+
 TEST(GlobalMemory, HandlesAreUniqueAndFreeingRemovesEverything) {
     PrivateRuntime rt;
     std::set<GlobalHandle> handles;
