@@ -23,8 +23,6 @@ namespace wxr {
 namespace {
 
 using hosttest::ListDir;
-using hosttest::ScopedEnv;
-using test::TempDir;
 using test::RunResult;
 using test::kHost;
 using test::kWxr;
@@ -184,7 +182,7 @@ TEST_F(Protocol, BadUsage) {
 }
 
 TEST_F(Protocol, FilterWhoseHostIsKilledEndsByItself) {
-    ScopedEnv rt("WXR_RUNTIME_DIR", runtime().c_str());
+    test::ScopedEnv rt("WXR_RUNTIME_DIR", runtime().c_str());
     int hwndPipe[2], resultPipe[2];
     ASSERT_EQ(::pipe(hwndPipe), 0);
     ASSERT_EQ(::pipe(resultPipe), 0);

@@ -32,7 +32,6 @@ namespace {
 
 using hosttest::ListDir;
 using hosttest::ScopedEnv;
-using test::TempDir;
 using test::RunResult;
 using test::kHost;
 using test::kWxr;
