@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/import_driver.h"
+#include "exchange/exchange_writer.h"
 #include "model/job.h"
 #include "exchange/records.h"
 #include "metrics/readers.h"
@@ -131,27 +132,27 @@ std::vector<Rec> KernInProcess(const std::string& pfm, const std::string& afm, S
     FontHeader header;
     header.FontMatrix[0] = matrix0;
     ImportJob job;
-    job.options = &options;
-    job.header = &header;
-    job.afmNames = std::make_unique<NameTable>();
+    job.setup.options = &options;
+    job.setup.header = &header;
+    job.tables.afmNames = std::make_unique<NameTable>();
     if (!pfm.empty()) {
         auto rec = std::make_unique<PfmMetrics>();
-        if (ReadPfm(job, pfm, *rec)) job.Pfm = std::move(rec);
-        EXPECT_TRUE(job.hasPfm()) << pfm;
+        if (ReadPfm(job, pfm, *rec)) job.tables.pfm = std::move(rec);
+        EXPECT_TRUE(job.tables.hasPfm()) << pfm;
     }
-    job.ErrorCode = 0;
+    job.status.ErrorCode = 0;
     if (!afm.empty()) {
-        job.Afm = ReadAfm(job, afm);
-        EXPECT_TRUE(job.hasAfm()) << afm;
+        job.tables.afm = ReadAfm(job, afm);
+        EXPECT_TRUE(job.tables.hasAfm()) << afm;
     }
-    job.ErrorCode = 0;
+    job.status.ErrorCode = 0;
     test::TempDir dir;
     const std::string out = dir.file("kern.bin");
-    job.writer.attach(&job);
-    job.writer.Open(out);
+    JobWriter(job).attach(&job);
+    JobWriter(job).Open(out);
     WriteKernPairs(job);
     WriteTrackKerning(job);
-    job.writer.Close();
+    JobWriter(job).Close();
     return Records(out, 0);
 }
 
@@ -277,16 +278,16 @@ public:
         test::WriteFile(profilePath_, "");
         profile_ = std::make_unique<Profile>(profilePath_);
         options = ImportOptions::Defaults();
-        job.options = &options;
-        job.header = &header;
-        job.profile = profile_.get();
-        job.progress = progress;
-        job.messages = &messages;
+        job.setup.options = &options;
+        job.setup.header = &header;
+        job.setup.profile = profile_.get();
+        job.setup.progress = progress;
+        job.setup.messages = &messages;
     }
     // The records of the finished file; empty when the job gave no result.
     std::vector<Rec> run(const std::string& font) {
         result = RunImportJob(job, font);
-        const std::string out = job.resultPath();
+        const std::string out = job.outcome.resultPath();
         if (out.empty()) return {};
         auto recs = Records(out, 16);
         std::remove(out.c_str());
@@ -332,7 +333,7 @@ TEST(KerningRealFonts, FullImportOfAmsfontsMatchesFreeType) {
             imp.options.setList(opt::AfmPath, "/nonexistent/first/entry;" + afmDir);
             const auto recs = imp.run(f.pfb);
             ASSERT_EQ(imp.result, 0) << (imp.messages.messages.empty() ? "" : imp.messages.messages[0]);
-            ASSERT_TRUE(imp.job.HasInf == false);
+            ASSERT_TRUE(imp.job.tables.HasInf == false);
             // The AFM was found along the list: its heights are in 1040..1043.
             CheckHeights(recs, afm);
             const auto pairs = Only(recs, 1400);
@@ -399,16 +400,16 @@ TEST(KerningRealFonts, CancelWhileTheAfmIsReadEndsTheJobQuietly) {
         if (inAfm) ++afmPumps;
         return inAfm;
     };
-    imp.job.progress = &screen;
+    imp.job.setup.progress = &screen;
     const auto recs = imp.run(fonts.front());
     EXPECT_EQ(imp.result, err::Cancelled);
-    EXPECT_EQ(imp.job.ErrorCode, err::Cancelled);
+    EXPECT_EQ(imp.job.status.ErrorCode, err::Cancelled);
     EXPECT_EQ(afmPumps, 1);                 // stopped at the first poll in the AFM step
     EXPECT_TRUE(imp.messages.messages.empty());    // no message for Cancel
     EXPECT_TRUE(recs.empty());
-    EXPECT_EQ(imp.job.resultPath(), "");
+    EXPECT_EQ(imp.job.outcome.resultPath(), "");
     EXPECT_EQ(imp.leftFiles(), 0);
-    EXPECT_FALSE(imp.job.HasInf);                  // the INF step never ran
+    EXPECT_FALSE(imp.job.tables.HasInf);                  // the INF step never ran
 }
 
 // Real metrics files cut at many lengths: the readers never read past the end, and
@@ -422,15 +423,16 @@ TEST(KerningRealFonts, CutFilesGiveAPrefixOfTheirData) {
 
     ImportOptions options;
     ImportJob job;
-    job.options = &options;
-    job.afmNames = std::make_unique<NameTable>();
+    job.setup.options = &options;
+    job.tables.afmNames = std::make_unique<NameTable>();
     const auto whole = ReadAfm(job, f.afm);
     ASSERT_NE(whole, nullptr);
     const std::string afm = Slurp(f.afm);
     int kept = 0;
     for (std::size_t n = 0; n < afm.size(); n += 61) {
         ASSERT_TRUE(test::WriteFile(cut, afm.substr(0, n)));
-        job.afmNames = std::make_unique<NameTable>();
+        job.tables.afmNames = std::make_unique<NameTable>();
+        job.status = {};   // each cut file is read as a job of its own
         const auto part = ReadAfm(job, cut);
         if (!part) continue;
         ++kept;
