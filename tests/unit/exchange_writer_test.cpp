@@ -34,6 +34,11 @@ class ExchangeWriterTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
     Bytes fileBytes() const { return test::ReadBytes(path_); }
+    // The file opened for reading in r and its first record header read into t and len.
+    bool readFirstHeader(ExchangeWriter& r, std::uint16_t& t, std::uint32_t& len) const {
+        r.OpenForReading(path_);
+        return r.ReadRecordHeader(t, len);
+    }
     void writeFile(const Bytes& b) const {
         std::ofstream out(path_, std::ios::binary);
         out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
@@ -75,10 +80,9 @@ TEST_F(ExchangeWriterTest, LongFormCarriesThirtyTwoBitLengths) {
     EXPECT_EQ(Bytes(b.begin(), b.begin() + 6), (Bytes{0x01, 0xF0, 0x45, 0x23, 0x01, 0x00}));
 
     ExchangeWriter r;
-    r.OpenForReading(path_);
     std::uint16_t t = 0;
     std::uint32_t len = 0;
-    ASSERT_TRUE(r.ReadRecordHeader(t, len));
+    ASSERT_TRUE(readFirstHeader(r, t, len));
     EXPECT_EQ(t, 0xF001);
     EXPECT_EQ(len, 0x12345u);
     ASSERT_TRUE(r.SkipData(len));
@@ -139,10 +143,9 @@ TEST_F(ExchangeWriterTest, TheEndRecordIsReportedAgainWithoutReading) {
     w.WriteRecord(0x0300, "xyz", 3);      // bytes after the end record are never read
     w.Close();
     ExchangeWriter r;
-    r.OpenForReading(path_);
     std::uint16_t t = 0;
     std::uint32_t len = 0;
-    ASSERT_TRUE(r.ReadRecordHeader(t, len));
+    ASSERT_TRUE(readFirstHeader(r, t, len));
     EXPECT_EQ(t, tag::End);
     for (int i = 0; i < 3; ++i) {
         t = 99;
@@ -193,10 +196,9 @@ TEST_F(ExchangeWriterTest, LongTextsAreReadWhole) {
     w.WriteTextRecord(tag::Notice, longText);
     w.Close();
     ExchangeWriter r;
-    r.OpenForReading(path_);
     std::uint16_t t = 0;
     std::uint32_t len = 0;
-    ASSERT_TRUE(r.ReadRecordHeader(t, len));
+    ASSERT_TRUE(readFirstHeader(r, t, len));
     std::string text;
     ASSERT_TRUE(r.ReadText(static_cast<std::uint16_t>(len), text));
     EXPECT_EQ(text, longText);
@@ -205,10 +207,9 @@ TEST_F(ExchangeWriterTest, LongTextsAreReadWhole) {
 TEST_F(ExchangeWriterTest, ReadingPastTheEndFails) {
     writeFile({0x07, 0x00, 0x05, 0x00, 'a'});
     ExchangeWriter r;
-    r.OpenForReading(path_);
     std::uint16_t t = 0;
     std::uint32_t len = 0;
-    ASSERT_TRUE(r.ReadRecordHeader(t, len));
+    ASSERT_TRUE(readFirstHeader(r, t, len));
     std::uint8_t buf[5];
     EXPECT_FALSE(r.ReadData(buf, 5));
     EXPECT_FALSE(r.IsOk());
