@@ -11,6 +11,7 @@
 #include "support/host_env.h"
 #include "support/child_process.h"
 #include "support/fonts.h"
+#include "support/program_test.h"
 #include "support/temp_dir.h"
 
 namespace wxr {
@@ -32,19 +33,14 @@ std::size_t Count(const std::string& text, const std::string& what) {
     return n;
 }
 
-class ScreenModule : public ::testing::Test {
+class ScreenModule : public test::ProgramTest {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(dir.path().empty());
-        std::filesystem::create_directories(dir.file("tmp"));
-    }
-    // One import of the sample font by build/wxr-host with the given filter program.
+    // One import of the sample font by build/wxr-host with the given filter program (extra
+    // says whether there is a screen).
     RunResult import(const std::string& filter, const std::vector<std::string>& extra, const std::string& out) const {
-        std::vector<std::string> env = {"WXR_RUNTIME_DIR=" + dir.file("rt"), "WXR_PROFILE=" + dir.file("gxw.ini"),
-                                        "TMPDIR=" + dir.file("tmp"), "WXR_FILTER=" + filter};
-        env.insert(env.end(), extra.begin(), extra.end());
-        return test::Run({kBuild + "/wxr-host", "import", SampleFontPath(), "-o", out},
-                              test::Environment(env), 30000);
+        std::vector<std::string> more = {"WXR_FILTER=" + filter};
+        more.insert(more.end(), extra.begin(), extra.end());
+        return test::Run({kBuild + "/wxr-host", "import", SampleFontPath(), "-o", out}, env(more), 30000);
     }
     // build/wxr copied into a folder of its own, with or without something named as the module.
     std::string lonelyFilter(const std::string& moduleText = {}) const {
@@ -56,7 +52,6 @@ protected:
         }
         return copy;
     }
-    test::TempDir dir;
 };
 
 TEST_F(ScreenModule, HeadlessImportLoadsNoScreenLibraries) {
