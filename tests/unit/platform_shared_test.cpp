@@ -135,6 +135,33 @@ TEST(GlobalMemory, HandlesAreUniqueAndFreeingRemovesEverything) {
     EXPECT_TRUE(ListDir(rt.path()).empty());
 }
 
+TEST(Files, ReadFileLinesSplitsAsGetlineDoes) {
+    ScratchDir d;
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\n", {"a"}},
+        {"\n", {""}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"[Pref]\r\nkey=v\r\n", {"[Pref]\r", "key=v\r"}},
+        {std::string("x\0y\nz", 5), {std::string("x\0y", 3), "z"}},
+        {std::string(10000, 'k') + "\nend", {std::string(10000, 'k'), "end"}},
+    };
+    for (const Case& c : cases) {
+        std::string path = d.file("f.ini");
+        std::ofstream(path, std::ios::binary) << c.text;
+        bool exists = false;
+        EXPECT_EQ(ReadFileLines(path, &exists), c.lines) << c.text.substr(0, 20);
+        EXPECT_TRUE(exists);
+    }
+    bool exists = true;
+    EXPECT_EQ(ReadFileLines(d.file("absent.ini"), &exists), std::vector<std::string>{});
+    EXPECT_FALSE(exists);
+}
+
 TEST(Files, FindFileNoCase) {
     ScratchDir d;
     std::ofstream(d.file("a.afm")) << "x";
