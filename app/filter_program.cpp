@@ -103,7 +103,8 @@ int FilterMain(int argc, const char* const* argv, const char* displayProgram) {
         return 1;
     }
     pid_t hostPid = 0;
-    Hwnd host = HostWindowOf(cl, &hostPid);
+    int hostConnection = -1;  // a job's WM_FILTER_STARTED goes over the connection of this look
+    Hwnd host = HostWindowOf(cl, &hostPid, cl.kind == CommandLine::Kind::Job ? &hostConnection : nullptr);
     if (host == 0) return 0;
     KeepHeldList();  // so that the host can clean up after a filter that was killed
 
@@ -120,7 +121,7 @@ int FilterMain(int argc, const char* const* argv, const char* displayProgram) {
     job->setResultPath("");
 
     // FilterMainWindow.
-    HostLink link(*job, host, hostPid);
+    HostLink link(*job, host, hostPid, hostConnection);
     if (!link.open()) {
         std::fprintf(stderr, "wxr: cannot create the filter's window in the runtime directory\n");
         return 1;

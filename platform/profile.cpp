@@ -46,7 +46,11 @@ bool KeyValue(std::string_view line, std::string_view& key, std::string_view& va
     return true;
 }
 
-std::vector<std::string> ReadLines(const std::string& path, bool& exists) { return ReadFileLines(path, &exists); }
+// An empty path names no file (the host's empty profile): nothing to open.
+std::vector<std::string> ReadLines(const std::string& path, bool& exists) {
+    exists = false;
+    return path.empty() ? std::vector<std::string>{} : ReadFileLines(path, &exists);
+}
 
 bool MakeDirs(const std::string& dir) {
     if (dir.empty() || PathExists(dir)) return true;
