@@ -33,6 +33,10 @@ void Merge(Box& b, const Box& o) {
 // One coordinate of CurveBox: widens [lo, hi] by the extremes of the curve v0..v3.
 void CurveAxis(std::int32_t v0, std::int32_t v1, std::int32_t v2, std::int32_t v3, std::int16_t& lo,
                std::int16_t& hi) {
+    // Controls within the end points' range keep the curve within it: no extreme to find.
+    // Where the last control is level with the end, the extreme found at the end can come
+    // out a rounding step beyond it, and the box takes that step: that case is measured.
+    if (v1 >= lo && v1 <= hi && v2 >= lo && v2 <= hi && v2 != v3) return;
     const std::int32_t d0 = v1 - v0, d1 = v2 - v1, d2 = v3 - v2;
     const float a = static_cast<float>(d2 - 2 * d1 + d0);
     const float b = static_cast<float>(2 * (d1 - d0));

@@ -118,6 +118,8 @@ void ResetStream(FontStream& s) {
     s.dataEnd = 0;
     s.randomLeft = 0;
     s.blankEnd = 0;
+    s.runStart = s.runEnd = 0;
+    s.runKey = 0;
 }
 
 void ClearTokens(ImportJob& job) {
@@ -139,6 +141,36 @@ inline std::uint8_t SetAside(ImportJob& job, std::uint8_t plain) {
     job.stream.randomLeft--;
     job.RandomBytes.push(static_cast<char>(plain));
     return ' ';
+}
+
+// Decrypts the rest of a binary eexec run, up to end, in place: from here on its bytes are
+// plain, and the key is the one after the run's last byte, as reading them one by one leaves it.
+void DecryptRun(FontStream& s, std::size_t end) {
+    if (s.filePos >= end) return;
+    s.runStart = s.filePos;
+    s.runEnd = end;
+    s.runKey = s.r;
+    std::uint8_t* p = s.file.data();
+    std::uint16_t r = s.r;
+    for (std::size_t i = s.filePos; i < end; ++i) p[i] = Decrypt(r, p[i]);
+    s.r = r;
+    s.plainEnd = end;
+}
+
+// Puts the encrypted bytes of the run back from filePos on (the bytes before it are taken)
+// and gives the key the byte at filePos is decrypted with.
+void RestoreRun(FontStream& s) {
+    if (s.runEnd <= s.runStart) return;
+    std::uint8_t* p = s.file.data();
+    std::uint16_t r = s.runKey;
+    for (std::size_t i = s.runStart; i < s.runEnd; ++i) {
+        if (i == s.filePos) s.r = r;
+        const auto c = static_cast<std::uint8_t>(p[i] ^ (r >> 8));
+        r = static_cast<std::uint16_t>((std::uint32_t{c} + r) * kC1 + kC2);
+        p[i] = c;
+    }
+    if (s.filePos >= s.runEnd) s.r = r;
+    s.runStart = s.runEnd = 0;
 }
 
 // PFB: the segment headers at a segment boundary. A header between segments of the
@@ -180,7 +212,7 @@ int SlowByte(ImportJob& job) {
     const std::size_t size = s.file.size();
     if (!s.isOpen || s.filePos >= size) return ReadFailure(job);
 
-    if (!s.DecodingOn || s.textStream) {
+    if (!s.DecodingOn || s.textStream || (s.filePos >= s.runStart && s.filePos < s.runEnd)) {
         s.position++;
         return s.file[s.filePos++];
     }
@@ -199,7 +231,9 @@ int SlowByte(ImportJob& job) {
             return b;
         }
         std::uint8_t plain = Decrypt(s.r, b);
-        return s.randomLeft > 0 ? SetAside(job, plain) : plain;
+        if (s.randomLeft > 0) plain = SetAside(job, plain);
+        if (s.randomLeft == 0 && s.filePos >= s.blankEnd) DecryptRun(s, s.segEnd);
+        return plain;
     }
 
     // PFA.
@@ -232,7 +266,9 @@ int SlowByte(ImportJob& job) {
         b = static_cast<std::uint8_t>((HexValue(b) << 4) | HexValue(b2));
     }
     std::uint8_t plain = Decrypt(s.r, b);
-    return s.randomLeft > 0 ? SetAside(job, plain) : plain;
+    if (s.randomLeft > 0) plain = SetAside(job, plain);
+    if (s.randomLeft == 0 && !s.HexEexec) DecryptRun(s, size);
+    return plain;
 }
 
 // Bounded reads of the validation.
@@ -410,23 +446,6 @@ std::size_t GetBytes(ImportJob& job, std::uint8_t* dst, std::size_t n) {
             s.position = static_cast<std::int32_t>(s.filePos);
             continue;
         }
-        // Runs of encrypted bytes: PFB binary segment or binary PFA after eexec.
-        std::size_t runEnd = 0;
-        if (s.isOpen && s.DecodingOn && !s.textStream && s.randomLeft == 0) {
-            if (s.isPfb && s.inBinary && s.filePos < s.segEnd && s.filePos >= s.blankEnd) runEnd = s.segEnd;
-            else if (s.IsPfa && s.EexecActive && !s.HexEexec) runEnd = s.file.size();
-        }
-        if (runEnd > s.filePos) {
-            std::size_t k = std::min(n - done, runEnd - s.filePos);
-            const std::uint8_t* src = s.file.data() + s.filePos;
-            std::uint16_t r = s.r;
-            for (std::size_t i = 0; i < k; ++i) dst[done + i] = Decrypt(r, src[i]);
-            s.r = r;
-            s.filePos += k;
-            done += k;
-            s.position = static_cast<std::int32_t>(s.filePos);
-            continue;
-        }
         int b = SlowByte(job);
         if (b < 0) {
             std::memset(dst + done, 0, n - done);
@@ -441,6 +460,8 @@ void StartEexec(ImportJob& job) {
     FontStream& s = job.stream;
     s.EexecActive = true;
     if (!s.IsPfa || !s.isOpen) return;
+    // The encrypted part starts again here: the bytes ahead are the file's own once more.
+    RestoreRun(s);
     const std::size_t size = s.file.size();
     std::size_t p = s.filePos;
     // The encrypted part starts after the white space that follows "eexec", whatever mix of

@@ -43,6 +43,12 @@ struct FontStream {
     std::size_t blankEnd = 0;      // PFB: a segment header before this offset goes out as blanks
     std::size_t dataEnd = 0;       // offset where the font program's bytes end
     int randomLeft = 0;            // leading decrypted bytes still to set aside as RandomBytes
+    // A run of binary eexec bytes is decrypted in place, whole, once its random bytes are set
+    // aside: the bytes [runStart, runEnd) of `file` hold plain text from then on, and go out
+    // through the plain fast path. runKey is the key the run started with (a PFA's eexec met
+    // again restores the encrypted bytes from it).
+    std::size_t runStart = 0, runEnd = 0;
+    std::uint16_t runKey = 0;
 };
 
 bool ValidateFontFile(ImportJob& job, std::string_view path);
@@ -50,38 +56,15 @@ bool OpenFontStream(ImportJob& job, std::string_view path);
 // One byte of the font program or text file; 0 after a failure (ErrorCode set).
 std::uint8_t GetByte(ImportJob& job);
 
-// Whether the next byte is one of a run of binary eexec bytes (a PFB binary segment, or a
-// binary PFA after eexec) with the leading random bytes already set aside: such a byte is
-// only decrypted.
-inline bool InCipherRun(const FontStream& s) {
-    if (s.randomLeft != 0 || !s.isOpen || !s.DecodingOn || s.textStream || s.filePos >= s.file.size()) return false;
-    if (s.isPfb) return s.inBinary && s.filePos < s.segEnd && s.filePos >= s.blankEnd;
-    return s.IsPfa && s.EexecActive && !s.HexEexec;
-}
-
-// GetByte with its two common cases inline, for the tokenizer's loops: a plain byte and
-// a byte of a binary eexec run. Every other byte goes through GetByte.
+// GetByte with its common case inline, for the tokenizer's loops: a plain byte (a byte of
+// clear text, or of a binary eexec run, which is decrypted whole when it starts). Every
+// other byte goes through GetByte.
 inline std::uint8_t NextByte(ImportJob& job, FontStream& s) {
     if (s.filePos < s.plainEnd) {
         s.position++;
         return s.file[s.filePos++];
     }
-    if (InCipherRun(s)) {
-        const std::uint8_t c = s.file[s.filePos++];
-        s.position++;
-        const auto plain = static_cast<std::uint8_t>(c ^ (s.r >> 8));
-        s.r = static_cast<std::uint16_t>((std::uint32_t{c} + s.r) * 52845u + 22719u);
-        return plain;
-    }
     return GetByte(job);
-}
-
-// StreamDone (below) for the byte NextByte takes next; inside a binary eexec run only the
-// stream's status and the font program's end can stop it.
-bool StreamDone(const ImportJob& job);
-inline bool NextByteDone(const ImportJob& job, const FontStream& s) {
-    if (InCipherRun(s)) return s.status != 0 || s.position >= s.end || (s.isPfb && s.filePos >= s.dataEnd);
-    return StreamDone(job);
 }
 
 // n bytes exactly as n calls of GetByte would give them; returns how many were stored.

@@ -231,8 +231,8 @@ std::string_view ReadToken(ImportJob& job) {
     };
     auto collect = [&]() {
         for (;;) {
-            // Runs of plain bytes and of binary eexec bytes are taken in one loop each,
-            // without the checks every other byte goes through (none of them can fail).
+            // Runs of plain bytes (binary eexec runs are decrypted whole when they start) are
+            // taken in one loop, without the checks every other byte goes through.
             const bool clean = job.ErrorCode <= 0;
             if (clean && s.filePos < s.plainEnd) {
                 while (s.filePos < s.plainEnd) {
@@ -241,24 +241,7 @@ std::string_view ReadToken(ImportJob& job) {
                 }
                 continue;
             }
-            if (clean && InCipherRun(s)) {
-                if (NextByteDone(job, s)) return;
-                std::size_t runEnd = s.isPfb ? std::min(s.segEnd, s.dataEnd) : s.file.size();
-                runEnd = std::min<std::size_t>(runEnd, s.filePos + static_cast<std::size_t>(s.end - s.position));
-                std::uint16_t r = s.r;
-                bool more = true;
-                while (more && s.filePos < runEnd) {
-                    const std::uint8_t e = s.file[s.filePos++];
-                    s.position++;
-                    const auto d = static_cast<std::uint8_t>(e ^ (r >> 8));
-                    r = static_cast<std::uint16_t>((std::uint32_t{e} + r) * 52845u + 22719u);
-                    more = take(d);
-                }
-                s.r = r;
-                if (!more) return;
-                continue;   // the run is over: the next byte takes the general path
-            }
-            if (s.filePos >= s.plainEnd && NextByteDone(job, s)) return;
+            if (s.filePos >= s.plainEnd && StreamDone(job)) return;
             std::uint8_t d = NextByte(job, s);
             if (job.ErrorCode > 0) return;
             if (d <= 32) return;
@@ -284,7 +267,7 @@ std::string_view ReadToken(ImportJob& job) {
         t.tokenClass = tc::Comment;
         t.token.push('%');
         for (;;) {
-            if (s.filePos >= s.plainEnd && NextByteDone(job, s)) break;
+            if (s.filePos >= s.plainEnd && StreamDone(job)) break;
             std::uint8_t d = NextByte(job, s);
             if (job.ErrorCode > 0) break;
             if (d == '\r' || d == '\n' || d == 0) break;

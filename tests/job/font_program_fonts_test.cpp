@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/import_options.h"
+#include "support/font_source.h"
 #include "support/fonts.h"
 #include "support/freetype_compare.h"
 #include "support/freetype_oracle.h"
@@ -50,24 +51,22 @@ Parts WithSubrs(int count, const std::string& entries) {
 Parts Usual() { return WithSubrs(6, SubrLines(0, 4) + "@subr 5\n200 0 rlineto return\n"); }
 
 std::string Source(const Parts& p) {
-    return "@cleartext\n"
-           "%!PS-AdobeFont-1.0: WxrRead 001.000\n"
-           "12 dict begin\n"
-           "/FontInfo 4 dict dup begin " + p.fontInfo + " end readonly def\n"
-           "/FontName /WxrRead def\n/PaintType 0 def\n/FontType 1 def\n"
-           "/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n"
-           "/Encoding StandardEncoding def\n/FontBBox {0 -200 1000 900} readonly def\n"
-           "currentdict end\n"
-           "@lenIV 4\n" + p.words + "@eexec\n"
-           "dup /Private 10 dict dup begin\n" + p.procedures +
-           "/password 5839 def\n/MinFeature{16 16}def\n/lenIV 4 def\n" + p.privateEntries + p.subrs + "\n" +
-           p.afterSubrs +
-           "2 index /CharStrings 3 dict dup begin\n"
-           "@glyph .notdef\n0 0 hsbw endchar\n"
-           "@glyph A\n" + p.glyphA + "\n"
-           "@glyph B\n30 500 hsbw 50 0 rmoveto 300 0 rlineto 0 200 rlineto closepath endchar\n"
-           "@text\nend\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\n"
-           "mark currentfile closefile\n";
+    test::FontSource f;
+    f.name = "WxrRead";
+    f.fontInfoSize = 4;
+    f.fontInfo = p.fontInfo;
+    f.clearEnd = "currentdict end";
+    f.beforeEexec = "@lenIV 4\n" + p.words;
+    f.privateSize = 10;
+    f.procedures = p.procedures;
+    f.privateEntries += p.privateEntries;
+    f.subrCount = -1;   // the entries say it
+    f.subrs = p.subrs + "\n";
+    f.afterSubrs = p.afterSubrs;
+    f.glyphCount = 3;
+    f.glyphs = test::Glyph("A", p.glyphA) +
+               test::Glyph("B", "30 500 hsbw 50 0 rmoveto 300 0 rlineto 0 200 rlineto closepath endchar");
+    return f.text();
 }
 
 std::string Assemble(const Parts& p, t1asm::Form form = t1asm::Form::PfaHex) {

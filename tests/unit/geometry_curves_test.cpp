@@ -53,6 +53,8 @@ TEST(CurveBox, ExtremesRoundOutwards) {
         {"peak at 75.19 rounds up", {0, 0}, {10, 82}, {20, 117}, {30, 0}, {0, 0, 30, 76}},
         {"dip at -10.39 rounds down", {0, 0}, {10, -18}, {20, -9}, {30, 0}, {0, -11, 30, 0}},
         {"bulge to the left", {100, 0}, {0, 10}, {0, 20}, {100, 30}, {25, 0, 100, 30}},
+        {"controls inside, level with the end: the rounding step", {0, -20}, {10, 16}, {20, 20}, {30, 20}, {0, -20, 30, 21}},
+        {"controls inside the end points", {0, -20}, {10, 16}, {20, 19}, {30, 20}, {0, -20, 30, 20}},
     };
     for (const CurveCase& c : cases) EXPECT_EQ(CurveBox(c.p0, c.p1, c.p2, c.p3), c.box) << c.what;
 }

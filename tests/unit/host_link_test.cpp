@@ -13,7 +13,7 @@
 #include "model/import_options.h"
 #include "model/job.h"
 #include "app/preferences.h"
-#include "host_test_env.h"
+#include "support/host_env.h"
 #include "hostlib/bhex.h"
 #include "hostlib/pcharstr.h"
 #include "platform/files.h"

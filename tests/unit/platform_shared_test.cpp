@@ -6,7 +6,7 @@
 #include <fstream>
 #include <set>
 
-#include "host_test_env.h"
+#include "support/host_env.h"
 #include "platform/files.h"
 #include "platform/global_memory.h"
 #include "platform/runtime_dir.h"
@@ -17,7 +17,7 @@ namespace {
 using hosttest::ListDir;
 using hosttest::PrivateRuntime;
 using hosttest::ScopedEnv;
-using hosttest::ScratchDir;
+using test::TempDir;
 
 TEST(RuntimeDirectory, CreatedPrivateWhenAbsent) {
     PrivateRuntime rt;
@@ -30,7 +30,7 @@ TEST(RuntimeDirectory, CreatedPrivateWhenAbsent) {
 }
 
 TEST(RuntimeDirectory, ChosenFromTheEnvironment) {
-    ScratchDir d;
+    TempDir d;
     ScopedEnv noOwn("WXR_RUNTIME_DIR", nullptr);
     ScopedEnv xdg("XDG_RUNTIME_DIR", d.path().c_str());
     EXPECT_EQ(RuntimeDirectory(), d.path() + "/wxr");
@@ -163,7 +163,7 @@ TEST(Files, ReadFileLinesSplitsAsGetlineDoes) {
 }
 
 TEST(Files, FindFileNoCase) {
-    ScratchDir d;
+    TempDir d;
     std::ofstream(d.file("a.afm")) << "x";
     std::ofstream(d.file("B.Pfm")) << "x";
     std::ofstream(d.file("c.inf")) << "x";
@@ -189,7 +189,7 @@ TEST(Files, FindFileNoCase) {
 }
 
 TEST(Files, SizesAndDirectories) {
-    ScratchDir d;
+    TempDir d;
     std::ofstream(d.file("f")) << "12345";
     EXPECT_EQ(FileSize(d.file("f")), 5);
     EXPECT_EQ(FileSize(d.file("none")), -1);
@@ -203,7 +203,7 @@ TEST(Files, SizesAndDirectories) {
 }
 
 TEST(Files, UniqueTempFiles) {
-    ScratchDir d;
+    TempDir d;
     ScopedEnv tmp("TMPDIR", d.path().c_str());
     std::set<std::string> made;
     for (int i = 0; i < 20; ++i) {
@@ -222,7 +222,7 @@ TEST(Files, UniqueTempFiles) {
 }
 
 TEST(Files, TempFileFallsBackToTmp) {
-    ScratchDir d;
+    TempDir d;
     std::string deep = d.path() + "/" + std::string(70, 'd');
     std::filesystem::create_directories(deep);
     for (const std::string& dir : {deep, d.file("missing")}) {
