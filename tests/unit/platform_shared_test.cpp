@@ -136,7 +136,7 @@ TEST(GlobalMemory, HandlesAreUniqueAndFreeingRemovesEverything) {
 }
 
 TEST(Files, ReadFileLinesSplitsAsGetlineDoes) {
-    ScratchDir d;
+    TempDir d;
     struct Case {
         std::string text;
         std::vector<std::string> lines;
