@@ -1,5 +1,7 @@
 // The runtime directory, shared blocks and the files face.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,10 @@
 #include "platform/files.h"
 #include "platform/global_memory.h"
 #include "platform/runtime_dir.h"
+
+// The replacements the statically linked programs are given (platform/static_program.cpp).
+extern "C" passwd* __wrap_getpwuid(uid_t uid);
+extern "C" void* __wrap_dlopen(const char* path, int flags);
 
 namespace wxr {
 namespace {
@@ -160,6 +166,22 @@ TEST(Files, ReadFileLinesSplitsAsGetlineDoes) {
     bool exists = true;
     EXPECT_EQ(ReadFileLines(d.file("absent.ini"), &exists), std::vector<std::string>{});
     EXPECT_FALSE(exists);
+}
+
+TEST(StaticPrograms, TheirOwnPasswordLookupAgreesWithTheCLibrary) {
+    passwd* theirs = ::getpwuid(::geteuid());
+    ASSERT_NE(theirs, nullptr);
+    const std::string name = theirs->pw_name, dir = theirs->pw_dir, shell = theirs->pw_shell;
+    const gid_t gid = theirs->pw_gid;
+    passwd* own = __wrap_getpwuid(::geteuid());
+    ASSERT_NE(own, nullptr) << "the user is in /etc/passwd";
+    EXPECT_EQ(std::string(own->pw_name), name);
+    EXPECT_EQ(std::string(own->pw_dir), dir);
+    EXPECT_EQ(std::string(own->pw_shell), shell);
+    EXPECT_EQ(own->pw_gid, gid);
+    EXPECT_EQ(own->pw_uid, ::geteuid());
+    EXPECT_EQ(__wrap_getpwuid(static_cast<uid_t>(-2)), nullptr);  // no such user
+    EXPECT_EQ(__wrap_dlopen("libm.so.6", RTLD_NOW), nullptr);      // never loads a module
 }
 
 TEST(Files, FindFileNoCase) {
