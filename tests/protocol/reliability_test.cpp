@@ -402,6 +402,22 @@ TEST_F(Faults, FailedMovesAreReportedCleanedUpAndTheOthersGoOn) {
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
+TEST_F(Faults, AFilterThatCannotStartIsReportedAndLeavesNothing) {
+    std::string notRunnable = script("plain.txt", "");
+    ::chmod(notRunnable.c_str(), 0600);
+    const std::pair<std::string, const char*> cases[] = {{dir.file("no-such-filter"), "No such file or directory"},
+                                                         {notRunnable, "Permission denied"}};
+    for (const auto& [filter, why] : cases) {
+        SCOPED_TRACE(filter);
+        RunResult r = host({"import", kSample, "-o", dir.file("out.wxr")}, {"WXR_FILTER=" + filter});
+        EXPECT_EQ(r.exit, 1);
+        EXPECT_NE(r.err.find("wxr-host: cannot start " + filter + ": " + why), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.wxr")));
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    }
+}
+
 TEST_F(Faults, AResultReplacesAnExistingTargetAndNothingElse) {
     // On one file system the result takes the target's name: another name of the old
     // file keeps the old text, a link is replaced (its file untouched), and the old file
