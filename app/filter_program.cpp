@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/host_link.h"
-#include "app/import_options.h"
-#include "app/job.h"
+#include "model/import_options.h"
+#include "model/job.h"
 #include "app/preferences.h"
 #include "hostlib/bhex.h"
 #include "platform/files.h"
@@ -82,7 +82,8 @@ int FilterMain(int argc, const char* const* argv) {
         std::fprintf(stderr, "wxr: %s\n", why.c_str());
         return 1;
     }
-    Hwnd host = HostWindowOf(cl);
+    pid_t hostPid = 0;
+    Hwnd host = HostWindowOf(cl, &hostPid);
     if (host == 0) return 0;
     KeepHeldList();  // so that the host can clean up after a filter that was killed
 
@@ -99,15 +100,19 @@ int FilterMain(int argc, const char* const* argv) {
     job->setResultPath("");
 
     // FilterMainWindow.
-    HostLink link(*job, host);
+    HostLink link(*job, host, hostPid);
     if (!link.open()) {
         std::fprintf(stderr, "wxr: cannot create the filter's window in the runtime directory\n");
         return 1;
     }
 
     // The command line.
-    std::string lastDirectory = ReadLastDirectory(profile);  // where the file dialog starts
-    ReadPreferences(options, profile);
+    std::string lastDirectory;  // where the file dialog starts
+    {
+        Profile::Snapshot once(&profile);  // one read of the file for both
+        lastDirectory = ReadLastDirectory(profile);
+        ReadPreferences(options, profile);
+    }
     if (cl.kind == CommandLine::Kind::Job)
         link.runCommandLineJob(cl);
     else

@@ -1,6 +1,6 @@
 // The host link: command line, WM_FILTER_* messages, result block.
 #include "app/host_link.h"
-#include "app/text.h"
+#include "model/text.h"
 
 #include <unistd.h>
 
@@ -12,7 +12,7 @@
 #include <cctype>
 
 #include "app/import_driver.h"
-#include "app/job.h"
+#include "model/job.h"
 #include "app/preferences.h"
 #include "hostlib/pcharstr.h"
 #include "platform/files.h"
@@ -59,10 +59,14 @@ std::string JoinArguments(int argc, const char* const* argv) {
     return line;
 }
 
-Hwnd HostWindowOf(const CommandLine& cl) {
+Hwnd HostWindowOf(const CommandLine& cl, pid_t* owner) {
+    if (owner) *owner = 0;
     if (cl.kind == CommandLine::Kind::Quiet || cl.hostWindow < 1 || cl.hostWindow > 65535) return 0;
     auto h = static_cast<Hwnd>(cl.hostWindow);
-    return IsWindowAlive(h) ? h : 0;
+    WindowProbe probe = ProbeWindow(h);
+    if (!probe.alive) return 0;
+    if (owner) *owner = probe.owner;
+    return h;
 }
 
 HostLink::~HostLink() { close(); }
@@ -74,7 +78,7 @@ bool HostLink::open() {
     });
     // The host is the program that owns its window now: only its messages are served, and
     // the answers go to it alone, not to whoever holds that handle after it.
-    hostPid_ = WindowOwner(host_);
+    if (hostPid_ == 0) hostPid_ = WindowOwner(host_);
     if (self_ != 0 && hostPid_ != 0) RestrictWindowPeer(self_, hostPid_);
     return self_ != 0;
 }
@@ -131,21 +135,13 @@ void HostLink::runFileDialogPath(std::string_view lastDirectory) {
 void HostLink::answerHost() {
     std::string path = job_.resultPath();
     GlobalHandle block = 0;
-    if (!path.empty()) {
-        block = GlobalAllocShared(kResultBlockSize, true);
-        if (block != 0 && !GlobalWriteBlock(block, path.c_str(), path.size() + 1)) {
-            GlobalFreeShared(block);
-            block = 0;
-        }
-    }
-    bool delivered = false;
+    if (!path.empty()) block = GlobalAllocSharedWith(kResultBlockSize, path.c_str(), path.size() + 1);
     std::fflush(stdout);
-    if (IsWindowAlive(host_)) {
-        SendOptions toHost;
-        toHost.timeoutMs = kHostAnswerMs;
-        toHost.peer = hostPid_;
-        delivered = TrySendWindowMessage(host_, WM_FILTER_RESULT, self_, block, toHost).has_value();
-    }
+    // A host that is gone takes no connection: the send tells, no probe before it is needed.
+    SendOptions toHost;
+    toHost.timeoutMs = kHostAnswerMs;
+    toHost.peer = hostPid_;
+    bool delivered = TrySendWindowMessage(host_, WM_FILTER_RESULT, self_, block, toHost).has_value();
     if (block != 0) GlobalFreeShared(block);
     // An exchange file nobody was told about would stay behind: remove it.
     if (!path.empty() && (block == 0 || !delivered)) RemoveTempFile(path);

@@ -8,7 +8,7 @@
 
 #include <sys/types.h>
 
-#include "app/import_options.h"
+#include "model/import_options.h"
 #include "platform/window.h"
 
 namespace wxr {
@@ -34,8 +34,9 @@ struct CommandLine {
 CommandLine ParseCommandLine(std::string_view line);
 // The text after the program name: the arguments joined by single blanks.
 std::string JoinArguments(int argc, const char* const* argv);
-// The handle of a live window named by the command line, or 0.
-Hwnd HostWindowOf(const CommandLine& cl);
+// The handle of a live window named by the command line, or 0; *owner (when given) is
+// the process that owns it, 0 when that is not known yet.
+Hwnd HostWindowOf(const CommandLine& cl, pid_t* owner = nullptr);
 
 // Takes the host's option block: copies its first 501 bytes into options when the block
 // holds that many (false otherwise, options unchanged). The block is freed either way.
@@ -52,7 +53,9 @@ bool ApplyOptionSetting(ImportOptions& options, std::string_view keyValue, std::
 // The filter's side of the link for its whole run.
 class HostLink {
 public:
-    HostLink(ImportJob& job, Hwnd hostWindow) : job_(job), host_(hostWindow) {}
+    // hostPid: the process that owns hostWindow when it is known already (0: looked up
+    // when the link opens).
+    HostLink(ImportJob& job, Hwnd hostWindow, pid_t hostPid = 0) : job_(job), host_(hostWindow), hostPid_(hostPid) {}
     ~HostLink();
     HostLink(const HostLink&) = delete;
     HostLink& operator=(const HostLink&) = delete;

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "app/job_tables.h"
 #include "app/preferences.h"
 #include "exchange/exchange_writer.h"

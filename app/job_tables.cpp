@@ -1,6 +1,6 @@
 #include "app/job_tables.h"
 
-#include "app/job.h"
+#include "model/job.h"
 #include "fontprog/encoding.h"
 
 namespace wxr {

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "app/glyph_table.h"
+#include "model/glyph_table.h"
 #include "platform/profile.h"
 
 namespace wxr {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/import_options.h"
+#include "model/import_options.h"
 
 namespace wxr {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "charstring/subr_builder.h"
 #include "fontprog/encoding.h"
 #include "fontprog/values.h"

@@ -11,14 +11,14 @@
 #include <utility>
 #include <vector>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "charstring/char_builder.h"
 #include "charstring/composites.h"
 #include "charstring/geometry.h"
 #include "charstring/hints.h"
 #include "charstring/interpreter.h"
 #include "exchange/glyph_records.h"
-#include "exchange/le_bytes.h"
+#include "model/le_bytes.h"
 #include "exchange/tags.h"
 #include "fontprog/encoding.h"
 #include "resources/strings.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "charstring/outline_builder.h"
 
 namespace wxr {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/job.h"
+#include "model/job.h"
 
 namespace wxr {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "charstring/outline.h"
+#include "model/outline.h"
 
 namespace wxr {
 

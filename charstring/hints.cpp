@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "charstring/char_builder.h"
 #include "charstring/subr_builder.h"
 #include "fontprog/encoding.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "charstring/char_builder.h"
 #include "charstring/flex.h"
 #include "charstring/hints.h"

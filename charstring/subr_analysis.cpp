@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "charstring/geometry.h"
 #include "charstring/interpreter.h"
 #include "charstring/subr_builder.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "fontprog/values.h"
 #include "resources/strings.h"
 

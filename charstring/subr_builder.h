@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "charstring/outline.h"
+#include "model/outline.h"
 #include "charstring/outline_builder.h"
 
 namespace wxr {

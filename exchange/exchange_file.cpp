@@ -1,6 +1,6 @@
 // The exchange file of one import job: made, opened and finished.
 
-#include "app/job.h"
+#include "model/job.h"
 #include "exchange/exchange_writer.h"
 #include "exchange/tags.h"
 #include "platform/files.h"

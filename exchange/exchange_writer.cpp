@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "exchange/tags.h"
 
 namespace wxr {

@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "charstring/geometry.h"
 #include "charstring/hints.h"
 #include "charstring/outline_builder.h"
 #include "exchange/glyph_records.h"
-#include "exchange/le_bytes.h"
+#include "model/le_bytes.h"
 #include "exchange/tags.h"
 #include "fontprog/encoding.h"
 

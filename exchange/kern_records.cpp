@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "exchange/records.h"
 #include "exchange/tags.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "charstring/geometry.h"
-#include "exchange/le_bytes.h"
+#include "model/le_bytes.h"
 #include "exchange/records.h"
 #include "exchange/subr_records.h"
 #include "exchange/tags.h"

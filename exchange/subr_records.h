@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "charstring/outline.h"
+#include "model/outline.h"
 
 namespace wxr {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "charstring/interpreter.h"
 #include "exchange/records.h"
 #include "fontprog/font_stream.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <string>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "fontprog/font_dict.h"
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"

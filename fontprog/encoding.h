@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/glyph_table.h"
+#include "model/glyph_table.h"
 
 namespace wxr {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "exchange/records.h"
 #include "fontprog/encoding.h"
 #include "fontprog/font_stream.h"

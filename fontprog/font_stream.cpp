@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/job.h"
+#include "model/job.h"
 
 namespace wxr {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "exchange/records.h"
 #include "fontprog/font_dict.h"
 #include "fontprog/font_stream.h"

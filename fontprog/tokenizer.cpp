@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "fontprog/font_stream.h"
 #include "fontprog/values.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "fontprog/tokenizer.h"
 #include "resources/strings.h"
 

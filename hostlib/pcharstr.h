@@ -1,7 +1,7 @@
 // PCHARSTR of the host library: a zero-terminated text into a length-prefixed one.
 #pragma once
 
-#include "app/text.h"
+#include "model/text.h"
 
 namespace wxr {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "fontprog/encoding.h"
 #include "fontprog/font_stream.h"
 #include "fontprog/tokenizer.h"

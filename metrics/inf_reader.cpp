@@ -3,7 +3,7 @@
 // and a key given twice keeps its last value.
 #include <string_view>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "fontprog/font_stream.h"
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"

@@ -9,7 +9,7 @@
 
 #include <sys/stat.h>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "metrics/readers.h"
 #include "resources/strings.h"
 

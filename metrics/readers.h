@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "metrics/metrics_data.h"
+#include "model/metrics_data.h"
 
 namespace wxr {
 

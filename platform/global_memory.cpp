@@ -52,6 +52,11 @@ bool WriteAll(int fd, const void* src, std::size_t n) {
 
 GlobalHandle GlobalAllocShared(std::size_t size, bool zeroInit) {
     (void)zeroInit;  // a new file is always zero-filled
+    return GlobalAllocSharedWith(size, nullptr, 0);
+}
+
+GlobalHandle GlobalAllocSharedWith(std::size_t size, const void* src, std::size_t n) {
+    if (n > size) return 0;
     std::string dir = RuntimeDirectory();
     if (dir.empty()) return 0;
     for (int attempt = 0; attempt < 256; ++attempt) {
@@ -67,7 +72,7 @@ GlobalHandle GlobalAllocShared(std::size_t size, bool zeroInit) {
             if (e == EEXIST) continue;
             return 0;
         }
-        bool ok = ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+        bool ok = ::ftruncate(fd, static_cast<off_t>(size)) == 0 && (n == 0 || WriteAll(fd, src, n));
         ::close(fd);
         if (!ok) {
             ::unlink(path.c_str());

@@ -11,6 +11,9 @@ using GlobalHandle = std::uint16_t;
 
 // A new block of size bytes (zero-filled when zeroInit); 0 on failure.
 GlobalHandle GlobalAllocShared(std::size_t size, bool zeroInit = true);
+// A new block of size bytes that starts with the n bytes at src (n <= size; the rest is
+// zero), made in one go; 0 on failure.
+GlobalHandle GlobalAllocSharedWith(std::size_t size, const void* src, std::size_t n);
 // Copies up to n bytes of the block into dst; returns the number copied, -1 when there is no such block.
 long GlobalReadBlock(GlobalHandle h, void* dst, std::size_t n);
 // Copies n bytes into the block from its start; false when there is no such block or it is too small.

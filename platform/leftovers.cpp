@@ -50,15 +50,19 @@ std::string ListPath(const std::string& dir, pid_t pid) { return dir + "/held-" 
 // file once nothing is held any more.
 void Store(const std::string& line) {
     HeldList& h = Held();
-    std::string dir = RuntimeDirectory();
-    if (dir.empty()) return;
     const pid_t self = ::getpid();
-    std::string path = ListPath(dir, self);
     // A forked child starts its own list; a list file removed meanwhile is made again.
     struct stat st {};
     if (h.fd >= 0 && (h.pid != self || ::fstat(h.fd, &st) != 0 || st.st_nlink == 0)) {
         ::close(h.fd);
         h.fd = -1;
+    }
+    // The list's name is needed only to make or remove it.
+    std::string path;
+    if (h.lines.empty() || h.fd < 0) {
+        std::string dir = RuntimeDirectory();
+        if (dir.empty()) return;
+        path = ListPath(dir, self);
     }
     if (h.lines.empty()) {
         if (h.fd >= 0) ::close(h.fd);

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <vector>
 
-#include "app/text.h"
+#include "model/text.h"
 #include "platform/files.h"
 
 namespace wxr {

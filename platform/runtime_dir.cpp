@@ -31,10 +31,13 @@ std::string RuntimeDirectory(std::string* error) {
         if (error) *error = "runtime directory " + dir + ": " + why;
         return std::string();
     };
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-        return fail(std::strerror(errno));
+    // Looked at first and made only when absent: every message and block asks for it.
     struct stat st;
-    if (::lstat(dir.c_str(), &st) != 0) return fail(std::strerror(errno));
+    if (::lstat(dir.c_str(), &st) != 0) {
+        if (errno != ENOENT || (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST))
+            return fail(std::strerror(errno));
+        if (::lstat(dir.c_str(), &st) != 0) return fail(std::strerror(errno));
+    }
     if (!S_ISDIR(st.st_mode)) return fail("not a directory");
     if (st.st_uid != ::geteuid()) return fail("owned by another user");
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return fail("group or others may write to it");

@@ -403,17 +403,24 @@ void RestrictWindowPeer(Hwnd hwnd, pid_t peer) {
     if (OwnWindow* w = Windows().find(hwnd)) w->peer = peer;
 }
 
-bool IsWindowAlive(Hwnd hwnd) {
-    if (hwnd == 0) return false;
-    if (Windows().find(hwnd)) return true;
+WindowProbe ProbeWindow(Hwnd hwnd) {
+    WindowProbe probe;
+    if (hwnd == 0) return probe;
+    if (Windows().find(hwnd)) return {true, ::getpid()};
     int err = 0;
     int fd = Connect(hwnd, &err, 0);
-    if (fd >= 0) {
-        ::close(fd);
-        return true;
+    if (fd < 0) {
+        probe.alive = err == EAGAIN;  // the endpoint's queue is full: it exists but is busy
+        return probe;
     }
-    return err == EAGAIN;  // the endpoint's queue is full: it exists but is busy
+    probe.alive = true;
+    ucred cred{};
+    if (PeerCredentials(fd, cred) && cred.uid == ::geteuid()) probe.owner = cred.pid;
+    ::close(fd);
+    return probe;
 }
+
+bool IsWindowAlive(Hwnd hwnd) { return ProbeWindow(hwnd).alive; }
 
 pid_t WindowOwner(Hwnd hwnd) {
     if (hwnd == 0) return 0;

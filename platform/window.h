@@ -23,6 +23,14 @@ void RestrictWindowPeer(Hwnd hwnd, pid_t peer);
 bool IsWindowAlive(Hwnd hwnd);
 // The process that owns the window, 0 when none answers.
 pid_t WindowOwner(Hwnd hwnd);
+// Both from one connection, without waiting: alive as IsWindowAlive says; owner is the
+// process of this user behind it, 0 when that is not known (a busy endpoint whose
+// queue is full, a peer of another user, or no window).
+struct WindowProbe {
+    bool alive = false;
+    pid_t owner = 0;
+};
+WindowProbe ProbeWindow(Hwnd hwnd);
 // Removes the endpoint a program left behind when it ended without destroying its window;
 // false when the window has an owner (or there is nothing to remove).
 bool RemoveDeadWindow(Hwnd hwnd);

@@ -1,5 +1,5 @@
 #include "resources/dialog_templates.h"
-#include "app/text.h"
+#include "model/text.h"
 
 #include <cctype>
 #include <vector>

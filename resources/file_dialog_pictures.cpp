@@ -1,5 +1,5 @@
 #include "resources/file_dialog_pictures.h"
-#include "app/text.h"
+#include "model/text.h"
 
 #include <cctype>
 #include <string>

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "app/host_link.h"
-#include "app/import_options.h"
+#include "model/import_options.h"
 #include "app/preferences.h"
 #include "platform/files.h"
 #include "platform/global_memory.h"
@@ -151,12 +151,36 @@ int BadUsage(const std::string& why) {
     return kExitUsage;
 }
 
+// Puts the file at from in the place of to, on one file system. A rename over an existing
+// file makes ext4 write the new file's data out before it returns (its guard for programs
+// that replace files without syncing them), which costs more than the whole rest of the
+// move. So an existing target that is no directory is swapped with from in one step, and
+// the old file, now at from, is removed: at every moment to names either the old or the
+// new whole file, as with a rename. Where the swap is not supported, a rename does it.
+bool RenameInto(const std::string& from, const std::string& to) {
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+            // A directory put at to meanwhile goes back: a file never replaces one.
+            if (::lstat(from.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+                ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE);
+                errno = EISDIR;
+                return false;
+            }
+            ::unlink(from.c_str());
+            return true;
+        }
+        if (errno == EXDEV) return false;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
 // Moves a result to its place. Across file systems it is copied to a new file of its own
 // in the target directory (created exclusively, so no link there is followed) and renamed
 // over the target; a rename replaces a link at the target, never writes through it.
 // On failure the target is untouched and errno says why.
 bool MoveFile(const std::string& from, const std::string& to) {
-    if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+    if (RenameInto(from, to)) return true;
     if (errno != EXDEV) return false;
     std::string name = to.substr(to.rfind('/') == std::string::npos ? 0 : to.rfind('/') + 1);
     std::string temp = DirectoryOf(to) + "/." + name + ".XXXXXX";
@@ -369,12 +393,7 @@ private:
 
 GlobalHandle NewOptionBlock(const Request& rq) {
     if (rq.noOptions) return 0;
-    GlobalHandle h = GlobalAllocShared(opt::BlockSize, true);
-    if (h != 0 && !GlobalWriteBlock(h, rq.options.bytes.data(), opt::BlockSize)) {
-        GlobalFreeShared(h);
-        return 0;
-    }
-    return h;
+    return GlobalAllocSharedWith(opt::BlockSize, rq.options.bytes.data(), opt::BlockSize);
 }
 
 // The session's output names: DIR/<font name without extension>.wxr; a name already given
@@ -429,10 +448,9 @@ int Run(const Request& rq) {
 
     for (std::size_t i = 1; rq.command == "session" && i < rq.fonts.size(); ++i) {
         if (!host.running() || host.filter() == 0 || g_interrupts > 0) break;
-        GlobalHandle path = GlobalAllocShared(kResultBlockSize, true);
-        if (path == 0 || !GlobalWriteBlock(path, rq.fonts[i].c_str(), rq.fonts[i].size() + 1)) {
+        GlobalHandle path = GlobalAllocSharedWith(kResultBlockSize, rq.fonts[i].c_str(), rq.fonts[i].size() + 1);
+        if (path == 0) {
             std::fprintf(stderr, "wxr-host: cannot allocate the path block\n");
-            GlobalFreeShared(path);
             break;
         }
         GlobalHandle block = NewOptionBlock(rq);

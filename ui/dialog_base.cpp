@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "app/text.h"
+#include "model/text.h"
 #include "platform/files.h"
 #include "resources/dialog_templates.h"
 #include "resources/strings.h"

@@ -8,7 +8,7 @@
 #include <cctype>
 #include <climits>
 
-#include "app/text.h"
+#include "model/text.h"
 #include "platform/directory.h"
 #include "resources/strings.h"
 #include "ui/file_pattern.h"

@@ -3,7 +3,7 @@
 // details panel, Browse, the help balloons.
 #include <algorithm>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "hostlib/dialog_templates.h"
 #include "platform/screen/dialog.h"
 #include "resources/file_dialog_pictures.h"

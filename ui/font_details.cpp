@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/font_header.h"
-#include "app/job.h"
+#include "model/font_header.h"
+#include "model/job.h"
 #include "fontprog/font_dict.h"
 #include "fontprog/quick_scanner.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/text.h"
+#include "model/text.h"
 #include "resources/strings.h"
 #include "ui/dialog_base.h"
 

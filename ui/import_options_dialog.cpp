@@ -1,6 +1,6 @@
 // The import options dialog's window: the option block in its buttons and fields,
 // Ok, Save (stays open), Defaults, Cancel, and help balloons on a right click.
-#include "app/job.h"
+#include "model/job.h"
 #include "hostlib/dialog_templates.h"
 #include "platform/screen/dialog.h"
 #include "ui/dialog_base.h"

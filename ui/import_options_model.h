@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "app/import_options.h"
+#include "model/import_options.h"
 
 namespace wxr {
 

@@ -1,6 +1,6 @@
 #include "ui/message_dialogs.h"
 
-#include "app/text.h"
+#include "model/text.h"
 #include "resources/strings.h"
 
 namespace wxr {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "app/job.h"
-#include "app/text.h"
+#include "model/job.h"
+#include "model/text.h"
 
 namespace wxr {
 

@@ -2,7 +2,10 @@
 // is a module of its own (wxr-screen-fltk.so beside the programs), loaded only when a
 // display is wanted, so that programs that never draw do not load FLTK and X11.
 // Objects handed back are owned by the caller and deleted through their virtual
-// destructors; module and program are built together, so they share the C++ runtime.
+// destructors. Module and program are built together from the same compiler, but each
+// has its own copy of the C++ runtime (the programs link theirs in): what crosses the
+// table is plain data, standard containers and objects deleted by their own
+// destructors, all on the one C library heap, and no exception passes between them.
 #pragma once
 
 #include <cstdint>

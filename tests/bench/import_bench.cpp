@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/import_driver.h"
-#include "app/job.h"
+#include "model/job.h"
 #include "platform/profile.h"
 #include "support/fonts.h"
 #include "support/recording_screens.h"

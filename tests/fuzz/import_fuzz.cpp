@@ -12,26 +12,20 @@
 #include <cstdint>
 #include <string>
 
-#include "app/font_header.h"
+#include "model/font_header.h"
 #include "app/import_driver.h"
-#include "app/import_options.h"
-#include "app/job.h"
+#include "model/import_options.h"
+#include "model/job.h"
 #include "fuzz_support.h"
 #include "platform/profile.h"
+#include "tests/support/type1_cipher.h"
 #include "tools/dump/exchange_file.h"
 
 namespace {
 
 using namespace wxr;
 
-std::uint16_t Encrypt(std::string& out, const std::uint8_t* p, std::size_t n, std::uint16_t r) {
-    for (std::size_t i = 0; i < n; ++i) {
-        auto c = static_cast<std::uint8_t>(p[i] ^ (r >> 8));
-        r = static_cast<std::uint16_t>((std::uint32_t{c} + r) * 52845u + 22719u);
-        out.push_back(static_cast<char>(c));
-    }
-    return r;
-}
+using test::Encrypt;
 
 // The clear private part with each charstring encrypted in place.
 std::string EncryptCharstrings(std::string_view plain) {
@@ -54,7 +48,7 @@ std::string EncryptCharstrings(std::string_view plain) {
         std::size_t start = at + 3;
         n = std::min(n, plain.size() - start);
         out.append(plain.substr(i, start - i));
-        Encrypt(out, reinterpret_cast<const std::uint8_t*>(plain.data() + start), n, 4330);
+        out += Encrypt(plain.substr(start, n), test::kCharstringKey);
         i = start + n;
     }
     if (i < plain.size()) out.append(plain.substr(i));
@@ -75,10 +69,7 @@ std::string Reencrypt(std::string_view clear) {
     std::size_t split = e == std::string_view::npos ? clear.size() : e + 5;
     while (split < clear.size() && (clear[split] == '\r' || clear[split] == '\n')) ++split;
     std::string priv = EncryptCharstrings(clear.substr(split));
-    std::string encrypted;
-    const std::uint8_t lead[4] = {0x4E, 0x57, 0x52, 0x31};
-    std::uint16_t r = Encrypt(encrypted, lead, 4, 55665);
-    Encrypt(encrypted, reinterpret_cast<const std::uint8_t*>(priv.data()), priv.size(), r);
+    const std::string encrypted = Encrypt("NWR1" + priv, test::kEexecKey);   // four leading bytes, then the part
     std::string trailer;
     for (int line = 0; line < 8; ++line) trailer += std::string(64, '0') + "\n";
     trailer += "cleartomark\n";

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/host_link.h"
-#include "app/import_options.h"
+#include "model/import_options.h"
 #include "fuzz_support.h"
 #include "platform/global_memory.h"
 #include "platform/message_frame.h"

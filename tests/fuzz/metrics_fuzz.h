@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "app/font_header.h"
-#include "app/import_options.h"
-#include "app/job.h"
-#include "app/text.h"
+#include "model/font_header.h"
+#include "model/import_options.h"
+#include "model/job.h"
+#include "model/text.h"
 #include "fuzz_support.h"
 #include "ui/progress.h"
 

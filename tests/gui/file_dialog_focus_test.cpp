@@ -7,8 +7,8 @@
 #include <functional>
 #include <future>
 
-#include "app/import_options.h"
-#include "app/job.h"
+#include "model/import_options.h"
+#include "model/job.h"
 #include "gui/dialog_driving.h"
 #include "gui/gui_support.h"
 #include "hostlib/dialog_templates.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <future>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "gui/dialog_driving.h"
 #include "gui/gui_support.h"
 #include "hostlib/dialog_templates.h"

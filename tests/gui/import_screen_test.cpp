@@ -8,10 +8,10 @@
 #include <mutex>
 #include <thread>
 
-#include "app/font_header.h"
+#include "model/font_header.h"
 #include "app/host_link.h"
-#include "app/import_options.h"
-#include "app/job.h"
+#include "model/import_options.h"
+#include "model/job.h"
 #include "gui/gui_support.h"
 #include "platform/global_memory.h"
 #include "platform/profile.h"

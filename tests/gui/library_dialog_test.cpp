@@ -4,8 +4,8 @@
 
 #include <future>
 
-#include "app/import_options.h"
-#include "app/job.h"
+#include "model/import_options.h"
+#include "model/job.h"
 #include "gui/gui_support.h"
 #include "platform/screen/dialog.h"
 #include "ui/file_dialog.h"

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/font_source.h"
 #include "support/fonts.h"
 #include "support/import_runner.h"
 #include "support/temp_dir.h"
@@ -12,25 +13,17 @@ namespace wxr {
 namespace {
 
 std::string Source(const std::string& fontInfoExtra) {
-    return "@cleartext\n"
-           "%!PS-AdobeFont-1.0: WxrBad 001.000\n"
-           "12 dict begin\n"
-           "/FontInfo 3 dict dup begin /FullName (WXR Bad) readonly def " + fontInfoExtra +
-           " end readonly def\n"
-           "/FontName /WxrBad def\n/PaintType 0 def\n/FontType 1 def\n"
-           "/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n"
-           "/Encoding StandardEncoding def\n/FontBBox {0 0 1000 1000} readonly def\n"
-           "currentfile end\n"
-           "@lenIV 4\n@eexec\n"
-           "dup /Private 6 dict dup begin\n"
-           "/RD{string currentfile exch readstring pop}executeonly def\n"
-           "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n"
-           "/lenIV 4 def\n"
-           "@text\n2 index /CharStrings 2 dict dup begin\n"
-           "@glyph .notdef\n0 0 hsbw endchar\n"
-           "@glyph A\n20 600 hsbw 100 0 rmoveto 100 0 rlineto 0 100 rlineto closepath endchar\n"
-           "@text\nend\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\n"
-           "mark currentfile closefile\n";
+    test::FontSource f;
+    f.name = "WxrBad";
+    f.fontInfoSize = 3;
+    f.fontInfo = "/FullName (WXR Bad) readonly def " + fontInfoExtra;
+    f.bbox = "{0 0 1000 1000}";
+    f.privateSize = 6;
+    f.privateEntries = "/lenIV 4 def\n";
+    f.subrCount = -1;
+    f.afterSubrs = "@text\n";
+    f.glyphs = test::Glyph("A", "20 600 hsbw 100 0 rmoveto 100 0 rlineto 0 100 rlineto closepath endchar");
+    return f.text();
 }
 
 TEST(BadFontFiles, EachFaultHasItsMessageAndLeavesNothing) {

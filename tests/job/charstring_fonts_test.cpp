@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "exchange/tags.h"
-#include "realfont/outline_kept_expand.h"
+#include "support/font_source.h"
+#include "support/outline_kept_expand.h"
 #include "support/exchange_records.h"
 #include "support/fonts.h"
 #include "support/import_runner.h"
@@ -31,26 +32,13 @@ constexpr const char* kStemSubrs =
     "@subr 6\n400 50 hstem 300 40 vstem return\n";
 
 std::string Font(const std::string& glyph, const char* subrs = kStandardSubrs) {
-    return "@cleartext\n"
-           "%!PS-AdobeFont-1.0: WxrEdge 001.000\n"
-           "12 dict begin\n"
-           "/FontInfo 2 dict dup begin /FullName (WXR Edge) readonly def end readonly def\n"
-           "/FontName /WxrEdge def\n/PaintType 0 def\n/FontType 1 def\n"
-           "/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n"
-           "/Encoding StandardEncoding def\n/FontBBox {0 -200 1000 900} readonly def\n"
-           "currentfile end\n"
-           "@lenIV 4\n@eexec\n"
-           "dup /Private 8 dict dup begin\n"
-           "/RD{string currentfile exch readstring pop}executeonly def\n"
-           "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n"
-           "/password 5839 def\n/MinFeature{16 16}def\n/lenIV 4 def\n"
-           "/Subrs 7 array\n" +
-           std::string(subrs) + kStemSubrs +
-           "@text\nND\n2 index /CharStrings 2 dict dup begin\n"
-           "@glyph .notdef\n0 0 hsbw endchar\n"
-           "@glyph A\n" + glyph + "\n"
-           "@text\nend\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\n"
-           "mark currentfile closefile\n";
+    test::FontSource f;
+    f.name = "WxrEdge";
+    f.fontInfo = "/FullName (WXR Edge) readonly def";
+    f.subrCount = 7;
+    f.subrs = std::string(subrs) + kStemSubrs;
+    f.glyphs = test::Glyph("A", glyph);
+    return f.text();
 }
 
 // The types of A's written points (smooth-join marks removed), or the job's message.

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "exchange/tags.h"
-#include "realfont/outline_kept_expand.h"
+#include "support/font_source.h"
+#include "support/outline_kept_expand.h"
 #include "support/exchange_records.h"
 #include "support/fonts.h"
 #include "support/import_runner.h"
@@ -34,27 +35,14 @@ struct Glyph {
 // A font with the standard encoding, the given Subrs entries (announced as subrCount) and
 // glyphs (besides .notdef).
 std::string Font(const std::string& subrs, int subrCount, const std::vector<Glyph>& glyphs) {
-    std::string s =
-        "@cleartext\n"
-        "%!PS-AdobeFont-1.0: WxrRepair 001.000\n"
-        "12 dict begin\n"
-        "/FontInfo 2 dict dup begin /FullName (WXR Repair) readonly def end readonly def\n"
-        "/FontName /WxrRepair def\n/PaintType 0 def\n/FontType 1 def\n"
-        "/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n"
-        "/Encoding StandardEncoding def\n/FontBBox {0 -200 1000 900} readonly def\n"
-        "currentfile end\n"
-        "@lenIV 4\n@eexec\n"
-        "dup /Private 8 dict dup begin\n"
-        "/RD{string currentfile exch readstring pop}executeonly def\n"
-        "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n"
-        "/password 5839 def\n/MinFeature{16 16}def\n/lenIV 4 def\n"
-        "/Subrs " + std::to_string(subrCount) + " array\n" + subrs;
-    s += "@text\nND\n2 index /CharStrings " + std::to_string(glyphs.size() + 1) + " dict dup begin\n";
-    s += "@glyph .notdef\n0 0 hsbw endchar\n";
-    for (const Glyph& g : glyphs) s += "@glyph " + g.name + "\n" + g.code + "\n";
-    s += "@text\nend\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\n"
-         "mark currentfile closefile\n";
-    return s;
+    test::FontSource f;
+    f.name = "WxrRepair";
+    f.fontInfo = "/FullName (WXR Repair) readonly def";
+    f.subrCount = subrCount;
+    f.subrs = subrs;
+    f.glyphCount = static_cast<int>(glyphs.size()) + 1;
+    for (const Glyph& g : glyphs) f.glyphs += test::Glyph(g.name, g.code);
+    return f.text();
 }
 
 struct Options {

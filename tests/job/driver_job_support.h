@@ -9,39 +9,35 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/font_header.h"
-#include "app/import_options.h"
-#include "app/job.h"
+#include "model/font_header.h"
+#include "model/import_options.h"
+#include "model/job.h"
 #include "platform/profile.h"
+#include "support/child_process.h"
+#include "support/host_env.h"
+#include "support/temp_dir.h"
+#include "support/recording_screens.h"
 #include "ui/progress.h"
 
 namespace wxr::testjob {
 
-struct RecordingScreen : ProgressScreen {
+// The recording screen, which can also fail the job or press Cancel at a given text.
+struct RecordingScreen : test::RecordingProgress {
     ImportJob* job = nullptr;
-    std::vector<std::pair<ProgressControl, std::string>> texts;
-    int opens = 0, closes = 0, pumps = 0;
-    int cancelAtPump = 0;                 // the pump that reports Cancel; 0: never
     std::string cancelOnStage;            // a Cancel click handled while this stage is shown
     // A stage that fails with failCode (no text) when failOn shows failText.
     ProgressControl failOn = ProgressControl::StageLine;
     std::string failText;
     std::int16_t failCode = 0;
-    std::function<void()> onOpen;
 
-    void open() override {
-        ++opens;
-        if (onOpen) onOpen();
-    }
-    void close() override { ++closes; }
     void setText(ProgressControl c, std::string_view t) override {
-        texts.emplace_back(c, std::string(t));
+        RecordingProgress::setText(c, t);
         if (c == ProgressControl::StageLine && !cancelOnStage.empty() && t == cancelOnStage && job)
             job->ErrorCode = err::Cancelled;
         if (c == failOn && !failText.empty() && t == failText && job) {
@@ -49,38 +45,16 @@ struct RecordingScreen : ProgressScreen {
             failText.clear();
         }
     }
-    bool pumpCancel() override { return ++pumps == cancelAtPump; }
-
-    bool shown(ProgressControl c, std::string_view t) const {
-        for (auto& [k, v] : texts) if (k == c && v == t) return true;
-        return false;
-    }
-    std::string last(ProgressControl c) const {
-        std::string v = "<never set>";
-        for (auto& [k, s] : texts) if (k == c) v = s;
-        return v;
-    }
 };
 
-struct RecordingMessages : MessageScreen {
-    std::vector<std::string> shown;
-    void showMessage(std::string_view t) override { shown.emplace_back(t); }
-};
+using test::RecordingMessages;
 
 class JobHarness {
 public:
     JobHarness() {
-        char tmpl[] = "/tmp/wxr-job-XXXXXX";
-        if (::mkdtemp(tmpl) == nullptr) std::abort();
-        root = tmpl;
-        tmp = root + "/tmp";
-        mkdirs(tmp);
-        const char* old = std::getenv("TMPDIR");
-        hadTmp_ = old != nullptr;
-        if (old) oldTmp_ = old;
-        ::setenv("TMPDIR", tmp.c_str(), 1);
-        profilePath = root + "/gxw.ini";
-        writeFile(profilePath, "");
+        if (root.empty()) std::abort();
+        std::filesystem::create_directories(tmp);
+        test::WriteFile(profilePath, "");
         profile = std::make_unique<Profile>(profilePath);
         options = ImportOptions::Defaults();
         job.options = &options;
@@ -90,24 +64,8 @@ public:
         job.messages = &messages;
         screen.job = &job;
     }
-    ~JobHarness() {
-        if (hadTmp_) ::setenv("TMPDIR", oldTmp_.c_str(), 1); else ::unsetenv("TMPDIR");
-        std::string cmd = "rm -rf '" + root + "'";
-        if (std::system(cmd.c_str()) != 0) {}
-    }
-    static void mkdirs(const std::string& dir) {
-        std::string cmd = "mkdir -p '" + dir + "'";
-        if (std::system(cmd.c_str()) != 0) std::abort();
-    }
-    static void writeFile(const std::string& path, const std::string& content) {
-        mkdirs(path.substr(0, path.rfind('/')));
-        std::ofstream(path, std::ios::binary) << content;
-    }
-    std::string make(const std::string& rel, const std::string& content) {
-        std::string p = root + "/" + rel;
-        writeFile(p, content);
-        return p;
-    }
+    // Writes root/rel (with its directories) and returns its path.
+    std::string make(const std::string& rel, const std::string& content) { return dir.write(rel, content); }
     // Exchange files left in the job's temporary directory.
     std::vector<std::string> zezFiles() const {
         std::vector<std::string> out;
@@ -119,17 +77,15 @@ public:
         return out;
     }
 
-    std::string root, tmp, profilePath;
+    test::TempDir dir;    // first, so that it is removed last, after TMPDIR is back
+    std::string root = dir.path(), tmp = root + "/tmp", profilePath = root + "/gxw.ini";
+    hosttest::ScopedEnv tmpEnv{"TMPDIR", tmp.c_str()};   // the job's TMPDIR while the harness lives
     std::unique_ptr<Profile> profile;
     ImportOptions options;
     FontHeader header;
     RecordingScreen screen;
     RecordingMessages messages;
     ImportJob job;
-
-private:
-    bool hadTmp_ = false;
-    std::string oldTmp_;
 };
 
 // Lowers a resource limit of this process until the guard ends (declare it after the
@@ -150,14 +106,6 @@ private:
     bool ok_ = false;
 };
 
-// Runs body in a child process (which may lower its own limits); the child's exit
-// status is the number of the first failed check, 0 when all held.
-inline int InChild(const std::function<int()>& body) {
-    pid_t pid = ::fork();
-    if (pid == 0) ::_exit(body());
-    int st = 0;
-    ::waitpid(pid, &st, 0);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : 100 + WTERMSIG(st);
-}
+using test::InChild;
 
 }  // namespace wxr::testjob

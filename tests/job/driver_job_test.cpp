@@ -10,7 +10,7 @@
 
 #include "app/import_driver.h"
 #include "app/job_tables.h"
-#include "app/text.h"
+#include "model/text.h"
 #include "driver_job_support.h"
 #include "platform/files.h"
 #include "platform/global_memory.h"
@@ -29,10 +29,10 @@ TEST(Driver, AMissingFontFileIsReportedAndLeavesNothing) {
     std::int16_t result = RunImportJob(h.job, path);
     EXPECT_EQ(result, err::FileNotFound);
     EXPECT_EQ(h.job.ErrorCode, err::FileNotFound);
-    ASSERT_EQ(h.messages.shown.size(), 1u);
-    EXPECT_EQ(h.messages.shown[0], CutChars("File not found: " + path, 50));
-    EXPECT_EQ(CharCount(h.messages.shown[0]), 50u);
-    EXPECT_EQ(h.screen.opens, 0);                  // no progress window
+    ASSERT_EQ(h.messages.messages.size(), 1u);
+    EXPECT_EQ(h.messages.messages[0], CutChars("File not found: " + path, 50));
+    EXPECT_EQ(CharCount(h.messages.messages[0]), 50u);
+    EXPECT_EQ(h.screen.opened, 0);                  // no progress window
     EXPECT_TRUE(h.zezFiles().empty());
     EXPECT_EQ(h.job.resultPath(), "");
     EXPECT_FALSE(h.job.glyphNames);                // nothing was allocated
@@ -46,8 +46,8 @@ TEST(Driver, TheJobTextEndsAtTheFirstBlank) {
         ImportOptions before = h.options;
         std::string path = h.root + "/x.pfb";
         RunImportJob(h.job, path + " " + c.handle);
-        ASSERT_EQ(h.messages.shown.size(), 1u) << c.handle;
-        EXPECT_EQ(h.messages.shown[0], CutChars("File not found: " + path, 50)) << c.handle;
+        ASSERT_EQ(h.messages.messages.size(), 1u) << c.handle;
+        EXPECT_EQ(h.messages.messages[0], CutChars("File not found: " + path, 50)) << c.handle;
         EXPECT_EQ(h.options.bytes, before.bytes) << c.handle;
     }
 }
@@ -91,13 +91,13 @@ TEST(Driver, CancelDuringThePfmStepEndsTheJobQuietly) {
     ASSERT_FALSE(h.screen.cancelOnStage.empty());
     std::int16_t result = RunImportJob(h.job, font);
     EXPECT_EQ(result, err::Cancelled);
-    EXPECT_TRUE(h.messages.shown.empty());                  // no message for Cancel
+    EXPECT_TRUE(h.messages.messages.empty());                  // no message for Cancel
     EXPECT_TRUE(h.zezFiles().empty());
     EXPECT_EQ(h.job.resultPath(), "");
     EXPECT_FALSE(h.screen.shown(ProgressControl::StageLine, LoadString(8304)));   // AFM step skipped
     EXPECT_FALSE(h.screen.shown(ProgressControl::StageLine, LoadString(8302)));   // and the font program
-    EXPECT_EQ(h.screen.opens, 1);
-    EXPECT_EQ(h.screen.closes, 1);
+    EXPECT_EQ(h.screen.opened, 1);
+    EXPECT_EQ(h.screen.closed, 1);
     EXPECT_FALSE(h.job.writer.isOpen());
 }
 
@@ -108,7 +108,7 @@ TEST(Driver, CancelDuringTheAfmStepEndsTheJobQuietly) {
     h.options.setList(opt::AfmPath, h.root + "/afm");
     h.screen.cancelOnStage = std::string(LoadString(8304));
     EXPECT_EQ(RunImportJob(h.job, font), err::Cancelled);
-    EXPECT_TRUE(h.messages.shown.empty());
+    EXPECT_TRUE(h.messages.messages.empty());
     EXPECT_TRUE(h.zezFiles().empty());
     EXPECT_FALSE(h.job.HasInf);
 }
@@ -160,9 +160,9 @@ TEST(Driver, AWriteFailureRemovesTheFileAndIsShown) {
                   if (!limit.ok()) return 1;
                   std::int16_t result = RunImportJob(h.job, font);
                   if (result != err::FileWrite) return 2;
-                  if (h.messages.shown.size() != 1) return 3;
-                  if (h.messages.shown[0].rfind("File write error: " + h.tmp + "/ZEZ", 0) != 0) return 4;
-                  if (CharCount(h.messages.shown[0]) > 50) return 5;
+                  if (h.messages.messages.size() != 1) return 3;
+                  if (h.messages.messages[0].rfind("File write error: " + h.tmp + "/ZEZ", 0) != 0) return 4;
+                  if (CharCount(h.messages.messages[0]) > 50) return 5;
                   if (!h.zezFiles().empty()) return 6;
                   if (!h.job.resultPath().empty()) return 7;
                   if (h.job.StrictLevel != 1) return 8;
@@ -180,8 +180,8 @@ TEST(Driver, AFileCreateFailureEndsTheJobWithItsMessage) {
                   if (!limit.ok()) return 1;
                   std::int16_t result = RunImportJob(h.job, font);
                   if (result != err::FileCreate) return 2;
-                  if (h.messages.shown.size() != 1) return 3;
-                  if (h.messages.shown[0].rfind("File create error: ", 0) != 0) return 4;
+                  if (h.messages.messages.size() != 1) return 3;
+                  if (h.messages.messages[0].rfind("File create error: ", 0) != 0) return 4;
                   if (h.screen.shown(ProgressControl::StageLine, LoadString(8309))) return 5;   // nothing else ran
                   if (!h.job.resultPath().empty()) return 6;
                   return 0;
@@ -270,7 +270,7 @@ TEST(Driver, StrictLevelComesFromTheProfile) {
     };
     for (const Case& c : cases) {
         JobHarness h;
-        JobHarness::writeFile(h.profilePath, c.ini);
+        ASSERT_TRUE(test::WriteFile(h.profilePath, c.ini));
         int seen = -1;
         h.screen.onOpen = [&] { seen = h.job.StrictLevel; };
         RunImportJob(h.job, h.make("fonts/S.pfb", "font"));
@@ -294,7 +294,7 @@ TEST(Driver, AJobThatProducesNothingLeavesNoFile) {
     EXPECT_NE(result, 0);
     EXPECT_TRUE(h.zezFiles().empty());
     EXPECT_EQ(h.job.resultPath(), "");
-    EXPECT_EQ(h.screen.closes, 1);
+    EXPECT_EQ(h.screen.closed, 1);
     EXPECT_EQ(h.profile->ReadString("Type1Import", "directory", ""), "");   // stored only after success
 }
 

@@ -55,10 +55,10 @@ TEST(DriverRealFont, AFinishedJobHandsOverItsFile) {
     const std::string font = fonts.front();
     JobHarness h;
     std::int16_t result = RunImportJob(h.job, font);
-    ASSERT_EQ(result, 0) << (h.messages.shown.empty() ? "" : h.messages.shown[0]);
+    ASSERT_EQ(result, 0) << (h.messages.messages.empty() ? "" : h.messages.messages[0]);
     // The font holds more glyphs than the 640 slots: the one message says so.
-    ExpectOnlyGlyphsLeftOut(h.messages.shown);
-    EXPECT_EQ(h.screen.closes, 1);
+    ExpectOnlyGlyphsLeftOut(h.messages.messages);
+    EXPECT_EQ(h.screen.closed, 1);
 
     std::string out = h.job.resultPath();
     ASSERT_EQ(out.rfind(h.tmp + "/ZEZ", 0), 0u) << out;
@@ -103,7 +103,7 @@ TEST(DriverRealFont, AFailureInTheClosingRecordsStillRemovesTheFile) {
                   std::int16_t result = RunImportJob(h.job, font);
                   if (result != err::FileWrite) return 2;
                   if (!h.job.Succeeded) return 3;
-                  if (h.messages.shown.size() != 1 || h.messages.shown[0].rfind("File write error: ", 0) != 0) return 4;
+                  if (h.messages.messages.size() != 1 || h.messages.messages[0].rfind("File write error: ", 0) != 0) return 4;
                   if (!h.zezFiles().empty()) return 5;
                   if (!h.job.resultPath().empty()) return 6;
                   if (ReadLastDirectory(*h.profile) != DirectoryOf(font) + "/*.t1") return 7;   // already written
@@ -127,8 +127,8 @@ TEST(DriverRealFont, ACodeWithoutATextShowsItsStringTableMessage) {
         h.screen.failCode = c.code;
         std::int16_t result = RunImportJob(h.job, fonts.front());
         EXPECT_EQ(result, c.code);
-        ASSERT_EQ(h.messages.shown.size(), 1u) << c.code;
-        EXPECT_EQ(h.messages.shown[0], c.message);
+        ASSERT_EQ(h.messages.messages.size(), 1u) << c.code;
+        EXPECT_EQ(h.messages.messages[0], c.message);
         EXPECT_TRUE(h.zezFiles().empty());
     }
 }
@@ -145,7 +145,7 @@ TEST(DriverRealFont, ACompanionFileFailureDoesNotFailTheJob) {
     std::int16_t result = RunImportJob(h.job, fonts.front());
     EXPECT_EQ(h.screen.failText, "");   // the failure was raised
     EXPECT_EQ(result, 0);
-    ExpectOnlyGlyphsLeftOut(h.messages.shown);
+    ExpectOnlyGlyphsLeftOut(h.messages.messages);
     EXPECT_NE(h.job.resultPath(), "");
     ::unlink(h.job.resultPath().c_str());
 }
@@ -155,11 +155,11 @@ TEST(DriverRealFont, CancelInTheFontProgramLeavesNothing) {
     WXR_NEED_FONTS(fonts, "urw-base35");
     for (int poll : {1, 200}) {
         JobHarness h;
-        h.screen.cancelAtPump = poll;
+        h.screen.cancelAtPoll = poll;
         std::int16_t result = RunImportJob(h.job, fonts.back());
         EXPECT_EQ(result, err::Cancelled) << poll;
-        EXPECT_GE(h.screen.pumps, poll);
-        EXPECT_TRUE(h.messages.shown.empty()) << poll;
+        EXPECT_GE(h.screen.polls, poll);
+        EXPECT_TRUE(h.messages.messages.empty()) << poll;
         EXPECT_TRUE(h.zezFiles().empty()) << poll;
         EXPECT_EQ(h.job.resultPath(), "") << poll;
         EXPECT_EQ(ReadLastDirectory(*h.profile), "*.pfb") << poll;   // not written
@@ -188,11 +188,11 @@ TEST(DriverRealFont, AFailedFontProgramShowsItsMessageAndLeavesNoFile) {
         std::string font = h.make(std::string("fonts/") + c.name, c.content);
         std::int16_t result = RunImportJob(h.job, font);
         EXPECT_EQ(result, c.code) << c.name;
-        ASSERT_EQ(h.messages.shown.size(), 1u) << c.name;
+        ASSERT_EQ(h.messages.messages.size(), 1u) << c.name;
         if (c.message) {
-            EXPECT_EQ(h.messages.shown[0], c.message) << c.name;
+            EXPECT_EQ(h.messages.messages[0], c.message) << c.name;
         }
-        EXPECT_FALSE(h.messages.shown[0].empty()) << c.name;
+        EXPECT_FALSE(h.messages.messages[0].empty()) << c.name;
         EXPECT_TRUE(h.zezFiles().empty()) << c.name;
         EXPECT_EQ(h.job.resultPath(), "") << c.name;
         EXPECT_EQ(ReadLastDirectory(*h.profile), "*.pfb") << c.name;

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/import_options.h"
+#include "model/import_options.h"
+#include "support/font_source.h"
 #include "support/fonts.h"
 #include "support/freetype_compare.h"
 #include "support/freetype_oracle.h"
@@ -50,24 +51,22 @@ Parts WithSubrs(int count, const std::string& entries) {
 Parts Usual() { return WithSubrs(6, SubrLines(0, 4) + "@subr 5\n200 0 rlineto return\n"); }
 
 std::string Source(const Parts& p) {
-    return "@cleartext\n"
-           "%!PS-AdobeFont-1.0: WxrRead 001.000\n"
-           "12 dict begin\n"
-           "/FontInfo 4 dict dup begin " + p.fontInfo + " end readonly def\n"
-           "/FontName /WxrRead def\n/PaintType 0 def\n/FontType 1 def\n"
-           "/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n"
-           "/Encoding StandardEncoding def\n/FontBBox {0 -200 1000 900} readonly def\n"
-           "currentdict end\n"
-           "@lenIV 4\n" + p.words + "@eexec\n"
-           "dup /Private 10 dict dup begin\n" + p.procedures +
-           "/password 5839 def\n/MinFeature{16 16}def\n/lenIV 4 def\n" + p.privateEntries + p.subrs + "\n" +
-           p.afterSubrs +
-           "2 index /CharStrings 3 dict dup begin\n"
-           "@glyph .notdef\n0 0 hsbw endchar\n"
-           "@glyph A\n" + p.glyphA + "\n"
-           "@glyph B\n30 500 hsbw 50 0 rmoveto 300 0 rlineto 0 200 rlineto closepath endchar\n"
-           "@text\nend\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\n"
-           "mark currentfile closefile\n";
+    test::FontSource f;
+    f.name = "WxrRead";
+    f.fontInfoSize = 4;
+    f.fontInfo = p.fontInfo;
+    f.clearEnd = "currentdict end";
+    f.beforeEexec = "@lenIV 4\n" + p.words;
+    f.privateSize = 10;
+    f.procedures = p.procedures;
+    f.privateEntries += p.privateEntries;
+    f.subrCount = -1;   // the entries say it
+    f.subrs = p.subrs + "\n";
+    f.afterSubrs = p.afterSubrs;
+    f.glyphCount = 3;
+    f.glyphs = test::Glyph("A", p.glyphA) +
+               test::Glyph("B", "30 500 hsbw 50 0 rmoveto 300 0 rlineto 0 200 rlineto closepath endchar");
+    return f.text();
 }
 
 std::string Assemble(const Parts& p, t1asm::Form form = t1asm::Form::PfaHex) {
@@ -171,6 +170,21 @@ TEST(FontProgramFonts, SubrsArraysOfAnyLengthAndEntriesOutsideThem) {
         cases.push_back({"fewer entries, no ND", Assemble(p)});
     }
     test::TempDir dir;
+    {   // A second Subrs array in the same Private dictionary: the first one is the font's,
+        // as FreeType takes it, and the second leaves the file as it is without it.
+        Parts p = Usual();
+        p.afterSubrs = "@text\nND\n/Subrs 6 array\n" + SubrLines(0, 4) + "@subr 5\n0 999 rlineto return\n@text\nND\n";
+        const std::string single = Write(dir, "single.pfa", Assemble(Usual()));
+        cases.push_back({"a second array", Assemble(p), [single](const test::ImportRun& run) {
+                             auto alone = test::RunImport(single);
+                             ASSERT_EQ(alone->result, 0) << alone->why();
+                             ASSERT_EQ(run.file.records.size(), alone->file.records.size());
+                             for (std::size_t i = 0; i < run.file.records.size(); ++i) {
+                                 EXPECT_EQ(run.file.records[i].tag, alone->file.records[i].tag) << "record " << i;
+                                 EXPECT_EQ(run.file.records[i].payload, alone->file.records[i].payload) << "record " << i;
+                             }
+                         }});
+    }
     for (const ValidCase& c : cases) ExpectEqualToFreeType(c, dir);
 }
 

@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/import_options.h"
+#include "model/import_options.h"
 #include "exchange/tags.h"
 #include "fontprog/encoding.h"
-#include "realfont/outline_kept_expand.h"
+#include "support/outline_kept_expand.h"
 #include "support/exchange_records.h"
 #include "support/fonts.h"
+#include "support/font_source.h"
 #include "support/freetype_oracle.h"
 #include "support/import_runner.h"
 
@@ -31,28 +32,38 @@ std::string Filler(int i) {
     return name;
 }
 
+// The frame of the fonts below: no FontInfo, lenIV 4 with no subroutines, .notdef 500 wide.
+test::FontSource SquareFont(const std::string& name, int glyphCount) {
+    test::FontSource f;
+    f.name = name;
+    f.topSize = 11;
+    f.fontInfo.clear();
+    f.bbox = "{0 0 1000 1000}";
+    f.clearEnd = "currentdict end";
+    f.beforeEexec.clear();
+    f.privateEntries = "/password 5839 def\n/lenIV 4 def\n";
+    f.subrCount = 0;
+    f.afterSubrs = "ND\n";
+    f.glyphCount = glyphCount;
+    f.notdef = "0 500 hsbw endchar";
+    return f;
+}
+
 // A standard-encoded font: A, acute, 700 squares g0001..g0700, and Aacute built by seac.
 std::string BigFontSource() {
+    test::FontSource f = SquareFont("WxrBig", kFillers + 4);
+    f.fontInfo = "/FullName (WXR Big) readonly def";
+    f.encoding = "/Encoding StandardEncoding def\n";
+    f.privateEntries = "/password 5839 def\n/BlueValues [0 0] def\n/lenIV 4 def\n";
     std::ostringstream s;
-    s << "@cleartext\n%!PS-AdobeFont-1.0: WxrBig 001.000\n11 dict begin\n"
-         "/FontInfo 2 dict dup begin /FullName (WXR Big) readonly def end readonly def\n"
-         "/FontName /WxrBig def\n/PaintType 0 def\n/FontType 1 def\n"
-         "/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n/Encoding StandardEncoding def\n"
-         "/FontBBox {0 0 1000 1000} readonly def\ncurrentdict end\n"
-         "@eexec\ndup /Private 8 dict dup begin\n/RD{string currentfile exch readstring pop}executeonly def\n"
-         "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n/password 5839 def\n"
-         "/BlueValues [0 0] def\n/lenIV 4 def\n/Subrs 0 array\nND\n"
-         "2 index /CharStrings " << kFillers + 4 << " dict dup begin\n"
-         "@glyph .notdef\n0 500 hsbw endchar\n"
-         "@glyph A\n20 600 hsbw 0 0 rmoveto 280 700 rlineto 280 -700 rlineto closepath endchar\n"
+    s << "@glyph A\n20 600 hsbw 0 0 rmoveto 280 700 rlineto 280 -700 rlineto closepath endchar\n"
          "@glyph acute\n50 300 hsbw 100 750 rmoveto 100 100 rlineto -50 0 rlineto closepath endchar\n";
     for (int i = 1; i <= kFillers; ++i)
         s << "@glyph " << Filler(i) << "\n" << 10 + i % 7 << " 400 hsbw " << i % 37 * 3 << " " << i / 37
           << " rmoveto 100 0 rlineto 0 " << 50 + i % 11 << " rlineto -100 0 rlineto closepath endchar\n";
-    s << "@glyph Aacute\n20 600 hsbw 50 150 0 65 194 seac\n"
-         "@text\nend\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\n"
-         "mark currentfile closefile\n";
-    return s.str();
+    s << "@glyph Aacute\n20 600 hsbw 50 150 0 65 194 seac\n";
+    f.glyphs = s.str();
+    return f.text();
 }
 
 // Its AFM beside it: every glyph with C -1, and kern pairs among the first and the last ones.
@@ -163,19 +174,11 @@ TEST(GlyphSlots, LongNamesThatShareTheirFirst30CharactersAreTwoGlyphs) {
     const std::string stem(30, 'x');
     const std::string first = stem + "first", second = stem + "second";
     test::TempDir dir;
-    const std::string font = test::BuildFont(dir, "Long.pfb",
-        "@cleartext\n%!PS-AdobeFont-1.0: WxrLong 001.000\n11 dict begin\n/FontName /WxrLong def\n"
-        "/PaintType 0 def\n/FontType 1 def\n/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n"
-        "/Encoding 256 array 0 1 255 {1 index exch /.notdef put} for\ndup 66 /" + second + " put\nreadonly def\n"
-        "/FontBBox {0 0 1000 1000} readonly def\ncurrentdict end\n"
-        "@eexec\ndup /Private 8 dict dup begin\n/RD{string currentfile exch readstring pop}executeonly def\n"
-        "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n/password 5839 def\n"
-        "/lenIV 4 def\n/Subrs 0 array\nND\n2 index /CharStrings 3 dict dup begin\n"
-        "@glyph .notdef\n0 500 hsbw endchar\n"
-        "@glyph " + first + "\n0 500 hsbw 10 10 rmoveto 100 0 rlineto 0 100 rlineto closepath endchar\n"
-        "@glyph " + second + "\n0 700 hsbw 20 20 rmoveto 300 0 rlineto 0 300 rlineto closepath endchar\n"
-        "@text\nend\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\n"
-        "mark currentfile closefile\n");
+    test::FontSource f = SquareFont("WxrLong", 3);
+    f.encoding = "/Encoding 256 array 0 1 255 {1 index exch /.notdef put} for\ndup 66 /" + second + " put\nreadonly def\n";
+    f.glyphs = test::Glyph(first, "0 500 hsbw 10 10 rmoveto 100 0 rlineto 0 100 rlineto closepath endchar") +
+               test::Glyph(second, "0 700 hsbw 20 20 rmoveto 300 0 rlineto 0 300 rlineto closepath endchar");
+    const std::string font = test::BuildFont(dir, "Long.pfb", f.text());
     ASSERT_FALSE(font.empty());
     auto ft = test::FtFont::Open(font);
     ASSERT_TRUE(ft);

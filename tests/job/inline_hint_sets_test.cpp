@@ -12,6 +12,7 @@
 
 #include "exchange/tags.h"
 #include "support/exchange_records.h"
+#include "support/font_source.h"
 #include "support/fonts.h"
 #include "support/import_runner.h"
 
@@ -33,33 +34,16 @@ const Form kForms[] = {
 };
 
 std::string Font(const Form& form, const std::string& glyph) {
-    return "@cleartext\n"
-           "%!PS-AdobeFont-1.0: WxrInline 001.000\n"
-           "12 dict begin\n"
-           "/FontInfo 2 dict dup begin /FullName (WXR Inline) readonly def end readonly def\n"
-           "/FontName /WxrInline def\n/PaintType 0 def\n/FontType 1 def\n"
-           "/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n"
-           "/Encoding StandardEncoding def\n/FontBBox {0 -200 1000 900} readonly def\n"
-           "currentfile end\n"
-           "@lenIV 4\n@eexec\n"
-           "dup /Private 8 dict dup begin\n"
-           "/RD{string currentfile exch readstring pop}executeonly def\n"
-           "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n"
-           "/password 5839 def\n/MinFeature{16 16}def\n/lenIV 4 def\n"
-           "/Subrs 8 array\n"
-           "@subr 0\n3 0 callothersubr pop pop setcurrentpoint return\n"
-           "@subr 1\n0 1 callothersubr return\n"
-           "@subr 2\n0 2 callothersubr return\n"
-           "@subr 3\nreturn\n"
-           "@subr 4\n" + std::string(form.subr4) + "\n"
-           "@subr 5\n300 40 vstem return\n"                 // a hint subroutine of its own
-           "@subr 6\n600 30 hstem 500 20 vstem return\n"    // an ordinary subroutine stating stems
-           "@subr 7\n" + std::string(form.replace) + " return\n"   // replaces hints for its caller
-           "@text\nND\n2 index /CharStrings 2 dict dup begin\n"
-           "@glyph .notdef\n0 0 hsbw endchar\n"
-           "@glyph A\n" + glyph + "\n"
-           "@text\nend\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\n"
-           "mark currentfile closefile\n";
+    test::FontSource f;
+    f.name = "WxrInline";
+    f.fontInfo = "/FullName (WXR Inline) readonly def";
+    f.subrs = std::string(test::kFlexAndReplacementSubrs) +
+              "@subr 4\n" + form.subr4 + "\n"
+              "@subr 5\n300 40 vstem return\n"                 // a hint subroutine of its own
+              "@subr 6\n600 30 hstem 500 20 vstem return\n"    // an ordinary subroutine stating stems
+              "@subr 7\n" + form.replace + " return\n";        // replaces hints for its caller
+    f.glyphs = test::Glyph("A", glyph);
+    return f.text();
 }
 
 // "R" in a glyph program stands for the form's replacement through subroutine 3.

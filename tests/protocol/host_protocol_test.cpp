@@ -12,18 +12,18 @@
 #include <fstream>
 #include <regex>
 
-#include "../unit/host_test_env.h"
+#include "support/host_env.h"
 #include "app/host_link.h"
 #include "platform/window.h"
-#include "protocol_process.h"
+#include "support/child_process.h"
 
 namespace wxr {
 namespace {
 
 using hosttest::ListDir;
 using hosttest::ScopedEnv;
-using hosttest::ScratchDir;
-using prototest::RunResult;
+using test::TempDir;
+using test::RunResult;
 
 const std::string kWxr = std::string(WXR_BINARY_DIR) + "/wxr";
 const std::string kHost = std::string(WXR_BINARY_DIR) + "/wxr-host";
@@ -37,16 +37,16 @@ protected:
     std::string runtime() const { return dir.file("rt"); }
     std::string tmp() const { return dir.file("tmp"); }
     std::vector<std::string> env() const {
-        return prototest::Environment({"WXR_HEADLESS=1", "WXR_RUNTIME_DIR=" + runtime(),
+        return test::Environment({"WXR_HEADLESS=1", "WXR_RUNTIME_DIR=" + runtime(),
                                        "WXR_PROFILE=" + dir.file("gxw.ini"), "TMPDIR=" + tmp()});
     }
     RunResult filter(std::vector<std::string> args, int timeoutMs = 10000) const {
         args.insert(args.begin(), kWxr);
-        return prototest::Run(args, env(), timeoutMs);
+        return test::Run(args, env(), timeoutMs);
     }
     RunResult host(std::vector<std::string> args, int timeoutMs = 30000) const {
         args.insert(args.begin(), kHost);
-        return prototest::Run(args, env(), timeoutMs);
+        return test::Run(args, env(), timeoutMs);
     }
     // Nothing left behind: no window endpoint, no shared block, no exchange file.
     void ExpectClean() const {
@@ -55,7 +55,7 @@ protected:
     }
     std::string missing(int i = 0) const { return dir.file("missing" + std::to_string(i) + ".pfb"); }
 
-    ScratchDir dir;
+    TempDir dir;
 };
 
 const std::regex kStarted("WM_FILTER_STARTED ([0-9]+) 1");
@@ -216,7 +216,7 @@ TEST_F(Protocol, FilterWhoseHostIsKilledEndsByItself) {
     Hwnd hostWindow = 0;
     ASSERT_EQ(::read(hwndPipe[0], &hostWindow, sizeof hostWindow), static_cast<ssize_t>(sizeof hostWindow));
     ASSERT_NE(hostWindow, 0);
-    pid_t filterPid = prototest::Spawn({kWxr, std::to_string(hostWindow), missing()}, env(), -1, -1);
+    pid_t filterPid = test::Spawn({kWxr, std::to_string(hostWindow), missing()}, env(), -1, -1);
     ASSERT_GT(filterPid, 0);
     pollfd p{resultPipe[0], POLLIN, 0};
     ASSERT_EQ(::poll(&p, 1, 10000), 1) << "no WM_FILTER_RESULT";
@@ -227,7 +227,7 @@ TEST_F(Protocol, FilterWhoseHostIsKilledEndsByItself) {
     ::waitpid(hostPid, &status, 0);
     auto start = std::chrono::steady_clock::now();
     bool timedOut = false;
-    EXPECT_EQ(prototest::WaitFor(filterPid, 8000, &timedOut), 0);
+    EXPECT_EQ(test::WaitFor(filterPid, 8000, &timedOut), 0);
     EXPECT_FALSE(timedOut) << "the filter did not notice that its host is gone";
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     // Only the killed host's endpoint stays behind; the filter removed its own.
@@ -267,7 +267,7 @@ TEST_F(Protocol, HostEndsWhenTheFilterDiesInAJob) {
     ASSERT_GT(capacity, 0);
     const std::string filler(static_cast<std::size_t>(capacity), 'x');
     ASSERT_EQ(::write(out[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
-    pid_t hostPid = prototest::Spawn({kHost, "import", missing()}, env(), out[1], -1);
+    pid_t hostPid = test::Spawn({kHost, "import", missing()}, env(), out[1], -1);
     ::close(out[1]);
     ASSERT_GT(hostPid, 0);
     bool blocked = false;
@@ -286,7 +286,7 @@ TEST_F(Protocol, HostEndsWhenTheFilterDiesInAJob) {
     while ((n = ::read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
     ::close(out[0]);
     bool timedOut = false;
-    EXPECT_EQ(prototest::WaitFor(hostPid, 5000, &timedOut), 1);
+    EXPECT_EQ(test::WaitFor(hostPid, 5000, &timedOut), 1);
     EXPECT_FALSE(timedOut) << "wxr-host waited for a filter that had died";
     ASSERT_EQ(text.compare(0, filler.size(), filler), 0);
     text.erase(0, filler.size());
@@ -311,7 +311,7 @@ TEST_F(Protocol, HostGivesUpAFilterStuckInAJob) {
         auto e = env();
         e.push_back("WXR_HOST_JOB_LIMIT=1");
         e.push_back("WXR_FILTER=" + stuck);
-        RunResult r = prototest::Run(args, e, 15000);
+        RunResult r = test::Run(args, e, 15000);
         EXPECT_FALSE(r.timedOut) << command;
         EXPECT_EQ(r.exit, 1) << command;
         EXPECT_LT(r.ms, 5000) << command;
@@ -406,7 +406,7 @@ TEST_F(Protocol, InterruptEndsASessionWithItsResultsSoFar) {
     args.push_back(dir.file("out"));
     int out[2];
     ASSERT_EQ(::pipe(out), 0);
-    std::vector<std::string> environment = prototest::Environment(env());
+    std::vector<std::string> environment = test::Environment(env());
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {

@@ -14,21 +14,24 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 
-#include "../unit/host_test_env.h"
+#include "support/host_env.h"
+#include "support/font_source.h"
 #include "app/host_link.h"
 #include "platform/global_memory.h"
 #include "platform/window.h"
-#include "protocol_process.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace wxr {
 namespace {
 
 using hosttest::ListDir;
 using hosttest::ScopedEnv;
-using hosttest::ScratchDir;
-using prototest::RunResult;
+using test::TempDir;
+using test::RunResult;
 using Clock = std::chrono::steady_clock;
 
 const std::string kWxr = std::string(WXR_BINARY_DIR) + "/wxr";
@@ -75,11 +78,11 @@ protected:
                     e.end());
             e.push_back(m);
         }
-        return prototest::Environment(e);
+        return test::Environment(e);
     }
     RunResult host(std::vector<std::string> args, std::vector<std::string> more = {}, int timeoutMs = 30000) const {
         args.insert(args.begin(), kHost);
-        return prototest::Run(args, env(std::move(more)), timeoutMs);
+        return test::Run(args, env(std::move(more)), timeoutMs);
     }
     std::vector<std::string> leftovers() const {
         std::vector<std::string> all = ListDir(runtime());
@@ -92,7 +95,7 @@ protected:
         ::chmod(path.c_str(), 0700);
         return path;
     }
-    ScratchDir dir;
+    TempDir dir;
 };
 
 // A host in a child process: it owns a window, writes its handle to a pipe, and reports
@@ -154,12 +157,12 @@ TEST_F(Faults, HostDyingAtEachPointOfTheProtocolLeavesNothingOfTheFilter) {
     for (const Case& c : cases) {
         StandInHost h(runtime(), c.dieOn);
         ASSERT_NE(h.window, 0) << c.what;
-        pid_t filter = prototest::Spawn({kWxr, std::to_string(h.window), kNimbus}, env(), -1, -1);
+        pid_t filter = test::Spawn({kWxr, std::to_string(h.window), kNimbus}, env(), -1, -1);
         ASSERT_GT(filter, 0);
         EXPECT_EQ(h.next(), 's') << c.what;
         if (c.dieOn == 0) ::kill(h.pid, SIGKILL);
         bool timedOut = false;
-        EXPECT_EQ(prototest::WaitFor(filter, 15000, &timedOut), 0) << c.what;
+        EXPECT_EQ(test::WaitFor(filter, 15000, &timedOut), 0) << c.what;
         EXPECT_FALSE(timedOut) << c.what;
         // Only the dead host's own endpoint stays; no exchange file, block or held list.
         EXPECT_EQ(leftovers(), std::vector<std::string>{"window-" + std::to_string(h.window)}) << c.what;
@@ -177,7 +180,7 @@ TEST_F(Faults, HostThatNeverAnswersDelaysTheFilterOnlyBoundedly) {
     std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s/window-4242", runtime().c_str());
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ASSERT_EQ(::listen(fd, 8), 0);
-    RunResult r = prototest::Run({kWxr, "4242", "@" + dir.file("missing.pfb")}, env(), 40000);
+    RunResult r = test::Run({kWxr, "4242", "@" + dir.file("missing.pfb")}, env(), 40000);
     ::close(fd);
     ::unlink(addr.sun_path);
     EXPECT_FALSE(r.timedOut) << "the filter waited for ever";
@@ -214,7 +217,7 @@ TEST_F(Faults, ForgedResultsAreRefused) {
     std::string slowFilter = script("slow-filter", "#!/bin/sh\nsleep 2\n");
     int outPipe[2];
     ASSERT_EQ(::pipe(outPipe), 0);
-    pid_t hostPid = prototest::Spawn({kHost, "import", dir.file("x.pfb"), "-o", out}, env({"WXR_FILTER=" + slowFilter}),
+    pid_t hostPid = test::Spawn({kHost, "import", dir.file("x.pfb"), "-o", out}, env({"WXR_FILTER=" + slowFilter}),
                                      outPipe[1], -1);
     ::close(outPipe[1]);
     std::string hostWindow;
@@ -222,9 +225,9 @@ TEST_F(Faults, ForgedResultsAreRefused) {
         for (const auto& name : ListDir(runtime()))
             if (name.rfind("window-", 0) == 0) hostWindow = name.substr(7);
     ASSERT_FALSE(hostWindow.empty());
-    RunResult forged = prototest::Run({"/usr/bin/python3", sender, hostWindow, victim}, env(), 10000);
+    RunResult forged = test::Run({"/usr/bin/python3", sender, hostWindow, victim}, env(), 10000);
     EXPECT_EQ(forged.exit, 0) << forged.err;
-    EXPECT_EQ(prototest::WaitFor(hostPid, 15000), 1);
+    EXPECT_EQ(test::WaitFor(hostPid, 15000), 1);
     std::string lines = ReadAll(outPipe[0], 1000);
     ::close(outPipe[0]);
     EXPECT_EQ(lines.find("WM_FILTER_RESULT"), std::string::npos) << lines;
@@ -258,34 +261,26 @@ pid_t FilterOf(const std::string& runtime, pid_t hostPid) {
 // A font whose 600 glyphs each paste a tree of 5461 subroutine calls: a job that takes a
 // while, with its exchange file open.
 std::string SlowFontSource() {
-    std::string s =
-        "@cleartext\n%!PS-AdobeFont-1.0: WxrSlow 001.000\n12 dict begin\n"
-        "/FontInfo 2 dict dup begin /FullName (WXR Slow) readonly def end readonly def\n"
-        "/FontName /WxrSlow def\n/PaintType 0 def\n/FontType 1 def\n"
-        "/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n"
-        "/Encoding StandardEncoding def\n/FontBBox {0 -200 1000 900} readonly def\ncurrentfile end\n"
-        "@lenIV 4\n@eexec\ndup /Private 8 dict dup begin\n"
-        "/RD{string currentfile exch readstring pop}executeonly def\n"
-        "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n"
-        "/password 5839 def\n/MinFeature{16 16}def\n/lenIV 4 def\n/Subrs 12 array\n"
-        "@subr 0\n3 0 callothersubr pop pop setcurrentpoint return\n@subr 1\n0 1 callothersubr return\n"
-        "@subr 2\n0 2 callothersubr return\n@subr 3\nreturn\n@subr 4\n1 3 callothersubr pop callsubr return\n";
+    test::FontSource f;
+    f.name = "WxrSlow";
+    f.fontInfo = "/FullName (WXR Slow) readonly def";
+    f.subrCount = 12;
+    std::string s = test::kStandardSubrs;
     for (int n = 5; n < 11; ++n)
         s += "@subr " + std::to_string(n) + "\ndotsection" + std::string(4, ' ') + "\n" +
              [&] { std::string c; for (int i = 0; i < 4; ++i) c += std::to_string(n + 1) + " callsubr "; return c; }() +
              "return\n";
-    s += "@subr 11\ndotsection return\n@text\nND\n2 index /CharStrings 601 dict dup begin\n"
-         "@glyph .notdef\n0 0 hsbw endchar\n";
-    for (int g = 0; g < 600; ++g) s += "@glyph g" + std::to_string(g) + "\n0 500 hsbw 0 0 rmoveto 5 callsubr endchar\n";
-    s += "@text\nend\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\n"
-         "mark currentfile closefile\n";
-    return s;
+    s += "@subr 11\ndotsection return\n";
+    f.subrs = s;
+    f.glyphCount = 601;
+    for (int g = 0; g < 600; ++g) f.glyphs += test::Glyph("g" + std::to_string(g), "0 500 hsbw 0 0 rmoveto 5 callsubr endchar");
+    return f.text();
 }
 
 TEST_F(Faults, FilterThatDiesIsReportedAndItsFilesRemoved) {
     std::string source = dir.file("slow.t1asm"), font = dir.file("slow.pfb");
     std::ofstream(source) << SlowFontSource();
-    ASSERT_EQ(prototest::Run({std::string(WXR_BINARY_DIR) + "/wxr-t1asm", "--pfb", "-o", font, source}, env()).exit, 0);
+    ASSERT_EQ(test::Run({std::string(WXR_BINARY_DIR) + "/wxr-t1asm", "--pfb", "-o", font, source}, env()).exit, 0);
     struct Case {
         int signal;
         int exit;
@@ -300,7 +295,7 @@ TEST_F(Faults, FilterThatDiesIsReportedAndItsFilesRemoved) {
         int out[2], err[2];
         ASSERT_EQ(::pipe(out), 0);
         ASSERT_EQ(::pipe(err), 0);
-        pid_t hostPid = prototest::Spawn({kHost, "import", font, "--option", "PasteSubrs=yes"}, env(), out[1], err[1]);
+        pid_t hostPid = test::Spawn({kHost, "import", font, "--option", "PasteSubrs=yes"}, env(), out[1], err[1]);
         ::close(out[1]);
         ::close(err[1]);
         pid_t filter = -1;
@@ -312,7 +307,7 @@ TEST_F(Faults, FilterThatDiesIsReportedAndItsFilesRemoved) {
         ASSERT_GT(filter, 0) << c.signal;
         ::kill(filter, c.signal);
         bool timedOut = false;
-        EXPECT_EQ(prototest::WaitFor(hostPid, 10000, &timedOut), c.exit) << c.signal;
+        EXPECT_EQ(test::WaitFor(hostPid, 10000, &timedOut), c.exit) << c.signal;
         EXPECT_FALSE(timedOut);
         std::string said = ReadAll(err[0], 2000), lines = ReadAll(out[0], 1000);
         ::close(out[0]);
@@ -334,14 +329,14 @@ TEST_F(Faults, ResidentFilterEndsCleanlyOnASignalBetweenJobs) {
         for (const auto& f : ListDir(runtime())) ::unlink((runtime() + "/" + f).c_str());  // the last host's
         StandInHost h(runtime(), 0);
         ASSERT_NE(h.window, 0);
-        pid_t filter = prototest::Spawn({kWxr, std::to_string(h.window), dir.file("missing.pfb")}, env(), -1, -1);
+        pid_t filter = test::Spawn({kWxr, std::to_string(h.window), dir.file("missing.pfb")}, env(), -1, -1);
         EXPECT_EQ(h.next(), 's');
         EXPECT_EQ(h.next(), '0');
         ::usleep(100000);
         ASSERT_EQ(::waitpid(filter, nullptr, WNOHANG), 0) << "a resident filter stays after its job";
         ::kill(filter, sig);
         bool timedOut = false;
-        EXPECT_EQ(prototest::WaitFor(filter, 5000, &timedOut), 0) << sig;
+        EXPECT_EQ(test::WaitFor(filter, 5000, &timedOut), 0) << sig;
         EXPECT_FALSE(timedOut);
         EXPECT_EQ(leftovers(), std::vector<std::string>{"window-" + std::to_string(h.window)}) << sig;
     }
@@ -356,12 +351,12 @@ TEST_F(Faults, ClosedOutputPipesAreOrdinaryErrors) {
     ASSERT_EQ(::pipe(err), 0);
     ::close(out[0]);
     ::close(err[0]);
-    pid_t filter = prototest::Spawn({kWxr, std::to_string(h.window), "@" + dir.file("missing.pfb")}, env(), out[1], err[1]);
+    pid_t filter = test::Spawn({kWxr, std::to_string(h.window), "@" + dir.file("missing.pfb")}, env(), out[1], err[1]);
     ::close(out[1]);
     ::close(err[1]);
     EXPECT_EQ(h.next(), 's');
     EXPECT_EQ(h.next(), '0') << "the filter died before its answer";
-    EXPECT_EQ(prototest::WaitFor(filter, 5000), 0);
+    EXPECT_EQ(test::WaitFor(filter, 5000), 0);
     EXPECT_EQ(leftovers(), std::vector<std::string>{"window-" + std::to_string(h.window)});
 }
 
@@ -374,7 +369,7 @@ TEST_F(Faults, InterruptsKeepEveryAnsweredResultAndLeaveNothing) {
         args.insert(args.end(), {"-o", outDir});
         int out[2];
         ASSERT_EQ(::pipe(out), 0);
-        pid_t hostPid = prototest::Spawn(args, env(), out[1], -1);
+        pid_t hostPid = test::Spawn(args, env(), out[1], -1);
         ::close(out[1]);
         std::string text;
         while (text.find("WM_FILTER_RESULT /") == std::string::npos) {
@@ -394,7 +389,7 @@ TEST_F(Faults, InterruptsKeepEveryAnsweredResultAndLeaveNothing) {
         ::kill(filter, SIGCONT);
         text += ReadAll(out[0], 20000);
         ::close(out[0]);
-        EXPECT_EQ(prototest::WaitFor(hostPid, 20000), interrupts == 1 ? 1 : 130);
+        EXPECT_EQ(test::WaitFor(hostPid, 20000), interrupts == 1 ? 1 : 130);
         std::size_t answered = 0;
         for (std::size_t at = 0; (at = text.find("WM_FILTER_RESULT /", at)) != std::string::npos; ++at) ++answered;
         EXPECT_GE(answered, 1u);
@@ -427,6 +422,44 @@ TEST_F(Faults, FailedMovesAreReportedCleanedUpAndTheOthersGoOn) {
     EXPECT_EQ(missing.exit, 1);
     EXPECT_NE(missing.err.find("cannot move"), std::string::npos) << missing.err;
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+TEST_F(Faults, AResultReplacesAnExistingTargetAndNothingElse) {
+    // On one file system the result takes the target's name: another name of the old
+    // file keeps the old text, a link is replaced (its file untouched), and the old file
+    // is not left behind among the exchange files.
+    std::string victim = dir.file("victim.txt");
+    std::ofstream(victim) << "keep me\n";
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        std::string keeps;  // a file that must still say "keep me"
+    } cases[] = {
+        {"a file with a second name",
+         [&](const std::string& out) {
+             std::ofstream(out) << "keep me\n";
+             ASSERT_EQ(::link(out.c_str(), dir.file("second").c_str()), 0);
+         },
+         dir.file("second")},
+        {"a link", [&](const std::string& out) { ASSERT_EQ(::symlink(victim.c_str(), out.c_str()), 0); }, victim},
+    };
+    RunResult want = host({"import", kSample, "-o", dir.file("want.wxr")});
+    ASSERT_EQ(want.exit, 0) << want.err;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string out = dir.file("out.wxr");
+        std::filesystem::remove(out);
+        c.make(out);
+        RunResult r = host({"import", kSample, "-o", out});
+        EXPECT_EQ(r.exit, 0) << r.err;
+        struct stat st;
+        ASSERT_EQ(::lstat(out.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_nlink, 1u);
+        EXPECT_EQ(test::ReadFile(out), test::ReadFile(dir.file("want.wxr")));
+        EXPECT_EQ(test::ReadFile(c.keeps), "keep me\n");
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    }
 }
 
 TEST_F(Faults, CopyAcrossFileSystemsNeverWritesThroughALink) {
@@ -476,7 +509,7 @@ TEST_F(Faults, UnsafeRuntimeDirectoriesAreRefused) {
             ASSERT_EQ(::chown(runtime().c_str(), c.owner, static_cast<gid_t>(-1)), 0);
         }
         for (const auto& r : {host({"import", dir.file("m.pfb")}),
-                              prototest::Run({kWxr, "123", dir.file("m.pfb")}, env())}) {
+                              test::Run({kWxr, "123", dir.file("m.pfb")}, env())}) {
             EXPECT_EQ(r.exit, 1) << c.what;
             EXPECT_NE(r.err.find(c.said), std::string::npos) << c.what << ": " << r.err;
         }
@@ -494,7 +527,7 @@ TEST_F(Faults, OptionBlockHandlesThatAreMissingShortOrNoFile) {
     const std::string fifo = runtime() + "/block-9999";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& handle : std::vector<std::string>{"4711", std::to_string(shortBlock), "9999"}) {
-        RunResult r = prototest::Run({kWxr, std::to_string(h.window), "@" + kSample, handle}, env(), 10000);
+        RunResult r = test::Run({kWxr, std::to_string(h.window), "@" + kSample, handle}, env(), 10000);
         EXPECT_FALSE(r.timedOut) << handle;
         EXPECT_EQ(r.exit, 0) << handle;
         EXPECT_EQ(h.next(), 's') << handle;

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "../unit/host_test_env.h"
-#include "protocol_process.h"
+#include "support/host_env.h"
+#include "support/child_process.h"
 #include "support/fonts.h"
 #include "support/temp_dir.h"
 
 namespace wxr {
 namespace {
 
-using prototest::RunResult;
+using test::RunResult;
 using test::ReadFile;
 using test::SampleFontPath;
 using test::WriteFile;
@@ -43,8 +43,8 @@ protected:
         std::vector<std::string> env = {"WXR_RUNTIME_DIR=" + dir.file("rt"), "WXR_PROFILE=" + dir.file("gxw.ini"),
                                         "TMPDIR=" + dir.file("tmp"), "WXR_FILTER=" + filter};
         env.insert(env.end(), extra.begin(), extra.end());
-        return prototest::Run({kBuild + "/wxr-host", "import", SampleFontPath(), "-o", out},
-                              prototest::Environment(env), 30000);
+        return test::Run({kBuild + "/wxr-host", "import", SampleFontPath(), "-o", out},
+                              test::Environment(env), 30000);
     }
     // build/wxr copied into a folder of its own, with or without something named as the module.
     std::string lonelyFilter(const std::string& moduleText = {}) const {
@@ -56,7 +56,7 @@ protected:
         }
         return copy;
     }
-    hosttest::ScratchDir dir;
+    test::TempDir dir;
 };
 
 TEST_F(ScreenModule, HeadlessImportLoadsNoScreenLibraries) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "outline_kept_expand.h"
+#include "support/outline_kept_expand.h"
 #include "support/fonts.h"
 #include "support/import_runner.h"
 
@@ -34,30 +34,11 @@ std::vector<std::string> SeacFonts() {
     return out;
 }
 
-struct SubGlyph {
-    std::string name;
-    int dx = 0, dy = 0;
-};
+using SubGlyph = test::FtComponent;
 
 // FreeType's two components of a seac glyph: base then accent, with the accent's offset.
 bool Components(const test::FtFont& ft, const std::string& name, SubGlyph& base, SubGlyph& accent) {
-    FT_Face face = ft.face();
-    FT_UInt index = FT_Get_Name_Index(face, const_cast<char*>(name.c_str()));
-    if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_RECURSE) != 0) return false;
-    if (face->glyph->format != FT_GLYPH_FORMAT_COMPOSITE || face->glyph->num_subglyphs != 2) return false;
-    SubGlyph* out[2] = {&base, &accent};
-    for (FT_UInt i = 0; i < 2; ++i) {
-        FT_Int sub = 0, a1 = 0, a2 = 0;
-        FT_UInt flags = 0;
-        FT_Matrix m;
-        if (FT_Get_SubGlyph_Info(face->glyph, i, &sub, &flags, &a1, &a2, &m) != 0) return false;
-        char buf[64] = {};
-        FT_Get_Glyph_Name(face, static_cast<FT_UInt>(sub), buf, sizeof buf);
-        out[i]->name = buf;
-        out[i]->dx = a1;
-        out[i]->dy = a2;
-    }
-    return true;
+    return ft.components(name, base, accent);
 }
 
 TEST(Composites, ReferencesNameFreeTypesComponents) {

@@ -6,9 +6,9 @@
 #include <map>
 #include <sstream>
 
-#include "app/font_header.h"
-#include "app/import_options.h"
-#include "app/job.h"
+#include "model/font_header.h"
+#include "model/import_options.h"
+#include "model/job.h"
 #include "support/fonts.h"
 #include "support/freetype_oracle.h"
 #include "support/process.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/import_options.h"
+#include "model/import_options.h"
 #include "exchange/tags.h"
 #include "support/charstring_oracle.h"
 #include "support/exchange_records.h"
@@ -91,108 +91,47 @@ bool OnlyReturns(const std::vector<std::string>& code) {
     return !code.empty() && code[0] == "return" && (code.size() == 1 || code[1][0] == '}');
 }
 
-class Runner {
+class Runner final : public test::CharstringWalk {
 public:
-    Runner(const test::Disassembly& d, Stated& s) : d_(d), s_(s) { s_.sets.push_back({0, {}, {}}); }
-
-    bool run(const std::vector<std::string>& code, int depth) {
-        if (depth > 20) return !(s_.usable = false);
-        for (std::size_t at = 0; at < code.size(); ++at) {
-            const std::string& t = code[at];
-            if (t.empty() || t[0] == '}') continue;   // the listing's "}NP" or "}ND"
-            if (t == "#long" && at + 1 < code.size()) {   // wxr-t1asm's spelling of a long number
-                st_.push_back(std::strtod(code[++at].c_str(), nullptr));
-                continue;
-            }
-            char* end = nullptr;
-            const double num = std::strtod(t.c_str(), &end);
-            if (!t.empty() && end && *end == 0) {
-                st_.push_back(num);
-                continue;
-            }
-            const std::size_t n = st_.size();
-            auto arg = [&](std::size_t k, std::size_t i) { return n >= k ? st_[n - k + i] : 0.0; };
-            if (t == "div" && n >= 2) {
-                st_[n - 2] = st_[n - 1] == 0 ? 0 : st_[n - 2] / st_[n - 1];
-                st_.pop_back();
-                continue;
-            }
-            if (t == "callothersubr" && n >= 2) {
-                const int m = static_cast<int>(st_[n - 1]), k = static_cast<int>(st_[n - 2]);
-                st_.resize(n - 2);
-                for (int i = 0; i < k && !st_.empty(); ++i) {
-                    ps_.push_back(st_.back());
-                    st_.pop_back();
-                }
-                if (m == 3) replacing_ = true;
-                if (m == 0 || m == 1 || m == 2) s_.usable = false;   // flex: not followed here
-                continue;
-            }
-            if (t == "pop") {
-                if (!ps_.empty()) {
-                    st_.push_back(ps_.back());
-                    ps_.pop_back();
-                }
-                continue;
-            }
-            if (t == "callsubr" && n >= 1) {
-                const int k = static_cast<int>(st_.back());
-                st_.pop_back();
-                auto it = d_.subrs.find(k);
-                if (replacing_) {
-                    replacing_ = false;
-                    ++s_.replacements;
-                    if (it == d_.subrs.end() || !OnlyReturns(it->second)) s_.usable = false;
-                    s_.sets.push_back({s_.points.size(), {}, {}});
-                }
-                if (it != d_.subrs.end() && !run(it->second, depth + 1)) return false;
-                continue;
-            }
-            if (t == "return") return true;
-            if (t == "hsbw" && n >= 2) {
-                s_.sbx = x_ = arg(2, 0);
-                y_ = 0;
-            } else if (t == "sbw" && n >= 4) {
-                s_.sbx = x_ = arg(4, 0);
-                y_ = arg(4, 1);
-            } else if ((t == "hstem" || t == "vstem") && n >= 2) {
-                stem(t == "hstem", arg(2, 0), arg(2, 1));
-            } else if ((t == "hstem3" || t == "vstem3") && n >= 6) {
-                for (std::size_t i = 0; i < 6; i += 2) stem(t == "hstem3", arg(6, i), arg(6, i + 1));
-            } else if (t == "rmoveto" && n >= 2) {
-                point(arg(2, 0), arg(2, 1), true, true);
-            } else if (t == "hmoveto" && n >= 1) {
-                point(arg(1, 0), 0, true, true);
-            } else if (t == "vmoveto" && n >= 1) {
-                point(0, arg(1, 0), true, true);
-            } else if (t == "rlineto" && n >= 2) {
-                line(arg(2, 0), arg(2, 1));
-            } else if (t == "hlineto" && n >= 1) {
-                line(arg(1, 0), 0);
-            } else if (t == "vlineto" && n >= 1) {
-                line(0, arg(1, 0));
-            } else if (t == "rrcurveto" && n >= 6) {
-                curve(arg(6, 0), arg(6, 1), arg(6, 2), arg(6, 3), arg(6, 4), arg(6, 5));
-            } else if (t == "vhcurveto" && n >= 4) {
-                curve(0, arg(4, 0), arg(4, 1), arg(4, 2), arg(4, 3), 0);
-            } else if (t == "hvcurveto" && n >= 4) {
-                curve(arg(4, 0), 0, arg(4, 1), arg(4, 2), 0, arg(4, 3));
-            } else if (t == "seac") {
-                s_.usable = false;
-                return false;
-            } else if (t == "endchar") {
-                return false;
-            } else if (t[0] == '#') {   // an operator the disassembler could not name
-                s_.usable = false;
-                return false;
-            }
-            st_.clear();
-        }
-        return true;
-    }
+    Runner(const test::Disassembly& d, Stated& s) : CharstringWalk(d), s_(s) { s_.sets.push_back({0, {}, {}}); }
 
 private:
-    void stem(bool horizontal, double pos, double width) {
+    void tooDeep() override { s_.usable = false; }
+    // An operator the disassembler could not name.
+    bool unnamed() override { return s_.usable = false; }
+
+    void otherSubr(int m) override {
+        if (m == 3) replacing_ = true;
+        if (m == 0 || m == 1 || m == 2) s_.usable = false;   // flex: not followed here
+    }
+
+    bool callSubr(int, const std::vector<std::string>* code, int depth) override {
+        if (replacing_) {
+            replacing_ = false;
+            ++s_.replacements;
+            if (!code || !OnlyReturns(*code)) s_.usable = false;
+            s_.sets.push_back({s_.points.size(), {}, {}});
+        }
+        return !code || run(*code, depth + 1);
+    }
+
+    void sideBearing(double sbx, double sby, double) override {
+        s_.sbx = x_ = sbx;
+        y_ = sby;
+    }
+    void moveBy(double dx, double dy) override { point(dx, dy, true, true); }
+    void lineBy(double dx, double dy) override {
+        if (dx != 0 || dy != 0) point(dx, dy, true, false);
+    }
+    void curveBy(double a, double b, double c, double d, double e, double f) override {
+        point(a, b, false, false);
+        point(c, d, false, false);
+        point(e, f, true, false);
+    }
+    bool seac() override { return s_.usable = false; }
+    bool endchar() override { return false; }
+
+    void stem(bool horizontal, double pos, double width) override {
         const Stem s{static_cast<int>(test::RoundHalfEven(pos)), static_cast<int>(test::RoundHalfEven(width))};
         (horizontal ? s_.h : s_.v).push_back(s);
         (horizontal ? s_.sets.back().h : s_.sets.back().v).push_back(s);
@@ -202,18 +141,8 @@ private:
         y_ += dy;
         s_.points.push_back({x_, y_, onCurve, move});
     }
-    void line(double dx, double dy) {
-        if (dx != 0 || dy != 0) point(dx, dy, true, false);
-    }
-    void curve(double a, double b, double c, double d, double e, double f) {
-        point(a, b, false, false);
-        point(c, d, false, false);
-        point(e, f, true, false);
-    }
 
-    const test::Disassembly& d_;
     Stated& s_;
-    std::vector<double> st_, ps_;
     double x_ = 0, y_ = 0;
     bool replacing_ = false;
 };

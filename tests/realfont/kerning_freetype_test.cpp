@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/import_driver.h"
-#include "app/job.h"
+#include "model/job.h"
 #include "exchange/records.h"
 #include "metrics/readers.h"
 #include "platform/profile.h"

@@ -9,14 +9,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "outline_kept_expand.h"
+#include "support/outline_kept_expand.h"
 
 #include FT_BBOX_H
 #include "support/charstring_oracle.h"
 #include "support/fonts.h"
 #include "support/glyph_slots.h"
 #include "support/import_runner.h"
-#include "app/import_options.h"
+#include "model/import_options.h"
 
 namespace wxr {
 namespace {
@@ -85,16 +85,11 @@ void CompareFont(const std::string& font, Tally& t) {
         EXPECT_EQ(t.raised.beyondCapacity, raisedBefore) << font << ": names without a slot under MaxGlyphs " << raised;
     }
     int shown = 0;
-    for (const std::string& name : ft->glyphNames()) {
-        if (name == ".notdef") continue;
-        if (IsSeac(*ft, name)) {
-            ++t.seac;
-            continue;
-        }
-        test::FtOutline o;
-        ASSERT_TRUE(ft->outline(name, o)) << font << " " << name;
+    test::kept::ForEachFreeTypeGlyph(*ft, t.seac, [&](const std::string& name, const test::FtOutline* loaded) {
+        ASSERT_TRUE(loaded) << font << " " << name;
+        const test::FtOutline& o = *loaded;
         const test::Item* g = test::GlyphNamed(glyphs, name);
-        if (!g) continue;   // the slot check above says whether it had to be written
+        if (!g) return;   // the slot check above says whether it had to be written
         ++t.glyphs;
         std::string problem;
         const auto ours = WrittenContours(*g, subrs, problem);
@@ -153,7 +148,7 @@ void CompareFont(const std::string& font, Tally& t) {
                               << " width " << w << "\n theirs " << Show(theirs) << " width " << o.advance
                               << " (charstring width " << prog.width << ", written should be " << want << ")";
         }
-    }
+    });
 }
 
 TEST(OutlineKept, EveryGlyphWithItsSubroutinesMatchesFreeType) {

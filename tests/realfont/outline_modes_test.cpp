@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "outline_kept_expand.h"
+#include "support/outline_kept_expand.h"
 #include "support/charstring_oracle.h"
 #include "support/fonts.h"
 #include "support/import_runner.h"
@@ -86,20 +86,15 @@ void CompareFont(const std::string& font, const Mode& mode, Tally& t) {
     const auto glyphs = test::Glyphs(run->file);
     const auto& widths = ExactWidths(font, ft->glyphCount());
     int shown = 0;
-    for (const std::string& name : ft->glyphNames()) {
-        if (name == ".notdef") continue;
-        if (IsSeac(*ft, name)) {
-            ++t.seac;
-            continue;
-        }
-        test::FtOutline o;
-        ASSERT_TRUE(ft->outline(name, o)) << font << " " << name;
+    test::kept::ForEachFreeTypeGlyph(*ft, t.seac, [&](const std::string& name, const test::FtOutline* loaded) {
+        ASSERT_TRUE(loaded) << font << " " << name;
+        const test::FtOutline& o = *loaded;
         const test::Item* g = test::GlyphNamed(glyphs, name);
         if (!g) {
-            if (o.points.empty() && o.advance == 0) continue;   // an empty glyph of width 0 writes nothing
+            if (o.points.empty() && o.advance == 0) return;   // an empty glyph of width 0 writes nothing
             if (shown++ < 3) ADD_FAILURE() << font << " " << mode.name << " " << name << ": no glyph records";
             ++t.glyphs;
-            continue;
+            return;
         }
         ++t.glyphs;
         std::string problem;
@@ -123,7 +118,7 @@ void CompareFont(const std::string& font, const Mode& mode, Tally& t) {
         if (!bad.empty() && t.badMaps++ < 3) ADD_FAILURE() << font << " " << mode.name << " " << name << ": hint map " << bad;
         if (mode.hints == HintMode::Drop && (g->find(tag::HintMap) || g->find(tag::HHints) || g->find(tag::VHints)))
             ADD_FAILURE() << font << " " << name << ": hints written although dropped";
-    }
+    });
 }
 
 TEST(OutlineModes, EveryFontInEveryModeMatchesFreeType) {

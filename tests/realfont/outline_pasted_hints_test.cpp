@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/import_options.h"
-#include "app/job.h"
+#include "model/import_options.h"
+#include "model/job.h"
 #include "exchange/tags.h"
-#include "realfont/outline_kept_expand.h"
+#include "support/outline_kept_expand.h"
 #include "support/charstring_oracle.h"
 #include "support/exchange_records.h"
 #include "support/fonts.h"
@@ -247,24 +247,12 @@ struct Tally {
 // FreeType's components of a seac glyph: base and accent names, the accent's offset.
 bool Components(const test::FtFont& ft, const std::string& name, std::string& base, std::string& accent, int& dx,
                 int& dy) {
-    FT_Face face = ft.face();
-    FT_UInt index = FT_Get_Name_Index(face, const_cast<char*>(name.c_str()));
-    if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_RECURSE) != 0) return false;
-    if (face->glyph->format != FT_GLYPH_FORMAT_COMPOSITE || face->glyph->num_subglyphs != 2) return false;
-    std::string* names[2] = {&base, &accent};
-    for (FT_UInt i = 0; i < 2; ++i) {
-        FT_Int sub = 0, a1 = 0, a2 = 0;
-        FT_UInt flags = 0;
-        FT_Matrix m;
-        if (FT_Get_SubGlyph_Info(face->glyph, i, &sub, &flags, &a1, &a2, &m) != 0) return false;
-        char buf[64] = {};
-        FT_Get_Glyph_Name(face, static_cast<FT_UInt>(sub), buf, sizeof buf);
-        *names[i] = buf;
-        if (i == 1) {
-            dx = a1;
-            dy = a2;
-        }
-    }
+    test::FtComponent b, a;
+    if (!ft.components(name, b, a)) return false;
+    base = b.name;
+    accent = a.name;
+    dx = a.dx;
+    dy = a.dy;
     return true;
 }
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "app/import_options.h"
-#include "app/job.h"
+#include "model/import_options.h"
+#include "model/job.h"
 #include "charstring/outline_builder.h"
 #include "exchange/tags.h"
-#include "realfont/outline_kept_expand.h"
+#include "support/outline_kept_expand.h"
 #include "support/charstring_oracle.h"
 #include "support/fonts.h"
 #include "support/glyph_slots.h"
@@ -109,12 +109,7 @@ std::vector<Contour> ContoursOf(const std::vector<OutlinePoint>& pts, std::strin
     return out;
 }
 
-bool IsComposite(const test::FtFont& ft, const std::string& name) {
-    FT_Face face = ft.face();
-    FT_UInt index = FT_Get_Name_Index(face, const_cast<char*>(name.c_str()));
-    if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_RECURSE) != 0) return false;
-    return face->glyph->format == FT_GLYPH_FORMAT_COMPOSITE;
-}
+bool IsComposite(const test::FtFont& ft, const std::string& name) { return ft.isComposite(name); }
 
 struct Tally {
     long fonts = 0, glyphs = 0, records = 0, seac = 0, mismatches = 0, evenWidths = 0, noSlot = 0;

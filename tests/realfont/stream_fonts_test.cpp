@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "fontprog/font_stream.h"
 #include "fontprog/tokenizer.h"
 #include "support/fonts.h"

@@ -120,6 +120,103 @@ bool Disassemble(const std::string& font, Disassembly& d, std::string* error, lo
     return false;
 }
 
+bool CharstringWalk::run(const std::vector<std::string>& code, int depth) {
+    if (depth > 20) {
+        tooDeep();
+        return false;
+    }
+    for (std::size_t at = 0; at < code.size(); ++at) {
+        const std::string& t = code[at];
+        if (t.empty() || t[0] == '}') continue;   // the listing's "}NP" or "}ND"
+        if (t == "#long" && at + 1 < code.size()) {
+            st_.push_back(std::strtod(code[++at].c_str(), nullptr));
+            continue;
+        }
+        if (t[0] == '#') {
+            if (!unnamed()) return false;
+            ++at;
+            st_.clear();
+            continue;
+        }
+        char* end = nullptr;
+        const double num = std::strtod(t.c_str(), &end);
+        if (end && *end == 0) {
+            st_.push_back(num);
+            continue;
+        }
+        const std::size_t n = st_.size();
+        if (t == "div" && n >= 2) {
+            st_[n - 2] = st_[n - 1] == 0 ? 0 : st_[n - 2] / st_[n - 1];
+            st_.pop_back();
+            continue;
+        }
+        if (t == "callothersubr" && n >= 2) {
+            const int m = static_cast<int>(st_[n - 1]), k = static_cast<int>(st_[n - 2]);
+            st_.resize(n - 2);
+            for (int i = 0; i < k && !st_.empty(); ++i) {
+                ps_.push_back(st_.back());
+                st_.pop_back();
+            }
+            otherSubr(m);
+            continue;
+        }
+        if (t == "pop") {
+            if (!ps_.empty()) {
+                st_.push_back(ps_.back());
+                ps_.pop_back();
+            }
+            continue;
+        }
+        if (t == "callsubr" && n >= 1) {
+            const int k = static_cast<int>(st_.back());
+            st_.pop_back();
+            auto it = d_.subrs.find(k);
+            if (!callSubr(k, it == d_.subrs.end() ? nullptr : &it->second, depth)) return false;
+            continue;
+        }
+        if (t == "return") return true;
+        if (!op(t)) return false;
+        st_.clear();
+    }
+    return true;
+}
+
+bool CharstringWalk::op(const std::string& t) {
+    const std::size_t n = st_.size();
+    if (t == "hsbw" && n >= 2) {
+        sideBearing(arg(2, 0), 0, arg(2, 1));
+    } else if (t == "sbw" && n >= 4) {
+        sideBearing(arg(4, 0), arg(4, 1), arg(4, 2));
+    } else if ((t == "hstem" || t == "vstem") && n >= 2) {
+        stem(t == "hstem", arg(2, 0), arg(2, 1));
+    } else if ((t == "hstem3" || t == "vstem3") && n >= 6) {
+        for (std::size_t i = 0; i < 6; i += 2) stem(t == "hstem3", arg(6, i), arg(6, i + 1));
+    } else if (t == "rmoveto" && n >= 2) {
+        moveBy(arg(2, 0), arg(2, 1));
+    } else if (t == "hmoveto" && n >= 1) {
+        moveBy(arg(1, 0), 0);
+    } else if (t == "vmoveto" && n >= 1) {
+        moveBy(0, arg(1, 0));
+    } else if (t == "rlineto" && n >= 2) {
+        lineBy(arg(2, 0), arg(2, 1));
+    } else if (t == "hlineto" && n >= 1) {
+        lineBy(arg(1, 0), 0);
+    } else if (t == "vlineto" && n >= 1) {
+        lineBy(0, arg(1, 0));
+    } else if (t == "rrcurveto" && n >= 6) {
+        curveBy(arg(6, 0), arg(6, 1), arg(6, 2), arg(6, 3), arg(6, 4), arg(6, 5));
+    } else if (t == "vhcurveto" && n >= 4) {
+        curveBy(0, arg(4, 0), arg(4, 1), arg(4, 2), arg(4, 3), 0);
+    } else if (t == "hvcurveto" && n >= 4) {
+        curveBy(arg(4, 0), 0, arg(4, 1), arg(4, 2), 0, arg(4, 3));
+    } else if (t == "seac") {
+        return seac();
+    } else if (t == "endchar") {
+        return endchar();
+    }
+    return true;   // closepath, setcurrentpoint, dotsection and the rest
+}
+
 long RoundHalfEven(double v) {
     const double f = std::floor(v);
     const double diff = v - f;
@@ -145,148 +242,77 @@ bool Contains(const std::vector<Stem>& in, Stem s) {
     return false;
 }
 
-class Runner {
+class Runner final : public CharstringWalk {
 public:
-    Runner(const Disassembly& d, GlyphProgram& g) : d_(d), g_(g) { g_.sets.emplace_back(); }
+    Runner(const Disassembly& d, GlyphProgram& g) : CharstringWalk(d), g_(g) { g_.sets.emplace_back(); }
 
-    // False once the program has ended (endchar, seac).
-    bool run(const std::vector<std::string>& code, int depth) {
-        if (depth > 20) {
-            g_.problem = "subroutines nested deeper than 20";
-            return false;
-        }
-        for (std::size_t at = 0; at < code.size(); ++at) {
-            const std::string& t = code[at];
-            // wxr-t1asm spellings: "#long N" pushes N; "#op N", "#esc N", "#byte N" are
-            // operators this reader does not know, which clear the stack.
-            if (t == "#long" && at + 1 < code.size()) {
-                st_.push_back(std::strtod(code[++at].c_str(), nullptr));
-                continue;
-            }
-            if (t[0] == '#') {
-                ++at;
-                st_.clear();
-                continue;
-            }
-            char* end = nullptr;
-            const double num = std::strtod(t.c_str(), &end);
-            if (!t.empty() && end && *end == 0) {
-                st_.push_back(num);
-                continue;
-            }
-            const auto n = st_.size();
-            auto arg = [&](std::size_t k, std::size_t i) { return n >= k ? st_[n - k + i] : 0.0; };
-            if (t == "div" && n >= 2) {
-                st_[n - 2] = st_[n - 1] == 0 ? 0 : st_[n - 2] / st_[n - 1];
-                st_.pop_back();
-                continue;
-            }
-            if (t == "callsubr" && n >= 1) {
-                const int k = static_cast<int>(st_.back());
-                st_.pop_back();
-                const bool replacement = pendingReplacement_;
-                pendingReplacement_ = false;
-                auto it = d_.subrs.find(k);
-                if (it == d_.subrs.end()) continue;
-                // The Type 1 hint subroutine "1 3 callothersubr pop callsubr return" is not
-                // a subroutine of the glyph's own; nor is the replacement's.
-                const bool ordinary = !replacement && it->second != kHintSubr;
-                if (replacement) beginReplacement(k, replacementInSubr_);
-                if (replacement) ++inReplacement_;
-                if (ordinary) ++ordinaryDepth_;
-                const bool goOn = run(it->second, depth + 1);
-                if (ordinary) --ordinaryDepth_;
-                if (replacement) --inReplacement_;
-                if (!goOn) return false;
-                continue;
-            }
-            if (t == "return") return true;
-            if (t == "callothersubr" && n >= 2) {
-                const int m = static_cast<int>(st_[n - 1]), k = static_cast<int>(st_[n - 2]);
-                st_.resize(n - 2);
-                for (int i = 0; i < k && !st_.empty(); ++i) {
-                    ps_.push_back(st_.back());
-                    st_.pop_back();
-                }
-                if (m == 3) {
-                    pendingReplacement_ = true;
-                    replacementInSubr_ = ordinaryDepth_ > 0;
-                }
-                if (m == 1) {
-                    flex_ = true;
-                    flexPoints_.clear();
-                }
-                if (m == 0 && flex_) {
-                    flex_ = false;
-                    if (flexPoints_.size() >= 7) {
-                        draw(flexPoints_[3].first, flexPoints_[3].second);
-                        draw(flexPoints_[6].first, flexPoints_[6].second);
-                    }
-                }
-                continue;
-            }
-            if (t == "pop") {
-                if (!ps_.empty()) {
-                    st_.push_back(ps_.back());
-                    ps_.pop_back();
-                }
-                continue;
-            }
-            if (t == "setcurrentpoint" || t == "dotsection") {
-                st_.clear();
-                continue;
-            }
-            if (t == "hsbw" && n >= 2) {
-                g_.sbx = x_ = arg(2, 0);
-                y_ = 0;
-                g_.width = arg(2, 1);
-            } else if (t == "sbw" && n >= 4) {
-                g_.sbx = x_ = arg(4, 0);
-                y_ = arg(4, 1);
-                g_.width = arg(4, 2);
-            } else if ((t == "hstem" || t == "vstem") && n >= 2) {
-                stem(t == "hstem", {Int(arg(2, 0)), Int(arg(2, 1))});
-            } else if ((t == "hstem3" || t == "vstem3") && n >= 6) {
-                for (std::size_t i = 0; i < 6; i += 2)
-                    stem(t == "hstem3", {Int(arg(6, i)), Int(arg(6, i + 1))});
-            } else if (t == "rmoveto" && n >= 2) {
-                move(arg(2, 0), arg(2, 1));
-            } else if (t == "hmoveto" && n >= 1) {
-                move(arg(1, 0), 0);
-            } else if (t == "vmoveto" && n >= 1) {
-                move(0, arg(1, 0));
-            } else if (t == "rlineto" && n >= 2) {
-                line(arg(2, 0), arg(2, 1));
-            } else if (t == "hlineto" && n >= 1) {
-                line(arg(1, 0), 0);
-            } else if (t == "vlineto" && n >= 1) {
-                line(0, arg(1, 0));
-            } else if (t == "rrcurveto" && n >= 6) {
-                draw(x_ + arg(6, 0) + arg(6, 2) + arg(6, 4), y_ + arg(6, 1) + arg(6, 3) + arg(6, 5));
-            } else if (t == "vhcurveto" && n >= 4) {
-                // dy1 dx2 dy2 dx3: the curve ends at (x + dx2 + dx3, y + dy1 + dy2)
-                draw(x_ + arg(4, 1) + arg(4, 3), y_ + arg(4, 0) + arg(4, 2));
-            } else if (t == "hvcurveto" && n >= 4) {
-                draw(x_ + arg(4, 0) + arg(4, 1), y_ + arg(4, 2) + arg(4, 3));
-            } else if (t == "closepath") {
-            } else if (t == "seac" && n >= 5) {
-                g_.seac = true;
-                g_.asb = arg(5, 0);
-                g_.adx = arg(5, 1);
-                g_.ady = arg(5, 2);
-                g_.bchar = static_cast<int>(arg(5, 3));
-                g_.achar = static_cast<int>(arg(5, 4));
-                finish();
-                return false;
-            } else if (t == "endchar") {
-                finish();
-                return false;
-            }
-            st_.clear();
-        }
-        return true;
+private:
+    void tooDeep() override { g_.problem = "subroutines nested deeper than 20"; }
+    // Operators this reader does not know clear the stack.
+    bool unnamed() override { return true; }
+
+    bool callSubr(int k, const std::vector<std::string>* code, int depth) override {
+        const bool replacement = pendingReplacement_;
+        pendingReplacement_ = false;
+        if (!code) return true;
+        // The Type 1 hint subroutine "1 3 callothersubr pop callsubr return" is not
+        // a subroutine of the glyph's own; nor is the replacement's.
+        const bool ordinary = !replacement && *code != kHintSubr;
+        if (replacement) beginReplacement(k, replacementInSubr_);
+        if (replacement) ++inReplacement_;
+        if (ordinary) ++ordinaryDepth_;
+        const bool goOn = run(*code, depth + 1);
+        if (ordinary) --ordinaryDepth_;
+        if (replacement) --inReplacement_;
+        return goOn;
     }
 
+    void otherSubr(int m) override {
+        if (m == 3) {
+            pendingReplacement_ = true;
+            replacementInSubr_ = ordinaryDepth_ > 0;
+        }
+        if (m == 1) {
+            flex_ = true;
+            flexPoints_.clear();
+        }
+        if (m == 0 && flex_) {
+            flex_ = false;
+            if (flexPoints_.size() >= 7) {
+                draw(flexPoints_[3].first, flexPoints_[3].second);
+                draw(flexPoints_[6].first, flexPoints_[6].second);
+            }
+        }
+    }
+
+    void sideBearing(double sbx, double sby, double width) override {
+        g_.sbx = x_ = sbx;
+        y_ = sby;
+        g_.width = width;
+    }
+    void stem(bool horizontal, double pos, double width) override { addStem(horizontal, {Int(pos), Int(width)}); }
+    void moveBy(double dx, double dy) override { move(dx, dy); }
+    void lineBy(double dx, double dy) override { line(dx, dy); }
+    void curveBy(double dx1, double dy1, double dx2, double dy2, double dx3, double dy3) override {
+        draw(x_ + dx1 + dx2 + dx3, y_ + dy1 + dy2 + dy3);
+    }
+    bool seac() override {
+        if (operands() < 5) return true;
+        g_.seac = true;
+        g_.asb = arg(5, 0);
+        g_.adx = arg(5, 1);
+        g_.ady = arg(5, 2);
+        g_.bchar = static_cast<int>(arg(5, 3));
+        g_.achar = static_cast<int>(arg(5, 4));
+        finish();
+        return false;
+    }
+    bool endchar() override {
+        finish();
+        return false;
+    }
+
+public:
     // The end of the program: sets waiting for the last move get it; later ones get nothing.
     void finish() {
         if (candidate_)
@@ -296,7 +322,7 @@ public:
     }
 
 private:
-    void stem(bool horizontal, Stem s) {
+    void addStem(bool horizontal, Stem s) {
         std::vector<Stem>& all = horizontal ? g_.h : g_.v;
         const bool isNew = !Contains(all, s);
         AddUnique(all, s);
@@ -380,9 +406,7 @@ private:
         candidate_ = false;
     }
 
-    const Disassembly& d_;
     GlyphProgram& g_;
-    std::vector<double> st_, ps_;
     double x_ = 0, y_ = 0;
     bool pendingReplacement_ = false;
     bool replacementInSubr_ = false;

@@ -18,6 +18,53 @@ struct Disassembly {
     std::vector<std::string> order;
 };
 
+// A walk through one program of a disassembly with the Type 1 stack rules: numbers (and
+// wxr-t1asm's "#long N") go onto the operand stack, div divides, callothersubr moves its
+// arguments onto the PostScript stack and pop brings them back, return ends a subroutine.
+// The path and hint operators reach the walker with their operands; what it does with them,
+// with callothersubr and with callsubr is its own. After an operator the operand stack is
+// cleared. The listing's closing marks ("}NP") are passed over.
+class CharstringWalk {
+public:
+    explicit CharstringWalk(const Disassembly& d) : d_(d) {}
+    virtual ~CharstringWalk() = default;
+    // False once the program has ended (an operator said so, or subroutines nest deeper than 20).
+    bool run(const std::vector<std::string>& code, int depth = 0);
+
+protected:
+    // The operands on the stack, and operand i of the last k (0 when fewer are there).
+    std::size_t operands() const { return st_.size(); }
+    double arg(std::size_t k, std::size_t i) const { return st_.size() >= k ? st_[st_.size() - k + i] : 0.0; }
+
+    virtual void tooDeep() = 0;
+    // A "#op N", "#esc N" or "#byte N" operator the disassembler could not name: true to pass
+    // over it and its number (clearing the stack), false to end the walk.
+    virtual bool unnamed() = 0;
+    // After callothersubr number m has moved its arguments.
+    virtual void otherSubr(int m) = 0;
+    // callsubr k, its program (nullptr when the font has no such subroutine); false ends the walk.
+    virtual bool callSubr(int k, const std::vector<std::string>* code, int depth) = 0;
+    // hsbw (sby 0) and sbw.
+    virtual void sideBearing(double sbx, double sby, double width) = 0;
+    // A stem as stated (hstem3 and vstem3: three of them).
+    virtual void stem(bool horizontal, double pos, double width) = 0;
+    // Moves, lines (of zero length too) and curves, relative to the current point.
+    virtual void moveBy(double dx, double dy) = 0;
+    virtual void lineBy(double dx, double dy) = 0;
+    virtual void curveBy(double dx1, double dy1, double dx2, double dy2, double dx3, double dy3) = 0;
+    // seac (its operands still on the stack) and endchar; false ends the walk.
+    virtual bool seac() = 0;
+    virtual bool endchar() = 0;
+
+    const Disassembly& d_;
+
+private:
+    // The operator name with its operands; false ends the walk.
+    bool op(const std::string& t);
+
+    std::vector<double> st_, ps_;
+};
+
 bool HaveT1disasm();
 // Through t1disasm; when it shows fewer glyphs than glyphCount (it stops early in some URW
 // fonts), through wxr-t1asm's disassembler instead, which shares no code with the import.

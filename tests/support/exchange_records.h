@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "charstring/outline.h"
+#include "model/outline.h"
 #include "tools/dump/exchange_file.h"
 #include "tools/dump/svg.h"
 

@@ -1,7 +1,7 @@
 #include "support/freetype_compare.h"
 
 #include "exchange/tags.h"
-#include "realfont/outline_kept_expand.h"
+#include "support/outline_kept_expand.h"
 #include "support/exchange_records.h"
 #include "support/import_runner.h"
 
@@ -25,24 +25,19 @@ FontComparison CompareWithFreeType(const std::string& font, const FtFont& ft,
         ++out.differing;
         if (out.differences.size() < 3) out.differences.push_back(text);
     };
-    for (const std::string& name : ft.glyphNames()) {
-        if (name == ".notdef") continue;
-        if (kept::IsSeac(ft, name)) {
-            ++out.seac;
-            continue;
-        }
-        FtOutline o;
-        if (!ft.outline(name, o)) continue;
+    kept::ForEachFreeTypeGlyph(ft, out.seac, [&](const std::string& name, const FtOutline* loaded) {
+        if (!loaded) return;
+        const FtOutline& o = *loaded;
         const Item* g = GlyphNamed(glyphs, name);
         if (!g) {
-            if (o.points.empty() && o.advance == 0) continue;   // an empty glyph of width 0 writes nothing
+            if (o.points.empty() && o.advance == 0) return;   // an empty glyph of width 0 writes nothing
             if (ft.glyphCount() > run->job.maxGlyphs && glyphs.size() + 40 >= static_cast<std::size_t>(run->job.maxGlyphs)) {
                 ++out.noSlot;
-                continue;
+                return;
             }
             ++out.glyphs;
             differ(name + ": no glyph records");
-            continue;
+            return;
         }
         ++out.glyphs;
         std::string problem;
@@ -57,7 +52,7 @@ FontComparison CompareWithFreeType(const std::string& font, const FtFont& ft,
             differ(name + ": " + problem + " ours " + kept::Show(ours) + " width " + std::to_string(w) + " / FreeType " +
                    kept::Show(theirs) + " width " + std::to_string(o.advance));
         }
-    }
+    });
     return out;
 }
 

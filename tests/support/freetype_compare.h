@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/import_options.h"
+#include "model/import_options.h"
 #include "support/freetype_oracle.h"
 
 namespace wxr::test {

@@ -50,6 +50,29 @@ FtFont::~FtFont() {
 
 long FtFont::glyphCount() const { return face_->num_glyphs; }
 
+bool FtFont::isComposite(std::string_view name) const {
+    const FT_UInt index = FT_Get_Name_Index(face_, const_cast<char*>(std::string(name).c_str()));
+    if (FT_Load_Glyph(face_, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_RECURSE) != 0) return false;
+    return face_->glyph->format == FT_GLYPH_FORMAT_COMPOSITE;
+}
+
+bool FtFont::components(std::string_view name, FtComponent& base, FtComponent& accent) const {
+    if (!isComposite(name) || face_->glyph->num_subglyphs != 2) return false;
+    FtComponent* out[2] = {&base, &accent};
+    for (FT_UInt i = 0; i < 2; ++i) {
+        FT_Int sub = 0, a1 = 0, a2 = 0;
+        FT_UInt flags = 0;
+        FT_Matrix m;
+        if (FT_Get_SubGlyph_Info(face_->glyph, i, &sub, &flags, &a1, &a2, &m) != 0) return false;
+        char buf[64] = {};
+        FT_Get_Glyph_Name(face_, static_cast<FT_UInt>(sub), buf, sizeof buf);
+        out[i]->name = buf;
+        out[i]->dx = a1;
+        out[i]->dy = a2;
+    }
+    return true;
+}
+
 std::vector<std::string> FtFont::glyphNames() const {
     std::vector<std::string> names;
     char buf[256];

@@ -29,6 +29,12 @@ struct FtOutline {
     std::vector<FtPoint> contour(std::size_t c) const;
 };
 
+// One part of a seac composite: the glyph and its offset in font units.
+struct FtComponent {
+    std::string name;
+    int dx = 0, dy = 0;
+};
+
 class FtFont {
 public:
     // nullptr when FreeType cannot load the file (error tells why).
@@ -43,6 +49,10 @@ public:
     bool hasGlyph(std::string_view name) const;
     // The glyph's outline, unscaled and unhinted; false when FreeType cannot load it.
     bool outline(std::string_view name, FtOutline& out) const;
+    // Whether FreeType builds the glyph from two others (seac).
+    bool isComposite(std::string_view name) const;
+    // The two parts of a seac glyph, base then accent; false when the glyph is none.
+    bool components(std::string_view name, FtComponent& base, FtComponent& accent) const;
     bool fontInfo(PS_FontInfoRec& info) const;
     bool privateDict(PS_PrivateRec& priv) const;
     std::string postscriptName() const;

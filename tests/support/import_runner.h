@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/font_header.h"
-#include "app/import_options.h"
-#include "app/job.h"
+#include "model/font_header.h"
+#include "model/import_options.h"
+#include "model/job.h"
 #include "platform/profile.h"
 #include "support/recording_screens.h"
 #include "support/temp_dir.h"

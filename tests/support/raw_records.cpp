@@ -25,7 +25,7 @@ std::vector<RawRecord> ParseRecords(const std::string& bytes, std::size_t from, 
             head = 6;
         }
         if (p + head + len > bytes.size()) break;
-        out.push_back({tag, bytes.substr(p + head, len)});
+        out.push_back({tag, bytes.substr(p + head, len), p + head});
         p += head + len;
     }
     if (end) *end = p;

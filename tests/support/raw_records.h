@@ -11,6 +11,7 @@ namespace wxr::test {
 struct RawRecord {
     std::uint16_t tag = 0;
     std::string data;   // the payload
+    std::size_t offset = 0;   // where the payload begins in the bytes
     int i16(std::size_t at = 0) const { return static_cast<std::int16_t>(u16(at)); }
     int u16(std::size_t at = 0) const {
         return static_cast<std::uint8_t>(data[at]) | (static_cast<std::uint8_t>(data[at + 1]) << 8);

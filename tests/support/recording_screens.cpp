@@ -9,4 +9,17 @@ std::vector<std::string> RecordingProgress::textsOf(ProgressControl control) con
     return out;
 }
 
+bool RecordingProgress::shown(ProgressControl control, std::string_view text) const {
+    for (const auto& [c, t] : texts)
+        if (c == control && t == text) return true;
+    return false;
+}
+
+std::string RecordingProgress::last(ProgressControl control) const {
+    std::string v = "<never set>";
+    for (const auto& [c, t] : texts)
+        if (c == control) v = t;
+    return v;
+}
+
 }  // namespace wxr::test

@@ -12,7 +12,10 @@ namespace wxr::test {
 
 class RecordingProgress : public ProgressScreen {
 public:
-    void open() override { ++opened; }
+    void open() override {
+        ++opened;
+        if (onOpen) onOpen();
+    }
     void close() override {
         ++closed;
         if (onClose) onClose();
@@ -25,12 +28,17 @@ public:
 
     // The texts shown in one control, in order.
     std::vector<std::string> textsOf(ProgressControl control) const;
+    // Whether the control ever showed that text.
+    bool shown(ProgressControl control, std::string_view text) const;
+    // The control's last text, "<never set>" when it showed none.
+    std::string last(ProgressControl control) const;
 
     int opened = 0;
     int closed = 0;
     long polls = 0;
     long cancelAtPoll = 0;
     std::vector<std::pair<ProgressControl, std::string>> texts;
+    std::function<void()> onOpen;    // called when the window opens
     std::function<void()> onClose;   // called when the window closes
 };
 

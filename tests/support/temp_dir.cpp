@@ -22,6 +22,14 @@ TempDir::~TempDir() {
 
 std::string TempDir::file(std::string_view name) const { return path_ + "/" + std::string(name); }
 
+std::string TempDir::write(std::string_view name, std::string_view bytes) const {
+    std::string p = file(name);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(p).parent_path(), ec);
+    WriteFile(p, bytes);
+    return p;
+}
+
 bool WriteFile(const std::string& path, std::string_view bytes) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -16,6 +16,9 @@ public:
     const std::string& path() const { return path_; }
     // path()/name (name may hold subdirectories; they are not created).
     std::string file(std::string_view name) const;
+    // Writes bytes to file(name) (creating or truncating it, and the subdirectories name
+    // holds) and returns that path.
+    std::string write(std::string_view name, std::string_view bytes) const;
 
 private:
     std::string path_;

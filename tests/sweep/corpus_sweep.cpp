@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/glyph_table.h"
-#include "app/import_options.h"
+#include "model/glyph_table.h"
+#include "model/import_options.h"
 #include "support/freetype_compare.h"
 #include "support/freetype_oracle.h"
 

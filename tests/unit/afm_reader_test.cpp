@@ -8,31 +8,19 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "metrics/readers.h"
+#include "support/recording_screens.h"
+#include "support/temp_dir.h"
 #include "ui/progress.h"
 
 namespace wxr {
 namespace {
 
-class Screen : public ProgressScreen {
-public:
-    void open() override {}
-    void close() override {}
-    void setText(ProgressControl c, std::string_view t) override { texts.emplace_back(c, std::string(t)); }
-    bool pumpCancel() override { return ++polls == cancelAt; }
-    std::vector<std::string> of(ProgressControl c) const {
-        std::vector<std::string> v;
-        for (const auto& [k, t] : texts)
-            if (k == c) v.push_back(t);
-        return v;
-    }
-    std::vector<std::pair<ProgressControl, std::string>> texts;
-    long polls = 0;
-    long cancelAt = 0;   // 0: never
-};
+using Screen = test::RecordingProgress;
 
 struct AfmRun {
+    test::TempDir dir;
     ImportOptions options;
     FontHeader header;
     Screen screen;
@@ -40,20 +28,16 @@ struct AfmRun {
     std::unique_ptr<AfmMetrics> afm;
 
     explicit AfmRun(const std::string& text, long cancelAt = 0) {
-        char tmpl[] = "/tmp/wxr-afm-XXXXXX";
-        const int fd = mkstemp(tmpl);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        close(fd);
+        const std::string path = dir.file("test.afm");
+        EXPECT_TRUE(test::WriteFile(path, text));
         job.options = &options;
         job.header = &header;
         job.progress = &screen;
         job.afmNames = std::make_unique<NameTable>();
-        screen.cancelAt = cancelAt;
+        screen.cancelAtPoll = cancelAt;
         OpenProgressWindow(job);
-        afm = ReadAfm(job, tmpl);
+        afm = ReadAfm(job, path);
         CloseProgressWindow(job);
-        unlink(tmpl);
     }
     std::string slot(int i) const { return (*job.afmNames)[static_cast<std::size_t>(i)].str(); }
 };
@@ -249,15 +233,15 @@ TEST(AfmReader, ShowsItsStagesAndCounters) {
     AfmRun r(kHead + kChars + "StartKernPairs 21\n" + pairs + "KPX Q Q 1\n" +
              "StartTrackKern 1\nTrackKern 0 6 0 72 -1\nEndTrackKern\nEndFontMetrics\n");
     ASSERT_NE(r.afm, nullptr);
-    EXPECT_EQ(r.screen.of(ProgressControl::FontLine).back(), "Test-Roman");
-    EXPECT_EQ(r.screen.of(ProgressControl::StageLine),
+    EXPECT_EQ(r.screen.textsOf(ProgressControl::FontLine).back(), "Test-Roman");
+    EXPECT_EQ(r.screen.textsOf(ProgressControl::StageLine),
               (std::vector<std::string>{"", "Читаются AFM-метрики...", "Читаются AFM-пары кернинга...",
                                         "Читается AFM-трекинг..."}));
-    EXPECT_EQ(r.screen.of(ProgressControl::CharsCounter).back(), "4");
+    EXPECT_EQ(r.screen.textsOf(ProgressControl::CharsCounter).back(), "4");
     // The step counter at step 16, then the stored count.
-    EXPECT_EQ(r.screen.of(ProgressControl::SubrsCounter),
+    EXPECT_EQ(r.screen.textsOf(ProgressControl::SubrsCounter),
               (std::vector<std::string>{"0", "16", "20"}));
-    EXPECT_EQ(r.screen.of(ProgressControl::HintsCounter).back(), "1");
+    EXPECT_EQ(r.screen.textsOf(ProgressControl::HintsCounter).back(), "1");
     EXPECT_GE(r.screen.polls, 2);
 }
 
@@ -286,12 +270,9 @@ namespace wxr {
 namespace {
 
 TEST(AfmReader, APendingCancelIsKept) {
-    char tmpl[] = "/tmp/wxr-afm-XXXXXX";
-    const int fd = mkstemp(tmpl);
-    ASSERT_GE(fd, 0);
-    const std::string text = "StartFontMetrics 2.0\nAscender 700\nEndFontMetrics\n";
-    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    close(fd);
+    test::TempDir dir;
+    const std::string tmpl = dir.file("test.afm");
+    ASSERT_TRUE(test::WriteFile(tmpl, "StartFontMetrics 2.0\nAscender 700\nEndFontMetrics\n"));
     ImportOptions options;
     ImportJob job;
     job.options = &options;
@@ -301,7 +282,6 @@ TEST(AfmReader, APendingCancelIsKept) {
     EXPECT_EQ(job.ErrorCode, err::Cancelled);
     job.ErrorCode = 0;
     EXPECT_NE(ReadAfm(job, tmpl), nullptr);
-    unlink(tmpl);
 }
 
 }  // namespace

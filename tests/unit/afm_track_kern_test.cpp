@@ -5,33 +5,29 @@
 #include <memory>
 #include <string>
 
-#include <stdlib.h>
-#include <unistd.h>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "metrics/readers.h"
+#include "support/temp_dir.h"
 
 namespace wxr {
 namespace {
 
 struct Read {
+    test::TempDir dir;
     ImportOptions options;
     FontHeader header;
     ImportJob job;
     std::unique_ptr<AfmMetrics> afm;
 
     Read(const std::string& text, std::int16_t strict) {
-        char tmpl[] = "/tmp/wxr-afm-track-XXXXXX";
-        const int fd = mkstemp(tmpl);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        close(fd);
+        const std::string path = dir.file("test.afm");
+        EXPECT_TRUE(test::WriteFile(path, text));
         job.options = &options;
         job.header = &header;
         job.afmNames = std::make_unique<NameTable>();
         job.StrictLevel = strict;
-        afm = ReadAfm(job, tmpl);
-        unlink(tmpl);
+        afm = ReadAfm(job, path);
     }
 };
 

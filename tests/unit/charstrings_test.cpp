@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/font_header.h"
+#include "model/font_header.h"
 #include "app/import_driver.h"
-#include "app/import_options.h"
-#include "app/job.h"
+#include "model/import_options.h"
+#include "model/job.h"
 #include "charstring/outline_builder.h"
 #include "exchange/exchange_writer.h"
 #include "exchange/tags.h"

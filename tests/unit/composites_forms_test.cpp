@@ -97,7 +97,7 @@ TEST_F(Composites, ReferenceFormNamesItsComponents) {
     EXPECT_EQ(c.u16(50), 194);
     EXPECT_TRUE(job.seacList.empty());
     EXPECT_FALSE(job.cs.seacSeen);
-    EXPECT_TRUE(stages.saw(ProgressControl::StageLine, LoadString(8310)));
+    EXPECT_TRUE(stages.shown(ProgressControl::StageLine, LoadString(8310)));
 }
 
 TEST_F(Composites, PastedFormAssemblesTheComponentsOutlines) {
@@ -177,7 +177,7 @@ TEST_F(Composites, NewestCompositeIsWrittenFirst) {
         for (std::size_t i = 0; i + 1 < rs.size(); ++i)
             if (rs[i].tag == tag::GlyphBegin) slots.push_back(rs[i + 1].u16());
         EXPECT_EQ(slots, (std::vector<int>{65, 194, 258, 257, 256}));
-        EXPECT_TRUE(stages.saw(ProgressControl::CharsCounter, "3"));
+        EXPECT_TRUE(stages.shown(ProgressControl::CharsCounter, "3"));
     }
 }
 
@@ -188,7 +188,7 @@ TEST_F(Composites, NothingWithoutTheStandardEncoding) {
     ProcessComposites(job);
     EXPECT_TRUE(glyphOf(records(), 256).empty());
     EXPECT_TRUE(job.seacList.empty());
-    EXPECT_TRUE(stages.saw(ProgressControl::StageLine, LoadString(8310)));
+    EXPECT_TRUE(stages.shown(ProgressControl::StageLine, LoadString(8310)));
 }
 
 }  // namespace

@@ -9,30 +9,22 @@
 #include <string>
 
 #include "app/import_driver.h"
+#include "support/temp_dir.h"
 
 namespace wxr {
 namespace {
 
 class Companion : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/wxr-comp-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-    }
-    void TearDown() override {
-        std::string cmd = "rm -rf '" + root_ + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-    }
+    void SetUp() override { ASSERT_FALSE(root_.empty()); }
+    // Writes root/rel (with its directories) and returns its path.
     std::string make(const std::string& rel, const std::string& content) {
-        std::string p = root_ + "/" + rel;
-        std::string dir = p.substr(0, p.rfind('/'));
-        std::string cmd = "mkdir -p '" + dir + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-        std::ofstream(p) << content;
+        std::string p = dir_.write(rel, content);
+        EXPECT_TRUE(test::FileExists(p)) << p;
         return p;
     }
-    std::string root_;
+    test::TempDir dir_;
+    std::string root_ = dir_.path();
 };
 
 TEST(ChangeExtension, Table) {

@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/job.h"
+#include "model/job.h"
+#include "support/recording_screens.h"
 #include "ui/headless_screen.h"
 #include "ui/progress.h"
 
@@ -24,20 +25,8 @@ std::string Repeat(std::string_view s, int n) {
     return r;
 }
 
-struct Recorder : ProgressScreen {
-    std::vector<std::pair<ProgressControl, std::string>> texts;
-    int opens = 0, closes = 0, pumps = 0;
-    int cancelAtPump = 0;   // 0: never
-    void open() override { ++opens; }
-    void close() override { ++closes; }
-    void setText(ProgressControl c, std::string_view t) override { texts.emplace_back(c, std::string(t)); }
-    bool pumpCancel() override { return ++pumps == cancelAtPump; }
-};
-
-struct Messages : MessageScreen {
-    std::vector<std::string> shown;
-    void showMessage(std::string_view t) override { shown.emplace_back(t); }
-};
+using Recorder = test::RecordingProgress;
+using Messages = test::RecordingMessages;
 
 TEST(Progress, PollWithoutAWindowLooksAtNothing) {
     ImportJob job;
@@ -46,7 +35,7 @@ TEST(Progress, PollWithoutAWindowLooksAtNothing) {
     job.ErrorCode = 8402;
     EXPECT_FALSE(PollProgress(job));
     SetProgressText(job, ProgressControl::StageLine, "x");   // goes nowhere
-    EXPECT_EQ(screen.pumps, 0);
+    EXPECT_EQ(screen.polls, 0);
     EXPECT_TRUE(screen.texts.empty());
 }
 
@@ -56,7 +45,7 @@ TEST(Progress, OpeningResetsCountersTextsAndTheErrorCode) {
     job.progress = &screen;
     job.ErrorCode = 8402;
     OpenProgressWindow(job);
-    EXPECT_EQ(screen.opens, 1);
+    EXPECT_EQ(screen.opened, 1);
     EXPECT_EQ(job.ErrorCode, 0);
     auto last = [&](ProgressControl c) {
         std::string v = "?";
@@ -75,13 +64,13 @@ TEST(Progress, OpeningResetsCountersTextsAndTheErrorCode) {
     EXPECT_EQ(last(ProgressControl::FontLine), Repeat("ж", 255));  // 255 characters
     CloseProgressWindow(job);
     CloseProgressWindow(job);   // safe when none is open
-    EXPECT_EQ(screen.closes, 1);
+    EXPECT_EQ(screen.closed, 1);
 }
 
 TEST(Progress, CancelIsSeenAtThePollThatPumpsIt) {
     ImportJob job;
     Recorder screen;
-    screen.cancelAtPump = 3;
+    screen.cancelAtPoll = 3;
     job.progress = &screen;
     OpenProgressWindow(job);
     EXPECT_FALSE(PollProgress(job));
@@ -89,7 +78,7 @@ TEST(Progress, CancelIsSeenAtThePollThatPumpsIt) {
     EXPECT_TRUE(PollProgress(job));
     EXPECT_EQ(job.ErrorCode, err::Cancelled);
     EXPECT_TRUE(PollProgress(job));     // stays stopped without pumping again
-    EXPECT_EQ(screen.pumps, 3);
+    EXPECT_EQ(screen.polls, 3);
     EXPECT_EQ(job.ErrorCode, err::Cancelled);
     CloseProgressWindow(job);
 }
@@ -101,7 +90,7 @@ TEST(Progress, AnErrorCodeStopsWithoutPumping) {
     OpenProgressWindow(job);
     job.ErrorCode = 8426;
     EXPECT_TRUE(PollProgress(job));
-    EXPECT_EQ(screen.pumps, 0);
+    EXPECT_EQ(screen.polls, 0);
     EXPECT_EQ(job.ErrorCode, 8426);
     job.ErrorCode = -1;                 // the end marker is no stop request
     EXPECT_FALSE(PollProgress(job));
@@ -111,14 +100,14 @@ TEST(Progress, AnErrorCodeStopsWithoutPumping) {
 TEST(Progress, PollingTurnedOffLooksAtNothing) {
     ImportJob job;
     Recorder screen;
-    screen.cancelAtPump = 1;
+    screen.cancelAtPoll = 1;
     job.progress = &screen;
     OpenProgressWindow(job);
     job.pollingOff = true;
     EXPECT_FALSE(PollProgress(job));
     job.ErrorCode = 8426;
     EXPECT_FALSE(PollProgress(job));
-    EXPECT_EQ(screen.pumps, 0);
+    EXPECT_EQ(screen.polls, 0);
     job.pollingOff = false;
     EXPECT_TRUE(PollProgress(job));
     CloseProgressWindow(job);
@@ -139,9 +128,9 @@ TEST(Progress, MessagesAreCutAtOneHundredTwentyCharacters) {
     job.messages = &m;
     ShowMessageDialog(job, Repeat("я", 130));
     ShowMessageDialog(job, "short");
-    ASSERT_EQ(m.shown.size(), 2u);
-    EXPECT_EQ(m.shown[0], Repeat("я", 120));
-    EXPECT_EQ(m.shown[1], "short");
+    ASSERT_EQ(m.messages.size(), 2u);
+    EXPECT_EQ(m.messages[0], Repeat("я", 120));
+    EXPECT_EQ(m.messages[1], "short");
 }
 
 TEST(HeadlessScreen, CtrlCActsAsCancelWhileTheWindowIsOpen) {

@@ -3,7 +3,7 @@
 
 #include "fontprog/encoding.h"
 #include "hostlib/resources.h"
-#include "unit/font_dict_fixture.h"
+#include "support/font_dict_fixture.h"
 
 namespace wxr {
 namespace {

@@ -16,9 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "exchange/exchange_writer.h"
 #include "exchange/tags.h"
+#include "support/child_process.h"
+#include "support/host_env.h"
+#include "support/temp_dir.h"
 
 namespace wxr {
 namespace {
@@ -27,16 +30,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 class ExchangeWriterTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/wxr-xw-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        path_ = dir_ + "/x.bin";
-    }
-    void TearDown() override {
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-    }
+    void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
     Bytes fileBytes() const {
         std::ifstream in(path_, std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), {});
@@ -45,7 +39,8 @@ protected:
         std::ofstream out(path_, std::ios::binary);
         out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     }
-    std::string dir_, path_;
+    test::TempDir dir_;
+    std::string path_ = dir_.file("x.bin");
 };
 
 const Bytes kGoodHeader = {0xFF, 0x4E, 0x56, 0x53, 0x0A, 0x0D, 0x01, 0x05,
@@ -248,17 +243,15 @@ TEST_F(ExchangeWriterTest, BytesWrittenEarlierAreReadBackFromTheOpenFile) {
 }
 
 TEST(ExchangeFile, FinishedFileHasTheJobFrame) {
-    char tmpl[] = "/tmp/wxr-xf-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    std::string dir = tmpl;
-    const char* old = std::getenv("TMPDIR");
-    std::string saved = old ? old : "";
-    ::setenv("TMPDIR", dir.c_str(), 1);
-
+    test::TempDir tmp;
+    const std::string& dir = tmp.path();
+    ASSERT_FALSE(dir.empty());
     ImportJob job;
-    CreateExchangeFile(job);
-    FinishExchangeFile(job);
-    if (old) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
+    {
+        hosttest::ScopedEnv tmpdir("TMPDIR", dir.c_str());
+        CreateExchangeFile(job);
+        FinishExchangeFile(job);
+    }
 
     EXPECT_EQ(job.ErrorCode, 0);
     std::string path = job.resultPath();
@@ -271,48 +264,34 @@ TEST(ExchangeFile, FinishedFileHasTheJobFrame) {
     EXPECT_EQ(b, (Bytes{0xFF, 0x4E, 0x56, 0x53, 0x0A, 0x0D, 0x01, 0x05, 0x10, 0, 0, 0, 0, 0, 0, 0,
                         0x01, 0, 0, 0, 0x04, 0, 0, 0, 0x05, 0, 0, 0, 0x02, 0, 0, 0}));
     EXPECT_FALSE(job.writer.isOpen());
-    std::remove(path.c_str());
-    ::rmdir(dir.c_str());
 }
 
 TEST(ExchangeFile, APathThatWouldNotFitTheResultGoesToTmp) {
-    char tmpl[] = "/tmp/wxr-xl-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    std::string deep = std::string(tmpl) + "/" + std::string(70, 'd');
+    test::TempDir tmp;
+    ASSERT_FALSE(tmp.path().empty());
+    const std::string deep = tmp.file(std::string(70, 'd'));
     ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
-    const char* old = std::getenv("TMPDIR");
-    std::string saved = old ? old : "";
-    ::setenv("TMPDIR", deep.c_str(), 1);
     ImportJob job;
-    CreateExchangeFile(job);
-    FinishExchangeFile(job);
-    if (old) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
+    {
+        hosttest::ScopedEnv tmpdir("TMPDIR", deep.c_str());
+        CreateExchangeFile(job);
+        FinishExchangeFile(job);
+    }
     std::string path = job.resultPath();
     EXPECT_EQ(job.ErrorCode, 0);
     EXPECT_EQ(path.rfind("/tmp/ZEZ", 0), 0u) << path;
     EXPECT_LE(path.size(), 79u);
     EXPECT_EQ(job.writer.path(), path);
     std::remove(path.c_str());
-    ::rmdir(deep.c_str());
-    ::rmdir(tmpl);
 }
 
 // Runs body in a child process (which may lower its own limits) with its own
 // temporary directory, removed afterwards whatever the child left; the child's exit
 // status is the number of the first failed check, 0 when all held.
 int InChild(int (*body)()) {
-    char tmpl[] = "/tmp/wxr-xc-XXXXXX";
-    if (::mkdtemp(tmpl) == nullptr) return 99;
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("TMPDIR", tmpl, 1);
-        ::_exit(body());
-    }
-    int st = 0;
-    ::waitpid(pid, &st, 0);
-    std::string cmd = std::string("rm -rf '") + tmpl + "'";
-    if (std::system(cmd.c_str()) != 0) return 98;
-    return WIFEXITED(st) ? WEXITSTATUS(st) : 100 + WTERMSIG(st);
+    test::TempDir tmp;
+    if (tmp.path().empty()) return 99;
+    return test::InChild(body, tmp.path());
 }
 
 int WriteFailureBody() {

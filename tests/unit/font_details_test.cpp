@@ -1,7 +1,7 @@
 // The details panel's formatting and the description line of the file dialog.
 #include <gtest/gtest.h>
 
-#include "app/font_header.h"
+#include "model/font_header.h"
 #include "support/fonts.h"
 #include "support/temp_dir.h"
 #include "ui/font_details.h"

@@ -7,7 +7,7 @@
 #include "fontprog/font_dict.h"
 #include "platform/profile.h"
 #include "ui/progress.h"
-#include "unit/font_dict_fixture.h"
+#include "support/font_dict_fixture.h"
 
 namespace wxr {
 namespace {
@@ -222,7 +222,7 @@ TEST(FontDict, MakerSignatureSwitchesPasteSubrsOnForThatFont) {
         TempDir pdir;
         std::unique_ptr<Profile> profile;
         if (c.profile) {
-            profile = std::make_unique<Profile>(pdir.Write("gxw.ini", c.profile));
+            profile = std::make_unique<Profile>(pdir.write("gxw.ini", c.profile));
             rig.job.profile = profile.get();
         }
         PasteWatcher watcher;
@@ -267,7 +267,7 @@ TEST(FontDict, HeaderOnlyReadsBothDictionaries) {
         "/BlueValues [-20 0 450 470] def\n/OtherBlues [-250 -240] def\n/BlueScale 0.05 def\n/BlueShift 6 def\n"
         "/StdHW [31] def\n/StdVW [69] def\n/StemSnapH [22 31] def\n/ForceBold true def\n"
         "/OtherSubrs [ {} {} { /x def } ] noaccess def\n/lenIV 4 def\n/Subrs 1 array\n/UniqueID 999 def\n";
-    std::string path = dir.Write("h.pfa", BuildPfa(FontText{Clear(kInfo, "/UniqueID 77 def"), priv}));
+    std::string path = dir.write("h.pfa", BuildPfa(FontText{Clear(kInfo, "/UniqueID 77 def"), priv}));
     ImportJob job;
     job.ErrorCode = 8401;
     job.ErrorText = "old";
@@ -293,10 +293,10 @@ TEST(FontDict, HeaderOnlyReadsBothDictionaries) {
     EXPECT_EQ(h.UniqueID, 77);   // the read stopped at Subrs, before the Private UniqueID
 
     FontHeader mm;
-    std::string mmPath = dir.Write("mm.pfa", BuildPfa(FontText{Clear("/BlendAxisTypes [/Weight] def"), priv}));
+    std::string mmPath = dir.write("mm.pfa", BuildPfa(FontText{Clear("/BlendAxisTypes [/Weight] def"), priv}));
     EXPECT_FALSE(ReadFontHeaderOnly(job, mmPath, mm));
     EXPECT_EQ(job.ErrorCode, 0);
-    EXPECT_FALSE(ReadFontHeaderOnly(job, dir.Write("bad.pfa", std::string(30, 'x')), mm));
+    EXPECT_FALSE(ReadFontHeaderOnly(job, dir.write("bad.pfa", std::string(30, 'x')), mm));
     EXPECT_EQ(job.ErrorCode, 0);
     EXPECT_TRUE(job.ErrorText.empty());
 }

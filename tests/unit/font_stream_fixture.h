@@ -1,32 +1,20 @@
 // Small font files for the stream, tokenizer and value tests, made in the test itself.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
-#include "app/job.h"
+#include "model/job.h"
+#include "support/temp_dir.h"
+#include "support/type1_cipher.h"
 
 namespace wxr::fixture {
 
 using Bytes = std::string;
 
-// eexec encryption of the Type 1 format (the inverse of what the stream does).
-inline Bytes Encrypt(std::string_view plain, std::uint16_t r = 55665) {
-    Bytes out;
-    out.reserve(plain.size());
-    for (unsigned char p : plain) {
-        auto c = static_cast<std::uint8_t>(p ^ (r >> 8));
-        r = static_cast<std::uint16_t>((std::uint32_t{c} + r) * 52845u + 22719u);
-        out.push_back(static_cast<char>(c));
-    }
-    return out;
-}
+using test::Encrypt;   // eexec by default
+using test::TempDir;
 
 inline Bytes Le32(std::uint32_t v) {
     Bytes b;
@@ -81,35 +69,6 @@ inline Bytes Pfa(std::string_view text, std::string_view privatePlain, std::size
     out += trailer;
     return out;
 }
-
-// A temporary directory removed with everything in it at the end of the test.
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "wxr-stream-XXXXXX").string();
-        char* made = ::mkdtemp(tmpl.data());
-        dir_ = made ? std::string(made) : std::string();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string write(std::string_view name, std::string_view bytes) const {
-        std::string p = dir_ + "/" + std::string(name);
-        if (FILE* f = std::fopen(p.c_str(), "wb")) {
-            std::fwrite(bytes.data(), 1, bytes.size(), f);
-            std::fclose(f);
-        }
-        return p;
-    }
-    const std::string& path() const { return dir_; }
-
-private:
-    std::string dir_;
-};
 
 // Every byte of the stream up to its end (or the first failure).
 inline Bytes DrainBytes(ImportJob& job) {

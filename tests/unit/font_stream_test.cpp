@@ -3,7 +3,7 @@
 #include <cctype>
 #include <random>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "font_stream_fixture.h"
 #include "fontprog/font_stream.h"
 #include "fontprog/tokenizer.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "charstring/geometry.h"
 
 namespace wxr {

@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -16,9 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "charstring/outline_builder.h"
 #include "exchange/tags.h"
+#include "support/raw_records.h"
+#include "support/recording_screens.h"
+#include "support/temp_dir.h"
 #include "ui/progress.h"
 
 namespace wxr::testing_records {
@@ -80,26 +80,13 @@ public:
     std::uint16_t PointCount() const override { return d.pointCount; }
 };
 
-struct StageRecorder : ProgressScreen {
-    std::vector<std::pair<ProgressControl, std::string>> texts;
-    void open() override {}
-    void close() override {}
-    void setText(ProgressControl c, std::string_view t) override { texts.emplace_back(c, std::string(t)); }
-    bool pumpCancel() override { return false; }
-    bool saw(ProgressControl c, std::string_view t) const {
-        for (auto& [k, v] : texts)
-            if (k == c && v == t) return true;
-        return false;
-    }
-};
+using StageRecorder = test::RecordingProgress;
 
 class RecordsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/wxr-rec-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        path_ = dir_ + "/x.zez";
+        ASSERT_FALSE(dir_.path().empty());
+        path_ = dir_.file("x.zez");
         job.options = &options;
         job.header = &header;
         header.FontBBox[0] = -50;
@@ -117,8 +104,6 @@ protected:
     }
     void TearDown() override {
         if (job.writer.isOpen()) job.writer.Close();
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
 
     // A stored name as the encoding group leaves it: the name and its zero byte.
@@ -142,22 +127,17 @@ protected:
         std::ifstream in(path_, std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }
-    // Closes the file and reads every record (short form only: the filter writes no other).
+    // Closes the file and reads every record (short form only: the filter writes no other),
+    // to the file's last byte.
     std::vector<Record> records() {
-        Bytes b = fileBytes();
+        const Bytes b = fileBytes();
+        std::size_t end = 0;
         std::vector<Record> out;
-        std::size_t i = 0;
-        while (i + 4 <= b.size()) {
-            Record r;
-            r.tag = static_cast<std::uint16_t>(b[i] | (b[i + 1] << 8));
-            std::size_t len = static_cast<std::size_t>(b[i + 2] | (b[i + 3] << 8));
-            r.payloadPos = static_cast<std::uint32_t>(i + 4);
-            EXPECT_LE(i + 4 + len, b.size());
-            r.data.assign(b.begin() + static_cast<std::ptrdiff_t>(i + 4), b.begin() + static_cast<std::ptrdiff_t>(std::min(b.size(), i + 4 + len)));
-            out.push_back(std::move(r));
-            i += 4 + len;
+        for (const test::RawRecord& r : test::ParseRecords(std::string(b.begin(), b.end()), 0, &end)) {
+            EXPECT_LT(r.tag, 0xF000) << "a long-form record";
+            out.push_back({r.tag, Bytes(r.data.begin(), r.data.end()), static_cast<std::uint32_t>(r.offset)});
         }
-        EXPECT_EQ(i, b.size());
+        EXPECT_EQ(end, b.size());
         return out;
     }
     static std::vector<std::uint16_t> tags(const std::vector<Record>& rs) {
@@ -175,7 +155,8 @@ protected:
     FontHeader header;
     StageRecorder stages;
     ImportJob job;
-    std::string dir_, path_;
+    test::TempDir dir_;
+    std::string path_;
 };
 
 }  // namespace wxr::testing_records

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "unit/font_dict_fixture.h"
+#include "support/font_dict_fixture.h"
 
 namespace wxr {
 namespace {

@@ -8,12 +8,12 @@
 #include <fstream>
 #include <memory>
 
-#include "app/font_header.h"
+#include "model/font_header.h"
 #include "app/host_link.h"
-#include "app/import_options.h"
-#include "app/job.h"
+#include "model/import_options.h"
+#include "model/job.h"
 #include "app/preferences.h"
-#include "host_test_env.h"
+#include "support/host_env.h"
 #include "hostlib/bhex.h"
 #include "hostlib/pcharstr.h"
 #include "platform/files.h"

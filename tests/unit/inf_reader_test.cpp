@@ -7,25 +7,19 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "metrics/readers.h"
+#include "support/recording_screens.h"
+#include "support/temp_dir.h"
 #include "ui/progress.h"
 
 namespace wxr {
 namespace {
 
-class Screen : public ProgressScreen {
-public:
-    void open() override {}
-    void close() override {}
-    void setText(ProgressControl c, std::string_view t) override {
-        if (c == ProgressControl::StageLine) stages.emplace_back(t);
-    }
-    bool pumpCancel() override { return false; }
-    std::vector<std::string> stages;
-};
+using Screen = test::RecordingProgress;
 
 struct InfRun {
+    test::TempDir dir;
     ImportOptions options;
     FontHeader header;
     Screen screen;
@@ -33,13 +27,9 @@ struct InfRun {
     bool ok = false;
 
     explicit InfRun(const std::string& text) {
-        char tmpl[] = "/tmp/wxr-inf-XXXXXX";
-        const int fd = mkstemp(tmpl);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        close(fd);
-        run(tmpl);
-        unlink(tmpl);
+        const std::string path = dir.file("test.inf");
+        EXPECT_TRUE(test::WriteFile(path, text));
+        run(path.c_str());
     }
     InfRun() = default;
     void run(const char* path) {
@@ -89,7 +79,7 @@ TEST(InfReader, FiveKeysTakeTheNextToken) {
         EXPECT_EQ(r.header.PCLTypefaceID, c.pcl);
         EXPECT_EQ(r.header.VPTypefaceID, c.vp);
         EXPECT_EQ(r.header.PCLSymbolSet.str(), c.symbolSet);
-        EXPECT_EQ(r.screen.stages.back(), "Читается INF...");
+        EXPECT_EQ(r.screen.textsOf(ProgressControl::StageLine).back(), "Читается INF...");
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "charstring/interpreter.h"
 #include "interpreter_fixture.h"
+#include "support/recording_screens.h"
 #include "ui/progress.h"
 
 namespace wxr::testing {
@@ -61,13 +62,7 @@ TEST(InterpreterPasteBounds, DeepButFiniteNestingStillPastes) {
     EXPECT_EQ(t.last.points.back(), (OutlinePoint{515, 0, pt::Line}));
 }
 
-struct CancelAt : ProgressScreen {
-    int pumps = 0, cancelAt = 0;
-    void open() override {}
-    void close() override {}
-    void setText(ProgressControl, std::string_view) override {}
-    bool pumpCancel() override { return ++pumps == cancelAt; }
-};
+using CancelAt = test::RecordingProgress;
 
 TEST(InterpreterPasteBounds, CancelIsSeenInsideALongRun) {
     // A glyph of 20000 tokens run without any other polling point.
@@ -76,11 +71,11 @@ TEST(InterpreterPasteBounds, CancelIsSeenInsideALongRun) {
     for (int cancelAt : {0, 2}) {
         CsJob t;
         CancelAt screen;
-        screen.cancelAt = cancelAt;
+        screen.cancelAtPoll = cancelAt;
         t.job.progress = &screen;
         t.job.progressOpen = true;
         const bool ok = t.glyph(glyph);
-        EXPECT_GE(screen.pumps, 2) << cancelAt;
+        EXPECT_GE(screen.polls, 2) << cancelAt;
         EXPECT_EQ(ok, cancelAt == 0) << cancelAt;
         EXPECT_EQ(t.job.ErrorCode, cancelAt == 0 ? 0 : err::Cancelled) << cancelAt;
         EXPECT_EQ(t.last.written, cancelAt == 0) << cancelAt;

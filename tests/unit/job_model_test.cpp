@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/job.h"
-#include "app/text.h"
+#include "model/job.h"
+#include "model/text.h"
 
 namespace wxr {
 namespace {

@@ -12,7 +12,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "support/raw_records.h"
 #include "exchange/records.h"
 

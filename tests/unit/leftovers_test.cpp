@@ -5,17 +5,17 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host_test_env.h"
+#include "support/host_env.h"
 #include "platform/leftovers.h"
 
 namespace wxr {
 namespace {
 
 using hosttest::ScopedEnv;
-using hosttest::ScratchDir;
+using test::TempDir;
 
 TEST(HeldList, LeftoversAreWhatIsStillHeld) {
-    ScratchDir dir;
+    TempDir dir;
     ASSERT_FALSE(dir.path().empty());
     const std::string rt = dir.file("rt");
     ScopedEnv env("WXR_RUNTIME_DIR", rt.c_str());

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "app/glyph_table.h"
+#include "model/glyph_table.h"
 #include "app/host_link.h"
-#include "app/import_options.h"
+#include "model/import_options.h"
 #include "app/preferences.h"
 #include "platform/profile.h"
 #include "support/temp_dir.h"

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/import_options.h"
+#include "model/import_options.h"
 #include "app/preferences.h"
 #include "platform/profile.h"
+#include "support/temp_dir.h"
 
 namespace wxr {
 namespace {
@@ -50,16 +51,7 @@ TEST(ImportOptions, ChoicesAndLists) {
 
 class Preferences : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/wxr-pref-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        path_ = dir_ + "/gxw.ini";
-    }
-    void TearDown() override {
-        ::unlink(path_.c_str());
-        ::rmdir(dir_.c_str());
-    }
+    void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
     ImportOptions read(const std::string& ini) {
         { std::ofstream(path_) << ini; }
         // Start from a block whose bytes are all set, so every byte the reader owns shows.
@@ -68,7 +60,8 @@ protected:
         ReadPreferences(o, Profile(path_));
         return o;
     }
-    std::string dir_, path_;
+    test::TempDir dir_;
+    std::string path_ = dir_.file("gxw.ini");
 };
 
 std::vector<int> Flags(const ImportOptions& o) { return std::vector<int>(o.bytes.begin(), o.bytes.begin() + 18); }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "metrics/readers.h"
 #include "support/process.h"
 #include "support/temp_dir.h"

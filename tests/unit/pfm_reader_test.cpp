@@ -8,7 +8,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "metrics/readers.h"
 
 namespace wxr {

@@ -6,14 +6,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "host_test_env.h"
+#include "support/host_env.h"
 #include "platform/profile.h"
 
 namespace wxr {
 namespace {
 
 using hosttest::ScopedEnv;
-using hosttest::ScratchDir;
+using test::TempDir;
 
 std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -43,7 +43,7 @@ const char* const kIni =
     "Kerning=pfm\n";
 
 TEST(Profile, ReadStringFollowsThePrivateProfileRules) {
-    ScratchDir d;
+    TempDir d;
     Spill(d.file("gxw.ini"), kIni);
     Profile p(d.file("gxw.ini"));
     struct Case {
@@ -71,7 +71,7 @@ TEST(Profile, ReadStringFollowsThePrivateProfileRules) {
 }
 
 TEST(Profile, AbsentFileGivesDefaults) {
-    ScratchDir d;
+    TempDir d;
     Profile p(d.file("none.ini"));
     EXPECT_EQ(p.ReadString("Type1Import", "directory", "*.pfb", 79), "*.pfb");
     EXPECT_TRUE(p.ReadBool("Type1Import", "Connections", true));
@@ -91,7 +91,7 @@ TEST(Profile, YesNoRule) {
 }
 
 TEST(Profile, ReadBoolUsesDefaultOnlyWhenAbsent) {
-    ScratchDir d;
+    TempDir d;
     Spill(d.file("g.ini"), "[S]\nOnKey=On\nOneKey=1\nEmpty=\nYes=YES please\n");
     Profile p(d.file("g.ini"));
     EXPECT_TRUE(p.ReadBool("S", "OnKey", false));
@@ -103,7 +103,7 @@ TEST(Profile, ReadBoolUsesDefaultOnlyWhenAbsent) {
 }
 
 TEST(Profile, WriteReplacesTheKeyThatReadingSees) {
-    ScratchDir d;
+    TempDir d;
     Spill(d.file("g.ini"), kIni);
     Profile p(d.file("g.ini"));
     ASSERT_TRUE(p.WriteString("TYPE1import", "KERNING", "None"));
@@ -116,7 +116,7 @@ TEST(Profile, WriteReplacesTheKeyThatReadingSees) {
 }
 
 TEST(Profile, WriteAddsKeysToTheFirstSectionOrANewOne) {
-    ScratchDir d;
+    TempDir d;
     Spill(d.file("g.ini"), "[Pref]\nUserLevel=no\n\n[Type1Import]\nKerning=afm\n");
     Profile p(d.file("g.ini"));
     ASSERT_TRUE(p.WriteString("pref", "New", "1"));
@@ -127,7 +127,7 @@ TEST(Profile, WriteAddsKeysToTheFirstSectionOrANewOne) {
 }
 
 TEST(Profile, WriteCreatesFileAndFolders) {
-    ScratchDir d;
+    TempDir d;
     Profile p(d.file("a/b/gxw.ini"));
     ASSERT_TRUE(p.WriteString("Type1Import", "directory", "/fonts/*.pfb"));
     EXPECT_EQ(Slurp(d.file("a/b/gxw.ini")), "[Type1Import]\ndirectory=/fonts/*.pfb\n");
@@ -136,7 +136,7 @@ TEST(Profile, WriteCreatesFileAndFolders) {
 }
 
 TEST(Profile, WriteIsAtomic) {
-    ScratchDir d;
+    TempDir d;
     std::string path = d.file("gxw.ini");
     Spill(path, "[S]\nk=old\n");
     ::chmod(path.c_str(), 0640);
@@ -156,7 +156,7 @@ TEST(Profile, WriteIsAtomic) {
 }
 
 TEST(Profile, DefaultPath) {
-    ScratchDir d;
+    TempDir d;
     std::string prog = d.file("bin");
     std::filesystem::create_directories(prog);
     {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <set>
 
-#include "host_test_env.h"
+#include "support/host_env.h"
 #include "platform/files.h"
 #include "platform/global_memory.h"
 #include "platform/runtime_dir.h"
@@ -17,7 +17,7 @@ namespace {
 using hosttest::ListDir;
 using hosttest::PrivateRuntime;
 using hosttest::ScopedEnv;
-using hosttest::ScratchDir;
+using test::TempDir;
 
 TEST(RuntimeDirectory, CreatedPrivateWhenAbsent) {
     PrivateRuntime rt;
@@ -30,7 +30,7 @@ TEST(RuntimeDirectory, CreatedPrivateWhenAbsent) {
 }
 
 TEST(RuntimeDirectory, ChosenFromTheEnvironment) {
-    ScratchDir d;
+    TempDir d;
     ScopedEnv noOwn("WXR_RUNTIME_DIR", nullptr);
     ScopedEnv xdg("XDG_RUNTIME_DIR", d.path().c_str());
     EXPECT_EQ(RuntimeDirectory(), d.path() + "/wxr");
@@ -109,6 +109,19 @@ TEST(GlobalMemory, WriteAndReadBack) {
     EXPECT_EQ(GlobalReadBlock(0, back.data(), 1), -1);
 }
 
+TEST(GlobalMemory, ABlockMadeWithItsTextHoldsItThenZeros) {
+    PrivateRuntime rt;
+    GlobalHandle h = GlobalAllocSharedWith(256, "/tmp/ZEZabc123", 15);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(GlobalBlockSize(h), 256);
+    std::string back(256, 'x');
+    EXPECT_EQ(GlobalReadBlock(h, back.data(), back.size()), 256);
+    EXPECT_EQ(back, std::string("/tmp/ZEZabc123") + std::string(242, '\0'));
+    GlobalFreeShared(h);
+    EXPECT_EQ(GlobalAllocSharedWith(8, "too long a text", 16), 0);  // never past the block
+    EXPECT_TRUE(ListDir(rt.path()).empty());
+}
+
 TEST(GlobalMemory, HandlesAreUniqueAndFreeingRemovesEverything) {
     PrivateRuntime rt;
     std::set<GlobalHandle> handles;
@@ -123,7 +136,7 @@ TEST(GlobalMemory, HandlesAreUniqueAndFreeingRemovesEverything) {
 }
 
 TEST(Files, FindFileNoCase) {
-    ScratchDir d;
+    TempDir d;
     std::ofstream(d.file("a.afm")) << "x";
     std::ofstream(d.file("B.Pfm")) << "x";
     std::ofstream(d.file("c.inf")) << "x";
@@ -149,7 +162,7 @@ TEST(Files, FindFileNoCase) {
 }
 
 TEST(Files, SizesAndDirectories) {
-    ScratchDir d;
+    TempDir d;
     std::ofstream(d.file("f")) << "12345";
     EXPECT_EQ(FileSize(d.file("f")), 5);
     EXPECT_EQ(FileSize(d.file("none")), -1);
@@ -163,7 +176,7 @@ TEST(Files, SizesAndDirectories) {
 }
 
 TEST(Files, UniqueTempFiles) {
-    ScratchDir d;
+    TempDir d;
     ScopedEnv tmp("TMPDIR", d.path().c_str());
     std::set<std::string> made;
     for (int i = 0; i < 20; ++i) {
@@ -182,7 +195,7 @@ TEST(Files, UniqueTempFiles) {
 }
 
 TEST(Files, TempFileFallsBackToTmp) {
-    ScratchDir d;
+    TempDir d;
     std::string deep = d.path() + "/" + std::string(70, 'd');
     std::filesystem::create_directories(deep);
     for (const std::string& dir : {deep, d.file("missing")}) {

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host_test_env.h"
+#include "support/host_env.h"
 #include "platform/global_memory.h"
 #include "platform/message_frame.h"
 #include "platform/runtime_dir.h"

@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "host_test_env.h"
+#include "support/host_env.h"
 #include "platform/runtime_dir.h"
 #include "platform/window.h"
 

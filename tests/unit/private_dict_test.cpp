@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fontprog/private_dict.h"
-#include "unit/font_dict_fixture.h"
+#include "support/font_dict_fixture.h"
 
 namespace wxr {
 namespace {
@@ -138,7 +138,7 @@ TEST(PrivateDict, ProcedureWordsOfTheFont) {
     std::string priv =
         "dup /Private 8 dict dup begin\n/-|{string currentfile exch readstring pop}executeonly def\n"
         "/|-{noaccess def}executeonly def\n/|{noaccess put}executeonly def\n/BlueFuzz 0 |-\n"
-        "/Subrs 1 array\ndup 0 " + CharstringEntry("\x0b", "-|") + " |\n|-\n"
+        "/Subrs 1 array\ndup 0 " + CharstringEntry("return", "-|") + " |\n|-\n"
         "2 index /CharStrings 1 dict dup begin\n/.notdef " + CharstringEntry(NotdefCommands(), "-|") +
         " |-\nend\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\nmark currentfile closefile\n";
     EXPECT_TRUE(rig.Import(FontText{Clear(kInfo), priv}));

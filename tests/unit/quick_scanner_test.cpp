@@ -118,7 +118,7 @@ TEST(QuickScanner, ScanNumber) {
 }
 
 // A charstring encrypted with the charstring key.
-Bytes CharstringBytes(std::string_view plain) { return Encrypt(plain, 4330); }
+Bytes CharstringBytes(std::string_view plain) { return Encrypt(plain, test::kCharstringKey); }
 
 TEST(QuickScanner, PfbSegmentsWithDecryptionAndCharstrings) {
     TempDir dir;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "resources/strings.h"
 
 namespace wxr {

@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <string>
 
+#include "support/font_source.h"
 #include "support/standard_subrs.h"
-#include "realfont/outline_kept_expand.h"
+#include "support/outline_kept_expand.h"
 #include "support/fonts.h"
 #include "support/import_runner.h"
 
@@ -22,27 +23,15 @@ constexpr const char* kCustom =
 
 std::string Font(const std::string& subrs, const std::string& glyphs, int subrCount,
                  const char* encoding = kStandard) {
-    return "@cleartext\n"
-           "%!PS-AdobeFont-1.0: WxrKept 001.000\n"
-           "12 dict begin\n"
-           "/FontInfo 2 dict dup begin /FullName (WXR Kept) readonly def end readonly def\n"
-           "/FontName /WxrKept def\n/PaintType 0 def\n/FontType 1 def\n"
-           "/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n" +
-           std::string(encoding) + "/FontBBox {0 -200 1000 900} readonly def\n"
-           "currentfile end\n"
-           "@lenIV 4\n@eexec\n"
-           "dup /Private 8 dict dup begin\n"
-           "/RD{string currentfile exch readstring pop}executeonly def\n"
-           "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n"
-           "/password 5839 def\n/MinFeature{16 16}def\n/lenIV 4 def\n"
-           "/Subrs " + std::to_string(subrCount) + " array\n"
-           + test::kFlexAndReplacementSubrs +
-           subrs +
-           "@text\nND\n2 index /CharStrings 4 dict dup begin\n"
-           "@glyph .notdef\n0 0 hsbw endchar\n" +
-           glyphs +
-           "@text\nend\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\n"
-           "mark currentfile closefile\n";
+    test::FontSource f;
+    f.name = "WxrKept";
+    f.fontInfo = "/FullName (WXR Kept) readonly def";
+    f.encoding = encoding;
+    f.subrCount = subrCount;
+    f.subrs = test::kFlexAndReplacementSubrs + subrs;
+    f.glyphCount = 4;
+    f.glyphs = glyphs;
+    return f.text();
 }
 
 TEST(KeptSubroutineFonts, LeadingMoveAndForwardCallDrawAsFreeTypeDoes) {

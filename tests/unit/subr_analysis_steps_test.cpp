@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "charstring/interpreter.h"
 
 namespace wxr {

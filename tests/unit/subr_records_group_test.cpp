@@ -33,7 +33,7 @@ protected:
 TEST_F(SubrRecords, NothingKeptWritesNoGroup) {
     WriteSubrGroup(job);
     EXPECT_TRUE(records().empty());
-    EXPECT_FALSE(stages.saw(ProgressControl::SubrsCounter, "  0"));
+    EXPECT_FALSE(stages.shown(ProgressControl::SubrsCounter, "  0"));
 }
 
 TEST_F(SubrRecords, PastingWritesNoGroupButShowsTheStage) {
@@ -41,8 +41,8 @@ TEST_F(SubrRecords, PastingWritesNoGroupButShowsTheStage) {
     options.set(opt::PasteSubrs, true);
     WriteSubrGroup(job);
     EXPECT_TRUE(records().empty());
-    EXPECT_TRUE(stages.saw(ProgressControl::SubrsCounter, "  0"));
-    EXPECT_TRUE(stages.saw(ProgressControl::StageLine, LoadString(8312)));
+    EXPECT_TRUE(stages.shown(ProgressControl::SubrsCounter, "  0"));
+    EXPECT_TRUE(stages.shown(ProgressControl::StageLine, LoadString(8312)));
 }
 
 TEST_F(SubrRecords, OneSubroutineRecordSetWithoutDeletedPoints) {
@@ -62,7 +62,7 @@ TEST_F(SubrRecords, OneSubroutineRecordSetWithoutDeletedPoints) {
     EXPECT_EQ(rs[5].data, (Bytes{0, 0, 0x9C, 0xFF, 100, 0, 0, 0}));
     EXPECT_EQ(rs[6].data.size(), 15u);
     EXPECT_EQ(PointsOf(rs[6].data), (std::vector<P>{{0, 0, M}, {100, 0, L}, {100, -100, L}}));
-    EXPECT_TRUE(stages.saw(ProgressControl::SubrsCounter, "1"));
+    EXPECT_TRUE(stages.shown(ProgressControl::SubrsCounter, "1"));
 }
 
 TEST_F(SubrRecords, GroupFollowsOutputNumbers) {

@@ -15,6 +15,7 @@
 #include "support/freetype_oracle.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/type1_cipher.h"
 #include "tools/t1asm/t1asm.h"
 
 namespace wxr {
@@ -79,13 +80,9 @@ TEST(T1asmCrypt, CharstringEncryptionKeepsLenIVLeadingBytes) {
             EXPECT_EQ(cipher, plain);
             continue;
         }
-        // Decryption from the start key 4330, done here from the published rule.
-        std::uint16_t r = 4330;
-        std::vector<std::uint8_t> back;
-        for (std::uint8_t c : cipher) {
-            back.push_back(static_cast<std::uint8_t>(c ^ (r >> 8)));
-            r = static_cast<std::uint16_t>((std::uint32_t{c} + r) * 52845 + 22719);
-        }
+        // Decryption from the start key 4330 with the tests' own cipher.
+        const std::string plainBack = test::Decrypt(std::string(cipher.begin(), cipher.end()), test::kCharstringKey);
+        const std::vector<std::uint8_t> back(plainBack.begin(), plainBack.end());
         EXPECT_EQ(std::vector<std::uint8_t>(back.begin() + lenIV, back.end()), plain);
     }
 }

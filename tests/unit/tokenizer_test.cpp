@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "font_stream_fixture.h"
 #include "fontprog/tokenizer.h"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "font_stream_fixture.h"
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"

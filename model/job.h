@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "app/font_header.h"
-#include "app/glyph_table.h"
-#include "app/import_options.h"
-#include "app/text.h"
-#include "charstring/interpreter_state.h"
-#include "charstring/outline.h"
+#include "model/font_header.h"
+#include "model/glyph_table.h"
+#include "model/import_options.h"
+#include "model/text.h"
+#include "model/interpreter_state.h"
+#include "model/outline.h"
 #include "exchange/exchange_writer.h"
 #include "fontprog/encoding.h"
 #include "fontprog/font_stream.h"
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
-#include "metrics/metrics_data.h"
+#include "model/metrics_data.h"
 
 namespace wxr {
 

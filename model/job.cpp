@@ -1,4 +1,4 @@
-#include "app/job.h"
+#include "model/job.h"
 
 #include <cstring>
 

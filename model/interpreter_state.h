@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/glyph_table.h"
+#include "model/glyph_table.h"
 
 namespace wxr {
 

@@ -1,9 +1,9 @@
-#include "app/import_options.h"
+#include "model/import_options.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "app/glyph_table.h"
+#include "model/glyph_table.h"
 
 namespace wxr {
 

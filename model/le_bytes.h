@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "charstring/outline.h"
+#include "model/outline.h"
 
 namespace wxr {
 

@@ -1,5 +1,6 @@
-// Running build/wxr and build/wxr-host as the host would: output captured, never
-// waiting forever (a program still running at the limit is killed).
+// Child processes of a test: a program run as the host would run it (output captured, never
+// waited for forever: a program still running at the limit is killed), and a piece of the
+// test run in a forked child.
 #pragma once
 
 #include <fcntl.h>
@@ -11,13 +12,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 extern char** environ;
 
-namespace wxr::prototest {
+namespace wxr::test {
 
 struct RunResult {
     int exit = -1;  // 128 + signal when it did not exit by itself
@@ -127,4 +130,18 @@ inline RunResult Run(const std::vector<std::string>& args, const std::vector<std
     return r;
 }
 
-}  // namespace wxr::prototest
+// Runs body in a forked child (which may lower its own limits, or fail) with TMPDIR set to
+// tmpDir when one is given; the child's exit status is the number of the first failed
+// check, 0 when all held, 100 + signal when it was killed.
+inline int InChild(const std::function<int()>& body, const std::string& tmpDir = {}) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (!tmpDir.empty()) ::setenv("TMPDIR", tmpDir.c_str(), 1);
+        ::_exit(body());
+    }
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 100 + WTERMSIG(st);
+}
+
+}  // namespace wxr::test

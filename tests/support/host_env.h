@@ -1,34 +1,18 @@
-// Small helpers of the host-link and platform tests: a scratch directory, a scoped
-// environment variable, a private runtime directory.
+// Small helpers of the host-link, platform and protocol tests: a scoped environment
+// variable, a private runtime directory, a directory listing.
 #pragma once
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace wxr::hosttest {
-
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string tmpl = "/tmp/wxr-hosttest-XXXXXX";
-        if (::mkdtemp(tmpl.data())) path_ = tmpl;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 class ScopedEnv {
 public:
@@ -54,10 +38,10 @@ class PrivateRuntime {
 public:
     PrivateRuntime() : dir_(), env_("WXR_RUNTIME_DIR", (dir_.path() + "/rt").c_str()) {}
     std::string path() const { return dir_.path() + "/rt"; }
-    const ScratchDir& scratch() const { return dir_; }
+    const test::TempDir& scratch() const { return dir_; }
 
 private:
-    ScratchDir dir_;
+    test::TempDir dir_;
     ScopedEnv env_;
 };
 

@@ -1,5 +1,5 @@
 // The name table's index: whole names to their first slot, and the empty slots.
-#include "app/glyph_table.h"
+#include "model/glyph_table.h"
 
 #include <bit>
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/text.h"
+#include "model/text.h"
 
 namespace wxr {
 

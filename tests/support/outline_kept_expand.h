@@ -4,12 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "charstring/outline.h"
+#include "model/outline.h"
 #include "exchange/tags.h"
 #include "support/exchange_records.h"
 #include "support/freetype_oracle.h"
@@ -154,11 +155,22 @@ inline std::vector<Contour> WrittenContours(const Item& g, const std::map<int, W
 }
 
 // A glyph that FreeType builds from two others (seac).
-inline bool IsSeac(const FtFont& ft, const std::string& name) {
-    FT_Face face = ft.face();
-    FT_UInt index = FT_Get_Name_Index(face, const_cast<char*>(name.c_str()));
-    if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_RECURSE) != 0) return false;
-    return face->glyph->format == FT_GLYPH_FORMAT_COMPOSITE;
+inline bool IsSeac(const FtFont& ft, const std::string& name) { return ft.isComposite(name); }
+
+// Calls each(name, outline) for every glyph of the font but .notdef and the seac composites
+// (counted in seac: the composite comparisons hold those); the outline is nullptr when
+// FreeType cannot load the glyph.
+inline void ForEachFreeTypeGlyph(const FtFont& ft, long& seac,
+                                 const std::function<void(const std::string&, const FtOutline*)>& each) {
+    for (const std::string& name : ft.glyphNames()) {
+        if (name == ".notdef") continue;
+        if (IsSeac(ft, name)) {
+            ++seac;
+            continue;
+        }
+        FtOutline o;
+        each(name, ft.outline(name, o) ? &o : nullptr);
+    }
 }
 
 }  // namespace wxr::test::kept

@@ -3,37 +3,30 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/job.h"
+#include "model/job.h"
 #include "app/job_tables.h"
 #include "exchange/exchange_writer.h"
 #include "exchange/records.h"
 #include "exchange/tags.h"
 #include "fontprog/font_dict.h"
+#include "support/exchange_records.h"
+#include "support/raw_records.h"
+#include "support/temp_dir.h"
+#include "support/type1_cipher.h"
+#include "tools/t1asm/t1asm.h"
 
 namespace wxr::fdtest {
 
-// eexec (r = 55665) or charstring (r = 4330) encryption of the Type 1 format.
-inline std::string Encrypt(std::string_view plain, std::uint16_t r) {
-    std::string out(plain.size(), '\0');
-    for (std::size_t i = 0; i < plain.size(); ++i) {
-        std::uint8_t c = static_cast<std::uint8_t>(static_cast<std::uint8_t>(plain[i]) ^ (r >> 8));
-        out[i] = static_cast<char>(c);
-        r = static_cast<std::uint16_t>((std::uint32_t{c} + r) * 52845u + 22719u);
-    }
-    return out;
-}
+using test::Encrypt;
+using test::TempDir;
 
 inline std::string Hex(std::string_view bytes) {
     static const char* d = "0123456789abcdef";
@@ -47,14 +40,17 @@ inline std::string Hex(std::string_view bytes) {
     return out;
 }
 
-// A charstring (plain command bytes) encrypted with four leading bytes, as "n RD <bytes>".
-inline std::string CharstringEntry(std::string_view commands, std::string_view rd = "RD") {
-    std::string plain = std::string(4, '\0') + std::string(commands);
-    return std::to_string(plain.size()) + " " + std::string(rd) + " " + Encrypt(plain, 4330);
+// A charstring given as assembler text, encoded and encrypted with four leading bytes by the
+// assembler, as "n RD <bytes>".
+inline std::string CharstringEntry(std::string_view text, std::string_view rd = "RD") {
+    std::vector<std::uint8_t> plain;
+    std::string error;
+    EXPECT_TRUE(t1asm::EncodeCharstring(text, plain, error)) << error;
+    const std::vector<std::uint8_t> bytes = t1asm::EncryptCharstring(plain, 4);
+    return std::to_string(bytes.size()) + " " + std::string(rd) + " " + std::string(bytes.begin(), bytes.end());
 }
 
-// 0 0 hsbw endchar
-inline std::string NotdefCommands() { return std::string("\x8b\x8b\x0d\x0e", 4); }
+inline std::string NotdefCommands() { return "0 0 hsbw endchar"; }
 
 struct FontText {
     std::string clear;                                 // the cleartext dictionary
@@ -67,7 +63,7 @@ inline std::string BuildPfa(const FontText& f) {
     std::string out = "%!PS-AdobeFont-1.0: WxrTest 001.000\n";
     out += f.clear;
     out += "\ncurrentfile eexec\n";
-    std::string cipher = Encrypt(f.random + f.priv, 55665);
+    std::string cipher = Encrypt(f.random + f.priv, test::kEexecKey);
     out += f.hex ? Hex(cipher) : cipher;
     out += "\n";
     for (int i = 0; i < 8; ++i) out += std::string(64, '0') + "\n";
@@ -87,7 +83,7 @@ inline std::string BuildPfb(const FontText& f) {
     for (int i = 0; i < 8; ++i) trailer += std::string(64, '0') + "\n";
     trailer += "cleartomark\n";
     return segment(1, "%!PS-AdobeFont-1.0: WxrTest 001.000\n" + f.clear + "\ncurrentfile eexec\n") +
-           segment(2, Encrypt(f.random + f.priv, 55665)) + segment(1, trailer) + std::string("\x80\x03", 2);
+           segment(2, Encrypt(f.random + f.priv, test::kEexecKey)) + segment(1, trailer) + std::string("\x80\x03", 2);
 }
 
 // A plain cleartext part; `fontInfo` and `extra` are inserted as given.
@@ -110,38 +106,13 @@ inline std::string Private(std::string_view entries, bool withSubrs = true) {
                     "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n";
     s += entries;
     s += "\n";
-    if (withSubrs) s += "/Subrs 1 array\ndup 0 " + CharstringEntry("\x0b") + " NP\nND\n";
+    if (withSubrs) s += "/Subrs 1 array\ndup 0 " + CharstringEntry("return") + " NP\nND\n";
     s += "2 index /CharStrings 1 dict dup begin\n/.notdef " + CharstringEntry(NotdefCommands()) + " ND\nend\nend\n";
     s += "readonly put\nnoaccess put\ndup /FontName get exch definefont pop\nmark currentfile closefile\n";
     return s;
 }
 
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/wxr-fontdict-XXXXXX";
-        char* p = mkdtemp(tmpl);
-        path_ = p ? p : "/tmp";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    std::string Write(std::string_view name, std::string_view bytes) const {
-        std::string p = path_ + "/" + std::string(name);
-        std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return p;
-    }
-
-private:
-    std::string path_;
-};
-
-struct Record {
-    std::uint16_t tag = 0;
-    std::string data;
-};
+using Record = test::RawRecord;
 
 inline std::int16_t I16(const Record& r, std::size_t at = 0) {
     return static_cast<std::int16_t>(static_cast<std::uint8_t>(r.data.at(at)) |
@@ -166,27 +137,11 @@ inline std::string Text(const Record& r) {
     return r.data.empty() ? std::string() : r.data.substr(0, r.data.size() - 1);
 }
 
-// Every record of an exchange file, read with the record stream's reading operations.
+// Every record of an exchange file up to its end record (a test failure when it cannot be
+// read to that record).
 inline std::vector<Record> ReadRecords(const std::string& path) {
     std::vector<Record> out;
-    ExchangeWriter r;
-    r.OpenForReading(path);
-    if (!r.ReadHeader()) {
-        ADD_FAILURE() << "no exchange file header in " << path;
-        return out;
-    }
-    for (int guard = 0; guard < 200000; ++guard) {
-        std::uint16_t tag = 0;
-        std::uint32_t len = 0;
-        if (!r.ReadRecordHeader(tag, len)) break;
-        Record rec;
-        rec.tag = tag;
-        rec.data.resize(len);
-        if (len > 0 && !r.ReadData(rec.data.data(), static_cast<std::uint16_t>(len))) break;
-        out.push_back(rec);
-        if (tag == tag::End) break;
-    }
-    r.Close();
+    for (const test::Record& r : test::LoadRecords(path).records) out.push_back({r.tag, r.payload});
     return out;
 }
 
@@ -253,7 +208,7 @@ struct Rig {
         return ok;
     }
     bool Import(const std::string& fontBytes, std::string_view name = "test.pfa") {
-        return ImportFile(dir.Write(name, fontBytes));
+        return ImportFile(dir.write(name, fontBytes));
     }
     bool Import(const FontText& f) { return Import(BuildPfa(f)); }
 };
