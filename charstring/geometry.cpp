@@ -226,6 +226,7 @@ void MarkConnections(std::vector<OutlinePoint>& points, int count) {
     auto Y = [&](int i) { return static_cast<std::int64_t>(points[i].y); };
     for (int i = 2; i < count; ++i) {
         const std::uint8_t ti = points[i].type;
+        if (ti != pt::CurveEnd && ti != pt::Line) continue;   // every join ends a curve or a line
         const std::uint8_t tprev = points[i - 1].type;
         const std::uint8_t tnext = points[i + 1].type;
         const std::uint8_t tafter = i + 3 <= count ? points[i + 3].type : 0xFF;
