@@ -30,13 +30,16 @@ void Merge(Box& b, const Box& o) {
     b.ymax = std::max(b.ymax, o.ymax);
 }
 
+// Controls within the end points' range [lo, hi] keep the curve within it: no extreme to
+// find. Where the last control is level with the end, the extreme found at the end can come
+// out a rounding step beyond it, and the box takes that step: that case is measured.
+inline bool WithinEnds(std::int32_t v1, std::int32_t v2, std::int32_t v3, std::int16_t lo, std::int16_t hi) {
+    return v1 >= lo && v1 <= hi && v2 >= lo && v2 <= hi && v2 != v3;
+}
+
 // One coordinate of CurveBox: widens [lo, hi] by the extremes of the curve v0..v3.
-void CurveAxis(std::int32_t v0, std::int32_t v1, std::int32_t v2, std::int32_t v3, std::int16_t& lo,
-               std::int16_t& hi) {
-    // Controls within the end points' range keep the curve within it: no extreme to find.
-    // Where the last control is level with the end, the extreme found at the end can come
-    // out a rounding step beyond it, and the box takes that step: that case is measured.
-    if (v1 >= lo && v1 <= hi && v2 >= lo && v2 <= hi && v2 != v3) return;
+[[gnu::noinline]] void CurveAxis(std::int32_t v0, std::int32_t v1, std::int32_t v2, std::int32_t v3,
+                                 std::int16_t& lo, std::int16_t& hi) {
     const std::int32_t d0 = v1 - v0, d1 = v2 - v1, d2 = v3 - v2;
     const float a = static_cast<float>(d2 - 2 * d1 + d0);
     const float b = static_cast<float>(2 * (d1 - d0));
@@ -145,8 +148,8 @@ Box CurveBox(CurvePoint p0, CurvePoint p1, CurvePoint p2, CurvePoint p3) {
     b.xmax = std::max(p0.x, p3.x);
     b.ymin = std::min(p0.y, p3.y);
     b.ymax = std::max(p0.y, p3.y);
-    CurveAxis(p0.x, p1.x, p2.x, p3.x, b.xmin, b.xmax);
-    CurveAxis(p0.y, p1.y, p2.y, p3.y, b.ymin, b.ymax);
+    if (!WithinEnds(p1.x, p2.x, p3.x, b.xmin, b.xmax)) CurveAxis(p0.x, p1.x, p2.x, p3.x, b.xmin, b.xmax);
+    if (!WithinEnds(p1.y, p2.y, p3.y, b.ymin, b.ymax)) CurveAxis(p0.y, p1.y, p2.y, p3.y, b.ymin, b.ymax);
     return b;
 }
 

@@ -1,6 +1,5 @@
 // The glyph records of a finished glyph outline: the CharOutlineBuilder's Write.
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -41,8 +40,8 @@ void WriteGlyphOpening(ImportJob& job, int slot) {
 void WriteGlyphCode(ImportJob& job, std::string_view name) {
     const std::uint16_t code = job.ugl2psIndex.find(job.ugl2ps, name);
     if (code == 0) return;
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(code));
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const char text[4] = {kHex[(code >> 12) & 15], kHex[(code >> 8) & 15], kHex[(code >> 4) & 15], kHex[code & 15]};
     job.writer.WriteTextRecord(tag::GlyphCode, std::string_view(text, 4));
 }
 

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "model/job.h"
@@ -242,7 +241,8 @@ std::string_view ReadToken(ImportJob& job) {
                 while (i < end && kWordByte.v[bytes[i]]) ++i;
                 const std::size_t room = t.token.capacity() - t.token.len;
                 const std::size_t n = std::min(i - from, room);
-                std::memcpy(t.token.data + t.token.len, bytes + from, n);
+                char* to = t.token.data + t.token.len;
+                for (std::size_t k = 0; k < n; ++k) to[k] = static_cast<char>(bytes[from + k]);   // words are short
                 t.token.len = static_cast<std::uint8_t>(t.token.len + n);
                 const bool ended = i < end;
                 if (ended) {
