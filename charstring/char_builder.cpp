@@ -1,6 +1,7 @@
 #include "charstring/char_builder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -13,9 +14,13 @@
 namespace wxr {
 
 int CurrentGlyphSlot(ImportJob& job) {
-    std::string name(job.cs.glyphName.view());
-    if (name.empty() || name.back() != '\0') name.push_back('\0');
-    return LookupGlyphSlot(job, name);
+    // The name with its closing zero byte, made on the stack.
+    const std::string_view given = job.cs.glyphName.view();
+    char name[sizeof job.cs.glyphName.data + 1];
+    std::memcpy(name, given.data(), given.size());
+    std::size_t n = given.size();
+    if (n == 0 || name[n - 1] != '\0') name[n++] = '\0';
+    return LookupGlyphSlot(job, std::string_view(name, n));
 }
 
 CharOutlineBuilder::CharOutlineBuilder(ImportJob& job) : OutlineBuilder(job) {
