@@ -227,7 +227,7 @@ std::string_view ReadToken(ImportJob& job) {
 
     // Characters of a word or name, up to a byte of 32 or less or a delimiter (pushed
     // back). At the end of the data the token simply ends.
-    auto collect = [&]() {
+    auto collect = [&]() __attribute__((always_inline)) {
         for (;;) {
             // Runs of plain bytes (binary eexec runs are decrypted whole when they start) are
             // taken in one loop, without the checks every other byte goes through.
