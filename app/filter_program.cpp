@@ -30,6 +30,7 @@ public:
     void open() override { inner_->open(); }
     void close() override { inner_->close(); }
     void setText(ProgressControl c, std::string_view t) override { inner_->setText(c, t); }
+    void setNumber(ProgressControl c, long v) override { inner_->setNumber(c, v); }
     bool pumpCancel() override {
         bool pressed = inner_->pumpCancel();
         bool interrupted = TakeInterrupt();
@@ -92,12 +93,12 @@ int FilterMain(int argc, const char* const* argv) {
     auto job = std::make_unique<ImportJob>();
     auto progress = std::make_unique<SignalCancelScreen>(MakeProgressScreen());
     auto messages = MakeMessageScreen();
-    job->options = &options;
-    job->header = header.get();
-    job->profile = &profile;
-    job->progress = progress.get();
-    job->messages = messages.get();
-    job->setResultPath("");
+    job->setup.options = &options;
+    job->setup.header = header.get();
+    job->setup.profile = &profile;
+    job->setup.progress = progress.get();
+    job->setup.messages = messages.get();
+    job->outcome.setResultPath("");
 
     // FilterMainWindow.
     HostLink link(*job, host, hostPid);

@@ -114,13 +114,13 @@ void HostLink::runFileDialogPath(std::string_view lastDirectory) {
     FileDialogRequest request;
     request.flags = 0x610;
     request.parent = self_;
-    bool brief = job_.options != nullptr && job_.options->flag(opt::UserLevel);
+    bool brief = job_.setup.options != nullptr && job_.setup.options->flag(opt::UserLevel);
     request.templateName = brief ? "I_T1_B" : "I_T1";
     request.title = "Type 1 Import";
     request.name = std::string(lastDirectory.substr(0, kFileNameChars));
     request.pattern = "*.pfb";
     request.defaultExtension = "pfb";
-    job_.setResultPath("");
+    job_.outcome.setResultPath("");
     if (RunFileDialog(request, brief, job_) == 1) {
         busy_ = true;
         FixedText<255> text;
@@ -133,7 +133,7 @@ void HostLink::runFileDialogPath(std::string_view lastDirectory) {
 }
 
 void HostLink::answerHost() {
-    std::string path = job_.resultPath();
+    std::string path = job_.outcome.resultPath();
     GlobalHandle block = 0;
     if (!path.empty()) block = GlobalAllocSharedWith(kResultBlockSize, path.c_str(), path.size() + 1);
     std::fflush(stdout);
@@ -146,7 +146,7 @@ void HostLink::answerHost() {
     // An exchange file nobody was told about would stay behind: remove it.
     if (!path.empty() && (block == 0 || !delivered)) RemoveTempFile(path);
     else if (!path.empty()) ReleaseTempFile(path);  // the host has it now
-    job_.setResultPath("");
+    job_.outcome.setResultPath("");
 }
 
 bool TakeOptionBlock(std::uint16_t handle, ImportOptions& options) {
@@ -176,7 +176,7 @@ std::int32_t HostLink::handleMessage(std::uint16_t msg, std::uint16_t wParam, st
         if (busy_ || lParam == 0) return 0;
         std::string path = ReadPathBlock(lParam);
         if (path.empty()) return 0;
-        if (haveBlock) *job_.options = block;  // else the present options stay
+        if (haveBlock) *job_.setup.options = block;  // else the present options stay
         runJob(path);
         if (EndRequested()) {  // SIGTERM or SIGHUP during the job: answered, now the end
             if (self_ != 0) DestroyMessageWindow(self_);

@@ -73,7 +73,7 @@ public:
     // Serves the host's messages until WM_FILTER_QUIT, or until the host window is gone
     // (looked at every checkMs milliseconds).
     void messageLoop(int checkMs = 1000);
-    // Reports job.ResultPath with WM_FILTER_RESULT (exactly once per job).
+    // Reports job.outcome.ResultPath with WM_FILTER_RESULT (exactly once per job).
     void answerHost();
     // The handler of FilterMainWindow.
     std::int32_t handleMessage(std::uint16_t msg, std::uint16_t wParam, std::uint32_t lParam);

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include "exchange/exchange_file.h"
 #include "model/job.h"
+#include "app/exchange_output.h"
 #include "app/job_tables.h"
 #include "app/preferences.h"
 #include "exchange/exchange_writer.h"
@@ -55,59 +57,57 @@ void TakeOptionBlock(ImportJob& job, std::string_view handleText) {
     std::array<std::uint8_t, opt::BlockSize> block{};
     long n = GlobalReadBlock(h, block.data(), block.size());
     if (n < 0) return;
-    if (n == static_cast<long>(block.size()) && job.options != nullptr) job.options->bytes = block;
+    if (n == static_cast<long>(block.size()) && job.setup.options != nullptr) job.setup.options->bytes = block;
     GlobalFreeShared(h);
 }
 
 std::int16_t ReadStrictLevel(const ImportJob& job) {
-    if (job.profile == nullptr) return 0;
-    std::string v = job.profile->ReadString(kImportSection, kStrictKey, "0", 40);
+    if (job.setup.profile == nullptr) return 0;
+    std::string v = job.setup.profile->ReadString(kImportSection, kStrictKey, "0", 40);
     std::int16_t level = 0;
     if (!ParseWhole(v, -32768, 32767, level)) return 0;
     return level;
 }
 
 void StoreLastDirectory(ImportJob& job, std::string_view fontPath) {
-    if (job.profile == nullptr) return;
+    if (job.setup.profile == nullptr) return;
     std::string value = LastDirectoryFor(fontPath);
-    if (!value.empty()) WriteLastDirectory(*job.profile, value);
+    if (!value.empty()) WriteLastDirectory(*job.setup.profile, value);
 }
 
-void ClearCompanionErrors(ImportJob& job) {
-    job.ErrorCode = 0;
-    job.ErrorText.clear();
-}
+// A companion file's failure is not the job's: the import goes on without its data.
+void ForgetCompanionFailure(ImportJob& job) { job.status = {}; }
 
 // Cancel, or in strict mode an irregular value in a metrics file, ends the job after a
 // companion file; any other failure of a companion file is forgotten.
 bool CancelledDuringCompanions(ImportJob& job) {
     const bool strictStop =
-        job.StrictLevel > 0 && (job.ErrorCode == err::Complaint || job.ErrorCode == err::BadPfm);
-    if (job.ErrorCode == err::Cancelled || strictStop) {
-        job.writer.Close();
+        job.outcome.StrictLevel > 0 && (job.status.ErrorCode == err::Complaint || job.status.ErrorCode == err::BadPfm);
+    if (job.status.ErrorCode == err::Cancelled || strictStop) {
+        JobWriter(job).Close();
         return true;
     }
-    ClearCompanionErrors(job);
+    ForgetCompanionFailure(job);
     return false;
 }
 
 std::string OptionList(const ImportJob& job, std::size_t field) {
-    return job.options != nullptr ? job.options->list(field) : std::string();
+    return job.setup.options != nullptr ? job.setup.options->list(field) : std::string();
 }
 
 void PfmStep(ImportJob& job, const std::string& path) {
-    SetProgressText(job, ProgressControl::StageLine, LoadString(8309));
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingPfm));
     auto record = std::make_unique<PfmMetrics>();
-    if (ReadPfm(job, path, *record)) job.Pfm = std::move(record);
+    if (ReadPfm(job, path, *record)) job.tables.pfm = std::move(record);
 }
 
 void AfmStep(ImportJob& job, const std::string& path) {
-    SetProgressText(job, ProgressControl::StageLine, LoadString(8304));
-    SetProgressText(job, ProgressControl::SubrsLabel, LoadString(8305));
-    SetProgressText(job, ProgressControl::HintsLabel, LoadString(8306));
-    job.Afm = ReadAfm(job, path);
-    SetProgressText(job, ProgressControl::SubrsLabel, LoadString(8307));
-    SetProgressText(job, ProgressControl::HintsLabel, LoadString(8308));
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingAfm));
+    SetProgressText(job, ProgressControl::SubrsLabel, LoadString(str::KernLabel));
+    SetProgressText(job, ProgressControl::HintsLabel, LoadString(str::TrackLabel));
+    job.tables.afm = ReadAfm(job, path);
+    SetProgressText(job, ProgressControl::SubrsLabel, LoadString(str::SubrsLabel));
+    SetProgressText(job, ProgressControl::HintsLabel, LoadString(str::HintsLabel));
     SetProgressText(job, ProgressControl::FontLine, "");
     SetProgressText(job, ProgressControl::CharsCounter, "0");
     SetProgressText(job, ProgressControl::SubrsCounter, "0");
@@ -115,15 +115,15 @@ void AfmStep(ImportJob& job, const std::string& path) {
 }
 
 void InfStep(ImportJob& job, const std::string& path) {
-    job.HasInf = ReadInf(job, path);
+    job.tables.HasInf = ReadInf(job, path);
 }
 
 // Glyphs past the slots are left out, the rest is delivered: the user is told how many.
 void ReportGlyphsLeftOut(ImportJob& job) {
-    if (job.glyphsLeftOut <= 0) return;
-    const std::string text = std::to_string(job.glyphsLeftOut) + " glyphs left out: the font has more glyphs than the " +
-                             std::to_string(job.maxGlyphs) + " glyph slots hold (MaxGlyphs)";
-    if (job.options != nullptr && job.options->tokenTrace()) {
+    if (job.outcome.glyphsLeftOut <= 0) return;
+    const std::string text = std::to_string(job.outcome.glyphsLeftOut) + " glyphs left out: the font has more glyphs than the " +
+                             std::to_string(job.outcome.maxGlyphs) + " glyph slots hold (MaxGlyphs)";
+    if (job.setup.options != nullptr && job.setup.options->tokenTrace()) {
         std::printf("%s\n", text.c_str());
         std::fflush(stdout);
     }
@@ -145,37 +145,37 @@ std::string LastDirectoryFor(std::string_view fontPath) {
 }
 
 void ImportFont(ImportJob& job, std::string_view path) {
-    job.Succeeded = false;
-    job.WorkPath = std::string(path);
-    job.SourcePath = job.WorkPath;
-    job.EncodingName.clear();
-    job.stream.DecodingOn = false;   // the companion files are plain text
+    job.outcome.Succeeded = false;
+    job.outcome.WorkPath = std::string(path);
+    job.outcome.SourcePath = job.outcome.WorkPath;
+    job.reading.EncodingName.clear();
+    job.reading.stream.DecodingOn = false;   // the companion files are plain text
 
     CreateExchangeFile(job);
-    if (job.ErrorCode > 0) return;
+    if (job.status.ErrorCode > 0) return;
 
-    job.Pfm.reset();
-    job.WorkPath = ChangeExtension(job.WorkPath, ".PFM");
+    job.tables.pfm.reset();
+    job.outcome.WorkPath = ChangeExtension(job.outcome.WorkPath, ".PFM");
     DirectoryNames listing;   // the font's directory is listed once for its three companions
-    std::string found = FindCompanionFile(job.WorkPath, OptionList(job, opt::PfmPath), &listing);
+    std::string found = FindCompanionFile(job.outcome.WorkPath, OptionList(job, opt::PfmPath), &listing);
     if (!found.empty()) PfmStep(job, found);
     if (CancelledDuringCompanions(job)) return;
 
-    job.Afm.reset();
-    job.WorkPath = ChangeExtension(job.WorkPath, ".AFM");
-    found = FindCompanionFile(job.WorkPath, OptionList(job, opt::AfmPath), &listing);
+    job.tables.afm.reset();
+    job.outcome.WorkPath = ChangeExtension(job.outcome.WorkPath, ".AFM");
+    found = FindCompanionFile(job.outcome.WorkPath, OptionList(job, opt::AfmPath), &listing);
     if (!found.empty()) AfmStep(job, found);
     if (CancelledDuringCompanions(job)) return;
 
-    job.HasInf = false;
-    job.WorkPath = ChangeExtension(job.WorkPath, ".INF");
-    found = FindCompanionFile(job.WorkPath, OptionList(job, opt::InfPath), &listing);
+    job.tables.HasInf = false;
+    job.outcome.WorkPath = ChangeExtension(job.outcome.WorkPath, ".INF");
+    found = FindCompanionFile(job.outcome.WorkPath, OptionList(job, opt::InfPath), &listing);
     if (!found.empty()) InfStep(job, found);
     if (CancelledDuringCompanions(job)) return;
 
-    job.stream.DecodingOn = true;
-    job.Succeeded = true;
-    if (!ReadFontProgram(job, job.SourcePath)) job.Succeeded = false;
+    job.reading.stream.DecodingOn = true;
+    job.outcome.Succeeded = true;
+    if (!ReadFontProgram(job, job.outcome.SourcePath)) job.outcome.Succeeded = false;
 
     WriteKernPairs(job);
     WriteTrackKerning(job);
@@ -184,14 +184,13 @@ void ImportFont(ImportJob& job, std::string_view path) {
 
 std::int16_t RunImportJob(ImportJob& job, std::string_view jobText) {
     // The preferences are read from the file once per job, however often a stage asks.
-    const Profile::Snapshot preferences(job.profile);
+    const Profile::Snapshot preferences(job.setup.profile);
     std::string text(jobText.substr(0, 255));
     std::int16_t result = -1;
-    job.ErrorCode = 0;
-    job.ErrorText.clear();
-    job.Succeeded = false;
-    // A result path left from an earlier job belongs to the host now: never delete it.
-    job.ResultPath.fill(0);
+    // A job starts clean: its failure and outcome (a result path left from an earlier job
+    // belongs to the host now: it is forgotten, never deleted).
+    job.status = {};
+    job.outcome = {};
 
     FlushPendingMessages();
 
@@ -202,53 +201,52 @@ std::int16_t RunImportJob(ImportJob& job, std::string_view jobText) {
         TakeOptionBlock(job, handle);
     }
 
-    job.ErrorText.clear();
-    job.stream.IsPfa = false;
-    if (job.header != nullptr) job.header->clear();
-    job.StandardEncodingLoaded = false;
+    job.reading.stream.IsPfa = false;
+    if (job.setup.header != nullptr) job.setup.header->clear();
+    job.reading.StandardEncodingLoaded = false;
 
-    job.StrictLevel = ReadStrictLevel(job);
+    job.outcome.StrictLevel = ReadStrictLevel(job);
+    job.setup.settings = ReadJobSettings(job.setup.profile);
 
-    job.WorkPath = text;
+    job.outcome.WorkPath = text;
     bool reachedTables = false;
     if (!PathExists(text)) {
         job.SetError(err::FileNotFound, "File not found: " + text);
     } else {
-        job.ErrorText.clear();
-        job.ErrorCode = 0;
         AllocateJobTables(job);
         reachedTables = true;
 
         OpenProgressWindow(job);
-        ImportFont(job, job.WorkPath);
+        ImportFont(job, job.outcome.WorkPath);
         CloseProgressWindow(job);
-        if (job.Succeeded) {
+        if (job.outcome.Succeeded) {
             result = 0;
             StoreLastDirectory(job, text);
-            if (job.ErrorCode <= 0) ReportGlyphsLeftOut(job);
+            if (!job.failed()) ReportGlyphsLeftOut(job);
         }
     }
 
-    if (job.ErrorCode > 0) {
-        result = job.ErrorCode;
-        if (job.ErrorCode == err::NotSupported) job.ErrorText = "Not supported format.";
-        if (job.ErrorCode != err::Cancelled) {
-            std::string message = !job.ErrorText.empty() ? job.ErrorText : std::string(LoadString(job.ErrorCode));
+    const JobStatus& status = job.status;
+    if (status.failed()) {
+        result = status.ErrorCode;
+        if (status.ErrorCode != err::Cancelled) {
+            std::string message = status.ErrorCode == err::NotSupported ? std::string("Not supported format.")
+                                  : !status.ErrorText.empty()         ? status.ErrorText
+                                                                      : std::string(LoadString(status.ErrorCode));
             // A code without a string of its own still tells the user something.
-            if (message.empty()) message = "Error " + std::to_string(job.ErrorCode);
+            if (message.empty()) message = "Error " + std::to_string(status.ErrorCode);
             ShowMessageDialog(job, message);
         }
     }
 
-    if (job.ErrorCode > 0 || !job.Succeeded) {
-        job.writer.Close();   // closed before it is deleted
-        std::string leftover = job.resultPath();
+    if (status.failed() || !job.outcome.Succeeded) {
+        JobWriter(job).Close();   // closed before it is deleted
+        std::string leftover = job.outcome.resultPath();
         if (!leftover.empty() && PathExists(leftover)) RemoveTempFile(leftover);
-        job.ResultPath.fill(0);
+        job.outcome.ResultPath.fill(0);
     }
 
-    job.ErrorText.clear();
-    job.stream.IsPfa = false;
+    job.reading.stream.IsPfa = false;
     if (reachedTables) FreeJobTables(job);
     return result;
 }

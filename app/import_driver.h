@@ -12,7 +12,7 @@ struct DirectoryNames;
 struct ImportJob;
 
 // 0: a finished exchange file; a positive ErrorCode; -1: nothing without a code.
-// The outcome reaches the host through job.ResultPath.
+// The outcome reaches the host through job.outcome.ResultPath.
 std::int16_t RunImportJob(ImportJob& job, std::string_view jobText);
 void ImportFont(ImportJob& job, std::string_view path);
 

@@ -15,10 +15,10 @@ constexpr std::size_t kWorkBufferBytes = 32768;
 constexpr std::size_t kPassThroughStart = 4096;
 constexpr std::size_t kUgl2psRecords = 741;
 
-// Resets the job's counters and flags, then allocates and zeroes every per-job table
-// and loads the UGL2PS table.
+// Clears the job's reading state, tables and charstring scratch, then allocates the
+// per-job tables and buffers and loads the UGL2PS table.
 void AllocateJobTables(ImportJob& job);
-// Releases everything the job holds (per-job and per-font tables, metrics).
+// Releases everything the job holds (per-job and per-font tables, buffers, metrics).
 void FreeJobTables(ImportJob& job);
 
 }  // namespace wxr

@@ -97,6 +97,14 @@ void ReadPreferences(ImportOptions& o, const Profile& profile) {
     }
 }
 
+JobSettings ReadJobSettings(const Profile* profile) {
+    JobSettings s;
+    if (profile == nullptr) return s;
+    s.Tessellon = profile->ReadBool(kImport, "Tessellon", true);
+    s.seac = profile->ReadBool(kImport, "SEAC", true);
+    return s;
+}
+
 std::string ReadLastDirectory(const Profile& profile) {
     return profile.ReadString(kImport, "directory", "*.pfb", kLastDirectoryChars);
 }

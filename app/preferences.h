@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "model/import_options.h"
+#include "model/job_settings.h"
 
 namespace wxr {
 
@@ -17,6 +18,9 @@ bool ParseMaxGlyphs(std::string_view text, int& out, bool cutAbove);
 
 // Fills the option block from the sections "Pref" and "Type1Import".
 void ReadPreferences(ImportOptions& options, const Profile& profile);
+
+// The preferences the stages follow (JobSettings); the defaults without a profile.
+JobSettings ReadJobSettings(const Profile* profile);
 
 constexpr std::size_t kLastDirectoryChars = 79;
 // LastDirectory: key "directory" of section "Type1Import", default "*.pfb".

@@ -8,15 +8,14 @@
 #include "model/job.h"
 #include "charstring/subr_builder.h"
 #include "fontprog/encoding.h"
-#include "fontprog/values.h"
 #include "resources/strings.h"
 
 namespace wxr {
 
 int CurrentGlyphSlot(ImportJob& job) {
     // The name with its closing zero byte, made on the stack.
-    const std::string_view given = job.cs.glyphName.view();
-    char name[sizeof job.cs.glyphName.data + 1];
+    const std::string_view given = job.scratch.cs.glyphName.view();
+    char name[sizeof job.scratch.cs.glyphName.data + 1];
     std::memcpy(name, given.data(), given.size());
     std::size_t n = given.size();
     if (n == 0 || name[n - 1] != '\0') name[n++] = '\0';
@@ -24,12 +23,12 @@ int CurrentGlyphSlot(ImportJob& job) {
 }
 
 CharOutlineBuilder::CharOutlineBuilder(ImportJob& job) : OutlineBuilder(job) {
-    job.hhintCount = 0;
-    job.vhintCount = 0;
-    job.hintMap.fill(0);
-    job.hintMapCount = 0;
+    job.scratch.hhintCount = 0;
+    job.scratch.vhintCount = 0;
+    job.font.hintMap.fill(0);
+    job.font.hintMapCount = 0;
     int slot = CurrentGlyphSlot(job);
-    if (slot > 0 && job.hasGlyphEntry(slot)) (*job.glyphs)[static_cast<std::size_t>(slot)].hintReplacements.clear();
+    if (slot > 0 && job.font.hasGlyphEntry(slot)) (*job.font.glyphs)[static_cast<std::size_t>(slot)].hintReplacements.clear();
 }
 
 void CharOutlineBuilder::widen(std::int16_t x, std::int16_t y) {
@@ -42,15 +41,15 @@ void CharOutlineBuilder::widen(std::int16_t x, std::int16_t y) {
 void CharOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::uint8_t type) {
     if (d.pointCount >= kMaxPoints) {
         std::string text(LoadString(8434));
-        text += job_.cs.glyphName.view();
+        text += job_.scratch.cs.glyphName.view();
         text += ") -> skipped";
         job_.SetError(err::TooManyPointsGlyph, text);
         return;
     }
     ++d.pointCount;
-    if (job_.points.size() < static_cast<std::size_t>(d.pointCount) + 1)
-        job_.points.resize(static_cast<std::size_t>(d.pointCount) + 205);  // steps of 1024 bytes
-    OutlinePoint& p = job_.points[d.pointCount];
+    if (job_.scratch.points.size() < static_cast<std::size_t>(d.pointCount) + 1)
+        job_.scratch.points.resize(static_cast<std::size_t>(d.pointCount) + 205);  // steps of 1024 bytes
+    OutlinePoint& p = job_.scratch.points[d.pointCount];
     p.x = x;
     p.type = type;
     if (type == pt::Call) {
@@ -65,12 +64,12 @@ void CharOutlineBuilder::Seac(std::int16_t asb, std::int16_t adx, std::int16_t a
                               std::int16_t achar, std::int16_t /*index*/) {
     // Base code 245 is looked up in slot 13 where the encoding tables keep a name there;
     // with the standard vector alone slot 13 is empty and dotlessi stays at 245.
-    if (bchar == 245 && job_.glyphNames && !std::as_const(*job_.glyphNames)[13].empty()) bchar = 13;
-    if (!job_.glyphNames) return;
-    const NameTable& names = *job_.glyphNames;
+    if (bchar == 245 && job_.tables.glyphNames && !std::as_const(*job_.tables.glyphNames)[13].empty()) bchar = 13;
+    if (!job_.tables.glyphNames) return;
+    const NameTable& names = *job_.tables.glyphNames;
     // A component code without a name leaves the glyph out; in strict mode that stops the job.
     auto unnamed = [&](const char* what, int code) {
-        std::string_view glyph = job_.cs.glyphName.view();
+        std::string_view glyph = job_.scratch.cs.glyphName.view();
         while (!glyph.empty() && glyph.back() == '\0') glyph.remove_suffix(1);
         Complain(job_, false, "Bad seac " + std::string(what) + " " + std::to_string(code) + " in " + std::string(glyph));
     };
@@ -88,8 +87,8 @@ void CharOutlineBuilder::Seac(std::int16_t asb, std::int16_t adx, std::int16_t a
     }
     if (LookupGlyphSlot(job_, accent) < 0) return;
     int slot = CurrentGlyphSlot(job_);
-    if (slot < 0) CountGlyphLeftOut(job_, job_.cs.glyphName.view());
-    if (!job_.hasGlyphEntry(slot)) return;
+    if (slot < 0) CountGlyphLeftOut(job_, job_.scratch.cs.glyphName.view());
+    if (!job_.font.hasGlyphEntry(slot)) return;
     SeacRecord r;
     r.asb = asb;
     r.adx = adx;
@@ -97,11 +96,11 @@ void CharOutlineBuilder::Seac(std::int16_t asb, std::int16_t adx, std::int16_t a
     r.baseCode = bchar;
     r.accentCode = achar;
     r.slot = static_cast<std::int16_t>(slot);
-    job_.seacList.push_back(r);   // newest at the back
-    if (job_.glyphs) {
-        GlyphEntry& g = (*job_.glyphs)[static_cast<std::size_t>(slot)];
+    job_.tables.seacList.push_back(r);   // newest at the back
+    if (job_.font.glyphs) {
+        GlyphEntry& g = (*job_.font.glyphs)[static_cast<std::size_t>(slot)];
         g.advance = d.width;
-        g.sidebearing = job_.cs.SidebearingX;
+        g.sidebearing = job_.scratch.cs.SidebearingX;
     }
 }
 
@@ -112,16 +111,16 @@ void CharOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n) {
     // call, and its hints and the stems after it belong to it.
     if (e && e->replacesHintsInline) OpenInlineSet();
     if (e) d.flags |= static_cast<std::uint16_t>(e->flags & (sf::HasVStem3 | sf::HasHStem3));
-    if (e && !(e->flags & sf::HintSubr) && n >= 0 && n <= job_.SubrsCount) {
-        InterpreterState& cs = job_.cs;
+    if (e && !(e->flags & sf::HintSubr) && n >= 0 && n <= job_.reading.SubrsCount) {
+        InterpreterState& cs = job_.scratch.cs;
         if ((e->flags & sf::HasWidth) && !(d.flags & sf::HasWidth)) {
             d.width = e->width;
             cs.SidebearingX = e->sidebearing;
         }
         std::int16_t ox = 0, oy = 0;
-        if (n >= 1 && n < static_cast<int>(job_.SubrOffsetX.size())) {
-            ox = job_.SubrOffsetX[n];
-            oy = job_.SubrOffsetY[n];
+        if (n >= 1 && n < static_cast<int>(job_.scratch.SubrOffsetX.size())) {
+            ox = job_.scratch.SubrOffsetX[n];
+            oy = job_.scratch.SubrOffsetY[n];
         }
         if (ox != 0 || oy != 0 || (e->flags & sf::LeadingMoveto)) {
             cs.x = static_cast<std::int16_t>(cs.x + ox);

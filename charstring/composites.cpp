@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "exchange/exchange_writer.h"
 #include "model/job.h"
 #include "charstring/char_builder.h"
 #include "charstring/composites.h"
@@ -22,7 +23,7 @@
 #include "exchange/tags.h"
 #include "fontprog/encoding.h"
 #include "resources/strings.h"
-#include "ui/progress.h"
+#include "model/progress_sink.h"
 
 namespace wxr {
 
@@ -34,14 +35,14 @@ constexpr std::uint16_t kVHint = 0x1100;
 
 std::int16_t I16(int v) { return static_cast<std::int16_t>(v); }
 
-bool ValidSlot(const ImportJob& job, int slot) { return job.hasGlyphEntry(slot); }
+bool ValidSlot(const ImportJob& job, int slot) { return job.font.hasGlyphEntry(slot); }
 
 // Reads len bytes at pos of the open exchange file; false when nothing could be read.
 bool ReadBack(ImportJob& job, std::uint32_t pos, std::size_t len, std::vector<std::uint8_t>& out) {
     out.assign(len, 0);
     if (len == 0) return true;
-    if (!job.writer.Seek(pos)) return false;
-    return job.writer.Read(out.data(), len);
+    if (!JobWriter(job).Seek(pos)) return false;
+    return JobWriter(job).Read(out.data(), len);
 }
 
 int FirstEqual(const std::array<Hint, kMaxHints + 1>& arr, int count, const Hint& h) {
@@ -51,22 +52,22 @@ int FirstEqual(const std::array<Hint, kMaxHints + 1>& arr, int count, const Hint
 }
 
 void AppendPair(ImportJob& job, std::uint16_t a, std::uint16_t b) {
-    if (job.hintMapCount + 2 > kHintMapWords) return;
-    job.hintMap[static_cast<std::size_t>(job.hintMapCount)] = a;
-    job.hintMap[static_cast<std::size_t>(job.hintMapCount) + 1] = b;
-    job.hintMapCount += 2;
+    if (job.font.hintMapCount + 2 > kHintMapWords) return;
+    job.font.hintMap[static_cast<std::size_t>(job.font.hintMapCount)] = a;
+    job.font.hintMap[static_cast<std::size_t>(job.font.hintMapCount) + 1] = b;
+    job.font.hintMapCount += 2;
 }
 
 }  // namespace
 
 void CopyComponentPoints(ImportJob& job, OutlineBuilder& builder, int g, int start, const Placement& at) {
     if (!ValidSlot(job, g) || start < 1) return;
-    const GlyphEntry& ge = (*job.glyphs)[static_cast<std::size_t>(g)];
+    const GlyphEntry& ge = (*job.font.glyphs)[static_cast<std::size_t>(g)];
     int n = ge.pointsLen / 5;
     n = std::clamp(n, 0, kMaxPoints - (start - 1));
     std::vector<std::uint8_t> bytes;
     if (!ReadBack(job, ge.pointsPos, static_cast<std::size_t>(n) * 5, bytes)) n = 0;
-    if (job.points.size() < static_cast<std::size_t>(start + n) + 1) job.points.resize(static_cast<std::size_t>(start + n) + 205);
+    if (job.scratch.points.size() < static_cast<std::size_t>(start + n) + 1) job.scratch.points.resize(static_cast<std::size_t>(start + n) + 205);
     for (int i = 0; i < n; ++i) {
         OutlinePoint p = PointFromBytes(&bytes[static_cast<std::size_t>(i) * 5]);
         if (!IsCallMarker(p.type)) {
@@ -77,7 +78,7 @@ void CopyComponentPoints(ImportJob& job, OutlineBuilder& builder, int g, int sta
                 p.x = I16(p.x + at.adx - at.asb + at.sidebearing);
             }
         }
-        job.points[static_cast<std::size_t>(start + i)] = p;
+        job.scratch.points[static_cast<std::size_t>(start + i)] = p;
     }
     builder.d.pointCount = static_cast<std::uint16_t>(builder.d.pointCount + n);
     builder.d.flags = 1;
@@ -89,38 +90,38 @@ void CopyComponentPoints(ImportJob& job, OutlineBuilder& builder, int g, int sta
 
 void CopyComponentHints(ImportJob& job, int g, int a, bool accent, const Placement& at) {
     if (!ValidSlot(job, g)) return;
-    const GlyphEntry& ge = (*job.glyphs)[static_cast<std::size_t>(g)];
+    const GlyphEntry& ge = (*job.font.glyphs)[static_cast<std::size_t>(g)];
     std::vector<std::uint8_t> bytes;
 
     // Horizontal hints, back from the frame of record 1205.
-    const int f = job.hhintCount + 1;
-    int hn = std::clamp<int>(ge.hhintsLen / 4, 0, kMaxHints - job.hhintCount);
+    const int f = job.scratch.hhintCount + 1;
+    int hn = std::clamp<int>(ge.hhintsLen / 4, 0, kMaxHints - job.scratch.hhintCount);
     if (!ReadBack(job, ge.hhintsPos, static_cast<std::size_t>(hn) * 4, bytes)) hn = 0;
     for (int i = 0; i < hn; ++i) {
         const std::int16_t p = static_cast<std::int16_t>(U16FromBytes(&bytes[static_cast<std::size_t>(i) * 4]));
         const std::int16_t w = static_cast<std::int16_t>(U16FromBytes(&bytes[static_cast<std::size_t>(i) * 4 + 2]));
         const int base = accent ? ge.top + at.ady : ge.top;
-        job.hhints[static_cast<std::size_t>(job.hhintCount + 1 + i)] = Hint{I16(base - ge.topOffset - w - p), w};
+        job.scratch.hhints[static_cast<std::size_t>(job.scratch.hhintCount + 1 + i)] = Hint{I16(base - ge.topOffset - w - p), w};
     }
-    job.hhintCount += hn;
+    job.scratch.hhintCount += hn;
 
     // Vertical hints, back from the frame of record 1206.
-    const int e = job.vhintCount + 1;
-    int vn = std::clamp<int>(ge.vhintsLen / 4, 0, kMaxHints - job.vhintCount);
+    const int e = job.scratch.vhintCount + 1;
+    int vn = std::clamp<int>(ge.vhintsLen / 4, 0, kMaxHints - job.scratch.vhintCount);
     if (!ReadBack(job, ge.vhintsPos, static_cast<std::size_t>(vn) * 4, bytes)) vn = 0;
     for (int i = 0; i < vn; ++i) {
         const std::int16_t p = static_cast<std::int16_t>(U16FromBytes(&bytes[static_cast<std::size_t>(i) * 4]));
         const std::int16_t w = static_cast<std::int16_t>(U16FromBytes(&bytes[static_cast<std::size_t>(i) * 4 + 2]));
         const int pos = accent ? p + at.adx - at.asb + ge.leftValue : p + ge.leftValue - at.sidebearing;
-        job.vhints[static_cast<std::size_t>(job.vhintCount + 1 + i)] = Hint{I16(pos), w};
+        job.scratch.vhints[static_cast<std::size_t>(job.scratch.vhintCount + 1 + i)] = Hint{I16(pos), w};
     }
-    job.vhintCount += vn;
+    job.scratch.vhintCount += vn;
 
     auto newPairs = [&] {
         for (int i = 0; i < vn; ++i)
-            AppendPair(job, kVHint, static_cast<std::uint16_t>(FirstEqual(job.vhints, job.vhintCount, job.vhints[static_cast<std::size_t>(e + i)])));
+            AppendPair(job, kVHint, static_cast<std::uint16_t>(FirstEqual(job.scratch.vhints, job.scratch.vhintCount, job.scratch.vhints[static_cast<std::size_t>(e + i)])));
         for (int i = 0; i < hn; ++i)
-            AppendPair(job, kHHint, static_cast<std::uint16_t>(FirstEqual(job.hhints, job.hhintCount, job.hhints[static_cast<std::size_t>(f + i)])));
+            AppendPair(job, kHHint, static_cast<std::uint16_t>(FirstEqual(job.scratch.hhints, job.scratch.hhintCount, job.scratch.hhints[static_cast<std::size_t>(f + i)])));
     };
 
     int mapWords = ge.hintMapLen / 2;
@@ -130,14 +131,14 @@ void CopyComponentHints(ImportJob& job, int g, int a, bool accent, const Placeme
             mapWords = std::min(mapWords, kHintMapWords);
             if (ReadBack(job, ge.hintMapPos, static_cast<std::size_t>(mapWords) * 2, bytes)) {
                 for (int i = 0; i < mapWords; ++i)
-                    job.hintMap[static_cast<std::size_t>(i)] = U16FromBytes(&bytes[static_cast<std::size_t>(i) * 2]);
-                job.hintMapCount = mapWords;
+                    job.font.hintMap[static_cast<std::size_t>(i)] = U16FromBytes(&bytes[static_cast<std::size_t>(i) * 2]);
+                job.font.hintMapCount = mapWords;
                 // The written numbers count the sidebearing move the base's record opens with;
                 // the composite's points begin with the base's own first point.
                 if (ge.addedMove) ShiftSetStarts(job, -1);
             }
         } else {
-            job.hintMapCount = 0;
+            job.font.hintMapCount = 0;
             AppendPair(job, 0, kFirstSet);
             newPairs();
             AppendPair(job, 0, 1);
@@ -148,7 +149,7 @@ void CopyComponentHints(ImportJob& job, int g, int a, bool accent, const Placeme
 
     // The accent: its map follows the base's, numbers moved past what is there.
     if (mapWords > 0) {
-        const int s0 = job.hintMapCount;
+        const int s0 = job.font.hintMapCount;
         int m = std::min(mapWords, kHintMapWords - s0);
         m -= m % 2;
         if (m <= 0 || !ReadBack(job, ge.hintMapPos, static_cast<std::size_t>(m) * 2, bytes)) return;
@@ -170,8 +171,8 @@ void CopyComponentHints(ImportJob& job, int g, int a, bool accent, const Placeme
             else if (part[i] == kVHint)
                 v = static_cast<std::uint16_t>(v + e - 1);
         }
-        for (std::size_t i = 0; i < part.size(); ++i) job.hintMap[static_cast<std::size_t>(s0) + i] = part[i];
-        job.hintMapCount = s0 + static_cast<int>(part.size());
+        for (std::size_t i = 0; i < part.size(); ++i) job.font.hintMap[static_cast<std::size_t>(s0) + i] = part[i];
+        job.font.hintMapCount = s0 + static_cast<int>(part.size());
     } else if (hn > 0 || vn > 0) {
         AppendPair(job, 0, static_cast<std::uint16_t>(a));
         newPairs();
@@ -182,17 +183,17 @@ void CopyComponentHints(ImportJob& job, int g, int a, bool accent, const Placeme
 namespace {
 
 void WriteReferenceComposite(ImportJob& job, const SeacRecord& r, int accentSlot) {
-    ExchangeWriter& w = job.writer;
+    ExchangeWriter& w = JobWriter(job);
     const int slot = r.slot;
-    const GlyphEntry& ge = (*job.glyphs)[static_cast<std::size_t>(slot)];
-    const GlyphName& name = std::as_const(*job.glyphNames)[static_cast<std::size_t>(slot)];
+    const GlyphEntry& ge = (*job.font.glyphs)[static_cast<std::size_t>(slot)];
+    const GlyphName& name = std::as_const(*job.tables.glyphNames)[static_cast<std::size_t>(slot)];
     WriteGlyphOpening(job, slot);
     WriteGlyphCode(job, name.view());
     w.WriteWordRecord(tag::GlyphZero, 0);
     w.WriteWordRecord(tag::Advance, static_cast<std::uint16_t>(ge.advance));
     w.WriteWordRecord(tag::Top, 0);
     w.WriteWordRecord(tag::TopOffset, static_cast<std::uint16_t>(std::int16_t{-700}));
-    const std::int16_t baseXmin = ValidSlot(job, r.baseCode) ? (*job.glyphs)[static_cast<std::size_t>(r.baseCode)].xmin : std::int16_t{0};
+    const std::int16_t baseXmin = ValidSlot(job, r.baseCode) ? (*job.font.glyphs)[static_cast<std::size_t>(r.baseCode)].xmin : std::int16_t{0};
     w.WriteWordRecord(tag::Left, static_cast<std::uint16_t>(I16(baseXmin - 50)));
     w.WriteRecordHeader(tag::Points, 0);
     LeBytes c;
@@ -209,31 +210,31 @@ void WriteReferenceComposite(ImportJob& job, const SeacRecord& r, int accentSlot
 }
 
 void WritePastedComposite(ImportJob& job, const SeacRecord& r, int accentSlot) {
-    const GlyphEntry composite = (*job.glyphs)[static_cast<std::size_t>(r.slot)];
+    const GlyphEntry composite = (*job.font.glyphs)[static_cast<std::size_t>(r.slot)];
     CharOutlineBuilder builder(job);
     builder.d.width = composite.advance;
-    job.cs.SidebearingX = composite.sidebearing;
+    job.scratch.cs.SidebearingX = composite.sidebearing;
     const Placement at{r.asb, r.adx, r.ady, composite.sidebearing};
 
     builder.d.pointCount = 0;
-    job.hhintCount = 0;
-    job.vhintCount = 0;
-    const std::int64_t resume = job.writer.GetPosition();
+    job.scratch.hhintCount = 0;
+    job.scratch.vhintCount = 0;
+    const std::int64_t resume = JobWriter(job).GetPosition();
 
     CopyComponentPoints(job, builder, r.baseCode, 1, at);
     CopyComponentHints(job, r.baseCode, builder.d.pointCount, false, at);
 
-    const GlyphEntry& accent = (*job.glyphs)[static_cast<std::size_t>(accentSlot)];
-    builder.AddPoint(I16(r.adx - r.asb + job.cs.SidebearingX), I16(accent.top + r.ady), pt::Move);
+    const GlyphEntry& accent = (*job.font.glyphs)[static_cast<std::size_t>(accentSlot)];
+    builder.AddPoint(I16(r.adx - r.asb + job.scratch.cs.SidebearingX), I16(accent.top + r.ady), pt::Move);
     CopyComponentHints(job, accentSlot, builder.d.pointCount, true, at);
     CopyComponentPoints(job, builder, accentSlot, builder.d.pointCount + 1, at);
 
-    WholeGlyphName& name = job.cs.glyphName;
+    WholeGlyphName& name = job.scratch.cs.glyphName;
     if (name.len > 0 && name.data[name.len - 1] == '\0') name.data[--name.len] = '\0';
-    if (resume >= 0) job.writer.Seek(resume);
+    if (resume >= 0) JobWriter(job).Seek(resume);
 
-    job.cs.seacSeen = true;
-    const GlyphEntry& base = (*job.glyphs)[static_cast<std::size_t>(r.baseCode)];
+    job.scratch.cs.seacSeen = true;
+    const GlyphEntry& base = (*job.font.glyphs)[static_cast<std::size_t>(r.baseCode)];
     builder.d.xmax = base.xmax;
     builder.d.xmin = base.xmin;
     builder.d.ymin = base.ymin;
@@ -244,20 +245,20 @@ void WritePastedComposite(ImportJob& job, const SeacRecord& r, int accentSlot) {
 }  // namespace
 
 void ProcessComposites(ImportJob& job) {
-    job.cs.seacSeen = true;
-    SetProgressText(job, ProgressControl::StageLine, LoadString(8310));
-    if (job.StandardEncodingLoaded && !job.seacList.empty() && job.glyphs && job.glyphNames) {
-        const bool paste = job.options && job.options->pasteComposites();
+    job.scratch.cs.seacSeen = true;
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ProcessingComposites));
+    if (job.reading.StandardEncodingLoaded && !job.tables.seacList.empty() && job.font.glyphs && job.tables.glyphNames) {
+        const bool paste = job.setup.options && job.setup.options->pasteComposites();
         long k = 0;
         // The list holds the newest composite at its back: the newest is written first.
-        for (auto it = job.seacList.rbegin(); it != job.seacList.rend() && !job.failed(); ++it) {
+        for (auto it = job.tables.seacList.rbegin(); it != job.tables.seacList.rend() && !job.failed(); ++it) {
             const SeacRecord& r = *it;
             SetProgressNumber(job, ProgressControl::CharsCounter, ++k);
             if (ValidSlot(job, r.slot) && ValidSlot(job, r.baseCode)) {
-                job.cs.glyphName.assign(job.glyphNames->whole(static_cast<std::size_t>(r.slot)));
+                job.scratch.cs.glyphName.assign(job.tables.glyphNames->whole(static_cast<std::size_t>(r.slot)));
                 const int accentSlot = LookupGlyphSlot(job, StandardName(job, r.accentCode));
                 // Both components must be glyphs of the font that were written.
-                const auto written = [&](int s) { return ValidSlot(job, s) && (*job.glyphs)[static_cast<std::size_t>(s)].written; };
+                const auto written = [&](int s) { return ValidSlot(job, s) && (*job.font.glyphs)[static_cast<std::size_t>(s)].written; };
                 if (written(r.baseCode) && written(accentSlot)) {
                     if (paste)
                         WritePastedComposite(job, r, accentSlot);
@@ -265,11 +266,11 @@ void ProcessComposites(ImportJob& job) {
                         WriteReferenceComposite(job, r, accentSlot);
                 }
             }
-            job.cs.seacSeen = false;
+            job.scratch.cs.seacSeen = false;
         }
     }
-    job.seacList.clear();
-    job.cs.seacSeen = false;
+    job.tables.seacList.clear();
+    job.scratch.cs.seacSeen = false;
 }
 
 }  // namespace wxr

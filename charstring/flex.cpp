@@ -8,7 +8,7 @@
 namespace wxr {
 
 void FlexRecordMove(ImportJob& job) {
-    InterpreterState& cs = job.cs;
+    InterpreterState& cs = job.scratch.cs;
     // Entries 1..8 exist; further moves of an over-long flex only move the pen.
     if (cs.flexCount < 0) cs.flexCount = 0;
     if (cs.flexCount >= 8) return;
@@ -17,7 +17,7 @@ void FlexRecordMove(ImportJob& job) {
 }
 
 void FlexEnd(ImportJob& job) {
-    InterpreterState& cs = job.cs;
+    InterpreterState& cs = job.scratch.cs;
     static constexpr std::uint8_t kTypes[6] = {pt::Control1, pt::Control2, pt::CurveEnd,
                                                pt::Control1, pt::Control2, pt::CurveEnd};
     for (int i = 0; i < 6 && cs.builder && !job.failed(); ++i) {
@@ -31,7 +31,7 @@ void FlexEnd(ImportJob& job) {
 }
 
 void FlexAbandon(ImportJob& job) {
-    InterpreterState& cs = job.cs;
+    InterpreterState& cs = job.scratch.cs;
     if (!cs.FlexActive) return;
     cs.FlexActive = false;
     const int n = std::clamp(cs.flexCount, 0, 8);

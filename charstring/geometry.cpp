@@ -67,15 +67,15 @@ public:
     explicit SubrBoxes(const ImportJob& job) : job_(job) {}
 
     Box Get(int s) {
-        if (s < 0 || s >= static_cast<int>(job_.subrs.size())) return kStartBox;
+        if (s < 0 || s >= static_cast<int>(job_.font.subrs.size())) return kStartBox;
         if (state_.empty()) {
-            state_.assign(job_.subrs.size(), 0);
-            boxes_.assign(job_.subrs.size(), kStartBox);
+            state_.assign(job_.font.subrs.size(), 0);
+            boxes_.assign(job_.font.subrs.size(), kStartBox);
         }
         if (state_[s] == 2) return boxes_[s];
         if (state_[s] == 1) return kStartBox;  // on the current call path
         state_[s] = 1;
-        const SubrEntry& e = job_.subrs[s];
+        const SubrEntry& e = job_.font.subrs[s];
         Box b = kStartBox;
         int cx = 0, cy = 0;
         const std::size_t n = std::min<std::size_t>(e.pointCount, e.points.size());
@@ -84,16 +84,16 @@ public:
             if (IsDeletedPoint(p.type)) continue;
             if (IsCallMarker(p.type)) {
                 const int t = SubrByOutputNumber(job_, p.x);
-                if (t >= 0 && t < static_cast<int>(job_.subrs.size()) && state_[t] != 1) {
+                if (t >= 0 && t < static_cast<int>(job_.font.subrs.size()) && state_[t] != 1) {
                     const Box c = Get(t);
                     b.xmax = std::max(b.xmax, Clamp16(cx + c.xmax));
                     b.xmin = std::min(b.xmin, Clamp16(cx + c.xmin));
                     b.ymax = std::max(b.ymax, Clamp16(cy + c.ymax));
                     b.ymin = std::min(b.ymin, Clamp16(cy + c.ymin));
                 }
-                if (t >= 0 && t < static_cast<int>(job_.subrs.size())) {
-                    cx += job_.subrs[t].dx;
-                    cy -= job_.subrs[t].dy;
+                if (t >= 0 && t < static_cast<int>(job_.font.subrs.size())) {
+                    cx += job_.font.subrs[t].dx;
+                    cy -= job_.font.subrs[t].dy;
                 }
                 continue;
             }
@@ -154,29 +154,29 @@ Box CurveBox(CurvePoint p0, CurvePoint p1, CurvePoint p2, CurvePoint p3) {
 }
 
 int SubrByOutputNumber(const ImportJob& job, int n) {
-    const int last = std::min<int>(job.SubrsCount, static_cast<int>(job.subrs.size()) - 1);
+    const int last = std::min<int>(job.reading.SubrsCount, static_cast<int>(job.font.subrs.size()) - 1);
     // While glyphs are converted the numbering stands: the first subroutine of each output
     // number is looked up in an index made once.
-    if (job.cs.glyphMode) {
-        SubrOutputIndex& x = job.subrByOutput;
-        if (x.subrs != job.subrs.data() || x.size != job.subrs.size() || x.last != last ||
-            x.outputs != job.outputSubrCount) {
-            x.subrs = job.subrs.data();
-            x.size = job.subrs.size();
+    if (job.scratch.cs.glyphMode) {
+        SubrOutputIndex& x = job.font.subrByOutput;
+        if (x.subrs != job.font.subrs.data() || x.size != job.font.subrs.size() || x.last != last ||
+            x.outputs != job.tables.outputSubrCount) {
+            x.subrs = job.font.subrs.data();
+            x.size = job.font.subrs.size();
             x.last = last;
-            x.outputs = job.outputSubrCount;
-            int top = job.outputSubrCount;
-            for (int s = 1; s <= last; ++s) top = std::max<int>(top, job.subrs[s].outputNumber);
+            x.outputs = job.tables.outputSubrCount;
+            int top = job.tables.outputSubrCount;
+            for (int s = 1; s <= last; ++s) top = std::max<int>(top, job.font.subrs[s].outputNumber);
             x.first.assign(static_cast<std::size_t>(top) + 1, 0);
             for (int s = last; s >= 1; --s) {
-                const int k = job.subrs[s].outputNumber;
+                const int k = job.font.subrs[s].outputNumber;
                 if (k >= 0) x.first[static_cast<std::size_t>(k)] = s;
             }
         }
         return n >= 0 && n < static_cast<int>(x.first.size()) ? x.first[static_cast<std::size_t>(n)] : 0;
     }
     for (int s = 1; s <= last; ++s)
-        if (job.subrs[s].outputNumber == n) return s;
+        if (job.font.subrs[s].outputNumber == n) return s;
     return 0;
 }
 
@@ -210,9 +210,9 @@ Box GlyphBox(const ImportJob& job, const std::vector<OutlinePoint>& points, int 
             b.xmin = std::min(b.xmin, Clamp16(cx + sb.xmin));
             b.ymax = std::max(b.ymax, Clamp16(cy + sb.ymax));
             b.ymin = std::min(b.ymin, Clamp16(cy + sb.ymin));
-            if (s >= 0 && s < static_cast<int>(job.subrs.size())) {
-                cx += job.subrs[s].dx;
-                cy -= job.subrs[s].dy;
+            if (s >= 0 && s < static_cast<int>(job.font.subrs.size())) {
+                cx += job.font.subrs[s].dx;
+                cy -= job.font.subrs[s].dy;
             }
         } else {
             cx = p.x;

@@ -6,16 +6,15 @@
 #include "model/job.h"
 #include "charstring/char_builder.h"
 #include "charstring/subr_builder.h"
-#include "fontprog/encoding.h"
-#include "ui/progress.h"
+#include "model/progress_sink.h"
 
 namespace wxr {
 
 bool AppendHintPair(ImportJob& job, std::uint16_t first, std::uint16_t second) {
-    if (job.hintMapCount < 0 || job.hintMapCount + 2 > kHintMapWords) return false;
-    job.hintMap[static_cast<std::size_t>(job.hintMapCount)] = first;
-    job.hintMap[static_cast<std::size_t>(job.hintMapCount) + 1] = second;
-    job.hintMapCount += 2;
+    if (job.font.hintMapCount < 0 || job.font.hintMapCount + 2 > kHintMapWords) return false;
+    job.font.hintMap[static_cast<std::size_t>(job.font.hintMapCount)] = first;
+    job.font.hintMap[static_cast<std::size_t>(job.font.hintMapCount) + 1] = second;
+    job.font.hintMapCount += 2;
     return true;
 }
 
@@ -56,14 +55,14 @@ void AddStoredHints(OutlineBuilder& b, std::int16_t index, const SubrEntry& e) {
 void CharOutlineBuilder::AddHint(std::int16_t pos, std::int16_t width, HintKind kind) {
     ImportJob& job = job_;
     const bool horizontal = kind == HintKind::Horizontal;
-    auto& arr = horizontal ? job.hhints : job.vhints;
-    int& count = horizontal ? job.hhintCount : job.vhintCount;
+    auto& arr = horizontal ? job.scratch.hhints : job.scratch.vhints;
+    int& count = horizontal ? job.scratch.hhintCount : job.scratch.vhintCount;
     const std::uint16_t marker = horizontal ? hm::HHint : hm::VHint;
-    const bool active = job.cs.HintSubrActive;
-    const bool paste = job.options && job.options->pasteSubrs();
+    const bool active = job.scratch.cs.HintSubrActive;
+    const bool paste = job.setup.options && job.setup.options->pasteSubrs();
     // Stems stated after a replacement through the empty subroutine 3 form its set: every
     // one of them, also one the glyph already has, belongs to it.
-    const bool inlineSet = job.cs.inlineHintSet && !active;
+    const bool inlineSet = job.scratch.cs.inlineHintSet && !active;
     const Hint h{pos, width};
     if (int i = FindHint(arr, count, h)) {
         if ((active || inlineSet) && paste) AppendHintPair(job, marker, static_cast<std::uint16_t>(i));
@@ -71,24 +70,24 @@ void CharOutlineBuilder::AddHint(std::int16_t pos, std::int16_t width, HintKind 
         return;
     }
     if (count >= kMaxHints) return;   // the array is full: the hint is dropped
-    if (!active && !inlineSet && job.hhintCount == 0 && job.vhintCount == 0) AppendHintPair(job, 0, hm::FirstSet);
+    if (!active && !inlineSet && job.scratch.hhintCount == 0 && job.scratch.vhintCount == 0) AppendHintPair(job, 0, hm::FirstSet);
     ++count;
     arr[static_cast<std::size_t>(count)] = h;
     d.flags |= horizontal ? sf::HasHHints : sf::HasVHints;
     if (inlineSet && !paste) AddInlineMarker(marker, static_cast<std::uint16_t>(count));
     else if (!active || paste) AppendHintPair(job, marker, static_cast<std::uint16_t>(count));
-    ++job.hintTotal;
-    ++job.progressRefresh;
-    if (job.progressRefresh > 16) {
-        SetProgressNumber(job, ProgressControl::HintsCounter, job.hintTotal);
-        job.progressRefresh = 16;
+    ++job.scratch.hintTotal;
+    ++job.scratch.progressRefresh;
+    if (job.scratch.progressRefresh > 16) {
+        SetProgressNumber(job, ProgressControl::HintsCounter, job.scratch.hintTotal);
+        job.scratch.progressRefresh = 16;
     }
 }
 
 void SubrOutlineBuilder::AddHint(std::int16_t pos, std::int16_t width, HintKind kind) {
     const bool horizontal = kind == HintKind::Horizontal;
-    auto& arr = horizontal ? job_.hhints : job_.vhints;
-    int& count = horizontal ? job_.hhintCount : job_.vhintCount;
+    auto& arr = horizontal ? job_.scratch.hhints : job_.scratch.vhints;
+    int& count = horizontal ? job_.scratch.hhintCount : job_.scratch.vhintCount;
     const Hint h{pos, width};
     if (FindHint(arr, count, h) || count >= kMaxHints) return;
     ++count;
@@ -102,7 +101,7 @@ void SubrOutlineBuilder::AddSubrHints(std::int16_t index, std::int16_t n) {
 
 void CharOutlineBuilder::AddSubrHints(std::int16_t index, std::int16_t n) {
     if (!SubrAt(job_, n)) return;
-    std::vector<std::uint8_t> seen(job_.subrs.size(), 0);
+    std::vector<std::uint8_t> seen(job_.font.subrs.size(), 0);
     WalkCalls(job_, n, seen, [&](std::int16_t, SubrEntry& e) { AddStoredHints(*this, index, e); });
 }
 
@@ -120,7 +119,7 @@ void SubrOutlineBuilder::HintReplace(std::int16_t /*index*/, std::int16_t n) {
 }
 
 void CharOutlineBuilder::AddInlineMarker(std::uint16_t kind, std::uint16_t i) {
-    std::vector<InlineHintSet>& sets = job_.cs.inlineSets;
+    std::vector<InlineHintSet>& sets = job_.scratch.cs.inlineSets;
     // A set never holds more pairs than the HintMap.
     if (sets.empty() || sets.back().words.size() + 2 > static_cast<std::size_t>(kHintMapWords)) return;
     sets.back().words.push_back(kind);
@@ -128,20 +127,20 @@ void CharOutlineBuilder::AddInlineMarker(std::uint16_t kind, std::uint16_t i) {
 }
 
 void CharOutlineBuilder::OpenInlineSet() {
-    if (job_.options && job_.options->hintMode() == HintMode::Paste) return;   // one set
+    if (job_.setup.options && job_.setup.options->hintMode() == HintMode::Paste) return;   // one set
     int slot = CurrentGlyphSlot(job_);
-    if (!job_.hasGlyphEntry(slot)) return;
-    auto& list = (*job_.glyphs)[static_cast<std::size_t>(slot)].hintReplacements;
+    if (!job_.font.hasGlyphEntry(slot)) return;
+    auto& list = (*job_.font.glyphs)[static_cast<std::size_t>(slot)].hintReplacements;
     list.push_back(HintReplacement{d.pointCount, 3});
-    job_.cs.inlineSets.push_back(InlineHintSet{list.size() - 1, {}});
-    job_.cs.inlineHintSet = true;
+    job_.scratch.cs.inlineSets.push_back(InlineHintSet{list.size() - 1, {}});
+    job_.scratch.cs.inlineHintSet = true;
 }
 
 void CharOutlineBuilder::HintReplace(std::int16_t index, std::int16_t n) {
     SubrEntry* e = SubrAt(job_, n);
     if (!e) return;
     e->flags |= sf::HintSubr;
-    if (job_.options && job_.options->hintMode() == HintMode::Paste) {
+    if (job_.setup.options && job_.setup.options->hintMode() == HintMode::Paste) {
         AddSubrHints(index, n);
         return;
     }
@@ -149,38 +148,38 @@ void CharOutlineBuilder::HintReplace(std::int16_t index, std::int16_t n) {
         OpenInlineSet();
         return;
     }
-    job_.cs.inlineHintSet = false;
+    job_.scratch.cs.inlineHintSet = false;
     int slot = CurrentGlyphSlot(job_);
-    if (!job_.hasGlyphEntry(slot)) return;
-    job_.cs.HintSubrActive = true;
-    (*job_.glyphs)[static_cast<std::size_t>(slot)].hintReplacements.push_back(
+    if (!job_.font.hasGlyphEntry(slot)) return;
+    job_.scratch.cs.HintSubrActive = true;
+    (*job_.font.glyphs)[static_cast<std::size_t>(slot)].hintReplacements.push_back(
         HintReplacement{d.pointCount, n});
-    std::vector<std::uint8_t> seen(job_.subrs.size(), 0);
+    std::vector<std::uint8_t> seen(job_.font.subrs.size(), 0);
     WalkCalls(job_, n, seen, [&](std::int16_t m, SubrEntry& s) {
         AddStoredHints(*this, index, s);
         if (m != n) s.flags |= sf::HintSubr | sf::HintCallee;
     });
-    job_.cs.HintSubrActive = false;
+    job_.scratch.cs.HintSubrActive = false;
 }
 
 int OutputPointNumber(const ImportJob& job, std::uint16_t pointCount, std::uint16_t k) {
     if (k == hm::FirstSet) return hm::FirstSet;
     if (k == 0) return 1;
-    if (k > pointCount || job.points.size() <= k) return -1;
+    if (k > pointCount || job.scratch.points.size() <= k) return -1;
     int c = 0;
     for (std::size_t i = 1; i <= k; ++i)
-        if (job.points[i].type != pt::Deleted) ++c;
-    if (static_cast<std::size_t>(k) + 1 <= pointCount && static_cast<std::size_t>(k) + 1 < job.points.size()) {
-        std::uint8_t t = job.points[static_cast<std::size_t>(k) + 1].type;
+        if (job.scratch.points[i].type != pt::Deleted) ++c;
+    if (static_cast<std::size_t>(k) + 1 <= pointCount && static_cast<std::size_t>(k) + 1 < job.scratch.points.size()) {
+        std::uint8_t t = job.scratch.points[static_cast<std::size_t>(k) + 1].type;
         if ((t & 0x43) != 0 && (t & 0x50) != 0x50) return c + 3;
     }
     return c + 1;
 }
 
 void ShiftSetStarts(ImportJob& job, int delta) {
-    for (int i = 0; i + 1 < job.hintMapCount; i += 2) {
-        std::uint16_t& k = job.hintMap[static_cast<std::size_t>(i) + 1];
-        if (job.hintMap[static_cast<std::size_t>(i)] == 0 && k != hm::FirstSet && k != 0xFFFF)
+    for (int i = 0; i + 1 < job.font.hintMapCount; i += 2) {
+        std::uint16_t& k = job.font.hintMap[static_cast<std::size_t>(i) + 1];
+        if (job.font.hintMap[static_cast<std::size_t>(i)] == 0 && k != hm::FirstSet && k != 0xFFFF)
             k = static_cast<std::uint16_t>(k + delta);
     }
 }
@@ -190,19 +189,19 @@ namespace {
 // A full map may have lost the end of its last set: that set is left out, so the set
 // before it goes on.
 void DropCutSet(ImportJob& job) {
-    if (job.hintMapCount < kHintMapWords) return;
-    for (int i = job.hintMapCount - 2; i > 0; i -= 2)
-        if (job.hintMap[static_cast<std::size_t>(i)] == 0 && job.hintMap[static_cast<std::size_t>(i) + 1] != hm::FirstSet) {
-            job.hintMapCount = i;
+    if (job.font.hintMapCount < kHintMapWords) return;
+    for (int i = job.font.hintMapCount - 2; i > 0; i -= 2)
+        if (job.font.hintMap[static_cast<std::size_t>(i)] == 0 && job.font.hintMap[static_cast<std::size_t>(i) + 1] != hm::FirstSet) {
+            job.font.hintMapCount = i;
             return;
         }
 }
 
-// The points of job.points[1..pointCount] that are written (not deleted).
+// The points of job.scratch.points[1..pointCount] that are written (not deleted).
 int LivePoints(const ImportJob& job, std::uint16_t pointCount) {
     int live = 0;
-    for (std::size_t i = 1; i <= pointCount && i < job.points.size(); ++i)
-        if (job.points[i].type != pt::Deleted) ++live;
+    for (std::size_t i = 1; i <= pointCount && i < job.scratch.points.size(); ++i)
+        if (job.scratch.points[i].type != pt::Deleted) ++live;
     return live;
 }
 
@@ -214,9 +213,9 @@ void CompleteHintMapPasted(ImportJob& job, std::uint16_t pointCount) {
     const int live = LivePoints(job, pointCount);
     int out = 0;
     bool skipping = false;
-    for (int i = 0; i + 1 < job.hintMapCount; i += 2) {
-        const std::uint16_t a = job.hintMap[static_cast<std::size_t>(i)];
-        std::uint16_t k = job.hintMap[static_cast<std::size_t>(i) + 1];
+    for (int i = 0; i + 1 < job.font.hintMapCount; i += 2) {
+        const std::uint16_t a = job.font.hintMap[static_cast<std::size_t>(i)];
+        std::uint16_t k = job.font.hintMap[static_cast<std::size_t>(i) + 1];
         if (a == 0 && k != hm::FirstSet) {
             const int r = OutputPointNumber(job, pointCount, k);
             skipping = r < 1 || r > live;
@@ -225,11 +224,11 @@ void CompleteHintMapPasted(ImportJob& job, std::uint16_t pointCount) {
             skipping = false;
         }
         if (skipping) continue;
-        job.hintMap[static_cast<std::size_t>(out)] = a;
-        job.hintMap[static_cast<std::size_t>(out) + 1] = k;
+        job.font.hintMap[static_cast<std::size_t>(out)] = a;
+        job.font.hintMap[static_cast<std::size_t>(out) + 1] = k;
         out += 2;
     }
-    job.hintMapCount = out;
+    job.font.hintMapCount = out;
     DropCutSet(job);
 }
 
@@ -241,9 +240,9 @@ void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
     int lastInlineWords = -1;   // the last set's words when its stems came inline
     int r = -1;
     const int live = LivePoints(job, pointCount);
-    const int subrsCount = job.SubrsCount;
+    const int subrsCount = job.reading.SubrsCount;
     auto inRange = [&](int h) { return h >= 3 && h <= subrsCount && SubrAt(job, h); };
-    const std::vector<InlineHintSet>& inlineSets = job.cs.inlineSets;
+    const std::vector<InlineHintSet>& inlineSets = job.scratch.cs.inlineSets;
     std::size_t nextInline = 0;
     for (std::size_t ni = 0; ni < replacements.size(); ++ni) {
         const HintReplacement& node = replacements[ni];
@@ -259,11 +258,11 @@ void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
         }
         if (r != -1 && r <= live) {
             if (r == lastNumber && lastInlineWords >= 0) {
-                job.hintMapCount = std::max(0, job.hintMapCount - lastInlineWords);
+                job.font.hintMapCount = std::max(0, job.font.hintMapCount - lastInlineWords);
             } else if (r == lastNumber && inRange(lastSubr)) {
                 const SubrEntry& last = *SubrAt(job, lastSubr);
                 int words = 2 * static_cast<int>(last.hhints.size() + last.vhints.size());
-                job.hintMapCount = std::max(0, job.hintMapCount - words);
+                job.font.hintMapCount = std::max(0, job.font.hintMapCount - words);
             }
             if (stated) {
                 int added = 0;
@@ -276,11 +275,11 @@ void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
                 lastInlineWords = -1;
                 const SubrEntry& s = *SubrAt(job, h);
                 for (const Hint& x : s.hhints) {
-                    int i = FindHint(job.hhints, job.hhintCount, x);
+                    int i = FindHint(job.scratch.hhints, job.scratch.hhintCount, x);
                     AppendHintPair(job, hm::HHint, static_cast<std::uint16_t>(i ? i : 1));
                 }
                 for (const Hint& x : s.vhints) {
-                    int i = FindHint(job.vhints, job.vhintCount, x);
+                    int i = FindHint(job.scratch.vhints, job.scratch.vhintCount, x);
                     AppendHintPair(job, hm::VHint, static_cast<std::uint16_t>(i ? i : 1));
                 }
                 lastSubr = h;
@@ -291,25 +290,25 @@ void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
     }
     // Every map opens with the start of the first set, also when the glyph's own stems come
     // after a replacement or it has none. A set from the first point is that first set.
-    if (job.hintMapCount > 0 && job.hintMap[0] == 0 && job.hintMap[1] == 1) {
-        job.hintMap[1] = hm::FirstSet;
-    } else if (job.hintMapCount > 0 && (job.hintMap[0] != 0 || job.hintMap[1] != hm::FirstSet)) {
-        const int keep = std::min(job.hintMapCount, kHintMapWords - 2);
-        std::copy_backward(job.hintMap.begin(), job.hintMap.begin() + keep, job.hintMap.begin() + keep + 2);
-        job.hintMap[0] = 0;
-        job.hintMap[1] = hm::FirstSet;
-        job.hintMapCount = keep + 2;
+    if (job.font.hintMapCount > 0 && job.font.hintMap[0] == 0 && job.font.hintMap[1] == 1) {
+        job.font.hintMap[1] = hm::FirstSet;
+    } else if (job.font.hintMapCount > 0 && (job.font.hintMap[0] != 0 || job.font.hintMap[1] != hm::FirstSet)) {
+        const int keep = std::min(job.font.hintMapCount, kHintMapWords - 2);
+        std::copy_backward(job.font.hintMap.begin(), job.font.hintMap.begin() + keep, job.font.hintMap.begin() + keep + 2);
+        job.font.hintMap[0] = 0;
+        job.font.hintMap[1] = hm::FirstSet;
+        job.font.hintMapCount = keep + 2;
     }
     DropCutSet(job);
 }
 
 void CompleteHintMap(ImportJob& job, std::uint16_t pointCount, int slot) {
-    if (job.options && job.options->pasteSubrs()) {
+    if (job.setup.options && job.setup.options->pasteSubrs()) {
         CompleteHintMapPasted(job, pointCount);
         return;
     }
-    if (!job.hasGlyphEntry(slot)) return;
-    CompleteHintMapKept(job, pointCount, (*job.glyphs)[static_cast<std::size_t>(slot)].hintReplacements);
+    if (!job.font.hasGlyphEntry(slot)) return;
+    CompleteHintMapKept(job, pointCount, (*job.font.glyphs)[static_cast<std::size_t>(slot)].hintReplacements);
 }
 
 }  // namespace wxr

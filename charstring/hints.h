@@ -21,10 +21,10 @@ constexpr std::uint16_t VHint = 0x1100;
 bool AppendHintPair(ImportJob& job, std::uint16_t first, std::uint16_t second);
 
 // The output point number from which a hint set that began at point count k applies,
-// over the glyph's points job.points[1..pointCount]; -1 when k is beyond the list.
+// over the glyph's points job.scratch.points[1..pointCount]; -1 when k is beyond the list.
 int OutputPointNumber(const ImportJob& job, std::uint16_t pointCount, std::uint16_t k);
 
-// Finishes the HintMap of the glyph in job.points[1..pointCount] before it is written:
+// Finishes the HintMap of the glyph in job.scratch.points[1..pointCount] before it is written:
 // with PasteSubrs on the markers (0, k) become output point numbers; with PasteSubrs off
 // the glyph's hint-replacement list (GlyphTable entry `slot`) is turned into markers.
 void CompleteHintMap(ImportJob& job, std::uint16_t pointCount, int slot);

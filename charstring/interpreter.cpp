@@ -12,9 +12,8 @@
 #include "charstring/flex.h"
 #include "charstring/hints.h"
 #include "charstring/subr_builder.h"
-#include "platform/profile.h"
 #include "resources/strings.h"
-#include "ui/progress.h"
+#include "model/progress_sink.h"
 
 namespace wxr {
 
@@ -35,7 +34,7 @@ constexpr std::uint8_t kStdSubr2[] = {0x8B, 0x8D, 0x0C, 0x10, 0x0B};
 constexpr std::uint8_t kStdSubr3[] = {0x0B};
 constexpr std::uint8_t kStdHintSubr[] = {0x8C, 0x8E, 0x0C, 0x10, 0x0C, 0x11, 0x0A, 0x0B};
 
-std::size_t Skip(const ImportJob& job) { return job.lenIV > 0 ? static_cast<std::size_t>(job.lenIV) : 0; }
+std::size_t Skip(const ImportJob& job) { return job.reading.lenIV > 0 ? static_cast<std::size_t>(job.reading.lenIV) : 0; }
 
 bool Matches(const ImportJob& job, const std::uint8_t* cs, std::uint16_t length, const std::uint8_t* pat,
              std::size_t n) {
@@ -64,15 +63,15 @@ std::string Hex2(std::uint8_t v) {
 void UnknownOperator(ImportJob& job, std::uint8_t v, std::int16_t index) {
     std::string text(LoadString(err::UnexpectedCommand));
     text += Hex2(v);
-    if (job.cs.glyphMode) {
+    if (job.scratch.cs.glyphMode) {
         text += ") in char ";
-        text += job.cs.glyphName.view();
+        text += job.scratch.cs.glyphName.view();
     } else {
         text += ") in subr ";
         text += std::to_string(index);
     }
     job.SetError(err::UnexpectedCommand, text);
-    job.StrictLevel = 1;
+    job.outcome.StrictLevel = 1;
 }
 
 // Decodes a number token at w[pos] (v = w[pos] >= 32); false when its bytes run past last.
@@ -101,22 +100,22 @@ bool DecodeNumber(const std::uint8_t* w, std::size_t pos, std::size_t last, std:
 }
 
 bool SeacPreference(const ImportJob& job) {
-    return job.profile ? job.profile->ReadBool("Type1Import", "SEAC", true) : true;
+    return job.setup.settings.seac;
 }
 
 class Run {
 public:
     Run(ImportJob& job, std::int16_t index, OutlineBuilder& b, std::uint16_t length, std::uint16_t start)
-        : job_(job), cs_(job.cs), b_(b), index_(index), start_(start) {
+        : job_(job), cs_(job.scratch.cs), b_(b), index_(index), start_(start) {
         last_ = static_cast<std::size_t>(start) + length - 1;
-        if (job.work.empty()) last_ = 0;
-        else if (last_ >= job.work.size()) last_ = job.work.size() - 1;
-        paste_ = job.options && job.options->pasteSubrs();
-        mode_ = job.options ? job.options->hintMode() : HintMode::Read;
+        if (job.scratch.work.empty()) last_ = 0;
+        else if (last_ >= job.scratch.work.size()) last_ = job.scratch.work.size() - 1;
+        paste_ = job.setup.options && job.setup.options->pasteSubrs();
+        mode_ = job.setup.options ? job.setup.options->hintMode() : HintMode::Read;
     }
 
     void Decode() {
-        std::uint8_t* w = job_.work.data();
+        std::uint8_t* w = job_.scratch.work.data();
         std::size_t pos = static_cast<std::size_t>(start_) + Skip(job_);
         while (pos <= last_ && !job_.failed()) {
             if (++work_ > kMaxWork) {
@@ -165,7 +164,7 @@ private:
         text += " ";
         text += std::to_string(lastPos);
         text += " ";
-        text += std::to_string(job_.work[lastPos]);
+        text += std::to_string(job_.scratch.work[lastPos]);
         job_.SetError(err::StackEmpty, text);
         return false;
     }
@@ -320,7 +319,7 @@ private:
                 std::int16_t a[5];
                 for (int i = 0; i < 5; ++i) a[i] = Arg(5, i);
                 Pop(5);
-                if (job_.StandardEncodingLoaded && SeacPreference(job_)) {
+                if (job_.reading.StandardEncodingLoaded && SeacPreference(job_)) {
                     // Only a glyph becomes a composite; a subroutine keeps its outline.
                     if (cs_.glyphMode) cs_.seacSeen = true;
                     b_.Seac(a[0], a[1], a[2], a[3], a[4], index_);
@@ -373,7 +372,7 @@ private:
             return 0;
         }
         pasteEnds_[openPastes_++] = p;
-        std::memcpy(job_.work.data() + (p - len + 1), e->charstring.data(), len);
+        std::memcpy(job_.scratch.work.data() + (p - len + 1), e->charstring.data(), len);
         return p - len + 1 + Skip(job_);
     }
 
@@ -403,7 +402,7 @@ private:
         const std::int16_t n = Top();
         const std::size_t next = pos + 1;
         SubrEntry* e = SubrAt(job_, n);
-        if (n < 0 || n > job_.SubrsCount + 11 || !e) {
+        if (n < 0 || n > job_.reading.SubrsCount + 11 || !e) {
             Pop(1);
             return next;
         }
@@ -520,21 +519,19 @@ bool IsStandardHintSubr(const ImportJob& job, const std::uint8_t* cs, std::uint1
 }
 
 bool InterpretCharstring(ImportJob& job, std::int16_t index, std::uint16_t length, std::uint16_t start) {
-    job.ErrorCode = 0;
-    job.ErrorText.clear();
-    ResetState(job.cs);
-    if (job.options) job.options->bytes[opt::CharstringFlag] = 0;
+    ResetState(job.scratch.cs);
+    if (job.setup.options) job.setup.options->bytes[opt::CharstringFlag] = 0;
 
     std::unique_ptr<OutlineBuilder> builder;
-    if (job.cs.glyphMode) builder = std::make_unique<CharOutlineBuilder>(job);
+    if (job.scratch.cs.glyphMode) builder = std::make_unique<CharOutlineBuilder>(job);
     else builder = std::make_unique<SubrOutlineBuilder>(job, index);
-    job.cs.builder = builder.get();
+    job.scratch.cs.builder = builder.get();
 
     const bool inBuffer = start >= 1 && length > 0 &&
-                          static_cast<std::size_t>(start) + length - 1 < job.work.size();
-    const std::uint8_t* bytes = inBuffer ? job.work.data() + start : nullptr;
+                          static_cast<std::size_t>(start) + length - 1 < job.scratch.work.size();
+    const std::uint8_t* bytes = inBuffer ? job.scratch.work.data() + start : nullptr;
     bool decode = true;
-    if (!job.cs.glyphMode && bytes) {
+    if (!job.scratch.cs.glyphMode && bytes) {
         if (IsStandardSubr(job, bytes, length, index)) {
             builder->d.flags |= sf::StdSubr;
             if (SubrEntry* e = SubrAt(job, index)) e->flags |= sf::StdSubr;
@@ -550,12 +547,12 @@ bool InterpretCharstring(ImportJob& job, std::int16_t index, std::uint16_t lengt
         if (!job.failed()) FlexAbandon(job);   // a flex still open at the end
     }
     bool ok = !job.failed();
-    if (ok && !job.cs.seacSeen) {
-        if (job.beforeWrite) job.beforeWrite(*builder, index);
+    if (ok && !job.scratch.cs.seacSeen) {
+        if (job.setup.beforeWrite) job.setup.beforeWrite(*builder, index);
         builder->Write(index);
     }
-    job.cs.seacSeen = false;
-    job.cs.builder = nullptr;
+    job.scratch.cs.seacSeen = false;
+    job.scratch.cs.builder = nullptr;
     return ok && !job.failed();
 }
 
@@ -569,7 +566,7 @@ bool ScanSubrStack(ImportJob& job, std::int16_t subr, const std::uint8_t* bytes,
     };
     auto at = [&](int d) -> std::int32_t { return d >= 1 && d <= kStackSize ? stack[d] : 0; };
     auto valid = [&](int d) { return d >= 1 && d <= kStackSize; };
-    job.cs.TokenCounter = 0;
+    job.scratch.cs.TokenCounter = 0;
     std::size_t pos = Skip(job);
     const std::size_t last = static_cast<std::size_t>(length);  // one past the last byte
     bool flex = false;
@@ -604,7 +601,7 @@ bool ScanSubrStack(ImportJob& job, std::int16_t subr, const std::uint8_t* bytes,
             case 16:
                 if (valid(depth) && valid(depth - 1) && static_cast<std::int16_t>(at(depth - 1)) == 1 &&
                     static_cast<std::int16_t>(at(depth)) == 3)
-                    job.cs.TokenCounter = -3;
+                    job.scratch.cs.TokenCounter = -3;
                 lower(2);
                 break;
             default: break;
@@ -621,7 +618,7 @@ bool ScanSubrStack(ImportJob& job, std::int16_t subr, const std::uint8_t* bytes,
         case 10: {
             const std::int16_t n = valid(depth) ? static_cast<std::int16_t>(at(depth)) : -1;
             const SubrEntry* e = SubrAt(job, n);
-            if (valid(depth) && n >= 0 && n <= job.SubrsCount + 11 && e) {
+            if (valid(depth) && n >= 0 && n <= job.reading.SubrsCount + 11 && e) {
                 if ((e->flags & sf::StdSubr) && (n == 0 || n == 1)) flex = true;
                 else if (e->flags & sf::StdHintSubr) lower(2);
                 else lower(1);
@@ -637,7 +634,7 @@ bool ScanSubrStack(ImportJob& job, std::int16_t subr, const std::uint8_t* bytes,
         }
         ++pos;
     }
-    job.cs.HintSubrActive = false;
+    job.scratch.cs.HintSubrActive = false;
     return flex || dropped;
 }
 

@@ -7,7 +7,7 @@ namespace wxr {
 
 struct ImportJob;
 
-// Runs the charstring at job.work[start .. start+length-1] (1-based) with the builder
+// Runs the charstring at job.scratch.work[start .. start+length-1] (1-based) with the builder
 // of the current mode (glyphs or subroutines).
 bool InterpretCharstring(ImportJob& job, std::int16_t index, std::uint16_t length, std::uint16_t start);
 // True when the subroutine cannot stand alone (takes operands from its caller, or flex).

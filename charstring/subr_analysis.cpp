@@ -16,7 +16,7 @@
 #include "charstring/interpreter.h"
 #include "charstring/subr_builder.h"
 #include "resources/strings.h"
-#include "ui/progress.h"
+#include "model/progress_sink.h"
 
 namespace wxr {
 
@@ -45,7 +45,7 @@ void MergeHint(std::vector<Hint>& to, const Hint& h) {
 
 class Analysis {
 public:
-    explicit Analysis(ImportJob& job) : job_(job), last_(std::min<int>(job.SubrsCount, static_cast<int>(job.subrs.size()) - 1)) {}
+    explicit Analysis(ImportJob& job) : job_(job), last_(std::min<int>(job.reading.SubrsCount, static_cast<int>(job.font.subrs.size()) - 1)) {}
 
     SubrEntry* At(int n) { return SubrAt(job_, n); }
     bool Drawing(int a) { return At(a) && (At(a)->flags & sf::Draws); }
@@ -55,7 +55,7 @@ public:
     // One mark table serves every merge: a merge takes a fresh stamp instead of clearing
     // a table as long as the whole Subrs array.
     void MergeHintsOf(SubrEntry& a, int b) {
-        if (mergeSeen_.size() != job_.subrs.size()) mergeSeen_.assign(job_.subrs.size(), 0);
+        if (mergeSeen_.size() != job_.font.subrs.size()) mergeSeen_.assign(job_.font.subrs.size(), 0);
         if (++mergeStamp_ == 0) {
             std::fill(mergeSeen_.begin(), mergeSeen_.end(), 0u);
             mergeStamp_ = 1;
@@ -163,7 +163,7 @@ private:
         }
     }
 
-    void ResetState() { state_.assign(job_.subrs.size(), 0); }
+    void ResetState() { state_.assign(job_.font.subrs.size(), 0); }
 
     ImportJob& job_;
     int last_;
@@ -173,11 +173,11 @@ private:
 };
 
 bool Analysis::Run() {
-    job_.outputSubrCount = 0;
-    const int offsets = std::min<int>(job_.SubrsCount, static_cast<int>(job_.SubrOffsetX.size()) - 1);
-    for (int a = 1; a <= offsets; ++a) job_.SubrOffsetX[a] = job_.SubrOffsetY[a] = 0;
-    auto offX = [&](int a) -> std::int16_t { return a >= 1 && a <= offsets ? job_.SubrOffsetX[a] : std::int16_t{0}; };
-    auto offY = [&](int a) -> std::int16_t { return a >= 1 && a <= offsets ? job_.SubrOffsetY[a] : std::int16_t{0}; };
+    job_.tables.outputSubrCount = 0;
+    const int offsets = std::min<int>(job_.reading.SubrsCount, static_cast<int>(job_.scratch.SubrOffsetX.size()) - 1);
+    for (int a = 1; a <= offsets; ++a) job_.scratch.SubrOffsetX[a] = job_.scratch.SubrOffsetY[a] = 0;
+    auto offX = [&](int a) -> std::int16_t { return a >= 1 && a <= offsets ? job_.scratch.SubrOffsetX[a] : std::int16_t{0}; };
+    auto offY = [&](int a) -> std::int16_t { return a >= 1 && a <= offsets ? job_.scratch.SubrOffsetY[a] : std::int16_t{0}; };
 
     // 1. Hint-only subroutines.
     ResetState();
@@ -218,8 +218,8 @@ bool Analysis::Run() {
         if (i < n && e.points[i].type == pt::Move && a <= offsets) {
             const OutlinePoint m = e.points[i];
             e.points[i].type = pt::Deleted;
-            job_.SubrOffsetX[a] = m.x;
-            job_.SubrOffsetY[a] = m.y;
+            job_.scratch.SubrOffsetX[a] = m.x;
+            job_.scratch.SubrOffsetY[a] = m.y;
             e.flags |= sf::LeadingMoveto;
             for (std::size_t k = i + 1; k < n; ++k) {
                 OutlinePoint& p = e.points[k];
@@ -260,8 +260,8 @@ bool Analysis::Run() {
                     const std::size_t outPos = scratch.size() + 1;
                     if (outPos == 1 || allDeletedBefore(outPos)) {
                         if (a <= offsets) {
-                            job_.SubrOffsetX[a] = static_cast<std::int16_t>(job_.SubrOffsetX[a] + bx);
-                            job_.SubrOffsetY[a] = static_cast<std::int16_t>(job_.SubrOffsetY[a] + by);
+                            job_.scratch.SubrOffsetX[a] = static_cast<std::int16_t>(job_.scratch.SubrOffsetX[a] + bx);
+                            job_.scratch.SubrOffsetY[a] = static_cast<std::int16_t>(job_.scratch.SubrOffsetY[a] + by);
                         }
                         if (p.y == 0) {
                             f = bx;
@@ -299,12 +299,12 @@ bool Analysis::Run() {
     for (int a = 1; a <= last_; ++a) {
         SubrEntry& e = *At(a);
         if (e.pointCount > 0 && (e.flags & sf::Draws) && !(e.flags & sf::HintCallee)) {
-            ++job_.outputSubrCount;
-            if (job_.outputSubrCount > kMaxOutputSubrs) {
+            ++job_.tables.outputSubrCount;
+            if (job_.tables.outputSubrCount > kMaxOutputSubrs) {
                 job_.SetError(err::TooManySubrs);   // shown whole from the string table
                 return false;
             }
-            e.outputNumber = job_.outputSubrCount;
+            e.outputNumber = job_.tables.outputSubrCount;
         } else {
             e.outputNumber = 0;
         }
@@ -316,7 +316,7 @@ bool Analysis::Run() {
         if (Drawing(a)) Resolve(a);
 
     // 8. Call markers name output numbers.
-    if (!(job_.options && job_.options->pasteSubrs())) {
+    if (!(job_.setup.options && job_.setup.options->pasteSubrs())) {
         for (int a = 1; a <= last_; ++a) {
             if (!Drawing(a)) continue;
             SubrEntry& e = *At(a);
@@ -335,7 +335,7 @@ bool Analysis::Run() {
 }  // namespace
 
 bool AnalyzeSubrs(ImportJob& job) {
-    SetProgressText(job, ProgressControl::StageLine, LoadString(8311));
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::Analysing));
     Analysis analysis(job);
     return analysis.Run();
 }

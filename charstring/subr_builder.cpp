@@ -4,39 +4,38 @@
 #include <string>
 
 #include "model/job.h"
-#include "fontprog/values.h"
 #include "resources/strings.h"
 
 namespace wxr {
 
 SubrEntry* SubrAt(ImportJob& job, std::int32_t n) {
-    if (n < 0 || static_cast<std::size_t>(n) >= job.subrs.size()) return nullptr;
-    return &job.subrs[static_cast<std::size_t>(n)];
+    if (n < 0 || static_cast<std::size_t>(n) >= job.font.subrs.size()) return nullptr;
+    return &job.font.subrs[static_cast<std::size_t>(n)];
 }
 
 bool IsEmptySubr3(const ImportJob& job, std::int32_t n) {
-    return n == 3 && job.subrs.size() > 3 && (job.subrs[3].flags & sf::StdSubr) != 0;
+    return n == 3 && job.font.subrs.size() > 3 && (job.font.subrs[3].flags & sf::StdSubr) != 0;
 }
 
 bool AppendSubrCall(ImportJob& job, BuilderData& d, std::int16_t subr) {
-    if (job.subrCallCount >= kSubrCallListSize) return false;
-    if (job.subrCalls.size() < static_cast<std::size_t>(kSubrCallListSize))
-        job.subrCalls.resize(kSubrCallListSize, 0);
-    job.subrCalls[job.subrCallCount] = static_cast<std::uint16_t>(subr);
-    ++job.subrCallCount;
-    if (d.callCount == 0) d.firstCall = job.subrCallCount;
+    if (job.font.subrCallCount >= kSubrCallListSize) return false;
+    if (job.font.subrCalls.size() < static_cast<std::size_t>(kSubrCallListSize))
+        job.font.subrCalls.resize(kSubrCallListSize, 0);
+    job.font.subrCalls[job.font.subrCallCount] = static_cast<std::uint16_t>(subr);
+    ++job.font.subrCallCount;
+    if (d.callCount == 0) d.firstCall = job.font.subrCallCount;
     ++d.callCount;
     return true;
 }
 
 std::int32_t SubrCallAt(const ImportJob& job, std::size_t p) {
-    if (p < 1 || p > job.subrCallCount || p > job.subrCalls.size()) return -1;
-    return static_cast<std::int16_t>(job.subrCalls[p - 1]);
+    if (p < 1 || p > job.font.subrCallCount || p > job.font.subrCalls.size()) return -1;
+    return static_cast<std::int16_t>(job.font.subrCalls[p - 1]);
 }
 
 SubrOutlineBuilder::SubrOutlineBuilder(ImportJob& job, std::int16_t subr) : OutlineBuilder(job), subr_(subr) {
-    job.hhintCount = 0;
-    job.vhintCount = 0;
+    job.scratch.hhintCount = 0;
+    job.scratch.vhintCount = 0;
 }
 
 void SubrOutlineBuilder::widen(std::int16_t x, std::int16_t y) {
@@ -54,9 +53,9 @@ void SubrOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::uint8_t t
         return;
     }
     ++d.pointCount;
-    if (job_.subrPoints.size() < static_cast<std::size_t>(d.pointCount) + 1)
-        job_.subrPoints.resize(static_cast<std::size_t>(d.pointCount) + 205);
-    job_.subrPoints[d.pointCount] = OutlinePoint{x, y, type};
+    if (job_.scratch.subrPoints.size() < static_cast<std::size_t>(d.pointCount) + 1)
+        job_.scratch.subrPoints.resize(static_cast<std::size_t>(d.pointCount) + 205);
+    job_.scratch.subrPoints[d.pointCount] = OutlinePoint{x, y, type};
     if (type != pt::Call) {
         d.lastX = x;
         d.lastY = y;
@@ -66,7 +65,7 @@ void SubrOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::uint8_t t
 
 void SubrOutlineBuilder::Seac(std::int16_t, std::int16_t, std::int16_t, std::int16_t, std::int16_t,
                               std::int16_t) {
-    if (job_.StrictLevel > 0) Complain(job_, false, "TF - Seac");
+    if (job_.outcome.StrictLevel > 0) Complain(job_, false, "TF - Seac");
 }
 
 void SubrOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n) {
@@ -87,7 +86,7 @@ void SubrOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n) {
         if (e->flags & (sf::HasHHints | sf::HasVHints)) AddSubrHints(index, n);
         return;
     }
-    InterpreterState& cs = job_.cs;
+    InterpreterState& cs = job_.scratch.cs;
     if (n < index && !calleeForward) {
         AddPoint(n, 0, pt::Call);
         if (job_.failed()) return;
@@ -109,7 +108,7 @@ void SubrOutlineBuilder::Write(std::int16_t n) {
     if (!e) return;
     if (d.pointCount > 0) {
         d.flags |= sf::Draws;
-        e->points.assign(job_.subrPoints.begin() + 1, job_.subrPoints.begin() + 1 + d.pointCount);
+        e->points.assign(job_.scratch.subrPoints.begin() + 1, job_.scratch.subrPoints.begin() + 1 + d.pointCount);
         for (OutlinePoint& p : e->points) p.y = static_cast<std::int16_t>(-p.y);
         std::vector<std::uint8_t>().swap(e->charstring);   // the stored charstring is given up
         std::int16_t ymin = d.ymin;
@@ -119,8 +118,8 @@ void SubrOutlineBuilder::Write(std::int16_t n) {
     } else {
         e->points.clear();
     }
-    e->hhints.assign(job_.hhints.begin() + 1, job_.hhints.begin() + 1 + job_.hhintCount);
-    e->vhints.assign(job_.vhints.begin() + 1, job_.vhints.begin() + 1 + job_.vhintCount);
+    e->hhints.assign(job_.scratch.hhints.begin() + 1, job_.scratch.hhints.begin() + 1 + job_.scratch.hhintCount);
+    e->vhints.assign(job_.scratch.vhints.begin() + 1, job_.scratch.vhints.begin() + 1 + job_.scratch.vhintCount);
     e->outputNumber = 0;
     e->dx = d.lastX;
     e->dy = d.lastY;
@@ -133,7 +132,7 @@ void SubrOutlineBuilder::Write(std::int16_t n) {
     e->firstCall = d.firstCall;
     e->callCount = static_cast<std::uint8_t>(d.callCount & 0xFF);
     e->width = d.width;
-    e->sidebearing = job_.cs.SidebearingX;
+    e->sidebearing = job_.scratch.cs.SidebearingX;
     e->flags |= d.flags;
 }
 

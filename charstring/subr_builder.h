@@ -31,8 +31,8 @@ private:
     std::int16_t subr_;
 };
 
-// SubrCallList: positions are numbered from 1; position p is job.subrCalls[p - 1] and
-// job.subrCallCount positions are in use (at most 10240). A call that finds the list
+// SubrCallList: positions are numbered from 1; position p is job.font.subrCalls[p - 1] and
+// job.font.subrCallCount positions are in use (at most 10240). A call that finds the list
 // full is not recorded. Returns whether it was stored; the builder's first call and
 // call count follow the stored calls only.
 bool AppendSubrCall(ImportJob& job, BuilderData& d, std::int16_t subr);

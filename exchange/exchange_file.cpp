@@ -1,27 +1,17 @@
-// The exchange file of one import job: made, opened and finished.
+#include "exchange/exchange_file.h"
 
 #include "model/job.h"
 #include "exchange/exchange_writer.h"
 #include "exchange/tags.h"
-#include "platform/files.h"
 
 namespace wxr {
 
-void CreateExchangeFile(ImportJob& job) {
-    job.ResultPath.fill(0);
-    ExchangeWriter& w = job.writer;
+void StartExchangeFile(ImportJob& job, std::string_view path) {
+    ExchangeWriter& w = JobWriter(job);
     w.attach(&job);
-    // A unique, empty file made exclusively (mode 0600) whose path fits the result path.
-    std::string path = CreateUniqueTempFile("ZEZ");
-    if (path.empty()) {
-        // $TMPDIR was tried first; /tmp is where the last attempt failed.
-        job.SetError(err::FileCreate, "File create error: /tmp/ZEZXXXXXX");
-        return;
-    }
-    job.setResultPath(path);
     w.Open(path);
     if (!w.IsOk()) {
-        job.SetError(err::FileCreate, "File create error: " + path);
+        job.SetError(err::FileCreate, "File create error: " + std::string(path));
         return;
     }
     w.fileKind = 5;
@@ -31,7 +21,7 @@ void CreateExchangeFile(ImportJob& job) {
 }
 
 void FinishExchangeFile(ImportJob& job) {
-    ExchangeWriter& w = job.writer;
+    ExchangeWriter& w = JobWriter(job);
     w.WriteRecordHeader(tag::Close, 0);
     w.WriteRecordHeader(tag::End, 0);
     w.Close();

@@ -13,6 +13,11 @@
 #include "exchange/tags.h"
 
 namespace wxr {
+
+ExchangeWriter& JobWriter(ImportJob& job) {
+    if (!job.writer) job.writer = std::make_shared<ExchangeWriter>();
+    return *job.writer;
+}
 namespace {
 
 // Status values of the file stream, in the usual stream-object numbering.
@@ -120,7 +125,7 @@ void ExchangeWriter::fail(std::int16_t status, int info) {
 void ExchangeWriter::reportWrite() {
     if (job_ == nullptr || status_ == 0) return;
     job_->SetError(err::FileWrite, "File write error: " + path_);
-    job_->StrictLevel = 1;
+    job_->outcome.StrictLevel = 1;
 }
 
 bool ExchangeWriter::writeAt(const std::uint8_t* bytes, std::size_t count, std::int64_t at) {

@@ -92,9 +92,7 @@ private:
     std::int64_t pos_ = 0;
 };
 
-// Job-level: make the temporary "ZEZ" file, open it, write the header and records 1 and 4.
-void CreateExchangeFile(ImportJob& job);
-// Records 5 and 2, then close.
-void FinishExchangeFile(ImportJob& job);
+// The job's exchange file stream, made when first asked for.
+ExchangeWriter& JobWriter(ImportJob& job);
 
 }  // namespace wxr

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "exchange/exchange_writer.h"
 #include "model/job.h"
 #include "charstring/geometry.h"
 #include "charstring/hints.h"
@@ -30,19 +31,19 @@ std::uint32_t Position(ExchangeWriter& w) {
 }  // namespace
 
 void WriteGlyphOpening(ImportJob& job, int slot) {
-    ExchangeWriter& w = job.writer;
-    const GlyphName& name = std::as_const(*job.glyphNames)[static_cast<std::size_t>(slot)];
+    ExchangeWriter& w = JobWriter(job);
+    const GlyphName& name = std::as_const(*job.tables.glyphNames)[static_cast<std::size_t>(slot)];
     w.WriteRecordHeader(tag::GlyphBegin, 0);
     w.WriteWordRecord(tag::GlyphSlot, static_cast<std::uint16_t>(slot));
     w.WriteRecord(tag::GlyphName, name.data, name.len);
 }
 
 void WriteGlyphCode(ImportJob& job, std::string_view name) {
-    const std::uint16_t code = job.ugl2psIndex.find(job.ugl2ps, name);
+    const std::uint16_t code = job.tables.ugl2psIndex.find(job.tables.ugl2ps, name);
     if (code == 0) return;
     static constexpr char kHex[] = "0123456789ABCDEF";
     const char text[4] = {kHex[(code >> 12) & 15], kHex[(code >> 8) & 15], kHex[(code >> 4) & 15], kHex[code & 15]};
-    job.writer.WriteTextRecord(tag::GlyphCode, std::string_view(text, 4));
+    JobWriter(job).WriteTextRecord(tag::GlyphCode, std::string_view(text, 4));
 }
 
 std::int16_t ReferenceHeight(const FontHeader& h) {
@@ -52,27 +53,27 @@ std::int16_t ReferenceHeight(const FontHeader& h) {
 
 void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/) {
     BuilderData& d = builder.d;
-    InterpreterState& cs = job.cs;
-    ExchangeWriter& w = job.writer;
-    if (!job.glyphNames) return;
+    InterpreterState& cs = job.scratch.cs;
+    ExchangeWriter& w = JobWriter(job);
+    if (!job.tables.glyphNames) return;
 
     // The lookup name carries its closing zero byte, as the stored names of encoded glyphs do.
     if (cs.glyphName.len == 0 || cs.glyphName.data[cs.glyphName.len - 1] != '\0') cs.glyphName.push('\0');
     const int slot = LookupGlyphSlot(job, cs.glyphName.view());
-    if (slot < 0 || slot >= static_cast<int>(job.glyphNames->size())) {
+    if (slot < 0 || slot >= static_cast<int>(job.tables.glyphNames->size())) {
         // Every slot is taken: the glyph is left out, and the user is told at the end.
         if (slot < 0 && !cs.seacSeen) CountGlyphLeftOut(job, cs.glyphName.view());
         return;
     }
-    GlyphEntry* entry = job.hasGlyphEntry(slot) ? &(*job.glyphs)[static_cast<std::size_t>(slot)] : nullptr;
+    GlyphEntry* entry = job.font.hasGlyphEntry(slot) ? &(*job.font.glyphs)[static_cast<std::size_t>(slot)] : nullptr;
 
-    int count = std::min<int>(d.pointCount, static_cast<int>(job.points.size()) - 1);
+    int count = std::min<int>(d.pointCount, static_cast<int>(job.scratch.points.size()) - 1);
     if (count < 0) count = 0;
-    if (count == 1 && IsMovePoint(job.points[1].type)) count = 0;
+    if (count == 1 && IsMovePoint(job.scratch.points[1].type)) count = 0;
 
     if (count == 0) {
-        if (job.options && job.options->skipEmptyChars() && slot != 32) {
-            job.glyphNames->clear(static_cast<std::size_t>(slot));
+        if (job.setup.options && job.setup.options->skipEmptyChars() && slot != 32) {
+            job.tables.glyphNames->clear(static_cast<std::size_t>(slot));
             return;
         }
         if (d.width == 0) return;
@@ -80,7 +81,7 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
         WriteGlyphOpening(job, slot);
         WriteI16(w, tag::GlyphZero, 0);
         WriteI16(w, tag::Advance, d.width);
-        const FontHeader* h = job.header;
+        const FontHeader* h = job.setup.header;
         WriteI16(w, tag::Top, h ? I16(h->FontBBox[3] - h->FontBBox[1]) : std::int16_t{0});
         w.WriteRecordHeader(tag::Points, 0);
         w.WriteRecordHeader(tag::GlyphEnd, 0);
@@ -88,7 +89,7 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
     }
 
     if (!cs.seacSeen) {
-        const Box b = GlyphBox(job, job.points, count);
+        const Box b = GlyphBox(job, job.scratch.points, count);
         d.xmin = b.xmin;
         d.ymin = b.ymin;
         d.xmax = b.xmax;
@@ -113,11 +114,11 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
         entry->written = true;
     }
 
-    std::vector<OutlinePoint>& pts = job.points;
+    std::vector<OutlinePoint>& pts = job.scratch.points;
     for (int i = 1; i <= count; ++i)
         if (!IsCallMarker(pts[i].type)) pts[i].y = I16(top - pts[i].y);
 
-    if (job.options && job.options->connections() && !cs.seacSeen) MarkConnections(pts, count);
+    if (job.setup.options && job.setup.options->connections() && !cs.seacSeen) MarkConnections(pts, count);
 
     // A move followed by another move is dropped; the points left are counted on the way.
     int kept = 0;
@@ -132,11 +133,11 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
     }
 
     WriteGlyphOpening(job, slot);
-    const GlyphName& stored = std::as_const(*job.glyphNames)[static_cast<std::size_t>(slot)];
+    const GlyphName& stored = std::as_const(*job.tables.glyphNames)[static_cast<std::size_t>(slot)];
     WriteGlyphCode(job, stored.view());
 
     const std::int16_t left = I16(d.xmin - 50);
-    const std::int16_t topOffset = job.header ? I16(top - ReferenceHeight(*job.header)) : I16(top - 700);
+    const std::int16_t topOffset = job.setup.header ? I16(top - ReferenceHeight(*job.setup.header)) : I16(top - 700);
     WriteI16(w, tag::Left, left);
     WriteI16(w, tag::TopOffset, topOffset);
     if (entry) {
@@ -167,7 +168,7 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
         entry->addedMove = extraMove;
     }
 
-    const bool drop = job.options && job.options->hintMode() == HintMode::Drop;
+    const bool drop = job.setup.options && job.setup.options->hintMode() == HintMode::Drop;
     if (drop) {
         if (entry) {
             entry->hhintsPos = entry->vhintsPos = 0;
@@ -176,19 +177,19 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
     } else {
         // The map is finished on the way out; the job's own map is left as the glyph built it,
         // like its hint arrays.
-        const auto builtMap = job.hintMap;
-        const int builtCount = job.hintMapCount;
+        const auto builtMap = job.font.hintMap;
+        const int builtCount = job.font.hintMapCount;
         // A composite's map comes from its components' written maps, already in output point
         // numbers: finishing it again would move every number once more.
         if (!cs.seacSeen) CompleteHintMap(job, static_cast<std::uint16_t>(count), slot);
         // Set starts name points of record 1201, which the added move opens.
         if (extraMove) ShiftSetStarts(job, 1);
         const bool hasReplacements = entry && !entry->hintReplacements.empty();
-        const bool pastedHintSubr = job.options && job.options->pasteSubrs() && cs.hintSubrPasted;
-        const int words = std::clamp(job.hintMapCount, 0, kHintMapWords);
+        const bool pastedHintSubr = job.setup.options && job.setup.options->pasteSubrs() && cs.hintSubrPasted;
+        const int words = std::clamp(job.font.hintMapCount, 0, kHintMapWords);
         if (words > 0 && (hasReplacements || pastedHintSubr || cs.seacSeen)) {
             LeBytes map;
-            for (int i = 0; i < words; ++i) map.u16(job.hintMap[static_cast<std::size_t>(i)]);
+            for (int i = 0; i < words; ++i) map.u16(job.font.hintMap[static_cast<std::size_t>(i)]);
             w.WriteRecordHeader(tag::HintMap, static_cast<std::uint32_t>(map.size()));
             pos = Position(w);
             w.WriteData(map.data(), static_cast<std::uint16_t>(map.size()));
@@ -197,16 +198,16 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
                 entry->hintMapLen = static_cast<std::uint16_t>(map.size());
             }
         }
-        job.hintMap = builtMap;
-        job.hintMapCount = builtCount;
-        const int hn = std::clamp(job.hhintCount, 0, kMaxHints);
-        const int vn = std::clamp(job.vhintCount, 0, kMaxHints);
+        job.font.hintMap = builtMap;
+        job.font.hintMapCount = builtCount;
+        const int hn = std::clamp(job.scratch.hhintCount, 0, kMaxHints);
+        const int vn = std::clamp(job.scratch.vhintCount, 0, kMaxHints);
         if (hn > 0 || vn > 0) {
             if (entry) entry->hhintsLen = static_cast<std::uint16_t>(hn * 4);
             if (hn > 0) {
                 LeBytes hb;
                 for (int i = 1; i <= hn; ++i) {
-                    const Hint& h = job.hhints[static_cast<std::size_t>(i)];
+                    const Hint& h = job.scratch.hhints[static_cast<std::size_t>(i)];
                     hb.i16(I16(top - topOffset - h.pos - h.width));
                     hb.i16(h.width);
                 }
@@ -219,7 +220,7 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
             if (vn > 0) {
                 LeBytes vb;
                 for (int i = 1; i <= vn; ++i) {
-                    const Hint& h = job.vhints[static_cast<std::size_t>(i)];
+                    const Hint& h = job.scratch.vhints[static_cast<std::size_t>(i)];
                     vb.i16(I16(h.pos + cs.SidebearingX - left));
                     vb.i16(h.width);
                 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "exchange/exchange_writer.h"
 #include "model/job.h"
 #include "exchange/records.h"
 #include "exchange/tags.h"
@@ -25,18 +26,18 @@ std::string_view HeaderText(const FixedText<N>& t) {
     return UpToZero(t.view());
 }
 
-void Begin(ImportJob& job, std::uint16_t group) { job.writer.WriteRecordHeader(tag::GroupBegin(group), 0); }
-void End(ImportJob& job, std::uint16_t group) { job.writer.WriteRecordHeader(tag::GroupEnd(group), 0); }
+void Begin(ImportJob& job, std::uint16_t group) { JobWriter(job).WriteRecordHeader(tag::GroupBegin(group), 0); }
+void End(ImportJob& job, std::uint16_t group) { JobWriter(job).WriteRecordHeader(tag::GroupEnd(group), 0); }
 
 void WriteI16(ImportJob& job, std::uint16_t t, std::int16_t v) {
-    job.writer.WriteWordRecord(t, static_cast<std::uint16_t>(v));
+    JobWriter(job).WriteWordRecord(t, static_cast<std::uint16_t>(v));
 }
 
 void WriteI32(ImportJob& job, std::uint16_t t, std::int32_t v) {
     std::uint8_t b[4];
     std::uint32_t u = static_cast<std::uint32_t>(v);
     for (int i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(u >> (8 * i));
-    job.writer.WriteRecord(t, b, 4);
+    JobWriter(job).WriteRecord(t, b, 4);
 }
 
 // count values of 16 bits, little-endian.
@@ -47,7 +48,7 @@ void WriteI16Array(ImportJob& job, std::uint16_t t, const std::int16_t* v, int c
         b[2 * i] = static_cast<std::uint8_t>(u);
         b[2 * i + 1] = static_cast<std::uint8_t>(u >> 8);
     }
-    job.writer.WriteRecord(t, b, static_cast<std::uint16_t>(2 * count));
+    JobWriter(job).WriteRecord(t, b, static_cast<std::uint16_t>(2 * count));
 }
 
 // count IEEE single-precision values, little-endian.
@@ -58,12 +59,12 @@ void WriteF32Array(ImportJob& job, std::uint16_t t, const float* v, int count) {
         std::memcpy(&u, &v[i], 4);
         for (int k = 0; k < 4; ++k) b[4 * i + k] = static_cast<std::uint8_t>(u >> (8 * k));
     }
-    job.writer.WriteRecord(t, b, static_cast<std::uint16_t>(4 * count));
+    JobWriter(job).WriteRecord(t, b, static_cast<std::uint16_t>(4 * count));
 }
 
 // The face name for menus: the PFM's face name, else FamilyName (or FontName) up to its first "-".
 std::string MenuName(const ImportJob& job, const FontHeader& h) {
-    if (job.hasPfm()) return job.Pfm->faceName;
+    if (job.tables.hasPfm()) return job.tables.pfm->faceName;
     std::string_view name = HeaderText(h.FamilyName);
     if (name.empty()) name = HeaderText(h.FontName);
     std::size_t dash = name.find('-');
@@ -72,7 +73,7 @@ std::string MenuName(const ImportJob& job, const FontHeader& h) {
 }
 
 void WriteFontInfoGroup(ImportJob& job, const FontHeader& h) {
-    ExchangeWriter& w = job.writer;
+    ExchangeWriter& w = JobWriter(job);
     Begin(job, tag::FontInfoGroup);
     w.WriteTextRecord(tag::FontName, HeaderText(h.FontName));
     w.WriteTextRecord(tag::FullName, HeaderText(h.FullName));
@@ -90,16 +91,16 @@ void WriteFontInfoGroup(ImportJob& job, const FontHeader& h) {
     WriteF32Array(job, tag::FontMatrix, h.FontMatrix, 6);
     WriteI16(job, tag::PaintType, h.PaintType);
     WriteI16(job, tag::FixedPitch, h.isFixedPitch ? 255 : 0);
-    const AfmMetrics* afm = job.hasAfm() ? job.Afm.get() : nullptr;
+    const AfmMetrics* afm = job.tables.hasAfm() ? job.tables.afm.get() : nullptr;
     WriteI16(job, tag::Ascender, afm ? afm->Ascender : kNotGiven);
     WriteI16(job, tag::Descender, afm ? afm->Descender : kNotGiven);
     WriteI16(job, tag::CapHeight, afm ? afm->CapHeight : kNotGiven);
     WriteI16(job, tag::XHeight, afm ? afm->XHeight : kNotGiven);
 
-    if (job.hasPfm()) {
-        WriteI16(job, tag::CharSet, job.Pfm->charSet());
-        WriteI16(job, tag::PitchFamily, static_cast<std::int16_t>(job.Pfm->pitchAndFamily() & 0x70));
-    } else if (job.HasInf) {
+    if (job.tables.hasPfm()) {
+        WriteI16(job, tag::CharSet, job.tables.pfm->charSet());
+        WriteI16(job, tag::PitchFamily, static_cast<std::int16_t>(job.tables.pfm->pitchAndFamily() & 0x70));
+    } else if (job.tables.HasInf) {
         // An INF without a Pi value counts as a text font (ANSI character set); without a
         // Serif value the family is "don't care" (0), unless the pitch or Pi decides it.
         std::int16_t charSet = h.Pi == 1 ? 200 : 0;
@@ -113,7 +114,7 @@ void WriteFontInfoGroup(ImportJob& job, const FontHeader& h) {
     }
     std::string menu = MenuName(job, h);
     if (!menu.empty()) w.WriteTextRecord(tag::MenuName, std::string_view(menu));
-    if (job.HasInf) {
+    if (job.tables.HasInf) {
         std::uint8_t panose[10] = {};
         if (h.Pi == 1) panose[0] = 5;
         else if (h.Pi == 0) panose[0] = 2;
@@ -150,11 +151,11 @@ void WritePrivateGroup(ImportJob& job, const FontHeader& h) {
     if (h.StemSnapHCount > 0) WriteF32Array(job, tag::StemSnapH, h.StemSnapH, h.StemSnapHCount < 12 ? h.StemSnapHCount : 12);
     if (h.StemSnapVCount > 0) WriteF32Array(job, tag::StemSnapV, h.StemSnapV, h.StemSnapVCount < 12 ? h.StemSnapVCount : 12);
     WriteI16(job, tag::ForceBold, h.ForceBold ? 1 : 0);
-    if (!job.PassThroughText.empty()) {
+    if (!job.reading.PassThroughText.empty()) {
         // The Private dictionary reader keeps the text within one record's limit.
-        std::size_t n = job.PassThroughText.size();
+        std::size_t n = job.reading.PassThroughText.size();
         if (n > 0xFFF0) n = 0xFFF0;
-        job.writer.WriteRecord(tag::PassThrough, job.PassThroughText.data(), static_cast<std::uint16_t>(n));
+        JobWriter(job).WriteRecord(tag::PassThrough, job.reading.PassThroughText.data(), static_cast<std::uint16_t>(n));
     }
     End(job, tag::PrivateGroup);
 }
@@ -163,9 +164,9 @@ void WritePrivateGroup(ImportJob& job, const FontHeader& h) {
 // has no room for it), then writes code and stored name bytes.
 void WriteEncodingGroup(ImportJob& job) {
     Begin(job, tag::EncodingGroup);
-    if (job.glyphNames) {
+    if (job.tables.glyphNames) {
         for (int code = 0; code < 256; ++code) {
-            NameTable& names = *job.glyphNames;
+            NameTable& names = *job.tables.glyphNames;
             if (std::as_const(names)[static_cast<std::size_t>(code)].empty()) continue;
             names.closeWithZero(static_cast<std::size_t>(code));
             const GlyphName& n = std::as_const(names)[static_cast<std::size_t>(code)];
@@ -173,7 +174,7 @@ void WriteEncodingGroup(ImportJob& job) {
             b[0] = static_cast<std::uint8_t>(code);
             b[1] = 0;
             std::memcpy(b + 2, n.data, n.len);
-            job.writer.WriteRecord(tag::CodeName, b, static_cast<std::uint16_t>(2 + n.len));
+            JobWriter(job).WriteRecord(tag::CodeName, b, static_cast<std::uint16_t>(2 + n.len));
         }
     }
     End(job, tag::EncodingGroup);
@@ -183,7 +184,7 @@ void WriteCodeNameGroup(ImportJob& job) {
     Begin(job, tag::CodeNameGroup);
     for (int code = 0; code < 256; ++code) {
         std::string_view name;
-        if (job.glyphNames) name = UpToZero(std::as_const(*job.glyphNames)[static_cast<std::size_t>(code)].view());
+        if (job.tables.glyphNames) name = UpToZero(std::as_const(*job.tables.glyphNames)[static_cast<std::size_t>(code)].view());
         std::string fallback;
         if (name.empty()) {
             fallback = "GXW" + std::to_string(code);
@@ -194,7 +195,7 @@ void WriteCodeNameGroup(ImportJob& job) {
         b[1] = 0;
         std::memcpy(b + 2, name.data(), name.size());
         b[2 + name.size()] = 0;
-        job.writer.WriteRecord(tag::CodeName, b, static_cast<std::uint16_t>(3 + name.size()));
+        JobWriter(job).WriteRecord(tag::CodeName, b, static_cast<std::uint16_t>(3 + name.size()));
     }
     End(job, tag::CodeNameGroup);
 }
@@ -203,12 +204,12 @@ void WriteCodeNameGroup(ImportJob& job) {
 
 void WriteHeaderGroups(ImportJob& job) {
     static const FontHeader kEmpty{};
-    const FontHeader& h = job.header ? *job.header : kEmpty;
+    const FontHeader& h = job.setup.header ? *job.setup.header : kEmpty;
     WriteFontInfoGroup(job, h);
     WritePrivateGroup(job, h);
     WriteEncodingGroup(job);
     WriteCodeNameGroup(job);
-    job.HeaderWritten = true;
+    job.reading.HeaderWritten = true;
 }
 
 void BeginGlyphGroup(ImportJob& job) { Begin(job, tag::GlyphGroup); }

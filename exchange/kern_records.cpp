@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "exchange/exchange_writer.h"
 #include "model/job.h"
 #include "exchange/records.h"
 #include "exchange/tags.h"
@@ -26,7 +27,7 @@ void PutF32(std::uint8_t* p, float f) {
 // FontMatrix[0] x 1000 when the matrix is at least 0.0015 (one-sided: smaller
 // matrices, however small, keep the amounts as they are), else 1.
 float KernScale(const ImportJob& job) {
-    const float m = job.header ? job.header->FontMatrix[0] : 0.0f;
+    const float m = job.setup.header ? job.setup.header->FontMatrix[0] : 0.0f;
     if (static_cast<double>(m) - 0.001 >= 0.0005) return m * 1000.0f;
     return 1.0f;
 }
@@ -45,7 +46,7 @@ void WritePair(ImportJob& job, std::uint16_t first, std::uint16_t second, std::i
     PutU16(rec, first);
     PutU16(rec + 2, second);
     PutU16(rec + 4, static_cast<std::uint16_t>(amount));
-    job.writer.WriteRecord(tag::KernPair, rec, 6);
+    JobWriter(job).WriteRecord(tag::KernPair, rec, 6);
 }
 
 void WriteTrack(ImportJob& job, std::int16_t degree, std::int16_t minSize, float minKern,
@@ -56,11 +57,11 @@ void WriteTrack(ImportJob& job, std::int16_t degree, std::int16_t minSize, float
     PutF32(rec + 4, minKern);
     PutU16(rec + 8, static_cast<std::uint16_t>(maxSize));
     PutF32(rec + 10, maxKern);
-    job.writer.WriteRecord(tag::TrackKern, rec, 14);
+    JobWriter(job).WriteRecord(tag::TrackKern, rec, 14);
 }
 
 void WriteAfmPairs(ImportJob& job, float scale) {
-    const AfmMetrics& afm = *job.Afm;
+    const AfmMetrics& afm = *job.tables.afm;
     std::size_t n = afm.storedPairCount > 0 ? static_cast<std::size_t>(afm.storedPairCount) : 0;
     if (n > afm.kernPairs.size()) n = afm.kernPairs.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -70,7 +71,7 @@ void WriteAfmPairs(ImportJob& job, float scale) {
 }
 
 void WritePfmPairs(ImportJob& job, float scale) {
-    for (const PfmKernPair& p : job.Pfm->pairs) {
+    for (const PfmKernPair& p : job.tables.pfm->pairs) {
         WritePair(job, p.first, p.second, KernAmount(p.amount, scale));
     }
 }
@@ -78,48 +79,48 @@ void WritePfmPairs(ImportJob& job, float scale) {
 }  // namespace
 
 void WriteKernPairs(ImportJob& job) {
-    const bool afmFlag = job.options && job.options->flag(opt::KernAfm);
-    const bool pfmFlag = job.options && job.options->flag(opt::KernPfm);
-    const bool noneFlag = job.options && job.options->flag(opt::KernNone);
+    const bool afmFlag = job.setup.options && job.setup.options->flag(opt::KernAfm);
+    const bool pfmFlag = job.setup.options && job.setup.options->flag(opt::KernPfm);
+    const bool noneFlag = job.setup.options && job.setup.options->flag(opt::KernNone);
     if (noneFlag && !afmFlag && !pfmFlag) return;
-    if (!job.hasAfm() && !job.hasPfm()) return;
+    if (!job.tables.hasAfm() && !job.tables.hasPfm()) return;
 
-    job.writer.WriteRecordHeader(tag::GroupBegin(tag::KernPairGroup), 0);
+    JobWriter(job).WriteRecordHeader(tag::GroupBegin(tag::KernPairGroup), 0);
     const float scale = KernScale(job);
     if (afmFlag) {
-        if (job.hasAfm()) WriteAfmPairs(job, scale);
+        if (job.tables.hasAfm()) WriteAfmPairs(job, scale);
         else WritePfmPairs(job, scale);
     } else if (pfmFlag) {
-        if (job.hasPfm()) WritePfmPairs(job, scale);
+        if (job.tables.hasPfm()) WritePfmPairs(job, scale);
         else WriteAfmPairs(job, scale);
     }
-    job.writer.WriteRecordHeader(tag::GroupEnd(tag::KernPairGroup), 0);
+    JobWriter(job).WriteRecordHeader(tag::GroupEnd(tag::KernPairGroup), 0);
 }
 
 void WriteTrackKerning(ImportJob& job) {
-    if (!job.hasAfm() && !job.hasPfm()) return;
+    if (!job.tables.hasAfm() && !job.tables.hasPfm()) return;
 
-    if (job.hasAfm() && job.Afm->trackCount > 0) {
-        job.writer.WriteRecordHeader(tag::GroupBegin(tag::TrackKernGroup), 0);
-        const auto n = std::min<std::size_t>(static_cast<std::size_t>(job.Afm->trackCount),
-                                             job.Afm->tracks.size());
+    if (job.tables.hasAfm() && job.tables.afm->trackCount > 0) {
+        JobWriter(job).WriteRecordHeader(tag::GroupBegin(tag::TrackKernGroup), 0);
+        const auto n = std::min<std::size_t>(static_cast<std::size_t>(job.tables.afm->trackCount),
+                                             job.tables.afm->tracks.size());
         for (std::size_t i = 0; i < n; ++i) {
-            const TrackKernEntry& t = job.Afm->tracks[i];
+            const TrackKernEntry& t = job.tables.afm->tracks[i];
             WriteTrack(job, t.degree, t.minSize, t.minKern, t.maxSize, t.maxKern);
         }
-        job.writer.WriteRecordHeader(tag::GroupEnd(tag::TrackKernGroup), 0);
+        JobWriter(job).WriteRecordHeader(tag::GroupEnd(tag::TrackKernGroup), 0);
         return;
     }
 
-    if (job.hasPfm() && job.Pfm->trackSize > 0) {
-        job.writer.WriteRecordHeader(tag::GroupBegin(tag::TrackKernGroup), 0);
-        const auto n = std::min<std::size_t>(job.Pfm->trackSize / 10u, job.Pfm->tracks.size());
+    if (job.tables.hasPfm() && job.tables.pfm->trackSize > 0) {
+        JobWriter(job).WriteRecordHeader(tag::GroupBegin(tag::TrackKernGroup), 0);
+        const auto n = std::min<std::size_t>(job.tables.pfm->trackSize / 10u, job.tables.pfm->tracks.size());
         for (std::size_t i = 0; i < n; ++i) {
-            const PfmKernTrack& t = job.Pfm->tracks[i];
+            const PfmKernTrack& t = job.tables.pfm->tracks[i];
             WriteTrack(job, t.degree, t.minSize, static_cast<float>(t.minAmount), t.maxSize,
                        static_cast<float>(t.maxAmount));
         }
-        job.writer.WriteRecordHeader(tag::GroupEnd(tag::TrackKernGroup), 0);
+        JobWriter(job).WriteRecordHeader(tag::GroupEnd(tag::TrackKernGroup), 0);
     }
 }
 

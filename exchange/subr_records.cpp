@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/exchange_writer.h"
 #include "model/job.h"
 #include "charstring/geometry.h"
 #include "model/le_bytes.h"
@@ -11,7 +12,7 @@
 #include "exchange/subr_records.h"
 #include "exchange/tags.h"
 #include "resources/strings.h"
-#include "ui/progress.h"
+#include "model/progress_sink.h"
 
 namespace wxr {
 
@@ -20,19 +21,19 @@ namespace {
 // For each output number 1..outputSubrCount, the first subroutine from 1 to the Subrs
 // count + 11 that has it, or null.
 std::vector<SubrEntry*> SubrsByOutput(ImportJob& job) {
-    std::vector<SubrEntry*> first(static_cast<std::size_t>(job.outputSubrCount) + 1, nullptr);
-    const int last = std::min<int>(job.SubrsCount + 11, static_cast<int>(job.subrs.size()) - 1);
+    std::vector<SubrEntry*> first(static_cast<std::size_t>(job.tables.outputSubrCount) + 1, nullptr);
+    const int last = std::min<int>(job.reading.SubrsCount + 11, static_cast<int>(job.font.subrs.size()) - 1);
     for (int s = 1; s <= last; ++s) {
-        const int k = job.subrs[static_cast<std::size_t>(s)].outputNumber;
-        if (k >= 1 && k <= job.outputSubrCount && first[static_cast<std::size_t>(k)] == nullptr)
-            first[static_cast<std::size_t>(k)] = &job.subrs[static_cast<std::size_t>(s)];
+        const int k = job.font.subrs[static_cast<std::size_t>(s)].outputNumber;
+        if (k >= 1 && k <= job.tables.outputSubrCount && first[static_cast<std::size_t>(k)] == nullptr)
+            first[static_cast<std::size_t>(k)] = &job.font.subrs[static_cast<std::size_t>(s)];
     }
     return first;
 }
 
 void WriteSubrRecords(ImportJob& job, const SubrEntry& e) {
     if (e.pointCount == 0) return;
-    ExchangeWriter& w = job.writer;
+    ExchangeWriter& w = JobWriter(job);
     w.WriteRecordHeader(tag::SubrBegin, 0);
     w.WriteWordRecord(tag::SubrNumber, e.outputNumber);
     w.WriteWordRecord(tag::SubrDx, static_cast<std::uint16_t>(e.dx));
@@ -90,22 +91,22 @@ void MarkSubrConnections(std::vector<OutlinePoint>& p, int count) {
 }
 
 void WriteSubrGroup(ImportJob& job) {
-    if (job.outputSubrCount == 0) return;
-    const bool paste = job.options && job.options->pasteSubrs();
+    if (job.tables.outputSubrCount == 0) return;
+    const bool paste = job.setup.options && job.setup.options->pasteSubrs();
     const std::vector<SubrEntry*> byOutput = SubrsByOutput(job);
-    if (job.options && job.options->connections()) {
-        for (int k = 1; k <= job.outputSubrCount; ++k) {
+    if (job.setup.options && job.setup.options->connections()) {
+        for (int k = 1; k <= job.tables.outputSubrCount; ++k) {
             SubrEntry* e = byOutput[static_cast<std::size_t>(k)];
             if (e && (e->flags & sf::Draws) && e->pointCount > 0)
                 MarkSubrConnections(e->points, static_cast<int>(e->pointCount));
         }
     }
-    SetProgressText(job, ProgressControl::StageLine, LoadString(8312));
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::WritingSubrs));
     SetProgressText(job, ProgressControl::SubrsCounter, "  0");
     if (paste) return;
-    ExchangeWriter& w = job.writer;
+    ExchangeWriter& w = JobWriter(job);
     w.WriteRecordHeader(tag::GroupBegin(tag::SubrGroup), 0);
-    for (int k = 1; k <= job.outputSubrCount; ++k) {
+    for (int k = 1; k <= job.tables.outputSubrCount; ++k) {
         SubrEntry* e = byOutput[static_cast<std::size_t>(k)];
         if (!e || !(e->flags & sf::Draws)) continue;
         WriteSubrRecords(job, *e);

@@ -12,7 +12,7 @@
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
 #include "resources/strings.h"
-#include "ui/progress.h"
+#include "model/progress_sink.h"
 
 namespace wxr {
 
@@ -27,17 +27,17 @@ struct TempSubr {
 };
 
 bool IsStandardEncodingFont(const ImportJob& job) {
-    return job.EncodingName.view().find("StandardEncoding") != std::string_view::npos;
+    return job.reading.EncodingName.view().find("StandardEncoding") != std::string_view::npos;
 }
 
 // Whether the current token starts the bytes of a charstring: the font's RD word or, when
 // the font defines none, either of the usual ones, "RD" and "-|" (the default synonym, a
 // text of several words, could never match one token).
 bool AtCharstringBytes(const ImportJob& job) {
-    const std::string_view t = job.tok.token.view();
-    if (job.tok.tokenClass != tc::Word) return false;
-    if (t == SynonymWord(job.words.RdWord.view())) return true;
-    return !job.words.rdDefined && (t == "RD" || t == "-|");
+    const std::string_view t = job.reading.tok.token.view();
+    if (job.reading.tok.tokenClass != tc::Word) return false;
+    if (t == SynonymWord(job.reading.words.RdWord.view())) return true;
+    return !job.reading.words.rdDefined && (t == "RD" || t == "-|");
 }
 
 void SkipToCharstringBytes(ImportJob& job) {
@@ -49,8 +49,8 @@ void SkipToCharstringBytes(ImportJob& job) {
 
 // Reads and drops n charstring bytes; a delimiter that ended the RD word is the first.
 void DropBytes(ImportJob& job, std::int32_t n) {
-    if (n > 0 && job.tok.pushed != 0) {
-        job.tok.pushed = 0;
+    if (n > 0 && job.reading.tok.pushed != 0) {
+        job.reading.tok.pushed = 0;
         --n;
     }
     for (std::int32_t i = 0; i < n && !job.failed(); ++i) GetByte(job);
@@ -60,12 +60,12 @@ void DropBytes(ImportJob& job, std::int32_t n) {
 // A delimiter that ended the RD word right before the bytes is their first byte.
 bool ReadCharstringBytes(ImportJob& job, std::uint8_t* dst, std::size_t n) {
     std::size_t got = 0;
-    if (n > 0 && job.tok.pushed != 0) {
-        dst[got++] = static_cast<std::uint8_t>(job.tok.pushed);
-        job.tok.pushed = 0;
+    if (n > 0 && job.reading.tok.pushed != 0) {
+        dst[got++] = static_cast<std::uint8_t>(job.reading.tok.pushed);
+        job.reading.tok.pushed = 0;
     }
     got += GetBytes(job, dst + got, n - got);
-    if (job.lenIV >= 0) DecryptCharstring(dst, got);
+    if (job.reading.lenIV >= 0) DecryptCharstring(dst, got);
     return got == n && !job.failed();
 }
 
@@ -73,13 +73,13 @@ bool ReadCharstringBytes(ImportJob& job, std::uint8_t* dst, std::size_t n) {
 // "def" or a literal name) or on a failure, so that an array with fewer entries than
 // announced does not swallow the dictionary entries after it.
 bool SkipToDup(ImportJob& job) {
-    const std::string nd(SynonymWord(job.words.NdWord.view()));
+    const std::string nd(SynonymWord(job.reading.words.NdWord.view()));
     for (;;) {
         ReadToken(job);
         if (job.failed()) return false;
-        const std::string_view t = job.tok.token.view();
+        const std::string_view t = job.reading.tok.token.view();
         if (t == "dup") return true;
-        if (job.tok.tokenClass == tc::Name) {
+        if (job.reading.tok.tokenClass == tc::Name) {
             HoldToken(job);   // the next key of the dictionary, for the dictionary reader
             return false;
         }
@@ -87,72 +87,71 @@ bool SkipToDup(ImportJob& job) {
     }
 }
 
+// What reading one entry of a Subrs array gave.
+enum class SubrEntryRead { Stop, Entry, EndOfList };
+
 // One entry of a Subrs array. keep: store the bytes (first array) or drop them (second).
-// Returns false when the job must stop; ErrorCode -1 marks the end of the entries.
+// Stop: the job must stop; EndOfList: the array has no more entries.
 // inRange: the entry's number lies inside the array (an entry outside it is skipped with its
 // bytes and does not use up one of the array's entries).
-bool ReadSubrEntryImpl(ImportJob& job, std::vector<TempSubr>* temp, bool keep, bool* inRange = nullptr) {
+SubrEntryRead ReadSubrEntryImpl(ImportJob& job, std::vector<TempSubr>* temp, bool keep, bool* inRange = nullptr) {
+    constexpr SubrEntryRead kStop = SubrEntryRead::Stop;
     if (inRange) *inRange = false;
-    if (!SkipToDup(job)) {
-        if (job.failed()) return false;
-        job.ErrorCode = err::EndOfList;
-        return true;
-    }
+    if (!SkipToDup(job)) return job.failed() ? kStop : SubrEntryRead::EndOfList;
     ReadValueToken(job);
-    if (job.failed()) return false;
+    if (job.failed()) return kStop;
     if (!TokenIsInteger(job)) {
-        if (job.tok.tokenClass == tc::Name) HoldToken(job);
-        job.ErrorCode = err::EndOfList;
-        return true;
+        if (job.reading.tok.tokenClass == tc::Name) HoldToken(job);
+        return SubrEntryRead::EndOfList;
     }
-    const std::int32_t number = job.tok.intValue;
-    if (number < 0 || number >= job.SubrsCount) {
-        if (job.StrictLevel > 0) {
-            job.SetError(err::SubrRange, std::string(LoadString(err::SubrRange)) + std::to_string(job.subrCounter));
-            return false;
+    const std::int32_t number = job.reading.tok.intValue;
+    if (number < 0 || number >= job.reading.SubrsCount) {
+        if (job.outcome.StrictLevel > 0) {
+            job.SetError(err::SubrRange, std::string(LoadString(err::SubrRange)) + std::to_string(job.reading.subrCounter));
+            return kStop;
         }
         ReadValueToken(job);
-        std::int32_t len = TokenIsInteger(job) ? job.tok.intValue : 0;
+        std::int32_t len = TokenIsInteger(job) ? job.reading.tok.intValue : 0;
         SkipToCharstringBytes(job);
         DropBytes(job, len);
     } else {
         if (inRange) *inRange = true;
         ReadValueToken(job);
-        std::int32_t len = TokenIsInteger(job) ? job.tok.intValue : 0;
+        std::int32_t len = TokenIsInteger(job) ? job.reading.tok.intValue : 0;
         if (len < 0) len = 0;
         if (len == 0) {
-            if (job.StrictLevel > 0) {
+            if (job.outcome.StrictLevel > 0) {
                 job.SetError(err::SubrZeroLength,
-                             std::string(LoadString(err::SubrZeroLength)) + std::to_string(job.subrCounter));
-                return false;
+                             std::string(LoadString(err::SubrZeroLength)) + std::to_string(job.reading.subrCounter));
+                return kStop;
             }
         } else {
             SkipToCharstringBytes(job);
-            if (job.failed()) return false;
+            if (job.failed()) return kStop;
             if (!keep || len > 0xFFFF) {
                 DropBytes(job, len);
             } else {
                 std::vector<std::uint8_t> bytes(static_cast<std::size_t>(len));
-                if (!ReadCharstringBytes(job, bytes.data(), bytes.size())) return false;
+                if (!ReadCharstringBytes(job, bytes.data(), bytes.size())) return kStop;
                 const auto n16 = static_cast<std::uint16_t>(len);
-                SubrEntry& e = job.subrs[static_cast<std::size_t>(number)];
-                if (job.subrCounter < 5) {
+                SubrEntry& e = job.font.subrs[static_cast<std::size_t>(number)];
+                if (job.reading.subrCounter < 5) {
                     if (IsStandardSubr(job, bytes.data(), n16, number)) e.flags |= sf::StdSubr;
                     if (IsStandardHintSubr(job, bytes.data(), n16)) e.flags |= sf::StdHintSubr;
                 }
-                if (job.options && job.options->pasteSubrs()) {
+                if (job.setup.options && job.setup.options->pasteSubrs()) {
                     e.charstring = std::move(bytes);
                     e.length = n16;
                 } else if (temp) {
                     temp->push_back(TempSubr{static_cast<std::int16_t>(number), std::move(bytes)});
                 }
-                SetProgressNumber(job, ProgressControl::SubrsCounter, job.subrCounter);
+                SetProgressNumber(job, ProgressControl::SubrsCounter, job.reading.subrCounter);
             }
         }
     }
-    if (job.failed()) return false;
-    ++job.subrCounter;
-    return true;
+    if (job.failed()) return kStop;
+    ++job.reading.subrCounter;
+    return SubrEntryRead::Entry;
 }
 
 // Reads the glyph name and length of one CharStrings entry; false when the job must stop.
@@ -163,8 +162,8 @@ bool ReadEntryHead(ImportJob& job, bool& done, std::int32_t& len) {
     // The current token may already be the name (an entry without its ND word).
     for (;;) {
         if (job.failed()) return false;
-        if (job.tok.tokenClass == tc::Name) break;
-        if (job.tok.token == "end") {
+        if (job.reading.tok.tokenClass == tc::Name) break;
+        if (job.reading.tok.token == "end") {
             done = true;
             return true;
         }
@@ -175,26 +174,26 @@ bool ReadEntryHead(ImportJob& job, bool& done, std::int32_t& len) {
         }
         ReadToken(job);
     }
-    job.cs.glyphName.assign(job.tok.token.view());
+    job.scratch.cs.glyphName.assign(job.reading.tok.token.view());
     ReadValueToken(job);
     if (job.failed()) return false;
     const bool isInt = TokenIsInteger(job);
     if (!isInt)   // the complaint's text is made only when there is one
         Complain(job, false,
-                 std::string("CHARS: /") + std::string(job.tok.LastName.view()) + " " + std::string(job.tok.token.view()));
+                 std::string("CHARS: /") + std::string(job.reading.tok.LastName.view()) + " " + std::string(job.reading.tok.token.view()));
     if (job.failed()) return false;
-    len = isInt ? job.tok.intValue : 0;
+    len = isInt ? job.reading.tok.intValue : 0;
     if (len <= 0) {
-        if (job.StrictLevel > 0) {
+        if (job.outcome.StrictLevel > 0) {
             job.SetError(err::ZeroLengthGlyph, std::string(LoadString(err::ZeroLengthGlyph)) +
-                                                   std::string(job.cs.glyphName.view()));
+                                                   std::string(job.scratch.cs.glyphName.view()));
             return false;
         }
         len = -1;
-        ++job.glyphCounter;
+        ++job.reading.glyphCounter;
         return true;
     }
-    SetProgressNumber(job, ProgressControl::CharsCounter, job.glyphCounter);
+    SetProgressNumber(job, ProgressControl::CharsCounter, job.reading.glyphCounter);
     SkipToCharstringBytes(job);
     return !job.failed();
 }
@@ -208,15 +207,15 @@ bool ReadCharStringEntry(ImportJob& job) {
     if (len >= kMaxGlyphBytes) {
         DropBytes(job, len);
     } else {
-        if (job.work.size() < need) job.work.resize(need, 0);
-        if (!ReadCharstringBytes(job, job.work.data() + kGlyphStart, static_cast<std::size_t>(len))) return false;
-        if (!InterpretCharstring(job, static_cast<std::int16_t>(job.glyphCounter), static_cast<std::uint16_t>(len),
+        if (job.scratch.work.size() < need) job.scratch.work.resize(need, 0);
+        if (!ReadCharstringBytes(job, job.scratch.work.data() + kGlyphStart, static_cast<std::size_t>(len))) return false;
+        if (!InterpretCharstring(job, static_cast<std::int16_t>(job.reading.glyphCounter), static_cast<std::uint16_t>(len),
                                  static_cast<std::uint16_t>(kGlyphStart)) &&
-            job.ErrorCode != 0)
+            job.failed())
             return false;
     }
     if (job.failed()) return false;
-    ++job.glyphCounter;
+    ++job.reading.glyphCounter;
     return true;
 }
 
@@ -227,8 +226,8 @@ bool SkipCharStringEntry(ImportJob& job) {
     if (done || len < 0) return true;
     DropBytes(job, len);
     if (job.failed()) return false;
-    SetProgressNumber(job, ProgressControl::CharsCounter, job.glyphCounter);
-    ++job.glyphCounter;
+    SetProgressNumber(job, ProgressControl::CharsCounter, job.reading.glyphCounter);
+    ++job.reading.glyphCounter;
     return true;
 }
 
@@ -252,22 +251,22 @@ void DecryptCharstring(std::uint8_t* bytes, std::size_t n) {
 }
 
 bool ReadSubrs(ImportJob& job) {
-    if (job.SubrsRead) return SkipSubrs(job);
-    job.cs.glyphMode = false;
-    if (!job.HeaderWritten) WriteHeaderGroups(job);
+    if (job.reading.subrsRead) return SkipSubrs(job);
+    job.scratch.cs.glyphMode = false;
+    if (!job.reading.HeaderWritten) WriteHeaderGroups(job);
     if (job.failed()) return false;
     Complain(job, TokenIsNumber(job), "Subrs");
     if (job.failed()) return false;
-    const std::int32_t declared = TokenIsNumber(job) ? job.tok.intValue : 0;
+    const std::int32_t declared = TokenIsNumber(job) ? job.reading.tok.intValue : 0;
     std::int32_t count = declared < 0 ? 0 : declared;
     if (count > kMaxSubrs) count = kMaxSubrs;
-    job.SubrsCount = static_cast<std::int16_t>(count);
-    job.subrCounter = 0;
-    job.subrs.assign(static_cast<std::size_t>(count) + 16, SubrEntry{});
-    job.subrCallCount = 0;
-    SetProgressText(job, ProgressControl::StageLine, LoadString(8300));
+    job.reading.SubrsCount = static_cast<std::int16_t>(count);
+    job.reading.subrCounter = 0;
+    job.font.subrs.assign(static_cast<std::size_t>(count) + 16, SubrEntry{});
+    job.font.subrCallCount = 0;
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingSubrs));
 
-    const bool pasteAtStart = job.options && job.options->pasteSubrs();
+    const bool pasteAtStart = job.setup.options && job.setup.options->pasteSubrs();
     std::vector<TempSubr> temp;
     if (!pasteAtStart) temp.reserve(static_cast<std::size_t>(count));
     // Entries are read up to the declared number of entries inside the array; entries
@@ -276,35 +275,36 @@ bool ReadSubrs(ImportJob& job) {
     const bool toTheEnd = declared > kMaxSubrs;
     for (std::int32_t read = 0; toTheEnd || read < count;) {
         bool inRange = false;
-        if (!ReadSubrEntryImpl(job, pasteAtStart ? nullptr : &temp, true, &inRange)) return false;
-        if (job.ErrorCode == err::EndOfList) break;
+        const SubrEntryRead r = ReadSubrEntryImpl(job, pasteAtStart ? nullptr : &temp, true, &inRange);
+        if (r == SubrEntryRead::Stop) return false;
+        if (r == SubrEntryRead::EndOfList) break;
         if (inRange) ++read;
         if (PollProgress(job)) return false;
     }
 
-    if (!pasteAtStart && job.options) {
+    if (!pasteAtStart && job.setup.options) {
         // Scanned and converted in increasing number, whatever order the file lists them in:
         // a call of a lower number reads the callee's finished advance.
         std::stable_sort(temp.begin(), temp.end(),
                          [](const TempSubr& a, const TempSubr& b) { return a.number < b.number; });
         SetProgressText(job, ProgressControl::StageLine, "Готовятся подпрограммы...");
         for (const TempSubr& t : temp) {
-            if (job.options->pasteSubrs()) break;
-            const SubrEntry& e = job.subrs[static_cast<std::size_t>(t.number)];
+            if (job.setup.options->pasteSubrs()) break;
+            const SubrEntry& e = job.font.subrs[static_cast<std::size_t>(t.number)];
             if (e.flags & (sf::StdSubr | sf::StdHintSubr)) continue;
             if (ScanSubrStack(job, t.number, t.bytes.data(), static_cast<std::uint16_t>(t.bytes.size())))
-                job.options->set(opt::PasteSubrs, true);
+                job.setup.options->set(opt::PasteSubrs, true);
         }
-        if (job.options->pasteSubrs()) {
+        if (job.setup.options->pasteSubrs()) {
             for (TempSubr& t : temp) {
-                SubrEntry& e = job.subrs[static_cast<std::size_t>(t.number)];
+                SubrEntry& e = job.font.subrs[static_cast<std::size_t>(t.number)];
                 e.length = static_cast<std::uint16_t>(t.bytes.size());
                 e.charstring = std::move(t.bytes);
             }
         } else {
             for (TempSubr& t : temp) {
-                if (job.work.size() < t.bytes.size() + 1) job.work.resize(t.bytes.size() + 1, 0);
-                std::copy(t.bytes.begin(), t.bytes.end(), job.work.begin() + 1);
+                if (job.scratch.work.size() < t.bytes.size() + 1) job.scratch.work.resize(t.bytes.size() + 1, 0);
+                std::copy(t.bytes.begin(), t.bytes.end(), job.scratch.work.begin() + 1);
                 const auto len = static_cast<std::uint16_t>(t.bytes.size());
                 std::vector<std::uint8_t>().swap(t.bytes);
                 if (!InterpretCharstring(job, t.number, len, 1)) return false;
@@ -312,9 +312,8 @@ bool ReadSubrs(ImportJob& job) {
         }
     }
     temp.clear();
-    job.ErrorCode = 0;
     if (!AnalyzeSubrs(job)) return false;
-    job.SubrsRead = true;
+    job.reading.subrsRead = true;
     if (!IsStandardEncodingFont(job)) WriteSubrGroup(job);
     return !job.failed();
 }
@@ -323,37 +322,32 @@ bool ReadSubrs(ImportJob& job) {
 // written, so the later ones are passed over entry by entry. Converting each again would
 // cost the declared size every time, which a small crafted font can repeat many times.
 bool SkipSubrs(ImportJob& job) {
-    const std::int32_t declared = TokenIsNumber(job) ? job.tok.intValue : 0;
+    const std::int32_t declared = TokenIsNumber(job) ? job.reading.tok.intValue : 0;
     for (std::int32_t j = 0; j < declared && !job.failed(); ++j) {
-        if (!ReadSubrEntryImpl(job, nullptr, false)) return false;
-        if (job.ErrorCode == err::EndOfList) {
-            job.ErrorCode = 0;
-            break;
-        }
+        const SubrEntryRead r = ReadSubrEntryImpl(job, nullptr, false);
+        if (r == SubrEntryRead::Stop) return false;
+        if (r == SubrEntryRead::EndOfList) break;
         if (PollProgress(job)) return false;
     }
     return !job.failed();
 }
 
 void CheckSecondSubrs(ImportJob& job) {
-    if (!job.SubrsRead || job.tok.token != "FontDirectory") return;
+    if (!job.reading.subrsRead || job.reading.tok.token != "FontDirectory") return;
     SkipUntil(job, "Subrs");
     const std::int16_t count = ReadInteger(job);
-    job.subrCounter = 0;
+    job.reading.subrCounter = 0;
     for (int j = 1; j <= count && !job.failed(); ++j) {
-        if (!ReadSubrEntryImpl(job, nullptr, false)) return;
-        if (job.ErrorCode == err::EndOfList) {
-            job.ErrorCode = 0;
-            return;
-        }
+        const SubrEntryRead r = ReadSubrEntryImpl(job, nullptr, false);
+        if (r != SubrEntryRead::Entry) return;
         if (PollProgress(job)) return;
     }
 }
 
 bool ReadCharStrings(ImportJob& job) {
-    if (!job.HeaderWritten) WriteHeaderGroups(job);
+    if (!job.reading.HeaderWritten) WriteHeaderGroups(job);
     if (job.failed()) return false;
-    job.cs.glyphMode = true;
+    job.scratch.cs.glyphMode = true;
     // The count is the value token when the dictionary reader has taken it, else the next.
     if (!TokenIsNumber(job)) ReadValueToken(job);
     if (job.failed()) return false;
@@ -361,34 +355,34 @@ bool ReadCharStrings(ImportJob& job) {
         job.SetError(err::NoCharStringsSize);
         return false;
     }
-    job.GlyphCount = static_cast<std::int16_t>(job.tok.intValue);
-    if (job.GlyphCount <= 0) {
+    job.reading.GlyphCount = static_cast<std::int16_t>(job.reading.tok.intValue);
+    if (job.reading.GlyphCount <= 0) {
         // No glyph can follow: the font would reach the host empty.
         job.SetError(err::NoCharStringsSize);
         return false;
     }
-    job.glyphCounter = 0;
-    SetProgressText(job, ProgressControl::StageLine, LoadString(8301));
+    job.reading.glyphCounter = 0;
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingGlyphs));
     BeginGlyphGroup(job);
     for (;;) {
         if (!ReadCharStringEntry(job)) return false;
         if (PollProgress(job)) return false;
-        if (job.tok.token == "end") break;
+        if (job.reading.tok.token == "end") break;
         ReadToken(job);
         if (job.failed()) return false;
-        if (job.tok.token == "end") break;
-        if (job.glyphCounter >= static_cast<std::uint16_t>(job.GlyphCount)) break;
+        if (job.reading.tok.token == "end") break;
+        if (job.reading.glyphCounter >= static_cast<std::uint16_t>(job.reading.GlyphCount)) break;
     }
     // Entries beyond the announced count are read and dropped up to the dictionary's end.
-    while (job.tok.token != "end") {
+    while (job.reading.tok.token != "end") {
         if (!SkipCharStringEntry(job)) return false;
-        if (job.tok.token == "end") break;
+        if (job.reading.tok.token == "end") break;
         ReadToken(job);
         if (job.failed()) return false;
     }
     ProcessComposites(job);
     EndGlyphGroup(job);
-    job.CharStringsDone = true;
+    job.reading.charStringsDone = true;
     if (IsStandardEncodingFont(job)) WriteSubrGroup(job);
     return !job.failed();
 }

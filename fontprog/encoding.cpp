@@ -3,16 +3,16 @@
 #include "fontprog/encoding.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <utility>
 #include <string>
 
+#include "fontprog/font_stream.h"
 #include "model/job.h"
 #include "fontprog/font_dict.h"
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
-#include "hostlib/resources.h"
+#include "resources/library_resources.h"
 
 namespace wxr {
 namespace {
@@ -56,7 +56,7 @@ void ForEachRecord(std::string_view text, bool hex, Take take) {
 }
 
 bool IsWord(const ImportJob& job, std::string_view t, std::string_view word) {
-    return job.tok.tokenClass == tc::Word && t == word;
+    return job.reading.tok.tokenClass == tc::Word && t == word;
 }
 
 }  // namespace
@@ -107,6 +107,8 @@ const ParsedResource& Parsed(std::string_view resource, bool hex) {
         FillCodeTable(p->codeTable, block.data, hex);
     }
     p->name = std::string(resource);
+    // The host's glyph list as the program carries it: its index is made once.
+    if (p->available && hex && resource == "UGL2PS") CodeIndex::Share(p->codeTable);
     cache.push_back(std::move(p));
     return *cache.back();
 }
@@ -143,83 +145,10 @@ std::uint16_t LookupCode(const std::vector<CodeName>& table, std::string_view na
     return 0;
 }
 
-void CodeIndex::build(const std::vector<CodeName>& table) {
-    data_ = table.data();
-    size_ = table.size();
-    // The host's glyph list as the program carries it: its index is made once.
-    const std::vector<CodeName>& builtIn = Parsed("UGL2PS", true).codeTable;
-    auto same = [&] {
-        if (table.size() != builtIn.size()) return false;
-        for (std::size_t i = 0; i < table.size(); ++i)
-            if (table[i].code != builtIn[i].code || table[i].name.view() != builtIn[i].name.view()) return false;
-        return true;
-    };
-    auto fill = [](Map& m, const std::vector<CodeName>& t) {
-        std::size_t cells = 16;
-        while (cells < 2 * t.size()) cells *= 2;
-        m.cells.assign(cells, Cell{});
-        m.mask = cells - 1;
-        m.keys.clear();
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            const std::string_view n = t[i].name.view();
-            if (n.empty()) continue;
-            const std::uint32_t h = HashName(n);
-            std::size_t c = h & m.mask;
-            bool seen = false;
-            for (; m.cells[c].keyLen != 0; c = (c + 1) & m.mask) {
-                const Cell& e = m.cells[c];
-                if (e.hash == h && std::string_view(m.keys).substr(e.keyAt, e.keyLen) == n) {
-                    seen = true;   // the first entry of a name stands
-                    break;
-                }
-            }
-            if (seen) continue;
-            m.cells[c] = Cell{h, static_cast<std::uint32_t>(m.keys.size()), static_cast<std::uint16_t>(n.size()),
-                              t[i].code, i};
-            m.keys.append(n);
-        }
-    };
-    if (!table.empty() && same()) {
-        static const Map shared = [&] {
-            Map m;
-            fill(m, builtIn);
-            return m;
-        }();
-        shared_ = &shared;
-        return;
-    }
-    fill(own_, table);
-    shared_ = nullptr;
-}
-
-const CodeIndex::Cell* CodeIndex::Map::find(std::string_view name) const {
-    if (cells.empty()) return nullptr;
-    const std::uint32_t h = HashName(name);
-    for (std::size_t c = h & mask; cells[c].keyLen != 0; c = (c + 1) & mask) {
-        const Cell& e = cells[c];
-        if (e.hash == h && e.keyLen == name.size() && std::memcmp(keys.data() + e.keyAt, name.data(), name.size()) == 0)
-            return &e;
-    }
-    return nullptr;
-}
-
-std::uint16_t CodeIndex::find(const std::vector<CodeName>& table, std::string_view name) {
-    if (table.data() != data_ || table.size() != size_) build(table);
-    if (name.empty()) return 0;
-    // The first entry equal to the name, or to the name without its closing zero byte.
-    const Map& first = shared_ != nullptr ? *shared_ : own_;
-    const Cell* best = first.find(name);
-    if (name.back() == '\0') {
-        const Cell* cut = first.find(name.substr(0, name.size() - 1));
-        if (cut != nullptr && (best == nullptr || cut->position < best->position)) best = cut;
-    }
-    return best ? best->code : 0;
-}
-
 void ReadEncoding(ImportJob& job) {
-    if (!job.glyphNames) job.glyphNames = std::make_unique<NameTable>(NameSlotsFor(job.maxGlyphs));
-    NameTable& names = *job.glyphNames;
-    const int last = std::min<int>(job.maxGlyphs, static_cast<int>(names.size()) - 1);
+    if (!job.tables.glyphNames) job.tables.glyphNames = std::make_unique<NameTable>(NameSlotsFor(job.outcome.maxGlyphs));
+    NameTable& names = *job.tables.glyphNames;
+    const int last = std::min<int>(job.outcome.maxGlyphs, static_cast<int>(names.size()) - 1);
     for (int i = 0; i <= last; ++i) names.clear(static_cast<std::size_t>(i));
     const std::string_view def = Keyword(8597);
     int entries = 0;
@@ -228,43 +157,43 @@ void ReadEncoding(ImportJob& job) {
         if (job.failed()) return;
         if (IsWord(job, t, def)) return;   // the encoding is read
         if (IsWord(job, t, "StandardEncoding") || IsWord(job, t, "ISOLatin1Encoding")) {
-            job.EncodingName.assign(std::string_view("StandardEncoding\0", 17));
-            job.standardEncoding = std::make_unique<NameTable>();
-            bool adobe = LoadNameTable(*job.standardEncoding, "ADOBEENC", false);
+            job.reading.EncodingName.assign(std::string_view("StandardEncoding\0", 17));
+            job.tables.standardEncoding = std::make_unique<NameTable>();
+            bool adobe = LoadNameTable(*job.tables.standardEncoding, "ADOBEENC", false);
             bool standard = LoadNameTable(names, "STDENC", false);
-            job.StandardEncodingLoaded = adobe && standard;
+            job.reading.StandardEncodingLoaded = adobe && standard;
             // The tables are part of the program; should one be missing all the same, the
             // encoding stays empty and the import goes on.
-            Complain(job, job.StandardEncodingLoaded, "Encoding: standard tables missing");
+            Complain(job, job.reading.StandardEncodingLoaded, "Encoding: standard tables missing");
             return;
         }
         if (!IsWord(job, t, "dup")) continue;   // array size, the .notdef loop, put, readonly
-        job.StandardEncodingLoaded = false;
+        job.reading.StandardEncodingLoaded = false;
         ReadToken(job);
         bool isInteger = TokenIsInteger(job);
         Complain(job, isInteger, "integer expected");
-        std::int32_t code = job.tok.intValue;
+        std::int32_t code = job.reading.tok.intValue;
         ReadToken(job);
         if (job.failed()) return;
-        bool isName = job.tok.tokenClass == tc::Name;
+        bool isName = job.reading.tok.tokenClass == tc::Name;
         bool inRange = code >= 0 && code < kEncodingCodes;
         // Codes outside 0..255 have no place in the encoding: such an entry is dropped.
         Complain(job, !isInteger || inRange, "Encoding: code out of range");
         Complain(job, isName, "Encoding: glyph name expected");
         if (isInteger && inRange && isName)
-            names.assign(static_cast<std::size_t>(code), job.tok.token.view());
+            names.assign(static_cast<std::size_t>(code), job.reading.tok.token.view());
         if (++entries == kEncodingCodes) return;
     }
 }
 
 int LookupGlyphSlot(ImportJob& job, std::string_view name) {
     using namespace std::string_view_literals;
-    if (!job.glyphNames) return -1;
+    if (!job.tables.glyphNames) return -1;
     // .notdef never gets a slot; nor does an empty name.
     if (name == ".notdef\0"sv || name == ".notdef"sv || name.empty() || name == "\0"sv) return -1;
-    NameTable& names = *job.glyphNames;
+    NameTable& names = *job.tables.glyphNames;
     // Slots with a GlyphTable entry: 0..MaxGlyphs.
-    const int last = std::min<int>(job.maxGlyphs, static_cast<int>(names.size()) - 1);
+    const int last = std::min<int>(job.outcome.maxGlyphs, static_cast<int>(names.size()) - 1);
     // Whole names are compared: two long names that share their first 30 characters
     // are two glyphs, though their stored forms are the same.
     int slot = names.find(name, last);
@@ -279,12 +208,12 @@ int LookupGlyphSlot(ImportJob& job, std::string_view name) {
 void CountGlyphLeftOut(ImportJob& job, std::string_view name) {
     using namespace std::string_view_literals;
     if (name == ".notdef\0"sv || name == ".notdef"sv || name.empty() || name == "\0"sv) return;
-    ++job.glyphsLeftOut;
+    ++job.outcome.glyphsLeftOut;
 }
 
 std::string StandardName(const ImportJob& job, int code) {
-    if (!job.standardEncoding || code < 0 || code >= kNameSlots) return {};
-    const GlyphName& n = (*job.standardEncoding)[static_cast<std::size_t>(code)];
+    if (!job.tables.standardEncoding || code < 0 || code >= kNameSlots) return {};
+    const GlyphName& n = (*job.tables.standardEncoding)[static_cast<std::size_t>(code)];
     if (n.empty()) return {};
     std::string s = n.str();
     s.push_back('\0');

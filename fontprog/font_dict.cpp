@@ -13,9 +13,8 @@
 #include "fontprog/private_dict.h"
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
-#include "platform/profile.h"
 #include "resources/strings.h"
-#include "ui/progress.h"
+#include "model/progress_sink.h"
 
 namespace wxr {
 
@@ -59,10 +58,10 @@ bool IsBlendInfoKey(std::string_view key) {
 }
 
 void ClearPfaState(ImportJob& job) {
-    job.stream.IsPfa = false;
-    job.stream.EexecActive = false;
-    job.stream.HexEexec = false;
-    job.stream.randomEnd = 0;
+    job.reading.stream.IsPfa = false;
+    job.reading.stream.EexecActive = false;
+    job.reading.stream.HexEexec = false;
+    job.reading.stream.randomEnd = 0;
 }
 
 // The keys shared by the full read and the header-only read: FontMatrix, FontBBox,
@@ -86,10 +85,10 @@ bool ReadCommonKey(ImportJob& job, int k, FontHeader& h, bool showName) {
         return true;
     case kw::FontName: {
         ReadValueToken(job);
-        std::string name(job.tok.token.view());
+        std::string name(job.reading.tok.token.view());
         name.push_back('\0');
         h.FontName.assign(name);
-        if (showName) SetProgressText(job, ProgressControl::FontLine, job.tok.token.view());
+        if (showName) SetProgressText(job, ProgressControl::FontLine, job.reading.tok.token.view());
         return true;
     }
     default:
@@ -110,15 +109,15 @@ std::string_view Keyword(int stringNumber) {
 
 bool ReadFontInfo(ImportJob& job, FontHeader& header) {
     CheckDictSize(job);
-    const std::int32_t size = job.tok.intValue;
-    job.fontInfoSize = static_cast<std::int16_t>(size);
+    const std::int32_t size = job.reading.tok.intValue;
+    job.reading.fontInfoSize = static_cast<std::int16_t>(size);
     std::int32_t entries = 0;
     bool stop = false;
     while (!stop && !job.failed() && !StreamDone(job)) {
         std::string_view t = ReadToken(job);
         if (job.failed()) break;
         int k = KeywordNumber(t);
-        const bool word = job.tok.tokenClass == tc::Word, name = job.tok.tokenClass == tc::Name;
+        const bool word = job.reading.tok.tokenClass == tc::Word, name = job.reading.tok.tokenClass == tc::Name;
         if ((word && (k == kw::end || k == kw::eexec)) || (name && k == kw::Private)) {
             stop = true;
             break;
@@ -130,7 +129,7 @@ bool ReadFontInfo(ImportJob& job, FontHeader& header) {
         ++entries;
         // A procedure is skipped whole, as at the top level: the words and names inside it
         // ("currentdict end", "/Weight (Bad)") are none of FontInfo's.
-        if (job.tok.tokenClass == tc::LBrace) {
+        if (job.reading.tok.tokenClass == tc::LBrace) {
             SkipProcedure(job);
             if (job.failed()) break;
             if (entries == size) break;
@@ -138,8 +137,8 @@ bool ReadFontInfo(ImportJob& job, FontHeader& header) {
         }
         switch (k) {
         case kw::version: case kw::Notice: case kw::FullName: case kw::FamilyName: case kw::Weight: {
-            Complain(job, job.tok.tokenClass == tc::String,
-                     std::string(LoadString(8429)) + " - /" + job.tok.LastName.str());
+            Complain(job, job.reading.tok.tokenClass == tc::String,
+                     std::string(LoadString(str::StringExpected)) + " - /" + job.reading.tok.LastName.str());
             FixedText<255>& slot = k == kw::version ? header.version
                                  : k == kw::Notice  ? header.Notice
                                  : k == kw::FullName ? header.FullName
@@ -152,15 +151,15 @@ bool ReadFontInfo(ImportJob& job, FontHeader& header) {
         case kw::isFixedPitch:
             header.isFixedPitch = value == "true" ? 1 : 0;
             Complain(job, value == "true" || value == "false",
-                     std::string(LoadString(8430)) + " - /" + job.tok.LastName.str() + " " + std::string(value));
+                     std::string(LoadString(str::BooleanExpected)) + " - /" + job.reading.tok.LastName.str() + " " + std::string(value));
             break;
         case kw::ItalicAngle: case kw::UnderlinePosition: case kw::UnderlineThickness: {
             Complain(job, TokenIsNumber(job),
-                     std::string(LoadString(8420)) + "/" + job.tok.LastName.str() + " " + std::string(value));
+                     std::string(LoadString(str::MissingNumberOf)) + "/" + job.reading.tok.LastName.str() + " " + std::string(value));
             float& slot = k == kw::ItalicAngle ? header.ItalicAngle
                         : k == kw::UnderlinePosition ? header.UnderlinePosition
                                                      : header.UnderlineThickness;
-            slot = job.tok.realValue;
+            slot = job.reading.tok.realValue;
             break;
         }
         default:
@@ -176,54 +175,54 @@ bool ReadFontInfo(ImportJob& job, FontHeader& header) {
 }
 
 bool ReadFontProgram(ImportJob& job, std::string_view path) {
-    job.RandomBytes.clear();
+    job.reading.RandomBytes.clear();
     ClearPfaState(job);
     if (!OpenFontStream(job, path)) {
-        job.ErrorCode = err::NotPfb;   // the stream's "Bad file - " text, when it set one, is shown instead
+        job.status.failAs(err::NotPfb);   // the stream's "Bad file - " text, when it set one, is shown instead
         return false;
     }
-    if (!job.header) {   // every job has the application's header attached
+    if (!job.setup.header) {   // every job has the application's header attached
         CloseFontStream(job);
-        job.ErrorCode = err::NotPfb;
+        job.status.failAs(err::NotPfb);
         return false;
     }
-    FontHeader& h = *job.header;
+    FontHeader& h = *job.setup.header;
     h.BlueScale = 0.039625f;
     h.BlueFuzz = 1;
     h.BlueShift = 7.0f;
     h.UniqueID = 0;
     h.UniqueID2 = 0;
-    job.HeaderWritten = job.SubrsRead = job.PrivateDone = job.CharStringsDone = false;
-    job.cs.glyphMode = false;
-    job.subrCounter = job.glyphCounter = 0;
-    job.SubrsCount = 0;
-    job.words.setDefaults();
-    job.tok.pushed = 0;
-    job.tok.token.assign("not a name");
-    job.tok.tokenClass = 0;
-    job.tok.LastName.assign("not a token");
+    job.reading.HeaderWritten = job.reading.subrsRead = job.reading.privateDone = job.reading.charStringsDone = false;
+    job.scratch.cs.glyphMode = false;
+    job.reading.subrCounter = job.reading.glyphCounter = 0;
+    job.reading.SubrsCount = 0;
+    job.reading.words.setDefaults();
+    job.reading.tok.pushed = 0;
+    job.reading.tok.token.assign("not a name");
+    job.reading.tok.tokenClass = 0;
+    job.reading.tok.LastName.assign("not a token");
     // The per-font tables, freed again when the font program ends.
-    job.subrCalls.assign(kSubrCallListSize, 0);
-    job.glyphs = std::make_unique<GlyphTable>(static_cast<std::size_t>(job.maxGlyphs) + 1);
-    job.hintMap.fill(0);
-    job.hintMapCount = 0;
-    SetProgressText(job, ProgressControl::StageLine, LoadString(8302));
+    job.font.subrCalls.assign(kSubrCallListSize, 0);
+    job.font.glyphs = std::make_unique<GlyphTable>(static_cast<std::size_t>(job.outcome.maxGlyphs) + 1);
+    job.font.hintMap.fill(0);
+    job.font.hintMapCount = 0;
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingHeader));
 
     bool privateSeen = false;
-    bool savedPaste = job.options ? job.options->pasteSubrs() : false;
+    bool savedPaste = job.setup.options ? job.setup.options->pasteSubrs() : false;
     while (!StreamDone(job)) {
         std::string_view t = ReadToken(job);
-        if (job.tok.tokenClass == tc::Word && t == Keyword(kw::eexec)) StartEexec(job);
+        if (job.reading.tok.tokenClass == tc::Word && t == Keyword(kw::eexec)) StartEexec(job);
         if (PollProgress(job)) break;
         CheckSecondSubrs(job);
         if (job.failed()) break;
-        if (job.PrivateDone && !job.HeaderWritten) WriteHeaderGroups(job);
-        if (job.PrivateDone || job.CharStringsDone) break;
-        if (job.tok.tokenClass == tc::LBrace) {
+        if (job.reading.privateDone && !job.reading.HeaderWritten) WriteHeaderGroups(job);
+        if (job.reading.privateDone || job.reading.charStringsDone) break;
+        if (job.reading.tok.tokenClass == tc::LBrace) {
             SkipProcedure(job);
             continue;
         }
-        if (job.tok.tokenClass != tc::Name) continue;
+        if (job.reading.tok.tokenClass != tc::Name) continue;
         if (IsBlendKey(t)) {
             job.SetError(err::NotSupported);
             break;
@@ -233,21 +232,20 @@ bool ReadFontProgram(ImportJob& job, std::string_view path) {
             if (!ReadFontInfo(job, h)) break;
             // A FontInfo without its "end" may stop at "eexec" or at the Private key: they
             // are acted on here, as the top level would have.
-            if (job.tok.tokenClass == tc::Word && job.tok.token == Keyword(kw::eexec) && !job.stream.EexecActive)
+            if (job.reading.tok.tokenClass == tc::Word && job.reading.tok.token == Keyword(kw::eexec) && !job.reading.stream.EexecActive)
                 StartEexec(job);
-            if (job.tok.tokenClass == tc::Name && job.tok.token == Keyword(kw::Private)) k = kw::Private;
+            if (job.reading.tok.tokenClass == tc::Name && job.reading.tok.token == Keyword(kw::Private)) k = kw::Private;
             else continue;
         }
         if (k == kw::Private) {
             if (!privateSeen) {
                 privateSeen = true;
-                savedPaste = job.options ? job.options->pasteSubrs() : false;
-                job.savedPasteSubrs = savedPaste;
+                savedPaste = job.setup.options ? job.setup.options->pasteSubrs() : false;
+                job.reading.savedPasteSubrs = savedPaste;
             }
-            bool makerFont = job.RandomBytes.len >= 4 &&
-                             std::equal(kMakerSignature.begin(), kMakerSignature.end(), job.RandomBytes.data);
-            bool honour = job.profile ? job.profile->ReadBool("Type1Import", "Tessellon", true) : true;
-            if (makerFont && honour && job.options) job.options->set(opt::PasteSubrs, true);
+            bool makerFont = job.reading.RandomBytes.len >= 4 &&
+                             std::equal(kMakerSignature.begin(), kMakerSignature.end(), job.reading.RandomBytes.data);
+            if (makerFont && job.setup.settings.Tessellon && job.setup.options) job.setup.options->set(opt::PasteSubrs, true);
             if (!ReadPrivateDict(job) || job.failed()) break;
             continue;
         }
@@ -261,30 +259,23 @@ bool ReadFontProgram(ImportJob& job, std::string_view path) {
     // The data ended before the CharStrings dictionary was read to its end: the font was
     // cut short (in its cleartext or its encrypted part), and a font without glyphs is no
     // result for the host.
-    if (!job.failed() && !job.CharStringsDone) job.SetError(err::UnexpectedEof);
-    SetProgressNumber(job, ProgressControl::HintsCounter, job.hintTotal);
+    if (!job.failed() && !job.reading.charStringsDone) job.SetError(err::UnexpectedEof);
+    SetProgressNumber(job, ProgressControl::HintsCounter, job.scratch.hintTotal);
     CloseFontStream(job);
-    if (privateSeen && job.options) job.options->set(opt::PasteSubrs, savedPaste);
+    if (privateSeen && job.setup.options) job.setup.options->set(opt::PasteSubrs, savedPaste);
 
-    job.subrs.clear();
-    job.subrs.shrink_to_fit();
-    job.glyphs.reset();
-    job.subrCalls.clear();
-    job.subrCalls.shrink_to_fit();
-    job.hintMap.fill(0);
-    job.hintMapCount = 0;
-    SetProgressText(job, ProgressControl::StageLine, LoadString(8303));
-    return job.ErrorCode == 0;
+    job.font = {};   // the font program's tables are given back with it
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::Finished));
+    return !job.failed();
 }
 
 bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h) {
-    job.ErrorCode = 0;
-    job.ErrorText.clear();
-    job.RandomBytes.clear();
+    job.status = {};   // the header-only read is a job of its own
+    job.reading.RandomBytes.clear();
     ClearPfaState(job);
-    job.words.setDefaults();
-    job.pollingOff = true;
-    job.headerOnly = true;
+    job.reading.words.setDefaults();
+    job.reading.pollingOff = true;
+    job.reading.headerOnly = true;
     h.BlueValuesCount = h.OtherBluesCount = h.FamilyBluesCount = h.FamilyOtherBluesCount = 0;
     h.BlueFuzz = kNotGiven;
     h.BlueScale = h.BlueShift = h.StdHW = h.StdVW = 0.0f;
@@ -297,15 +288,15 @@ bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h) {
         while (!StreamDone(job) && !job.failed()) {
             std::string_view t = ReadToken(job);
             if (job.failed()) break;
-            if (job.tok.tokenClass == tc::Word && t == Keyword(kw::eexec)) {
+            if (job.reading.tok.tokenClass == tc::Word && t == Keyword(kw::eexec)) {
                 StartEexec(job);
                 continue;
             }
-            if (job.tok.tokenClass == tc::LBrace) {
+            if (job.reading.tok.tokenClass == tc::LBrace) {
                 SkipProcedure(job);
                 continue;
             }
-            if (job.tok.tokenClass != tc::Name) continue;
+            if (job.reading.tok.tokenClass != tc::Name) continue;
             if (IsBlendKey(t)) {
                 result = false;
                 break;
@@ -316,7 +307,7 @@ bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h) {
                     result = false;
                     break;
                 }
-                if (job.tok.tokenClass == tc::Word && job.tok.token == Keyword(kw::eexec) && !job.stream.EexecActive)
+                if (job.reading.tok.tokenClass == tc::Word && job.reading.tok.token == Keyword(kw::eexec) && !job.reading.stream.EexecActive)
                     StartEexec(job);
                 continue;
             }
@@ -337,11 +328,11 @@ bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h) {
             case kw::StdVW: ReadValueToken(job); ReadRealArray(job, &h.StdVW, 1); break;
             case kw::StemSnapH: ReadValueToken(job); h.StemSnapHCount = static_cast<std::uint8_t>(ReadRealArray(job, h.StemSnapH, 12)); break;
             case kw::StemSnapV: ReadValueToken(job); h.StemSnapVCount = static_cast<std::uint8_t>(ReadRealArray(job, h.StemSnapV, 12)); break;
-            case kw::ForceBold: ReadValueToken(job); h.ForceBold = job.tok.token == "true" ? 1 : 0; break;
+            case kw::ForceBold: ReadValueToken(job); h.ForceBold = job.reading.tok.token == "true" ? 1 : 0; break;
             case kw::OtherSubrs: ReadValueToken(job); SkipOtherSubrs(job); break;
             case kw::Encoding:
                 ReadValueToken(job);
-                h.standardEncodingMark = job.tok.token == "StandardEncoding" ? 1 : 0;
+                h.standardEncodingMark = job.reading.tok.token == "StandardEncoding" ? 1 : 0;
                 break;
             default:
                 break;   // LanguageGroup, RndStemUp, lenIV, MinFeature, password, ExpansionFactor, Erode, others
@@ -349,11 +340,9 @@ bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h) {
         }
         CloseFontStream(job);
     }
-    job.pollingOff = false;
-    job.headerOnly = false;
+    job.reading.pollingOff = false;
+    job.reading.headerOnly = false;
     ClearPfaState(job);
-    job.ErrorCode = 0;
-    job.ErrorText.clear();
     return result;
 }
 

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <string>
 
+#include "fontprog/tokenizer.h"
+#include "fontprog/values.h"
 #include "model/job.h"
 
 namespace wxr {
@@ -128,18 +130,18 @@ void ClearTokens(ImportJob& job) {
 
 // Sets the read failure of a byte beyond the available data; -1 for the callers.
 int ReadFailure(ImportJob& job) {
-    FontStream& s = job.stream;
+    FontStream& s = job.reading.stream;
     bool pastEnd = !s.readFailed && s.status != kStatusReadError;
     s.status = pastEnd ? kStatusPastEnd : kStatusReadError;
-    if (job.ErrorCode <= 0) job.SetError(pastEnd ? err::UnexpectedEof : err::ReadError);
+    if (job.status.ErrorCode <= 0) job.SetError(pastEnd ? err::UnexpectedEof : err::ReadError);
     s.plainEnd = 0;
     return -1;
 }
 
 // A random byte of the encrypted part goes to RandomBytes and a blank goes out.
 inline std::uint8_t SetAside(ImportJob& job, std::uint8_t plain) {
-    job.stream.randomLeft--;
-    job.RandomBytes.push(static_cast<char>(plain));
+    job.reading.stream.randomLeft--;
+    job.reading.RandomBytes.push(static_cast<char>(plain));
     return ' ';
 }
 
@@ -221,7 +223,7 @@ bool EnterNextSegment(FontStream& s) {
 
 // The byte after the fast path's run, or -1 after a failure.
 int SlowByte(ImportJob& job) {
-    FontStream& s = job.stream;
+    FontStream& s = job.reading.stream;
     const std::size_t size = s.file.size();
     if (!s.isOpen || s.filePos >= size) return ReadFailure(job);
 
@@ -268,7 +270,7 @@ int SlowByte(ImportJob& job) {
             s.position++;
         }
         if (!IsHexDigit(b) || !IsHexDigit(b2)) {
-            if (job.ErrorCode <= 0) {
+            if (job.status.ErrorCode <= 0) {
                 std::string text = "invalid expression $";
                 text += static_cast<char>(b);
                 text += static_cast<char>(b2);
@@ -304,31 +306,29 @@ struct Cursor {
 }  // namespace
 
 bool ValidateFontFile(ImportJob& job, std::string_view path) {
-    FontStream& s = job.stream;
+    FontStream& s = job.reading.stream;
     ResetStream(s);
-    job.RandomBytes.clear();
+    job.reading.RandomBytes.clear();
     s.path = std::string(UpToZero(path));
 
     long long size = 0;
     bool readFailed = false;
     if (!LoadFile(path, s.file, size, readFailed)) {
-        job.ErrorCode = err::BadFileSize;
+        job.status.fail(err::BadFileSize);
         return false;
     }
     s.readFailed = readFailed;
 
     std::string reason;
-    auto fail = [&](std::string_view why) {
-        job.ErrorText = CutChars(std::string("Bad file - ").append(why), kErrorTextChars);
+    // A file of the wrong shape is not a font program (8426); the text says what is wrong.
+    auto fail = [&](std::string_view why, std::int16_t code = err::NotPfb) {
+        job.status.fail(code, std::string("Bad file - ").append(why));
         std::vector<std::uint8_t>().swap(s.file);
         s.readFailed = false;
         return false;
     };
 
-    if (size < 20) {
-        job.ErrorCode = err::BadFileSize;
-        return fail("");
-    }
+    if (size < 20) return fail("", err::BadFileSize);
 
     Cursor c{s.file, 0};
     if (!c.tag(0x80, 0x01)) {
@@ -410,10 +410,10 @@ bool ValidateFontFile(ImportJob& job, std::string_view path) {
 
 bool OpenFontStream(ImportJob& job, std::string_view path) {
     if (!ValidateFontFile(job, path)) {
-        if (job.ErrorText.empty()) job.ErrorCode = err::PfbStructure;
+        job.status.fail(err::PfbStructure);   // when the check recorded nothing of its own
         return false;
     }
-    FontStream& s = job.stream;
+    FontStream& s = job.reading.stream;
     s.isOpen = true;
     s.status = kStatusOk;
     Complain(job, s.status == kStatusOk, "Stream INIT: " + Hex4(s.status));
@@ -431,14 +431,14 @@ bool OpenFontStream(ImportJob& job, std::string_view path) {
         s.plainEnd = s.file.size();
     }
     ClearTokens(job);
-    job.tok.LastName.assign("not a token");
-    job.words.setDefaults();
+    job.reading.tok.LastName.assign("not a token");
+    job.reading.words.setDefaults();
     s.DecodingOn = true;
     return true;
 }
 
 std::uint8_t GetByte(ImportJob& job) {
-    FontStream& s = job.stream;
+    FontStream& s = job.reading.stream;
     if (s.filePos < s.plainEnd) {
         s.position++;
         return s.file[s.filePos++];
@@ -448,7 +448,7 @@ std::uint8_t GetByte(ImportJob& job) {
 }
 
 std::size_t GetBytes(ImportJob& job, std::uint8_t* dst, std::size_t n) {
-    FontStream& s = job.stream;
+    FontStream& s = job.reading.stream;
     std::size_t done = 0;
     while (done < n) {
         if (s.filePos < s.plainEnd) {
@@ -470,7 +470,7 @@ std::size_t GetBytes(ImportJob& job, std::uint8_t* dst, std::size_t n) {
 }
 
 void StartEexec(ImportJob& job) {
-    FontStream& s = job.stream;
+    FontStream& s = job.reading.stream;
     s.EexecActive = true;
     if (!s.IsPfa || !s.isOpen) return;
     // The encrypted part starts again here: the bytes ahead are the file's own once more.
@@ -504,7 +504,7 @@ void StartEexec(ImportJob& job) {
 }
 
 void CloseFontStream(ImportJob& job) {
-    FontStream& s = job.stream;
+    FontStream& s = job.reading.stream;
     Complain(job, s.status == kStatusOk || !s.isOpen, "Stream done: " + s.path);
     ResetStream(s);
     std::vector<std::uint8_t>().swap(s.file);
@@ -512,7 +512,7 @@ void CloseFontStream(ImportJob& job) {
 }
 
 bool OpenTextStream(ImportJob& job, std::string_view path) {
-    FontStream& s = job.stream;
+    FontStream& s = job.reading.stream;
     ResetStream(s);
     std::vector<std::uint8_t>().swap(s.file);
     s.path = std::string(UpToZero(path));
@@ -535,7 +535,7 @@ bool OpenTextStream(ImportJob& job, std::string_view path) {
 }
 
 void CloseTextStream(ImportJob& job) {
-    FontStream& s = job.stream;
+    FontStream& s = job.reading.stream;
     Complain(job, s.status == kStatusOk || !s.isOpen, "Stream done");
     ResetStream(s);
     std::vector<std::uint8_t>().swap(s.file);
@@ -543,7 +543,7 @@ void CloseTextStream(ImportJob& job) {
 }
 
 bool StreamDone(const ImportJob& job) {
-    const FontStream& s = job.stream;
+    const FontStream& s = job.reading.stream;
     if (!s.isOpen || s.status != kStatusOk) return true;
     if (s.filePos >= s.file.size() || s.position >= s.end) return true;
     if (s.isPfb && s.DecodingOn) {

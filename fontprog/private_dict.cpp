@@ -11,7 +11,7 @@
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
 #include "resources/strings.h"
-#include "ui/progress.h"
+#include "model/progress_sink.h"
 
 namespace wxr {
 namespace {
@@ -32,9 +32,9 @@ std::uint8_t Count(int n) { return static_cast<std::uint8_t>(n < 0 ? 0 : n); }
 // an entry just as well and must not make the reader skip the entries after it.
 void SkipToEntryEnd(ImportJob& job) {
     const std::string_view def = Keyword(kw::def);
-    const std::string nd(SynonymWord(job.words.NdWord.view()));
+    const std::string nd(SynonymWord(job.reading.words.NdWord.view()));
     auto atEnd = [&] {
-        return job.tok.tokenClass == tc::Word && (job.tok.token == def || job.tok.token == nd);
+        return job.reading.tok.tokenClass == tc::Word && (job.reading.tok.token == def || job.reading.tok.token == nd);
     };
     if (atEnd()) return;
     while (!job.failed() && !StreamDone(job)) {
@@ -48,22 +48,22 @@ void SkipToEntryEnd(ImportJob& job) {
 void SkipOtherSubrs(ImportJob& job) {
     // Comment lines may stand between the key and its value (the PostScript code of flex and
     // hint replacement is shipped with its copyright comment in front).
-    if (job.tok.tokenClass == tc::Comment || job.tok.tokenClass == tc::LongComment) ReadValueToken(job);
+    if (job.reading.tok.tokenClass == tc::Comment || job.reading.tok.tokenClass == tc::LongComment) ReadValueToken(job);
     if (job.failed()) return;
-    const std::string nd(SynonymWord(job.words.NdWord.view()));
+    const std::string nd(SynonymWord(job.reading.words.NdWord.view()));
     auto closing = [&](std::string_view t) {
-        return job.tok.tokenClass == tc::Word && (t == nd || t == "def" || t == "ND" || t == "|-");
+        return job.reading.tok.tokenClass == tc::Word && (t == nd || t == "def" || t == "ND" || t == "|-");
     };
-    if (job.tok.tokenClass != tc::LBracket) {
+    if (job.reading.tok.tokenClass != tc::LBracket) {
         // The array built with puts, "4 array dup 0 {...} put ... noaccess def": it ends at
         // the word that defines it, outside the procedures.
-        Complain(job, TokenIsInteger(job), std::string(LoadString(8421)) + "/" + job.tok.LastName.str());
-        int braces = job.tok.tokenClass == tc::LBrace ? 1 : 0;
+        Complain(job, TokenIsInteger(job), std::string(LoadString(str::MissingArray)) + "/" + job.reading.tok.LastName.str());
+        int braces = job.reading.tok.tokenClass == tc::LBrace ? 1 : 0;
         while (!job.failed() && !StreamDone(job)) {
             std::string_view t = ReadToken(job);
             if (job.failed()) return;
-            if (job.tok.tokenClass == tc::LBrace) ++braces;
-            else if (job.tok.tokenClass == tc::RBrace) --braces;
+            if (job.reading.tok.tokenClass == tc::LBrace) ++braces;
+            else if (job.reading.tok.tokenClass == tc::RBrace) --braces;
             else if (braces <= 0 && closing(t)) return;
         }
         return;
@@ -72,7 +72,7 @@ void SkipOtherSubrs(ImportJob& job) {
     while (!job.failed() && !StreamDone(job)) {
         std::string_view t = ReadToken(job);
         if (job.failed()) return;
-        switch (job.tok.tokenClass) {
+        switch (job.reading.tok.tokenClass) {
         case tc::LBracket: ++brackets; break;
         case tc::RBracket: --brackets; break;
         case tc::LBrace: ++braces; break;
@@ -92,24 +92,24 @@ void AppendPassThrough(ImportJob& job, std::string_view key) {
     line += '/';
     line += key;
     line += ' ';
-    line += job.tok.token.view();
+    line += job.reading.tok.token.view();
     line += ' ';
-    if (job.tok.tokenClass == tc::LBrace || job.tok.tokenClass == tc::LBracket) {
+    if (job.reading.tok.tokenClass == tc::LBrace || job.reading.tok.tokenClass == tc::LBracket) {
         int depth = 1;
         while (depth > 0 && !StreamDone(job)) {
             ReadValueToken(job);   // a comment would hide the rest of the one-line entry
             if (job.failed()) break;
-            switch (job.tok.tokenClass) {
+            switch (job.reading.tok.tokenClass) {
             case tc::LBrace: case tc::LBracket: ++depth; break;
             case tc::RBrace: case tc::RBracket: --depth; break;
             default: break;
             }
-            line += job.tok.token.view();
+            line += job.reading.tok.token.view();
             line += ' ';
         }
     }
     line += "def\r\n";
-    std::string& text = job.PassThroughText;
+    std::string& text = job.reading.PassThroughText;
     if (text.size() + line.size() > kPassThroughLimit) {
         // The block is full: the entry is left out whole, never cut in the middle.
         Complain(job, false, "PassThrough: no room for /" + std::string(key));
@@ -124,19 +124,19 @@ void AppendPassThrough(ImportJob& job, std::string_view key) {
 
 bool ReadPrivateDict(ImportJob& job) {
     CheckDictSize(job);
-    job.privateDictSize = static_cast<std::int16_t>(job.tok.intValue);
-    FontHeader& h = *job.header;
-    while (!job.CharStringsDone && !StreamDone(job)) {
+    job.reading.privateDictSize = static_cast<std::int16_t>(job.reading.tok.intValue);
+    FontHeader& h = *job.setup.header;
+    while (!job.reading.charStringsDone && !StreamDone(job)) {
         std::string_view t = ReadToken(job);
         CheckSecondSubrs(job);
         if (job.failed()) return false;
-        if (job.tok.tokenClass != tc::Name) continue;
-        if (job.options && job.options->flag(opt::PollPrivate) && !job.headerOnly && PollProgress(job)) return false;
+        if (job.reading.tok.tokenClass != tc::Name) continue;
+        if (job.setup.options && job.setup.options->flag(opt::PollPrivate) && !job.reading.headerOnly && PollProgress(job)) return false;
         const std::string key(t);
         const int k = KeywordNumber(key);
         if (k == kw::CharStrings) {
             // ReadCharStrings reads the dictionary size itself.
-            if (!job.HeaderWritten) WriteHeaderGroups(job);
+            if (!job.reading.HeaderWritten) WriteHeaderGroups(job);
             if (!ReadCharStrings(job) || job.failed()) return false;
             continue;
         }
@@ -160,23 +160,23 @@ bool ReadPrivateDict(ImportJob& job) {
             SkipToEntryEnd(job);
             break;
         }
-        case kw::ForceBold: h.ForceBold = job.tok.token == "true" ? 1 : 0; break;
-        case kw::lenIV: StoreInteger(job, job.lenIV); break;
+        case kw::ForceBold: h.ForceBold = job.reading.tok.token == "true" ? 1 : 0; break;
+        case kw::lenIV: StoreInteger(job, job.reading.lenIV); break;
         case kw::UniqueID:
             StoreLong(job, h.UniqueID);
             h.UniqueID2 = h.UniqueID;
             break;
         case kw::OtherSubrs: SkipOtherSubrs(job); break;
         case kw::Subrs:
-            if (!job.HeaderWritten) WriteHeaderGroups(job);
+            if (!job.reading.HeaderWritten) WriteHeaderGroups(job);
             if (!ReadSubrs(job)) return false;
             break;
         default:
             if (k >= kw::RD && k <= kw::NpBar) {
                 SetProcedureWord(job, key);
-                if (job.tok.tokenClass == tc::LBrace) SkipProcedure(job);
+                if (job.reading.tok.tokenClass == tc::LBrace) SkipProcedure(job);
             } else if (IsIgnoredKey(k)) {
-                if (job.tok.tokenClass == tc::LBrace) SkipProcedure(job);
+                if (job.reading.tok.tokenClass == tc::LBrace) SkipProcedure(job);
             } else {
                 AppendPassThrough(job, key);
             }
@@ -184,7 +184,7 @@ bool ReadPrivateDict(ImportJob& job) {
         }
         if (job.failed()) return false;
     }
-    job.PrivateDone = true;
+    job.reading.privateDone = true;
     return true;
 }
 

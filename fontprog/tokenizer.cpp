@@ -190,7 +190,7 @@ bool ParseIntegerText(std::string_view text, std::int32_t& value) {
 }
 
 void ClearTokenizer(ImportJob& job) {
-    Tokenizer& t = job.tok;
+    Tokenizer& t = job.reading.tok;
     t.token.clear();
     t.tokenClass = 0;
     t.LastName.clear();
@@ -201,10 +201,10 @@ void ClearTokenizer(ImportJob& job) {
     t.held = false;
 }
 
-void HoldToken(ImportJob& job) { job.tok.held = true; }
+void HoldToken(ImportJob& job) { job.reading.tok.held = true; }
 
 std::string_view ReadToken(ImportJob& job) {
-    Tokenizer& t = job.tok;
+    Tokenizer& t = job.reading.tok;
     if (t.held) {
         t.held = false;
         return t.token.view();
@@ -213,7 +213,7 @@ std::string_view ReadToken(ImportJob& job) {
     t.token.len = 0;
     t.tokenClass = 0;
 
-    FontStream& s = job.stream;
+    FontStream& s = job.reading.stream;
     std::uint8_t c;
     if (t.pushed != 0) {
         c = static_cast<std::uint8_t>(t.pushed);
@@ -221,7 +221,7 @@ std::string_view ReadToken(ImportJob& job) {
     } else {
         do {
             c = NextByte(job, s);
-            if (job.ErrorCode > 0) return t.token.view();
+            if (job.status.ErrorCode > 0) return t.token.view();
         } while (c <= 32);
     }
 
@@ -231,7 +231,7 @@ std::string_view ReadToken(ImportJob& job) {
         for (;;) {
             // Runs of plain bytes (binary eexec runs are decrypted whole when they start) are
             // taken in one loop, without the checks every other byte goes through.
-            const bool clean = job.ErrorCode <= 0;
+            const bool clean = job.status.ErrorCode <= 0;
             if (clean && s.filePos < s.plainEnd) {
                 // The word's bytes up to the first that ends it, copied as far as the token
                 // has room; the byte that ends the word is taken (a delimiter is pushed back).
@@ -256,7 +256,7 @@ std::string_view ReadToken(ImportJob& job) {
             }
             if (s.filePos >= s.plainEnd && StreamDone(job)) return;
             std::uint8_t d = NextByte(job, s);
-            if (job.ErrorCode > 0) return;
+            if (job.status.ErrorCode > 0) return;
             if (d <= 32) return;
             if (kDelim.v[d]) {
                 t.pushed = static_cast<char>(d);
@@ -282,7 +282,7 @@ std::string_view ReadToken(ImportJob& job) {
         for (;;) {
             if (s.filePos >= s.plainEnd && StreamDone(job)) break;
             std::uint8_t d = NextByte(job, s);
-            if (job.ErrorCode > 0) break;
+            if (job.status.ErrorCode > 0) break;
             if (d == '\r' || d == '\n' || d == 0) break;
             t.token.push(static_cast<char>(d));
         }
@@ -293,7 +293,7 @@ std::string_view ReadToken(ImportJob& job) {
         t.tokenClass = tc::String;
         for (;;) {
             std::uint8_t d = NextByte(job, s);
-            if (job.ErrorCode > 0 || d == '>') break;
+            if (job.status.ErrorCode > 0 || d == '>') break;
         }
         break;
     case '(': {
@@ -302,11 +302,11 @@ std::string_view ReadToken(ImportJob& job) {
         int depth = 1;
         for (;;) {
             std::uint8_t d = NextByte(job, s);
-            if (job.ErrorCode > 0) break;
+            if (job.status.ErrorCode > 0) break;
             if (d == '\\') {
                 t.token.push('\\');
                 d = NextByte(job, s);
-                if (job.ErrorCode > 0) break;
+                if (job.status.ErrorCode > 0) break;
                 t.token.push(static_cast<char>(d));
                 continue;
             }
@@ -324,7 +324,7 @@ std::string_view ReadToken(ImportJob& job) {
         break;
     }
 
-    if (job.options != nullptr && job.options->tokenTrace()) {
+    if (job.setup.options != nullptr && job.setup.options->tokenTrace()) {
         std::fwrite(t.token.data, 1, t.token.len, stdout);
         std::fputc('\n', stdout);
     }
@@ -333,25 +333,25 @@ std::string_view ReadToken(ImportJob& job) {
 
 std::string_view ReadValueToken(ImportJob& job) {
     std::string_view t = ReadToken(job);
-    while (job.stream.DecodingOn && !job.failed() &&
-           (job.tok.tokenClass == tc::Comment || job.tok.tokenClass == tc::LongComment))
+    while (job.reading.stream.DecodingOn && !job.failed() &&
+           (job.reading.tok.tokenClass == tc::Comment || job.reading.tok.tokenClass == tc::LongComment))
         t = ReadToken(job);
     return t;
 }
 
 void UngetChar(ImportJob& job, char c) {
-    Tokenizer& t = job.tok;
+    Tokenizer& t = job.reading.tok;
     if (t.pushed != 0) Complain(job, false, "Can't unget symbol: /" + t.LastName.str());
     t.pushed = c;
 }
 
-bool TokenIsInteger(const ImportJob& job) { return job.tok.tokenClass == tc::Integer; }
-bool TokenIsReal(const ImportJob& job) { return job.tok.tokenClass == tc::Real; }
+bool TokenIsInteger(const ImportJob& job) { return job.reading.tok.tokenClass == tc::Integer; }
+bool TokenIsReal(const ImportJob& job) { return job.reading.tok.tokenClass == tc::Real; }
 bool TokenIsNumber(const ImportJob& job) {
-    return job.tok.tokenClass == tc::Integer || job.tok.tokenClass == tc::Real;
+    return job.reading.tok.tokenClass == tc::Integer || job.reading.tok.tokenClass == tc::Real;
 }
 bool TokenIsBoolean(ImportJob& job) {
-    Tokenizer& t = job.tok;
+    Tokenizer& t = job.reading.tok;
     if (t.token == "true") {
         t.boolValue = true;
         return true;

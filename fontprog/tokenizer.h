@@ -4,36 +4,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "model/text.h"
+#include "model/font_reading.h"
 
 namespace wxr {
 
 struct ImportJob;
-
-namespace tc {  // TokenClass values
-constexpr std::uint8_t Word = 1;
-constexpr std::uint8_t String = 2;
-constexpr std::uint8_t LBrace = 3;
-constexpr std::uint8_t RBrace = 4;
-constexpr std::uint8_t LBracket = 5;
-constexpr std::uint8_t RBracket = 6;
-constexpr std::uint8_t Comment = 8;
-constexpr std::uint8_t Name = 9;
-constexpr std::uint8_t Integer = 10;
-constexpr std::uint8_t Real = 11;
-constexpr std::uint8_t LongComment = 100;
-}  // namespace tc
-
-struct Tokenizer {
-    FixedText<255> token;
-    std::uint8_t tokenClass = 0;
-    FixedText<255> LastName;
-    std::int32_t intValue = 0;
-    float realValue = 0;
-    char pushed = 0;          // pending delimiter, 0 for none
-    bool boolValue = false;
-    bool held = false;        // the next ReadToken gives the current token again
-};
 
 // Reads the next token; stops as soon as ErrorCode rises above zero.
 std::string_view ReadToken(ImportJob& job);

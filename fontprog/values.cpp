@@ -24,11 +24,11 @@ inline bool IsClosing(const Tokenizer& t, char closing) {
 
 template <typename Store>
 int ReadArray(ImportJob& job, int max, Store store) {
-    Tokenizer& t = job.tok;
+    Tokenizer& t = job.reading.tok;
     if (t.tokenClass != tc::LBracket && t.tokenClass != tc::LBrace) {
         // Not an array: nothing more is read, so the entries after it stay intact. A bare
         // number ("/StdHW 50 def") is the one element of its array.
-        Complain(job, false, Cat({LoadString(8421), "/", t.LastName.view()}));
+        Complain(job, false, Cat({LoadString(str::MissingArray), "/", t.LastName.view()}));
         if (job.failed() || !TokenIsNumber(job) || max < 1) return 0;
         store(0);
         return 1;
@@ -38,7 +38,7 @@ int ReadArray(ImportJob& job, int max, Store store) {
     ReadValueToken(job);
     while (!job.failed() && !IsClosing(t, closing) && i <= max) {
         if (!TokenIsNumber(job))
-            Complain(job, false, Cat({LoadString(8420), "/", t.LastName.view(), " ", t.token.view()}));
+            Complain(job, false, Cat({LoadString(str::MissingNumberOf), "/", t.LastName.view(), " ", t.token.view()}));
         if (job.failed()) break;
         store(i - 1);
         ReadValueToken(job);
@@ -56,55 +56,42 @@ int ReadArray(ImportJob& job, int max, Store store) {
 
 }  // namespace
 
-void ProcedureWords::setDefaults() {
-    RdWord.assign("string currentfile exch readstring pop");
-    NdWord.assign("noaccess def");
-    NpWord.assign("noaccess put");
-    rdDefined = false;
-}
-
-void Complain(ImportJob& job, bool ok, std::string_view text) {
-    if (ok || job.StrictLevel <= 0) return;
-    if (job.ErrorCode > 0) return;   // the first failure stays the job's failure
-    job.SetError(err::Complaint, text);
-}
-
 void SkipProcedure(ImportJob& job) {
     int depth = 1;
-    while (depth > 0 && !job.failed() && job.stream.status == 0) {
+    while (depth > 0 && !job.failed() && job.reading.stream.status == 0) {
         ReadToken(job);
         if (job.failed()) break;
-        if (job.tok.tokenClass == tc::LBrace) ++depth;
-        else if (job.tok.tokenClass == tc::RBrace) --depth;
+        if (job.reading.tok.tokenClass == tc::LBrace) ++depth;
+        else if (job.reading.tok.tokenClass == tc::RBrace) --depth;
     }
 }
 
 void SkipUntil(ImportJob& job, std::string_view word) {
     while (!job.failed()) {
         ReadToken(job);
-        if (job.failed() || job.tok.token == word) break;
+        if (job.failed() || job.reading.tok.token == word) break;
     }
 }
 
 int ReadIntArray(ImportJob& job, std::int16_t* slots, int max) {
-    return ReadArray(job, max, [&](int k) { slots[k] = static_cast<std::int16_t>(job.tok.intValue); });
+    return ReadArray(job, max, [&](int k) { slots[k] = static_cast<std::int16_t>(job.reading.tok.intValue); });
 }
 
 int ReadRealArray(ImportJob& job, float* slots, int max) {
-    return ReadArray(job, max, [&](int k) { slots[k] = job.tok.realValue; });
+    return ReadArray(job, max, [&](int k) { slots[k] = job.reading.tok.realValue; });
 }
 
 void StoreReal(ImportJob& job, float& slot) {
-    const Tokenizer& t = job.tok;
+    const Tokenizer& t = job.reading.tok;
     if (!TokenIsNumber(job))
-        Complain(job, false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(8415)}));
+        Complain(job, false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::MissingNumber)}));
     slot = t.realValue;
 }
 
 void StoreInteger(ImportJob& job, std::int16_t& slot) {
-    const Tokenizer& t = job.tok;
+    const Tokenizer& t = job.reading.tok;
     if (!TokenIsNumber(job))
-        Complain(job, false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(8427)}));
+        Complain(job, false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::IntegerExpected)}));
     slot = static_cast<std::int16_t>(t.intValue);
 }
 
@@ -112,34 +99,34 @@ void ReadInteger(ImportJob& job, std::int16_t& slot) { slot = ReadInteger(job); 
 
 std::int16_t ReadInteger(ImportJob& job) {
     ReadValueToken(job);
-    const Tokenizer& t = job.tok;
+    const Tokenizer& t = job.reading.tok;
     if (!job.failed() && !TokenIsInteger(job))
-        Complain(job, false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(8427)}));
+        Complain(job, false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::IntegerExpected)}));
     return static_cast<std::int16_t>(t.intValue);
 }
 
 bool ReadBoolean(ImportJob& job) {
     ReadValueToken(job);
-    return job.tok.token == "true";
+    return job.reading.tok.token == "true";
 }
 
 void ReadReal(ImportJob& job, float& slot) { slot = ReadReal(job); }
 
 float ReadReal(ImportJob& job) {
     ReadValueToken(job);
-    const Tokenizer& t = job.tok;
+    const Tokenizer& t = job.reading.tok;
     if (!job.failed() && !TokenIsNumber(job))
-        Complain(job, false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(8415)}));
+        Complain(job, false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::MissingNumber)}));
     return t.realValue;
 }
 
 void ReadLong(ImportJob& job, std::int32_t& slot) {
     slot = 0;
     ReadValueToken(job);
-    if (TokenIsNumber(job)) slot = job.tok.intValue;
+    if (TokenIsNumber(job)) slot = job.reading.tok.intValue;
 }
 
-void StoreLong(ImportJob& job, std::int32_t& slot) { slot = job.tok.intValue; }
+void StoreLong(ImportJob& job, std::int32_t& slot) { slot = job.reading.tok.intValue; }
 
 std::int16_t ParseInteger(ImportJob& job, std::string_view text) {
     std::string_view body = text;
@@ -161,16 +148,16 @@ std::string_view SynonymWord(std::string_view word) {
 void CheckDictSize(ImportJob& job) {
     ReadValueToken(job);
     if (!job.failed() && !TokenIsInteger(job))
-        Complain(job, false, Cat({"/", job.tok.LastName.view(), LoadString(8428)}));
+        Complain(job, false, Cat({"/", job.reading.tok.LastName.view(), LoadString(str::DictSizeError)}));
 }
 
 bool SetProcedureWord(ImportJob& job, std::string_view key) {
     if (key == "RD" || key == "-|") {
-        job.words.RdWord.assign(key);
-        job.words.rdDefined = true;
+        job.reading.words.RdWord.assign(key);
+        job.reading.words.rdDefined = true;
     }
-    else if (key == "ND" || key == "|-") job.words.NdWord.assign(key);
-    else if (key == "NP" || key == "|") job.words.NpWord.assign(key);
+    else if (key == "ND" || key == "|-") job.reading.words.NdWord.assign(key);
+    else if (key == "NP" || key == "|") job.reading.words.NpWord.assign(key);
     else return false;
     return true;
 }

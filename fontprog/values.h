@@ -4,23 +4,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "model/text.h"
+#include "model/font_reading.h"
 
 namespace wxr {
 
 struct ImportJob;
-
-// The words a font uses for its RD, ND and NP procedures.
-struct ProcedureWords {
-    FixedText<255> RdWord;
-    FixedText<255> NdWord;
-    FixedText<255> NpWord;
-    bool rdDefined = false;   // the font defined its RD procedure ("RD" or "-|")
-    void setDefaults();
-};
-
-// ok false and StrictLevel above 0: ErrorText := text (cut at 50 characters), ErrorCode := 8500.
-void Complain(ImportJob& job, bool ok, std::string_view text);
 
 void SkipProcedure(ImportJob& job);
 void SkipUntil(ImportJob& job, std::string_view word);

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/screen/draw_context.h"
-#include "platform/screen/picture.h"
+#include "model/screen/picture.h"
 
 namespace wxr {
 

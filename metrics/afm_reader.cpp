@@ -15,7 +15,7 @@
 #include "fontprog/values.h"
 #include "metrics/readers.h"
 #include "resources/strings.h"
-#include "ui/progress.h"
+#include "model/progress_sink.h"
 
 namespace wxr {
 namespace {
@@ -45,9 +45,9 @@ public:
             const std::size_t n = keywords_[i].size();
             if (n > 0 && n < byLength_.size()) byLength_[n].push_back(i);
         }
-        if (!job_.afmNames) job_.afmNames = std::make_unique<NameTable>(NameSlotsFor(job_.maxGlyphs));
+        if (!job_.tables.afmNames) job_.tables.afmNames = std::make_unique<NameTable>(NameSlotsFor(job_.outcome.maxGlyphs));
         // The AFM's character slots follow the glyph slots: 0..MaxGlyphs.
-        slotLimit_ = std::min<int>(job_.maxGlyphs, static_cast<int>(job_.afmNames->size()) - 1);
+        slotLimit_ = std::min<int>(job_.outcome.maxGlyphs, static_cast<int>(job_.tables.afmNames->size()) - 1);
     }
 
     std::unique_ptr<AfmMetrics> Read(std::string_view path);
@@ -71,8 +71,8 @@ private:
     bool Stopped() const { return job_.failed() || StreamDone(job_); }
     // The last read found no token because the file had ended: a file that simply
     // ends keeps its data, so this breaks no rule.
-    bool AtEnd() const { return job_.tok.token.empty() && Stopped(); }
-    bool Cancelled() const { return job_.ErrorCode == err::Cancelled; }
+    bool AtEnd() const { return job_.reading.tok.token.empty() && Stopped(); }
+    bool Cancelled() const { return job_.status.ErrorCode == err::Cancelled; }
     // A strict complaint (8500) ends the reading like the end of the file: what was read is
     // kept, and the driver stops the import with the complaint.
     bool Rejected() const { return error_ || Cancelled(); }
@@ -107,11 +107,11 @@ private:
 
 std::uint16_t AfmReader::Lookup(std::string_view name) {
     // The AFM's names are kept and looked up cut to 30 characters.
-    const int slot = job_.afmNames->find(name.substr(0, std::min(name.size(), kNameChars)), slotLimit_);
+    const int slot = job_.tables.afmNames->find(name.substr(0, std::min(name.size(), kNameChars)), slotLimit_);
     return slot > 0 ? static_cast<std::uint16_t>(slot) : 0;
 }
 
-int AfmReader::FirstFreeSlot() { return job_.afmNames->firstEmpty(1, slotLimit_); }
+int AfmReader::FirstFreeSlot() { return job_.tables.afmNames->firstEmpty(1, slotLimit_); }
 
 void AfmReader::CharMetrics() {
     Stage(8313);
@@ -144,7 +144,7 @@ void AfmReader::CharMetrics() {
             ExpectSemicolon();
             if (!standardEncoding_) {
                 if (code == -1) code = FirstFreeSlot();
-                if (code >= 0 && code <= slotLimit_) job_.afmNames->assign(static_cast<std::size_t>(code), name);
+                if (code >= 0 && code <= slotLimit_) job_.tables.afmNames->assign(static_cast<std::size_t>(code), name);
             }
             break;
         }
@@ -278,7 +278,7 @@ void AfmReader::Dispatch(int code) {
     case kw::EncodingScheme:
         ReadText(a.EncodingScheme);
         standardEncoding_ = a.EncodingScheme.view() == "AdobeStandardEncoding";
-        if (standardEncoding_) LoadNameTable(*job_.afmNames, "STDENC", false);
+        if (standardEncoding_) LoadNameTable(*job_.tables.afmNames, "STDENC", false);
         break;
     case kw::EndFontMetrics: end_ = true; break;
     case kw::StartComposites: composites_ = true; break;
@@ -288,7 +288,7 @@ void AfmReader::Dispatch(int code) {
 
 std::unique_ptr<AfmMetrics> AfmReader::Read(std::string_view path) {
     if (!OpenTextStream(job_, path)) return nullptr;
-    job_.tok.LastName.assign("afm token");
+    job_.reading.tok.LastName.assign("afm token");
 
     afm_ = std::make_unique<AfmMetrics>();
     afm_->slotLimit = static_cast<std::int16_t>(slotLimit_);
@@ -314,9 +314,8 @@ std::unique_ptr<AfmMetrics> AfmReader::Read(std::string_view path) {
 }  // namespace
 
 std::unique_ptr<AfmMetrics> ReadAfm(ImportJob& job, std::string_view path) {
-    // A Cancel that is already pending is kept: the job stops without AFM data.
-    if (job.ErrorCode == err::Cancelled) return nullptr;
-    job.ErrorCode = 0;
+    // A failure already recorded (a pending Cancel) is kept: the job stops without AFM data.
+    if (job.failed()) return nullptr;
     AfmReader reader(job);
     return reader.Read(path);
 }

@@ -8,20 +8,19 @@
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
 #include "metrics/readers.h"
-#include "ui/progress.h"
+#include "model/progress_sink.h"
 
 namespace wxr {
 
 bool ReadInf(ImportJob& job, std::string_view path) {
-    FontHeader& h = *job.header;
+    FontHeader& h = *job.setup.header;
     h.VPTypefaceID = 0;
     h.PCLTypefaceID = 0;
     h.Pi = kNotGiven;
     h.Serif = kNotGiven;
     h.PCLSymbolSet.clear();
-    // A Cancel that is already pending is kept for the driver to see.
-    if (job.ErrorCode == err::Cancelled) return false;
-    job.ErrorCode = 0;
+    // A failure already recorded (a pending Cancel) is kept for the driver to see.
+    if (job.failed()) return false;
 
     if (!OpenTextStream(job, path) || job.failed()) return false;
     SetProgressText(job, ProgressControl::StageLine, "Читается INF...");

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/screen/dialog_template.h"
+#include "model/screen/dialog_template.h"
 
 namespace wxr {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/screen/picture.h"
+#include "model/screen/picture.h"
 
 namespace wxr {
 

@@ -205,4 +205,15 @@ std::string_view LoadString(int id) {
 
 bool HasString(int id) { return Find(id) != nullptr; }
 
+std::string CommandName(std::uint8_t command, std::uint8_t second) {
+    if (command >= 32) return std::to_string(command);
+    std::string_view name;
+    if (command == 12) {
+        if (second <= 33) name = LoadString(str::EscapeCommandNames + second);
+    } else if (command >= 1) {
+        name = LoadString(str::CommandNames + command);
+    }
+    return name.empty() ? std::string("UNKNOWN") : std::string(name);
+}
+
 }  // namespace wxr

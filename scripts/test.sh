@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh --tests
+# Every include goes downward through the layers (prints each one that does not).
+bash scripts/check-layers.sh
 bash scripts/build.sh
 export WXR_HEADLESS=1 WXR_REQUIRE_FONTS=1
 jobs=$(nproc 2>/dev/null || echo 2)

@@ -17,7 +17,7 @@ int RunLibraryDialog(DialogBase& dialog);
 // request.name, else 2. A screen without windows answers 2, as Cancel would.
 int RunFileDialog(FileDialogRequest& request, bool brief, ImportJob& job);
 
-// The import options dialog over parent: edits job.options; Save writes job.profile.
+// The import options dialog over parent: edits job.setup.options; Save writes job.setup.profile.
 int RunImportOptionsDialog(DialogBase* parent, ImportJob& job);
 
 }  // namespace wxr

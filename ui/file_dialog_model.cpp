@@ -84,7 +84,7 @@ FileDialogModel::FileDialogModel(FileDialogRequest& request, bool brief, std::ve
 }
 
 void FileDialogModel::open() {
-    caption_ = req_.title ? *req_.title : std::string(LoadString(32000));
+    caption_ = req_.title ? *req_.title : std::string(LoadString(str::OpenFileCaption));
     pattern_ = req_.pattern ? req_.pattern->substr(0, kFileNameChars) : std::string("*.*");
 
     std::string initial = req_.name.substr(0, kFileNameChars);

@@ -244,7 +244,7 @@ private:
         ShowMessageDialog(this, "D_SIMPLE", Replace(std::string(LoadString(id)), arg));
     }
     bool askRetryDrive(std::string_view letterColon) override {
-        return AskQuestion(this, "YES_NO", "Retry", "Cancel", Replace(std::string(LoadString(32006)), letterColon),
+        return AskQuestion(this, "YES_NO", "Retry", "Cancel", Replace(std::string(LoadString(str::CannotReadDrive)), letterColon),
                            TextOrId::Id(4427)) == 1;
     }
 

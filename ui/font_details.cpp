@@ -135,7 +135,7 @@ std::string DescribeFontFile(std::string_view path) {
 }
 
 bool ReadFontDetails(ImportJob& job, std::string_view path, FontDetails& details, std::string& fullName) {
-    FontHeader& h = *job.header;
+    FontHeader& h = *job.setup.header;
     h.clear();
     bool ok = ReadFontHeaderOnly(job, path, h);
     if (ok) {

@@ -79,6 +79,10 @@ void HeadlessProgressScreen::setText(ProgressControl control, std::string_view t
     render(false);
 }
 
+void HeadlessProgressScreen::setNumber(ProgressControl control, long value) {
+    if (terminal_) ProgressScreen::setNumber(control, value);
+}
+
 bool HeadlessProgressScreen::pumpCancel() {
     render(false);
     if (gInterrupted != 0) {

@@ -17,6 +17,8 @@ public:
     void open() override;
     void close() override;
     void setText(ProgressControl control, std::string_view text) override;
+    // Off a terminal nothing is drawn, so no counter text is made.
+    void setNumber(ProgressControl control, long value) override;
     // True once after Ctrl-C was pressed while the window was open.
     bool pumpCancel() override;
 

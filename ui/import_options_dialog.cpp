@@ -25,25 +25,25 @@ protected:
         DialogBase::setupWindow();
         for (const auto& f : kOptionFields)
             if (Control* c = item(f.control)) c->limitText(static_cast<int>(opt::ListSize - 1));
-        showControls(ControlsFromOptions(*job_.options));
+        showControls(ControlsFromOptions(*job_.setup.options));
         CenterOnScreen(*window());
     }
 
     void onCommand(int id, int code) override {
         switch (id) {
         case optctl::Ok:
-            CopyControlsToOptions(readControls(), *job_.options);
+            CopyControlsToOptions(readControls(), *job_.setup.options);
             endDialog(optctl::Ok);
             return;
         case optctl::Save: {
             OptionControls c = readControls();
-            CopyControlsToOptions(c, *job_.options);
-            if (job_.profile != nullptr) SaveOptionsToProfile(*job_.options, c, *job_.profile);
+            CopyControlsToOptions(c, *job_.setup.options);
+            if (job_.setup.profile != nullptr) SaveOptionsToProfile(*job_.setup.options, c, *job_.setup.profile);
             return;
         }
         case optctl::Defaults: {
-            SetOptionDefaults(*job_.options);
-            OptionControls c = ControlsFromOptions(*job_.options);
+            SetOptionDefaults(*job_.setup.options);
+            OptionControls c = ControlsFromOptions(*job_.setup.options);
             // The directory lists are not touched: the fields keep what they show.
             OptionControls shown = readControls();
             c.lists = shown.lists;
@@ -95,7 +95,7 @@ private:
 }  // namespace
 
 int RunImportOptionsDialog(DialogBase* parent, ImportJob& job) {
-    if (job.options == nullptr) return kIdCancel;
+    if (job.setup.options == nullptr) return kIdCancel;
     const DialogTemplate* t = FindLibraryDialogTemplate("IMPORT_OPTIONS");
     ImportOptionsDialog dialog(parent, job, t != nullptr ? *t : DialogTemplate{});
     return RunLibraryDialog(dialog);

@@ -2,7 +2,7 @@
 // kept fully on the screen.
 #pragma once
 
-#include "platform/screen/geometry.h"
+#include "model/screen/geometry.h"
 
 namespace wxr {
 

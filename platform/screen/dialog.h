@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen/dialog_template.h"
+#include "model/screen/dialog_template.h"
 #include "platform/screen/draw_context.h"
-#include "platform/screen/geometry.h"
+#include "model/screen/geometry.h"
 
 namespace wxr::screen {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen/geometry.h"
-#include "platform/screen/picture.h"
+#include "model/screen/geometry.h"
+#include "model/screen/picture.h"
 
 namespace wxr::screen {
 

@@ -44,16 +44,16 @@ void ImportOne(const std::string& path, const std::string& profilePath, Totals& 
     HeadlessProgressScreen progress;   // the filter's own screen without a display
     test::RecordingMessages messages;
     auto job = std::make_unique<ImportJob>();
-    job->options = &options;
-    job->header = &header;
-    job->profile = &profile;
-    job->progress = &progress;
-    job->messages = &messages;
+    job->setup.options = &options;
+    job->setup.header = &header;
+    job->setup.profile = &profile;
+    job->setup.progress = &progress;
+    job->setup.messages = &messages;
     std::int16_t result = RunImportJob(*job, path);
     ++t.fonts;
     if (result != 0) ++t.failed;
-    t.glyphs += job->glyphCounter;
-    std::string out = job->resultPath();
+    t.glyphs += job->reading.glyphCounter;
+    std::string out = job->outcome.resultPath();
     if (!out.empty()) std::remove(out.c_str());
 }
 

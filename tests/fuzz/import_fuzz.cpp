@@ -105,14 +105,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::QuietProgress progress;
     fuzz::CountingMessages messages;
     ImportJob job;
-    job.options = &options;
-    job.header = &header;
-    job.profile = &profile;
-    job.progress = &progress;
-    job.messages = &messages;
+    job.setup.options = &options;
+    job.setup.header = &header;
+    job.setup.profile = &profile;
+    job.setup.progress = &progress;
+    job.setup.messages = &messages;
 
     const std::int16_t result = RunImportJob(job, path);
-    const std::string exchange = job.resultPath();
+    const std::string exchange = job.outcome.resultPath();
     auto left = fuzz::FilesWithPrefix(dir, "ZEZ");
     if (result == 0) {
         WXR_FUZZ_CHECK(!exchange.empty());

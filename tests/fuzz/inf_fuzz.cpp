@@ -7,6 +7,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace wxr;
     fuzz::MetricsJob m("font.inf", data, size);
     const bool ok = ReadInf(m.job, m.path);
-    WXR_FUZZ_CHECK(ok || !m.job.HasInf);
+    WXR_FUZZ_CHECK(ok || !m.job.tables.HasInf);
     return 0;
 }

@@ -25,17 +25,17 @@ struct MetricsJob {
     std::string path;
 
     MetricsJob(const char* name, const std::uint8_t* data, std::size_t size) {
-        job.options = &options;
-        job.header = &header;
-        job.progress = &progress;
-        job.messages = &messages;
-        job.afmNames = std::make_unique<NameTable>();  // the one per-job table a reader fills
+        job.setup.options = &options;
+        job.setup.header = &header;
+        job.setup.progress = &progress;
+        job.setup.messages = &messages;
+        job.tables.afmNames = std::make_unique<NameTable>();  // the one per-job table a reader fills
         OpenProgressWindow(job);
         path = WriteInput(name, data, size);
     }
     ~MetricsJob() {
         // A reader's error text is cut to its capacity; a reader never shows a message.
-        WXR_FUZZ_CHECK(CharCount(job.ErrorText) <= kErrorTextChars);
+        WXR_FUZZ_CHECK(CharCount(job.status.ErrorText) <= kErrorTextChars);
         WXR_FUZZ_CHECK(messages.shown == 0);
         CloseProgressWindow(job);
         ::unlink(path.c_str());

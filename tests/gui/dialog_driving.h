@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/screen/dialog_template.h"
-#include "platform/screen/geometry.h"
+#include "model/screen/dialog_template.h"
+#include "model/screen/geometry.h"
 
 namespace wxr::test {
 

@@ -27,7 +27,7 @@ TEST(FileDialogFocus, ListTakesItsSelectionBackWhenTheFocusReturns) {
     for (const char* f : {"a.pfb", "b.pfb", "c.pfb"}) ASSERT_TRUE(WriteFile(dir.file(f), "not a font"));
     ImportOptions options = ImportOptions::Defaults();
     ImportJob job;
-    job.options = &options;
+    job.setup.options = &options;
     FileDialogRequest request;
     request.templateName = "I_T1";
     request.title = "Type 1 Import";

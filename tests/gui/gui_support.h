@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen/geometry.h"
+#include "model/screen/geometry.h"
 
 namespace wxr::test {
 

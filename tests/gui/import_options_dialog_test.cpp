@@ -44,8 +44,8 @@ TEST(ImportOptionsScreen, SaveStaysOpenCancelKeepsItDefaultsRestore) {
     ImportOptions options = ImportOptions::Defaults();
     options.setList(opt::AfmPath, "/afm/here");
     ImportJob job;
-    job.options = &options;
-    job.profile = &profile;
+    job.setup.options = &options;
+    job.setup.profile = &profile;
     const screen::DialogTemplate& t = *FindLibraryDialogTemplate("IMPORT_OPTIONS");
     const std::string ini = dir.file("gxw.ini");
 

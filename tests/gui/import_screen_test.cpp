@@ -46,11 +46,11 @@ protected:
         ::setenv("WXR_RUNTIME_DIR", dir.file("rt").c_str(), 1);
         ::setenv("TMPDIR", dir.path().c_str(), 1);
         options = ImportOptions::Defaults();
-        job.options = &options;
-        job.header = &header;
-        job.profile = &profile;
-        job.progress = &progress;
-        job.messages = &messages;
+        job.setup.options = &options;
+        job.setup.header = &header;
+        job.setup.profile = &profile;
+        job.setup.progress = &progress;
+        job.setup.messages = &messages;
         host = CreateMessageWindow([this](Hwnd, std::uint16_t m, std::uint16_t, std::uint32_t l) {
             if (m == WM_FILTER_RESULT) {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -125,7 +125,7 @@ TEST_F(ScreenImport, ProgressWindowIsCentredWithItsPanelsAndShowsTheFontAndMovin
     };
     std::vector<Seen> seen;
     int glyphs = 0;
-    job.beforeWrite = [&](OutlineBuilder&, std::int16_t) {
+    job.setup.beforeWrite = [&](OutlineBuilder&, std::int16_t) {
         ++glyphs;
         if (glyphs != 20 && glyphs != 300) return;
         ProgressWindow* w = progress.window();
@@ -196,7 +196,7 @@ TEST_F(ScreenImport, CaptionsAreBackAfterTheAfmFileAndTheCornerStaysEmpty) {
     // The sample font has an AFM beside it: while it is read the captions say Kern and
     // Track; the glyphs are read under Subrs and Hints again.
     std::vector<std::string> labels;
-    job.beforeWrite = [&](OutlineBuilder&, std::int16_t) {
+    job.setup.beforeWrite = [&](OutlineBuilder&, std::int16_t) {
         if (!labels.empty()) return;
         ProgressWindow* w = progress.window();
         for (auto c : {ProgressControl::SubrsLabel, ProgressControl::HintsLabel, ProgressControl::CornerLabel})
@@ -211,7 +211,7 @@ TEST_F(ScreenImport, CaptionsAreBackAfterTheAfmFileAndTheCornerStaysEmpty) {
 TEST_F(ScreenImport, CancelClickEndsTheJobAtItsNextPollWithoutMessageOrFile) {
     WXR_NEED_FONTS(Nimbus(), "fonts-urw-base35");
     int glyphs = 0, clickedAt = 0;
-    job.beforeWrite = [&](OutlineBuilder&, std::int16_t) {
+    job.setup.beforeWrite = [&](OutlineBuilder&, std::int16_t) {
         ++glyphs;
         if (glyphs != 5) return;
         ProgressWindow* w = progress.window();
@@ -227,7 +227,7 @@ TEST_F(ScreenImport, CancelClickEndsTheJobAtItsNextPollWithoutMessageOrFile) {
     Import(kNimbus);
     ASSERT_EQ(clickedAt, 5);
     EXPECT_LT(glyphs, 400) << "the job stopped soon after the click (NimbusSans has over 800 glyphs)";
-    EXPECT_EQ(job.ErrorCode, 8401);
+    EXPECT_EQ(job.status.ErrorCode, 8401);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0], 0u) << "the host gets no result";
     EXPECT_TRUE(ExchangeFiles().empty());

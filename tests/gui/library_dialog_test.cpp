@@ -18,7 +18,7 @@ using namespace test;
 int RunMissingTemplate(const std::string& key, std::string* caption) {
     ImportOptions options = ImportOptions::Defaults();
     ImportJob job;
-    job.options = &options;
+    job.setup.options = &options;
     FileDialogRequest request;
     request.templateName = "I_T1_NOT_THERE";
     auto person = std::async(std::launch::async, [&] {

@@ -39,9 +39,9 @@ struct RecordingScreen : test::RecordingProgress {
     void setText(ProgressControl c, std::string_view t) override {
         RecordingProgress::setText(c, t);
         if (c == ProgressControl::StageLine && !cancelOnStage.empty() && t == cancelOnStage && job)
-            job->ErrorCode = err::Cancelled;
+            job->status.ErrorCode = err::Cancelled;
         if (c == failOn && !failText.empty() && t == failText && job) {
-            job->ErrorCode = failCode;
+            job->status.ErrorCode = failCode;
             failText.clear();
         }
     }
@@ -57,11 +57,11 @@ public:
         test::WriteFile(profilePath, "");
         profile = std::make_unique<Profile>(profilePath);
         options = ImportOptions::Defaults();
-        job.options = &options;
-        job.header = &header;
-        job.profile = profile.get();
-        job.progress = &screen;
-        job.messages = &messages;
+        job.setup.options = &options;
+        job.setup.header = &header;
+        job.setup.profile = profile.get();
+        job.setup.progress = &screen;
+        job.setup.messages = &messages;
         screen.job = &job;
     }
     // Writes root/rel (with its directories) and returns its path.

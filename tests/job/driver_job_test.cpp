@@ -10,6 +10,7 @@
 
 #include "app/import_driver.h"
 #include "app/job_tables.h"
+#include "exchange/exchange_writer.h"
 #include "model/text.h"
 #include "driver_job_support.h"
 #include "platform/files.h"
@@ -28,14 +29,14 @@ TEST(Driver, AMissingFontFileIsReportedAndLeavesNothing) {
     std::string path = h.root + "/fonts/no-such-font-with-a-long-name.pfb";   // longer than 34 characters
     std::int16_t result = RunImportJob(h.job, path);
     EXPECT_EQ(result, err::FileNotFound);
-    EXPECT_EQ(h.job.ErrorCode, err::FileNotFound);
+    EXPECT_EQ(h.job.status.ErrorCode, err::FileNotFound);
     ASSERT_EQ(h.messages.messages.size(), 1u);
     EXPECT_EQ(h.messages.messages[0], CutChars("File not found: " + path, 50));
     EXPECT_EQ(CharCount(h.messages.messages[0]), 50u);
     EXPECT_EQ(h.screen.opened, 0);                  // no progress window
     EXPECT_TRUE(h.zezFiles().empty());
-    EXPECT_EQ(h.job.resultPath(), "");
-    EXPECT_FALSE(h.job.glyphNames);                // nothing was allocated
+    EXPECT_EQ(h.job.outcome.resultPath(), "");
+    EXPECT_FALSE(h.job.tables.glyphNames);                // nothing was allocated
 }
 
 TEST(Driver, TheJobTextEndsAtTheFirstBlank) {
@@ -93,12 +94,12 @@ TEST(Driver, CancelDuringThePfmStepEndsTheJobQuietly) {
     EXPECT_EQ(result, err::Cancelled);
     EXPECT_TRUE(h.messages.messages.empty());                  // no message for Cancel
     EXPECT_TRUE(h.zezFiles().empty());
-    EXPECT_EQ(h.job.resultPath(), "");
+    EXPECT_EQ(h.job.outcome.resultPath(), "");
     EXPECT_FALSE(h.screen.shown(ProgressControl::StageLine, LoadString(8304)));   // AFM step skipped
     EXPECT_FALSE(h.screen.shown(ProgressControl::StageLine, LoadString(8302)));   // and the font program
     EXPECT_EQ(h.screen.opened, 1);
     EXPECT_EQ(h.screen.closed, 1);
-    EXPECT_FALSE(h.job.writer.isOpen());
+    EXPECT_FALSE(JobWriter(h.job).isOpen());
 }
 
 TEST(Driver, CancelDuringTheAfmStepEndsTheJobQuietly) {
@@ -110,7 +111,7 @@ TEST(Driver, CancelDuringTheAfmStepEndsTheJobQuietly) {
     EXPECT_EQ(RunImportJob(h.job, font), err::Cancelled);
     EXPECT_TRUE(h.messages.messages.empty());
     EXPECT_TRUE(h.zezFiles().empty());
-    EXPECT_FALSE(h.job.HasInf);
+    EXPECT_FALSE(h.job.tables.HasInf);
 }
 
 TEST(Driver, CompanionStepsRunOnlyForFilesThatAreFound) {
@@ -122,7 +123,7 @@ TEST(Driver, CompanionStepsRunOnlyForFilesThatAreFound) {
     RunImportJob(h.job, font);
     EXPECT_TRUE(h.screen.shown(ProgressControl::StageLine, LoadString(8309)));
     EXPECT_FALSE(h.screen.shown(ProgressControl::StageLine, LoadString(8304)));
-    EXPECT_TRUE(h.zezFiles().empty() || h.job.resultPath() != "");
+    EXPECT_TRUE(h.zezFiles().empty() || h.job.outcome.resultPath() != "");
 }
 
 TEST(Driver, TheAfmStepPutsTheCountersBack) {
@@ -155,7 +156,11 @@ TEST(Driver, AWriteFailureRemovesTheFileAndIsShown) {
     EXPECT_EQ(InChild([] {
                   ::signal(SIGXFSZ, SIG_IGN);
                   JobHarness h;
-                  std::string font = h.make("fonts/Full.pfb", "font");
+                  // A font the job converts: the write failure is its first and only failure.
+                  std::ifstream sample(test::SampleFontPath(), std::ios::binary);
+                  std::string program((std::istreambuf_iterator<char>(sample)), {});
+                  if (program.empty()) return 9;
+                  std::string font = h.make("fonts/Full.pfb", program);
                   testjob::LimitGuard limit(RLIMIT_FSIZE, 10);   // room for less than the file's header
                   if (!limit.ok()) return 1;
                   std::int16_t result = RunImportJob(h.job, font);
@@ -164,8 +169,8 @@ TEST(Driver, AWriteFailureRemovesTheFileAndIsShown) {
                   if (h.messages.messages[0].rfind("File write error: " + h.tmp + "/ZEZ", 0) != 0) return 4;
                   if (CharCount(h.messages.messages[0]) > 50) return 5;
                   if (!h.zezFiles().empty()) return 6;
-                  if (!h.job.resultPath().empty()) return 7;
-                  if (h.job.StrictLevel != 1) return 8;
+                  if (!h.job.outcome.resultPath().empty()) return 7;
+                  if (h.job.outcome.StrictLevel != 1) return 8;
                   return 0;
               }),
               0);
@@ -183,7 +188,7 @@ TEST(Driver, AFileCreateFailureEndsTheJobWithItsMessage) {
                   if (h.messages.messages.size() != 1) return 3;
                   if (h.messages.messages[0].rfind("File create error: ", 0) != 0) return 4;
                   if (h.screen.shown(ProgressControl::StageLine, LoadString(8309))) return 5;   // nothing else ran
-                  if (!h.job.resultPath().empty()) return 6;
+                  if (!h.job.outcome.resultPath().empty()) return 6;
                   return 0;
               }),
               0);
@@ -192,16 +197,16 @@ TEST(Driver, AFileCreateFailureEndsTheJobWithItsMessage) {
 TEST(Driver, AJobAfterAFailedJobStartsClean) {
     JobHarness h;
     RunImportJob(h.job, h.root + "/missing.pfb");
-    ASSERT_EQ(h.job.ErrorCode, err::FileNotFound);
+    ASSERT_EQ(h.job.status.ErrorCode, err::FileNotFound);
     // Leftovers a failed job might have had.
     h.header.FullName.assign("Old Font");
     h.header.UniqueID = 77;
-    h.job.ErrorText = "stale";
-    h.job.lenIV = 9;
-    h.job.PassThroughText = "/Old 1 def";
-    h.job.HeaderWritten = true;
-    h.job.Pfm = std::make_unique<PfmMetrics>();
-    h.job.StrictLevel = 5;
+    h.job.status.ErrorText = "stale";
+    h.job.reading.lenIV = 9;
+    h.job.reading.PassThroughText = "/Old 1 def";
+    h.job.reading.HeaderWritten = true;
+    h.job.tables.pfm = std::make_unique<PfmMetrics>();
+    h.job.outcome.StrictLevel = 5;
 
     struct Seen {
         std::int16_t code = -99;
@@ -213,24 +218,24 @@ TEST(Driver, AJobAfterAFailedJobStartsClean) {
     } seen;
     h.screen.onOpen = [&] {
         ImportJob& j = h.job;
-        seen.code = j.ErrorCode;
-        seen.text = j.ErrorText;
+        seen.code = j.status.ErrorCode;
+        seen.text = j.status.ErrorText;
         seen.fullName = h.header.FullName.str();
         seen.uid = h.header.UniqueID;
-        seen.lenIV = j.lenIV;
-        seen.strict = j.StrictLevel;
-        seen.headerWritten = j.HeaderWritten;
-        seen.pfm = j.hasPfm();
-        seen.names = j.glyphNames && j.afmNames;
+        seen.lenIV = j.reading.lenIV;
+        seen.strict = j.outcome.StrictLevel;
+        seen.headerWritten = j.reading.HeaderWritten;
+        seen.pfm = j.tables.hasPfm();
+        seen.names = j.tables.glyphNames && j.tables.afmNames;
         if (seen.names) {
             seen.namesEmpty = true;
-            for (const GlyphName& n : *j.glyphNames) seen.namesEmpty = seen.namesEmpty && n.empty();
+            for (const GlyphName& n : *j.tables.glyphNames) seen.namesEmpty = seen.namesEmpty && n.empty();
         }
-        seen.points = j.points.size();
-        seen.subrPoints = j.subrPoints.size();
-        seen.work = j.work.size();
-        seen.pass = j.PassThroughText.size();
-        seen.ugl2ps = j.ugl2ps.size();
+        seen.points = j.scratch.points.size();
+        seen.subrPoints = j.scratch.subrPoints.size();
+        seen.work = j.scratch.work.size();
+        seen.pass = j.reading.PassThroughText.size();
+        seen.ugl2ps = j.tables.ugl2ps.size();
     };
     std::string font = h.make("fonts/Clean.pfb", "font");
     RunImportJob(h.job, font);
@@ -250,13 +255,14 @@ TEST(Driver, AJobAfterAFailedJobStartsClean) {
     EXPECT_EQ(seen.pass, 0u);
     EXPECT_GT(seen.ugl2ps, 0u);                    // the host's glyph list is loaded
     EXPECT_LE(seen.ugl2ps, 741u);
-    EXPECT_TRUE(h.job.ugl2ps.empty());
+    EXPECT_TRUE(h.job.tables.ugl2ps.empty());
     // Everything the job held is given back at its end.
-    EXPECT_FALSE(h.job.glyphNames);
-    EXPECT_FALSE(h.job.afmNames);
-    EXPECT_TRUE(h.job.points.empty());
-    EXPECT_TRUE(h.job.work.empty());
-    EXPECT_EQ(h.job.ErrorText, "");
+    EXPECT_FALSE(h.job.tables.glyphNames);
+    EXPECT_FALSE(h.job.tables.afmNames);
+    EXPECT_TRUE(h.job.scratch.points.empty());
+    EXPECT_TRUE(h.job.scratch.work.empty());
+    // The job's failure stays until the next job starts.
+    EXPECT_EQ(h.job.status.ErrorText, "Bad file - ");
 }
 
 TEST(Driver, StrictLevelComesFromTheProfile) {
@@ -272,7 +278,7 @@ TEST(Driver, StrictLevelComesFromTheProfile) {
         JobHarness h;
         ASSERT_TRUE(test::WriteFile(h.profilePath, c.ini));
         int seen = -1;
-        h.screen.onOpen = [&] { seen = h.job.StrictLevel; };
+        h.screen.onOpen = [&] { seen = h.job.outcome.StrictLevel; };
         RunImportJob(h.job, h.make("fonts/S.pfb", "font"));
         EXPECT_EQ(seen, c.level) << c.ini;
     }
@@ -281,10 +287,10 @@ TEST(Driver, StrictLevelComesFromTheProfile) {
 TEST(Driver, TheResultOfAnEarlierJobIsNeverDeleted) {
     JobHarness h;
     std::string earlier = h.make("tmp/ZEZearlier", "the host's file");
-    h.job.setResultPath(earlier);                  // left by a successful job before
+    h.job.outcome.setResultPath(earlier);                  // left by a successful job before
     RunImportJob(h.job, h.root + "/missing.pfb");
     EXPECT_TRUE(PathExists(earlier));
-    EXPECT_EQ(h.job.resultPath(), "");
+    EXPECT_EQ(h.job.outcome.resultPath(), "");
 }
 
 TEST(Driver, AJobThatProducesNothingLeavesNoFile) {
@@ -293,7 +299,7 @@ TEST(Driver, AJobThatProducesNothingLeavesNoFile) {
     std::int16_t result = RunImportJob(h.job, font);
     EXPECT_NE(result, 0);
     EXPECT_TRUE(h.zezFiles().empty());
-    EXPECT_EQ(h.job.resultPath(), "");
+    EXPECT_EQ(h.job.outcome.resultPath(), "");
     EXPECT_EQ(h.screen.closed, 1);
     EXPECT_EQ(h.profile->ReadString("Type1Import", "directory", ""), "");   // stored only after success
 }

@@ -60,7 +60,7 @@ TEST(DriverRealFont, AFinishedJobHandsOverItsFile) {
     ExpectOnlyGlyphsLeftOut(h.messages.messages);
     EXPECT_EQ(h.screen.closed, 1);
 
-    std::string out = h.job.resultPath();
+    std::string out = h.job.outcome.resultPath();
     ASSERT_EQ(out.rfind(h.tmp + "/ZEZ", 0), 0u) << out;
     Bytes b = ReadAll(out);
     ASSERT_GT(b.size(), 40u);
@@ -91,7 +91,7 @@ TEST(DriverRealFont, AFailureInTheClosingRecordsStillRemovesTheFile) {
     {
         JobHarness h;
         ASSERT_EQ(RunImportJob(h.job, font), 0);
-        size = ReadAll(h.job.resultPath()).size();
+        size = ReadAll(h.job.outcome.resultPath()).size();
         ASSERT_GT(size, 100u);
     }
     // Room for everything but the last record: the font program succeeds, closing fails.
@@ -102,10 +102,10 @@ TEST(DriverRealFont, AFailureInTheClosingRecordsStillRemovesTheFile) {
                   if (!limit.ok()) return 1;
                   std::int16_t result = RunImportJob(h.job, font);
                   if (result != err::FileWrite) return 2;
-                  if (!h.job.Succeeded) return 3;
+                  if (!h.job.outcome.Succeeded) return 3;
                   if (h.messages.messages.size() != 1 || h.messages.messages[0].rfind("File write error: ", 0) != 0) return 4;
                   if (!h.zezFiles().empty()) return 5;
-                  if (!h.job.resultPath().empty()) return 6;
+                  if (!h.job.outcome.resultPath().empty()) return 6;
                   if (ReadLastDirectory(*h.profile) != DirectoryOf(font) + "/*.t1") return 7;   // already written
                   return 0;
               }),
@@ -146,8 +146,8 @@ TEST(DriverRealFont, ACompanionFileFailureDoesNotFailTheJob) {
     EXPECT_EQ(h.screen.failText, "");   // the failure was raised
     EXPECT_EQ(result, 0);
     ExpectOnlyGlyphsLeftOut(h.messages.messages);
-    EXPECT_NE(h.job.resultPath(), "");
-    ::unlink(h.job.resultPath().c_str());
+    EXPECT_NE(h.job.outcome.resultPath(), "");
+    ::unlink(h.job.outcome.resultPath().c_str());
 }
 
 TEST(DriverRealFont, CancelInTheFontProgramLeavesNothing) {
@@ -161,7 +161,7 @@ TEST(DriverRealFont, CancelInTheFontProgramLeavesNothing) {
         EXPECT_GE(h.screen.polls, poll);
         EXPECT_TRUE(h.messages.messages.empty()) << poll;
         EXPECT_TRUE(h.zezFiles().empty()) << poll;
-        EXPECT_EQ(h.job.resultPath(), "") << poll;
+        EXPECT_EQ(h.job.outcome.resultPath(), "") << poll;
         EXPECT_EQ(ReadLastDirectory(*h.profile), "*.pfb") << poll;   // not written
     }
 }
@@ -194,7 +194,7 @@ TEST(DriverRealFont, AFailedFontProgramShowsItsMessageAndLeavesNoFile) {
         }
         EXPECT_FALSE(h.messages.messages[0].empty()) << c.name;
         EXPECT_TRUE(h.zezFiles().empty()) << c.name;
-        EXPECT_EQ(h.job.resultPath(), "") << c.name;
+        EXPECT_EQ(h.job.outcome.resultPath(), "") << c.name;
         EXPECT_EQ(ReadLastDirectory(*h.profile), "*.pfb") << c.name;
     }
 }

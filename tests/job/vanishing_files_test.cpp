@@ -93,7 +93,7 @@ TEST(VanishingFiles, FontCutShortOrRemovedWhileTheJobRuns) {
         Saboteur screen;
         screen.stage = "Читается AFM файл...";
         screen.atStage = [&] { c.harm(font); };
-        auto run = test::RunImport(font, {}, {}, [&](ImportJob& job) { job.progress = &screen; });
+        auto run = test::RunImport(font, {}, {}, [&](ImportJob& job) { job.setup.progress = &screen; });
         EXPECT_EQ(run->result, c.code) << c.what << ": "
                                        << (run->messages.messages.empty() ? "" : run->messages.messages[0]);
         EXPECT_EQ(run->messages.messages.size(), 1u) << c.what;
@@ -111,11 +111,11 @@ TEST(VanishingFiles, CompanionRemovedBetweenFindingAndReading) {
     Saboteur screen;
     screen.stage = "Читается AFM файл...";
     screen.atStage = [&] { std::filesystem::remove(afm); };
-    auto run = test::RunImport(font, {}, {}, [&](ImportJob& job) { job.progress = &screen; });
+    auto run = test::RunImport(font, {}, {}, [&](ImportJob& job) { job.setup.progress = &screen; });
     EXPECT_FALSE(std::filesystem::exists(afm)) << "the AFM step was reached";
     EXPECT_EQ(run->result, 0) << "a companion that fails never fails the job";
     EXPECT_TRUE(run->fileComplete) << run->fileError;
-    EXPECT_FALSE(run->job.hasAfm());
+    EXPECT_FALSE(run->job.tables.hasAfm());
 }
 
 }  // namespace

@@ -49,8 +49,8 @@ TEST(FileDialogDetails, UrwFontsShowWhatFreeTypeAndT1disasmRead) {
     ImportOptions options = ImportOptions::Defaults();
     FontHeader header;
     ImportJob job;
-    job.options = &options;
-    job.header = &header;
+    job.setup.options = &options;
+    job.setup.header = &header;
     int withAngle = 0;
     for (const auto& path : fonts) {
         SCOPED_TRACE(path);

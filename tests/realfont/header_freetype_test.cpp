@@ -92,8 +92,8 @@ void CompareFont(const std::string& path, int& fontsChecked, int& failures, std:
     bool ok = rig.ImportFile(path);
     Diff d;
     d.Eq("import result", ok, true);
-    d.Eq("error code", rig.job.ErrorCode, 0);
-    if (rig.job.ErrorCode != 0) d.Note("error text: " + rig.job.ErrorText);
+    d.Eq("error code", rig.job.status.ErrorCode, 0);
+    if (rig.job.status.ErrorCode != 0) d.Note("error text: " + rig.job.status.ErrorText);
     std::string ftError;
     auto ft = test::FtFont::Open(path, &ftError);
     if (!ft) {
@@ -202,7 +202,7 @@ void CompareFont(const std::string& path, int& fontsChecked, int& failures, std:
     r = Find(pr, 1108);
     d.Near("StdVW", r ? F32(*r) : 0.0, priv.standard_height[0], 0.5);
     if ((r = need(pr, 1111, "ForceBold"))) d.Eq("ForceBold", static_cast<int>(I16(*r)), priv.force_bold ? 1 : 0);
-    d.Eq("lenIV", static_cast<int>(rig.job.lenIV), static_cast<int>(priv.lenIV));
+    d.Eq("lenIV", static_cast<int>(rig.job.reading.lenIV), static_cast<int>(priv.lenIV));
 
     // The encoding: code -> name as FreeType has it, and the encoding records.
     std::vector<std::string> ours(256);
@@ -228,7 +228,7 @@ void CompareFont(const std::string& path, int& fontsChecked, int& failures, std:
                 d.Note("code " + std::to_string(c) + ": ours '" + mine + "', FreeType '" + theirs + "'");
         }
     } else if (type == T1_ENCODING_TYPE_STANDARD || type == T1_ENCODING_TYPE_ISOLATIN1) {
-        d.Eq("EncodingName", std::string(UpToZero(rig.job.EncodingName.view())), std::string("StandardEncoding"));
+        d.Eq("EncodingName", std::string(UpToZero(rig.job.reading.EncodingName.view())), std::string("StandardEncoding"));
         if (FT_Select_Charmap(face, FT_ENCODING_ADOBE_STANDARD) != 0) {
             d.Eq("standard charmap", false, true);
         } else {
@@ -268,7 +268,7 @@ void CompareFont(const std::string& path, int& fontsChecked, int& failures, std:
         if (q.BlueFuzz != kNotGiven) d.Eq("header-only BlueFuzz", q.BlueFuzz, h.BlueFuzz);
         d.Eq("header-only standard encoding", q.standardEncodingMark == 1,
              type == T1_ENCODING_TYPE_STANDARD);
-        d.Eq("header-only error code", quick.ErrorCode, 0);
+        d.Eq("header-only error code", quick.status.ErrorCode, 0);
     }
     ++fontsChecked;
     if (d.count > 0) {

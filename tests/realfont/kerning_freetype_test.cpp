@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/import_driver.h"
+#include "exchange/exchange_writer.h"
 #include "model/job.h"
 #include "exchange/records.h"
 #include "metrics/readers.h"
@@ -133,27 +134,27 @@ std::vector<Rec> KernInProcess(const std::string& pfm, const std::string& afm, S
     FontHeader header;
     header.FontMatrix[0] = matrix0;
     ImportJob job;
-    job.options = &options;
-    job.header = &header;
-    job.afmNames = std::make_unique<NameTable>();
+    job.setup.options = &options;
+    job.setup.header = &header;
+    job.tables.afmNames = std::make_unique<NameTable>();
     if (!pfm.empty()) {
         auto rec = std::make_unique<PfmMetrics>();
-        if (ReadPfm(job, pfm, *rec)) job.Pfm = std::move(rec);
-        EXPECT_TRUE(job.hasPfm()) << pfm;
+        if (ReadPfm(job, pfm, *rec)) job.tables.pfm = std::move(rec);
+        EXPECT_TRUE(job.tables.hasPfm()) << pfm;
     }
-    job.ErrorCode = 0;
+    job.status.ErrorCode = 0;
     if (!afm.empty()) {
-        job.Afm = ReadAfm(job, afm);
-        EXPECT_TRUE(job.hasAfm()) << afm;
+        job.tables.afm = ReadAfm(job, afm);
+        EXPECT_TRUE(job.tables.hasAfm()) << afm;
     }
-    job.ErrorCode = 0;
+    job.status.ErrorCode = 0;
     test::TempDir dir;
     const std::string out = dir.file("kern.bin");
-    job.writer.attach(&job);
-    job.writer.Open(out);
+    JobWriter(job).attach(&job);
+    JobWriter(job).Open(out);
     WriteKernPairs(job);
     WriteTrackKerning(job);
-    job.writer.Close();
+    JobWriter(job).Close();
     return Records(out, 0);
 }
 
@@ -283,11 +284,11 @@ public:
         test::WriteFile(profilePath_, "");
         profile_ = std::make_unique<Profile>(profilePath_);
         options = ImportOptions::Defaults();
-        job.options = &options;
-        job.header = &header;
-        job.profile = profile_.get();
-        job.progress = progress;
-        job.messages = &messages;
+        job.setup.options = &options;
+        job.setup.header = &header;
+        job.setup.profile = profile_.get();
+        job.setup.progress = progress;
+        job.setup.messages = &messages;
     }
     ~FullImport() {
         if (hadTmp_) ::setenv("TMPDIR", oldTmp_.c_str(), 1);
@@ -296,7 +297,7 @@ public:
     // The records of the finished file; empty when the job gave no result.
     std::vector<Rec> run(const std::string& font) {
         result = RunImportJob(job, font);
-        const std::string out = job.resultPath();
+        const std::string out = job.outcome.resultPath();
         if (out.empty()) return {};
         auto recs = Records(out, 16);
         std::remove(out.c_str());
@@ -343,7 +344,7 @@ TEST(KerningRealFonts, FullImportOfAmsfontsMatchesFreeType) {
             imp.options.setList(opt::AfmPath, "/nonexistent/first/entry;" + afmDir);
             const auto recs = imp.run(f.pfb);
             ASSERT_EQ(imp.result, 0) << (imp.messages.messages.empty() ? "" : imp.messages.messages[0]);
-            ASSERT_TRUE(imp.job.HasInf == false);
+            ASSERT_TRUE(imp.job.tables.HasInf == false);
             // The AFM was found along the list: its heights are in 1040..1043.
             CheckHeights(recs, afm);
             const auto pairs = Only(recs, 1400);
@@ -419,16 +420,16 @@ TEST(KerningRealFonts, CancelWhileTheAfmIsReadEndsTheJobQuietly) {
     WXR_NEED_FONTS(fonts, "fonts-urw-base35 with AFM files");
     FullImport imp;
     CancelInAfm screen;
-    imp.job.progress = &screen;
+    imp.job.setup.progress = &screen;
     const auto recs = imp.run(fonts.front());
     EXPECT_EQ(imp.result, err::Cancelled);
-    EXPECT_EQ(imp.job.ErrorCode, err::Cancelled);
+    EXPECT_EQ(imp.job.status.ErrorCode, err::Cancelled);
     EXPECT_EQ(screen.afmPumps, 1);                 // stopped at the first poll in the AFM step
     EXPECT_TRUE(imp.messages.messages.empty());    // no message for Cancel
     EXPECT_TRUE(recs.empty());
-    EXPECT_EQ(imp.job.resultPath(), "");
+    EXPECT_EQ(imp.job.outcome.resultPath(), "");
     EXPECT_EQ(imp.leftFiles(), 0);
-    EXPECT_FALSE(imp.job.HasInf);                  // the INF step never ran
+    EXPECT_FALSE(imp.job.tables.HasInf);                  // the INF step never ran
 }
 
 // Real metrics files cut at many lengths: the readers never read past the end, and
@@ -442,15 +443,16 @@ TEST(KerningRealFonts, CutFilesGiveAPrefixOfTheirData) {
 
     ImportOptions options;
     ImportJob job;
-    job.options = &options;
-    job.afmNames = std::make_unique<NameTable>();
+    job.setup.options = &options;
+    job.tables.afmNames = std::make_unique<NameTable>();
     const auto whole = ReadAfm(job, f.afm);
     ASSERT_NE(whole, nullptr);
     const std::string afm = Slurp(f.afm);
     int kept = 0;
     for (std::size_t n = 0; n < afm.size(); n += 61) {
         ASSERT_TRUE(test::WriteFile(cut, afm.substr(0, n)));
-        job.afmNames = std::make_unique<NameTable>();
+        job.tables.afmNames = std::make_unique<NameTable>();
+        job.status = {};   // each cut file is read as a job of its own
         const auto part = ReadAfm(job, cut);
         if (!part) continue;
         ++kept;

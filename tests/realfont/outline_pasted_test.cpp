@@ -62,10 +62,10 @@ Imported Import(const std::string& font, bool paste, HintMode hints = HintMode::
         },
         {},
         [&](ImportJob& job) {
-            job.beforeWrite = [&out, &job](OutlineBuilder& b, std::int16_t) {
-                if (!job.cs.glyphMode) return;
-                GlyphOutline& g = out.glyphs[std::string(UpToZero(job.cs.glyphName.view()))];
-                g.points.assign(job.points.begin() + 1, job.points.begin() + 1 + b.d.pointCount);
+            job.setup.beforeWrite = [&out, &job](OutlineBuilder& b, std::int16_t) {
+                if (!job.scratch.cs.glyphMode) return;
+                GlyphOutline& g = out.glyphs[std::string(UpToZero(job.scratch.cs.glyphName.view()))];
+                g.points.assign(job.scratch.points.begin() + 1, job.scratch.points.begin() + 1 + b.d.pointCount);
                 g.width = b.d.width;
             };
         });

@@ -39,8 +39,8 @@ Streamed StreamFont(const std::string& path) {
     Streamed out;
     ImportJob job;
     if (!OpenFontStream(job, path)) {
-        out.error = job.ErrorCode ? job.ErrorCode : err::NotPfb;
-        out.errorText = job.ErrorText;
+        out.error = job.status.ErrorCode ? job.status.ErrorCode : err::NotPfb;
+        out.errorText = job.status.ErrorText;
         return out;
     }
     std::int32_t lastInt = 0;
@@ -49,9 +49,9 @@ Streamed StreamFont(const std::string& path) {
     while (!job.failed()) {
         std::string_view t = ReadToken(job);
         if (job.failed()) break;
-        const std::uint8_t cls = job.tok.tokenClass;
+        const std::uint8_t cls = job.reading.tok.tokenClass;
         out.tokens.push_back({cls, std::string(t)});
-        if (cls == tc::Integer) lastInt = job.tok.intValue;
+        if (cls == tc::Integer) lastInt = job.reading.tok.intValue;
         if (cls == tc::Name && t == "CharStrings") inCharStrings = true;
         if (cls != tc::Word) continue;
         if (t == "eexec") StartEexec(job);
@@ -65,9 +65,9 @@ Streamed StreamFont(const std::string& path) {
             break;
         }
     }
-    out.error = job.ErrorCode;
-    out.errorText = job.ErrorText;
-    out.randomBytes = job.RandomBytes.str();
+    out.error = job.status.ErrorCode;
+    out.errorText = job.status.ErrorText;
+    out.randomBytes = job.reading.RandomBytes.str();
     CloseFontStream(job);
     return out;
 }
@@ -158,10 +158,10 @@ void CrossCheckWithT1disasm(const std::string& path) {
         ASSERT_TRUE(test::WriteFile(file, line));
         ASSERT_TRUE(OpenTextStream(job, file));
         std::vector<Token> want;
-        while ((!StreamDone(job) || job.tok.pushed != 0) && !job.failed()) {
+        while ((!StreamDone(job) || job.reading.tok.pushed != 0) && !job.failed()) {
             std::string_view t = ReadToken(job);
             if (job.failed()) break;
-            want.push_back({job.tok.tokenClass, std::string(t)});
+            want.push_back({job.reading.tok.tokenClass, std::string(t)});
         }
         EXPECT_FALSE(job.failed()) << line;
         CloseTextStream(job);

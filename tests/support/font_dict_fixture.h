@@ -180,23 +180,23 @@ struct Rig {
     std::vector<Record> records;
 
     Rig() {
-        job.options = &options;
-        job.header = &header;
+        job.setup.options = &options;
+        job.setup.header = &header;
         AllocateJobTables(job);   // the per-job tables, as the driver allocates them
-        job.writer.attach(&job);
+        JobWriter(job).attach(&job);
         exchangePath = dir.path() + "/out.zez";
     }
 
     void OpenExchange() {
-        job.writer.Open(exchangePath);
-        job.writer.WriteHeader();
-        job.writer.WriteRecordHeader(tag::Open, 0);
-        job.writer.WriteRecordHeader(tag::Open2, 0);
+        JobWriter(job).Open(exchangePath);
+        JobWriter(job).WriteHeader();
+        JobWriter(job).WriteRecordHeader(tag::Open, 0);
+        JobWriter(job).WriteRecordHeader(tag::Open2, 0);
     }
     void CloseExchange() {
-        job.writer.WriteRecordHeader(tag::Close, 0);
-        job.writer.WriteRecordHeader(tag::End, 0);
-        job.writer.Close();
+        JobWriter(job).WriteRecordHeader(tag::Close, 0);
+        JobWriter(job).WriteRecordHeader(tag::End, 0);
+        JobWriter(job).Close();
         records = ReadRecords(exchangePath);
     }
 

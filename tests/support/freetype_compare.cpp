@@ -31,7 +31,7 @@ FontComparison CompareWithFreeType(const std::string& font, const FtFont& ft,
         const Item* g = GlyphNamed(glyphs, name);
         if (!g) {
             if (o.points.empty() && o.advance == 0) return;   // an empty glyph of width 0 writes nothing
-            if (ft.glyphCount() > run->job.maxGlyphs && glyphs.size() + 40 >= static_cast<std::size_t>(run->job.maxGlyphs)) {
+            if (ft.glyphCount() > run->job.outcome.maxGlyphs && glyphs.size() + 40 >= static_cast<std::size_t>(run->job.outcome.maxGlyphs)) {
                 ++out.noSlot;
                 return;
             }

@@ -24,15 +24,15 @@ std::unique_ptr<ImportRun> RunImport(const std::string& fontPath,
     run->options = ImportOptions::Defaults();
     if (setOptions) setOptions(run->options);
     ImportJob& job = run->job;
-    job.options = &run->options;
-    job.header = &run->header;
-    job.profile = run->profile.get();
-    job.progress = &run->progress;
-    job.messages = &run->messages;
+    job.setup.options = &run->options;
+    job.setup.header = &run->header;
+    job.setup.profile = run->profile.get();
+    job.setup.progress = &run->progress;
+    job.setup.messages = &run->messages;
     if (prepare) prepare(job);
     // The driver clears ErrorText before it returns: the message screen sees the text first.
     auto keepText = [&job, r = run.get()] {
-        if (!job.ErrorText.empty()) r->errorText = job.ErrorText;
+        if (!job.status.ErrorText.empty()) r->errorText = job.status.ErrorText;
     };
     run->progress.onClose = keepText;
     run->messages.onShow = keepText;
@@ -44,9 +44,9 @@ std::unique_ptr<ImportRun> RunImport(const std::string& fontPath,
     if (old) ::setenv("TMPDIR", saved.c_str(), 1);
     else ::unsetenv("TMPDIR");
 
-    run->errorCode = job.ErrorCode;
+    run->errorCode = job.status.ErrorCode;
     if (!run->messages.messages.empty()) run->message = run->messages.messages.back();
-    run->exchangePath = job.resultPath();
+    run->exchangePath = job.outcome.resultPath();
     if (!run->exchangePath.empty())
         run->fileComplete = dump::LoadExchangeFile(run->exchangePath, run->file, run->fileError);
 

@@ -25,13 +25,13 @@ struct ImportRun {
     ImportRun& operator=(const ImportRun&) = delete;
 
     std::int16_t result = -1;           // RunImportJob: 0 a finished file, else the error code or -1
-    std::int16_t errorCode = 0;         // job.ErrorCode after the job
+    std::int16_t errorCode = 0;         // job.status.ErrorCode after the job
     std::string exchangePath;           // the finished exchange file; empty when none came
     dump::ExchangeFile file;            // its records (read only when a file came)
     bool fileComplete = false;          // the file read to its end record
     std::string fileError;              // why it was not, if so
     std::vector<std::string> leftovers; // "ZEZ" files left in the job's TMPDIR besides the result
-    std::string errorText;              // job.ErrorText as the job left it, before the driver cleared it
+    std::string errorText;              // job.status.ErrorText as the job left it, before the driver cleared it
     std::string message;                // the last message the job showed the user, if any
 
     // Why the run ended as it did, for failure reports: result, code, text and message.

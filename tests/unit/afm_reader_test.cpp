@@ -30,16 +30,16 @@ struct AfmRun {
     explicit AfmRun(const std::string& text, long cancelAt = 0) {
         const std::string path = dir.file("test.afm");
         EXPECT_TRUE(test::WriteFile(path, text));
-        job.options = &options;
-        job.header = &header;
-        job.progress = &screen;
-        job.afmNames = std::make_unique<NameTable>();
+        job.setup.options = &options;
+        job.setup.header = &header;
+        job.setup.progress = &screen;
+        job.tables.afmNames = std::make_unique<NameTable>();
         screen.cancelAtPoll = cancelAt;
         OpenProgressWindow(job);
         afm = ReadAfm(job, path);
         CloseProgressWindow(job);
     }
-    std::string slot(int i) const { return (*job.afmNames)[static_cast<std::size_t>(i)].str(); }
+    std::string slot(int i) const { return (*job.tables.afmNames)[static_cast<std::size_t>(i)].str(); }
 };
 
 const std::string kHead = "StartFontMetrics 2.0\nFontName Test-Roman\n";
@@ -223,7 +223,7 @@ TEST(AfmReader, FilesBreakingTheRulesAreDropped) {
         EXPECT_EQ(r.afm, nullptr);
     }
     ImportJob job;
-    job.afmNames = std::make_unique<NameTable>();
+    job.tables.afmNames = std::make_unique<NameTable>();
     EXPECT_EQ(ReadAfm(job, "/nonexistent/dir/X.afm"), nullptr);
 }
 
@@ -255,7 +255,7 @@ TEST(AfmReader, CancelWhileReadingDropsTheData) {
         SCOPED_TRACE(at);
         AfmRun r(text, at);
         EXPECT_EQ(r.afm, nullptr);
-        EXPECT_EQ(r.job.ErrorCode, 8401);
+        EXPECT_EQ(r.job.status.ErrorCode, 8401);
         EXPECT_EQ(r.screen.polls, at);   // reading stops at the poll that saw Cancel
     }
     AfmRun fine(text, 0);
@@ -275,12 +275,12 @@ TEST(AfmReader, APendingCancelIsKept) {
     ASSERT_TRUE(test::WriteFile(tmpl, "StartFontMetrics 2.0\nAscender 700\nEndFontMetrics\n"));
     ImportOptions options;
     ImportJob job;
-    job.options = &options;
-    job.afmNames = std::make_unique<NameTable>();
-    job.ErrorCode = err::Cancelled;
+    job.setup.options = &options;
+    job.tables.afmNames = std::make_unique<NameTable>();
+    job.status.ErrorCode = err::Cancelled;
     EXPECT_EQ(ReadAfm(job, tmpl), nullptr);
-    EXPECT_EQ(job.ErrorCode, err::Cancelled);
-    job.ErrorCode = 0;
+    EXPECT_EQ(job.status.ErrorCode, err::Cancelled);
+    job.status.ErrorCode = 0;
     EXPECT_NE(ReadAfm(job, tmpl), nullptr);
 }
 

@@ -23,10 +23,10 @@ struct Read {
     Read(const std::string& text, std::int16_t strict) {
         const std::string path = dir.file("test.afm");
         EXPECT_TRUE(test::WriteFile(path, text));
-        job.options = &options;
-        job.header = &header;
-        job.afmNames = std::make_unique<NameTable>();
-        job.StrictLevel = strict;
+        job.setup.options = &options;
+        job.setup.header = &header;
+        job.tables.afmNames = std::make_unique<NameTable>();
+        job.outcome.StrictLevel = strict;
         afm = ReadAfm(job, path);
     }
 };
@@ -61,7 +61,7 @@ TEST(AfmTrackKern, WhatTheSectionHoldsIsKeptWithEverythingAfterIt) {
             SCOPED_TRACE(std::string(c.what) + " strict " + std::to_string(strict));
             Read r(kHead + c.section + kPairs, strict);
             ASSERT_NE(r.afm, nullptr);
-            EXPECT_EQ(r.job.ErrorCode, 0);
+            EXPECT_EQ(r.job.status.ErrorCode, 0);
             EXPECT_EQ(r.afm->CapHeight, 662);
             EXPECT_EQ(r.afm->XHeight, 450);
             EXPECT_EQ(r.afm->storedPairCount, 1);
@@ -78,14 +78,14 @@ TEST(AfmTrackKern, AValueThatIsNoNumber) {
     // Tolerated: the value reader's result stands and the file is read to its end.
     Read tolerant(text, 0);
     ASSERT_NE(tolerant.afm, nullptr);
-    EXPECT_EQ(tolerant.job.ErrorCode, 0);
+    EXPECT_EQ(tolerant.job.status.ErrorCode, 0);
     ASSERT_EQ(tolerant.afm->tracks.size(), 2u);
     EXPECT_EQ(tolerant.afm->tracks[1].degree, -2);
     EXPECT_EQ(tolerant.afm->XHeight, 450);
     // Strict: the complaint stays for the driver and what was read before it is kept.
     Read strict(text, 1);
     ASSERT_NE(strict.afm, nullptr);
-    EXPECT_EQ(strict.job.ErrorCode, 8500);
+    EXPECT_EQ(strict.job.status.ErrorCode, 8500);
     EXPECT_EQ(strict.afm->CapHeight, 662);
     ASSERT_GE(strict.afm->tracks.size(), 1u);
     EXPECT_EQ(strict.afm->tracks[0].maxKern, -1.0f);

@@ -24,15 +24,15 @@ TEST(BuilderPoints, TwelveThousandPointsAreKeptOneMoreStops) {
     EXPECT_EQ(t.last.points.back(), (P{11999, 0, L}));
     CsJob u;
     EXPECT_FALSE(u.glyph(Lines(12001), "Zeta"));
-    EXPECT_EQ(u.job.ErrorCode, err::TooManyPointsGlyph);
-    EXPECT_EQ(u.job.ErrorText, "Too many points in symbol (Zeta) -> skipped");
+    EXPECT_EQ(u.job.status.ErrorCode, err::TooManyPointsGlyph);
+    EXPECT_EQ(u.job.status.ErrorText, "Too many points in symbol (Zeta) -> skipped");
     EXPECT_FALSE(u.last.written);
-    EXPECT_EQ(u.job.points.at(12000), (P{11999, 0, L}));
+    EXPECT_EQ(u.job.scratch.points.at(12000), (P{11999, 0, L}));
     CsJob s;
     EXPECT_FALSE(s.subr(7, Lines(12001)));
-    EXPECT_EQ(s.job.ErrorCode, err::TooManyPointsSubr);
-    EXPECT_EQ(s.job.ErrorText, "Too many points in subr 7");
-    EXPECT_FALSE(s.job.subrs[7].flags & sf::Draws);
+    EXPECT_EQ(s.job.status.ErrorCode, err::TooManyPointsSubr);
+    EXPECT_EQ(s.job.status.ErrorText, "Too many points in subr 7");
+    EXPECT_FALSE(s.job.font.subrs[7].flags & sf::Draws);
 }
 
 TEST(BuilderGlyph, BoxAndOnePointGlyph) {
@@ -50,7 +50,7 @@ TEST(BuilderGlyph, BoxAndOnePointGlyph) {
 TEST(BuilderGlyph, CallOfAKeptSubroutine) {
     struct Case { const char* what; Cs cs; std::vector<P> points; std::int16_t xmax, ymax; };
     auto setup = [](CsJob& t) {
-        auto& e = t.job.subrs[3];
+        auto& e = t.job.font.subrs[3];
         e.flags = sf::Draws;
         e.outputNumber = 7;
         e.dx = 100;
@@ -67,28 +67,28 @@ TEST(BuilderGlyph, CallOfAKeptSubroutine) {
         EXPECT_EQ(t.last.points, c.points) << c.what;
         EXPECT_EQ(t.last.data.xmax, c.xmax) << c.what;
         EXPECT_EQ(t.last.data.ymax, c.ymax) << c.what;
-        EXPECT_EQ(t.job.subrCallCount, 1) << c.what;
+        EXPECT_EQ(t.job.font.subrCallCount, 1) << c.what;
         EXPECT_EQ(t.last.data.firstCall, 1) << c.what;
         EXPECT_EQ(t.last.data.callCount, 1) << c.what;
     }
     // A removed leading move is made by the caller; width and sidebearing come along.
     CsJob t;
     setup(t);
-    t.job.SubrOffsetX[3] = 50;
-    t.job.SubrOffsetY[3] = -20;   // stored orientation
-    t.job.subrs[3].flags |= sf::LeadingMoveto | sf::HasWidth | sf::HasVStem3;
-    t.job.subrs[3].width = 600;
-    t.job.subrs[3].sidebearing = 40;
+    t.job.scratch.SubrOffsetX[3] = 50;
+    t.job.scratch.SubrOffsetY[3] = -20;   // stored orientation
+    t.job.font.subrs[3].flags |= sf::LeadingMoveto | sf::HasWidth | sf::HasVStem3;
+    t.job.font.subrs[3].width = 600;
+    t.job.font.subrs[3].sidebearing = 40;
     ASSERT_TRUE(t.glyph(Cs{}.rmoveto(1, 1).callsubr(3)));
     EXPECT_EQ(t.last.points, (std::vector<P>{{1, 1, M}, {51, 21, M}, {7, 0, CALL}}));
     EXPECT_EQ(t.last.data.width, 600);
-    EXPECT_EQ(t.job.cs.SidebearingX, 40);
+    EXPECT_EQ(t.job.scratch.cs.SidebearingX, 40);
     EXPECT_TRUE(t.last.data.flags & sf::HasVStem3);
     // A hint subroutine gives no marker, only its hints.
     CsJob h;
     setup(h);
-    h.job.subrs[3].flags |= sf::HintSubr;
-    h.job.subrs[3].hhints = {{5, 6}};
+    h.job.font.subrs[3].flags |= sf::HintSubr;
+    h.job.font.subrs[3].hhints = {{5, 6}};
     ASSERT_TRUE(h.glyph(Cs{}.rmoveto(1, 1).callsubr(3)));
     EXPECT_EQ(h.last.points, (std::vector<P>{{1, 1, M}}));
     EXPECT_EQ(h.last.hhints, (std::vector<Hint>{{5, 6}}));
@@ -97,7 +97,7 @@ TEST(BuilderGlyph, CallOfAKeptSubroutine) {
 TEST(BuilderSubr, StoredOutlineHasYNegated) {
     CsJob t;
     ASSERT_TRUE(t.subr(6, Cs{}.hstem(10, 20).vlineto(100).hlineto(30)));
-    const auto& e = t.job.subrs[6];
+    const auto& e = t.job.font.subrs[6];
     EXPECT_TRUE(e.flags & sf::Draws);
     EXPECT_TRUE(e.flags & sf::HasHHints);
     EXPECT_EQ(e.points, (std::vector<P>{{0, -100, L}, {30, -100, L}}));
@@ -113,65 +113,65 @@ TEST(BuilderSubr, StoredOutlineHasYNegated) {
     EXPECT_TRUE(e.vhints.empty());
     CsJob u;   // no points: does not draw
     ASSERT_TRUE(u.subr(6, Cs{}.hstem(10, 20).ret()));
-    EXPECT_FALSE(u.job.subrs[6].flags & sf::Draws);
-    EXPECT_EQ(u.job.subrs[6].pointCount, 0);
+    EXPECT_FALSE(u.job.font.subrs[6].flags & sf::Draws);
+    EXPECT_EQ(u.job.font.subrs[6].pointCount, 0);
 }
 
 TEST(BuilderSubr, BackwardAndForwardCalls) {
     CsJob t;
-    t.job.subrs[2].dx = 30;
-    t.job.subrs[2].dy = -40;
-    t.job.subrs[2].flags = sf::Draws;
+    t.job.font.subrs[2].dx = 30;
+    t.job.font.subrs[2].dy = -40;
+    t.job.font.subrs[2].flags = sf::Draws;
     ASSERT_TRUE(t.subr(6, Cs{}.callsubr(2).hlineto(5).callsubr(9).hlineto(1)));
-    const auto& e = t.job.subrs[6];
+    const auto& e = t.job.font.subrs[6];
     // Backward: marker y 0, the pen moves by the callee's advance; forward: y -1 stored as 1.
     EXPECT_EQ(e.points, (std::vector<P>{{2, 0, CALL}, {35, -40, L}, {9, 1, CALL}, {36, -40, L}}));
-    EXPECT_TRUE(t.job.subrs[9].flags & sf::ForwardCall);
-    EXPECT_FALSE(t.job.subrs[2].flags & sf::ForwardCall);
+    EXPECT_TRUE(t.job.font.subrs[9].flags & sf::ForwardCall);
+    EXPECT_FALSE(t.job.font.subrs[2].flags & sf::ForwardCall);
     EXPECT_EQ(e.callCount, 2);
     EXPECT_EQ(SubrCallAt(t.job, e.firstCall), 2);
     EXPECT_EQ(SubrCallAt(t.job, e.firstCall + 1u), 9);
     // A lower subroutine that itself calls a forward-called one is treated as forward.
     ASSERT_TRUE(t.subr(7, Cs{}.callsubr(6).ret()));
-    EXPECT_EQ(t.job.subrs[7].points, (std::vector<P>{{6, 1, CALL}}));
-    EXPECT_TRUE(t.job.subrs[6].flags & sf::ForwardCall);
+    EXPECT_EQ(t.job.font.subrs[7].points, (std::vector<P>{{6, 1, CALL}}));
+    EXPECT_TRUE(t.job.font.subrs[6].flags & sf::ForwardCall);
 }
 
 TEST(BuilderSubr, HintsOfCalledSubroutinesAndSeac) {
     CsJob t;
-    t.job.subrs[2].flags = sf::HasHHints | sf::HasVHints;
-    t.job.subrs[2].hhints = {{1, 2}};
-    t.job.subrs[2].vhints = {{3, 4}, {5, 6}};
+    t.job.font.subrs[2].flags = sf::HasHHints | sf::HasVHints;
+    t.job.font.subrs[2].hhints = {{1, 2}};
+    t.job.font.subrs[2].vhints = {{3, 4}, {5, 6}};
     ASSERT_TRUE(t.subr(6, Cs{}.hstem(1, 2).callsubr(2).ret()));
-    EXPECT_EQ(t.job.subrs[6].hhints, (std::vector<Hint>{{1, 2}}));
-    EXPECT_EQ(t.job.subrs[6].vhints, (std::vector<Hint>{{3, 4}, {5, 6}}));
+    EXPECT_EQ(t.job.font.subrs[6].hhints, (std::vector<Hint>{{1, 2}}));
+    EXPECT_EQ(t.job.font.subrs[6].vhints, (std::vector<Hint>{{3, 4}, {5, 6}}));
     CsJob s;
-    s.job.StandardEncodingLoaded = true;
-    s.job.StrictLevel = 1;
+    s.job.reading.StandardEncodingLoaded = true;
+    s.job.outcome.StrictLevel = 1;
     EXPECT_FALSE(s.subr(6, Cs{}.n(0).n(0).n(0).n(65).n(194).esc(esc::seac)));
-    EXPECT_EQ(s.job.ErrorCode, err::Complaint);
-    EXPECT_EQ(s.job.ErrorText, "TF - Seac");
+    EXPECT_EQ(s.job.status.ErrorCode, err::Complaint);
+    EXPECT_EQ(s.job.status.ErrorText, "TF - Seac");
 }
 
 TEST(BuilderSubr, SubrCallListNeverOverflows) {
     CsJob t;
-    t.job.subrCalls.assign(kSubrCallListSize, 0);
-    t.job.subrCallCount = kSubrCallListSize;
-    t.job.subrs[2].flags = sf::Draws;
+    t.job.font.subrCalls.assign(kSubrCallListSize, 0);
+    t.job.font.subrCallCount = kSubrCallListSize;
+    t.job.font.subrs[2].flags = sf::Draws;
     ASSERT_TRUE(t.subr(6, Cs{}.callsubr(2).ret()));
-    EXPECT_EQ(t.job.subrCallCount, kSubrCallListSize);
-    EXPECT_EQ(t.job.subrCalls.size(), static_cast<std::size_t>(kSubrCallListSize));
-    EXPECT_EQ(t.job.subrs[6].callCount, 0);
-    EXPECT_EQ(t.job.subrs[6].points, (std::vector<P>{{2, 0, CALL}}));   // the call itself is kept
+    EXPECT_EQ(t.job.font.subrCallCount, kSubrCallListSize);
+    EXPECT_EQ(t.job.font.subrCalls.size(), static_cast<std::size_t>(kSubrCallListSize));
+    EXPECT_EQ(t.job.font.subrs[6].callCount, 0);
+    EXPECT_EQ(t.job.font.subrs[6].points, (std::vector<P>{{2, 0, CALL}}));   // the call itself is kept
 }
 
 struct SeacJob : CsJob {
     SeacJob() {
-        job.StandardEncodingLoaded = true;
-        job.standardEncoding = std::make_unique<NameTable>();
-        (*job.standardEncoding)[65].assign("A");
-        (*job.standardEncoding)[194].assign("acute");
-        (*job.glyphNames)[13].assign(std::string_view("CR\0", 3));
+        job.reading.StandardEncodingLoaded = true;
+        job.tables.standardEncoding = std::make_unique<NameTable>();
+        (*job.tables.standardEncoding)[65].assign("A");
+        (*job.tables.standardEncoding)[194].assign("acute");
+        (*job.tables.glyphNames)[13].assign(std::string_view("CR\0", 3));
     }
 };
 
@@ -179,8 +179,8 @@ TEST(BuilderSeac, AcceptedSeacIsRecordedNotWritten) {
     SeacJob t;
     ASSERT_TRUE(t.glyph(Cs{}.hsbw(20, 600).n(10).n(100).n(50).n(65).n(194).esc(esc::seac), "Aacute"));
     EXPECT_FALSE(t.last.written);
-    ASSERT_EQ(t.job.seacList.size(), 1u);
-    const SeacRecord& r = t.job.seacList[0];
+    ASSERT_EQ(t.job.tables.seacList.size(), 1u);
+    const SeacRecord& r = t.job.tables.seacList[0];
     EXPECT_EQ(r.asb, 10);
     EXPECT_EQ(r.adx, 100);
     EXPECT_EQ(r.ady, 50);
@@ -189,30 +189,30 @@ TEST(BuilderSeac, AcceptedSeacIsRecordedNotWritten) {
     const int slot = LookupGlyphSlot(t.job, std::string_view("Aacute\0", 7));
     ASSERT_GE(slot, 0);
     EXPECT_EQ(r.slot, slot);
-    EXPECT_EQ((*t.job.glyphs)[static_cast<std::size_t>(slot)].advance, 600);
-    EXPECT_EQ((*t.job.glyphs)[static_cast<std::size_t>(slot)].sidebearing, 20);
+    EXPECT_EQ((*t.job.font.glyphs)[static_cast<std::size_t>(slot)].advance, 600);
+    EXPECT_EQ((*t.job.font.glyphs)[static_cast<std::size_t>(slot)].sidebearing, 20);
 
     SeacJob b;   // base code 245 is looked up as 13
     ASSERT_TRUE(b.glyph(Cs{}.hsbw(0, 500).n(0).n(0).n(0).n(245).n(194).esc(esc::seac), "CRacute"));
-    ASSERT_EQ(b.job.seacList.size(), 1u);
-    EXPECT_EQ(b.job.seacList[0].baseCode, 13);
+    ASSERT_EQ(b.job.tables.seacList.size(), 1u);
+    EXPECT_EQ(b.job.tables.seacList[0].baseCode, 13);
 
     SeacJob d;   // with slot 13 empty, dotlessi stays at 245
-    (*d.job.glyphNames)[13].clear();
-    (*d.job.glyphNames)[245].assign(std::string_view("dotlessi\0", 9));
+    (*d.job.tables.glyphNames)[13].clear();
+    (*d.job.tables.glyphNames)[245].assign(std::string_view("dotlessi\0", 9));
     ASSERT_TRUE(d.glyph(Cs{}.hsbw(0, 500).n(0).n(0).n(0).n(245).n(194).esc(esc::seac), "iacute"));
-    ASSERT_EQ(d.job.seacList.size(), 1u);
-    EXPECT_EQ(d.job.seacList[0].baseCode, 245);
+    ASSERT_EQ(d.job.tables.seacList.size(), 1u);
+    EXPECT_EQ(d.job.tables.seacList[0].baseCode, 245);
 
     SeacJob n;   // an accent without a standard name: nothing recorded, and no Write
     ASSERT_TRUE(n.glyph(Cs{}.hsbw(0, 500).n(0).n(0).n(0).n(65).n(3).esc(esc::seac), "Odd"));
-    EXPECT_TRUE(n.job.seacList.empty());
+    EXPECT_TRUE(n.job.tables.seacList.empty());
     EXPECT_FALSE(n.last.written);
 
     SeacJob e;   // not the standard encoding: seac does nothing, the glyph is written
-    e.job.StandardEncodingLoaded = false;
+    e.job.reading.StandardEncodingLoaded = false;
     ASSERT_TRUE(e.glyph(Cs{}.hsbw(0, 500).n(0).n(0).n(0).n(65).n(194).esc(esc::seac), "Aacute"));
-    EXPECT_TRUE(e.job.seacList.empty());
+    EXPECT_TRUE(e.job.tables.seacList.empty());
     EXPECT_TRUE(e.last.written);
 }
 

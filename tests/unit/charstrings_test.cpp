@@ -62,29 +62,29 @@ Result ImportSource(const std::string& source, bool paste = false, int strict = 
     FontHeader header;
     Profile profile(tmp.file("gxw.ini"));
     ImportJob job;
-    job.options = &options;
-    job.header = &header;
-    job.profile = &profile;
+    job.setup.options = &options;
+    job.setup.header = &header;
+    job.setup.profile = &profile;
     Result r;
-    job.beforeWrite = [&](OutlineBuilder& b, std::int16_t) {
-        if (!job.cs.glyphMode) return;
-        Glyph& g = r.glyphs[std::string(UpToZero(job.cs.glyphName.view()))];
-        g.points.assign(job.points.begin() + 1, job.points.begin() + 1 + b.d.pointCount);
+    job.setup.beforeWrite = [&](OutlineBuilder& b, std::int16_t) {
+        if (!job.scratch.cs.glyphMode) return;
+        Glyph& g = r.glyphs[std::string(UpToZero(job.scratch.cs.glyphName.view()))];
+        g.points.assign(job.scratch.points.begin() + 1, job.scratch.points.begin() + 1 + b.d.pointCount);
         g.width = b.d.width;
         g.pasteSubrs = options.pasteSubrs();
-        g.subrTable = job.subrs.size();
-        g.subrsCount = job.SubrsCount;
+        g.subrTable = job.font.subrs.size();
+        g.subrsCount = job.reading.SubrsCount;
         if (r.subrFlags.empty())
-            for (int i = 0; i < 16 && i < static_cast<int>(job.subrs.size()); ++i) r.subrFlags[i] = job.subrs[i].flags;
+            for (int i = 0; i < 16 && i < static_cast<int>(job.font.subrs.size()); ++i) r.subrFlags[i] = job.font.subrs[i].flags;
     };
     test::RecordingMessages messages;
-    job.messages = &messages;
+    job.setup.messages = &messages;
     r.code = RunImportJob(job, font);
-    r.errorCode = job.ErrorCode;
+    r.errorCode = job.status.ErrorCode;
     if (r.code > 0) r.errorCode = r.code;
     if (!messages.messages.empty()) r.errorText = messages.messages.back();
     r.messages = static_cast<int>(messages.messages.size());
-    const std::string path = job.resultPath();
+    const std::string path = job.outcome.resultPath();
     if (!path.empty()) {
         ExchangeWriter rd;
         rd.OpenForReading(path);

@@ -1,6 +1,7 @@
 // Composite characters: the reference form with its component record, the pasted form read
 // back from the exchange file (points, hints, hint map), the order of several composites,
 // and a base without hints.
+#include "exchange/exchange_writer.h"
 #include "glyph_records_fixture.h"
 
 #include "charstring/interpreter.h"
@@ -15,10 +16,10 @@ class Composites : public RecordsTest {
 protected:
     void SetUp() override {
         RecordsTest::SetUp();
-        job.StandardEncodingLoaded = true;
-        job.standardEncoding = std::make_unique<NameTable>();
-        (*job.standardEncoding)[194].assign("acute");
-        (*job.standardEncoding)[65].assign("A");
+        job.reading.StandardEncodingLoaded = true;
+        job.tables.standardEncoding = std::make_unique<NameTable>();
+        (*job.tables.standardEncoding)[194].assign("acute");
+        (*job.tables.standardEncoding)[65].assign("A");
         name(65, "A");
         name(194, "acute");
         name(256, "Aacute");
@@ -27,28 +28,28 @@ protected:
         CodeName c;
         c.code = 0x00C1;
         c.name.assign("Aacute");
-        job.ugl2ps.push_back(c);
+        job.tables.ugl2ps.push_back(c);
     }
     // Writes a component glyph as the interpreter would.
     void component(const char* n, int sidebearing, std::vector<OutlinePoint> pts, std::vector<Hint> hs) {
         DataBuilder b{job};
-        job.cs = InterpreterState{};
+        job.scratch.cs = InterpreterState{};
         glyphName(n);
-        job.cs.SidebearingX = static_cast<std::int16_t>(sidebearing);
+        job.scratch.cs.SidebearingX = static_cast<std::int16_t>(sidebearing);
         b.d.width = 600;
         points(b, pts);
-        job.hhintCount = 0;
-        job.vhintCount = 0;
-        job.hintMapCount = 0;
+        job.scratch.hhintCount = 0;
+        job.scratch.vhintCount = 0;
+        job.font.hintMapCount = 0;
         for (const Hint& h : hs) hstem(h.pos, h.width);
         WriteGlyph(job, b, 1);
     }
     // What Seac leaves: the record and the composite's width and sidebearing.
     void seac(int slot, int asb, int adx, int ady) {
-        job.seacList.push_back(SeacRecord{static_cast<std::int16_t>(asb), static_cast<std::int16_t>(adx),
+        job.tables.seacList.push_back(SeacRecord{static_cast<std::int16_t>(asb), static_cast<std::int16_t>(adx),
                                           static_cast<std::int16_t>(ady), 65, 194, static_cast<std::int16_t>(slot)});
-        (*job.glyphs)[static_cast<std::size_t>(slot)].advance = 667;
-        (*job.glyphs)[static_cast<std::size_t>(slot)].sidebearing = 12;
+        (*job.font.glyphs)[static_cast<std::size_t>(slot)].advance = 667;
+        (*job.font.glyphs)[static_cast<std::size_t>(slot)].sidebearing = 12;
     }
     void components(bool baseHints) {
         component("A", 12, {{12, 0, M}, {312, 0, L}, {162, 600, L}}, baseHints ? std::vector<Hint>{{0, 50}} : std::vector<Hint>{});
@@ -95,8 +96,8 @@ TEST_F(Composites, ReferenceFormNamesItsComponents) {
     }
     EXPECT_EQ(c.u16(24), 65);
     EXPECT_EQ(c.u16(50), 194);
-    EXPECT_TRUE(job.seacList.empty());
-    EXPECT_FALSE(job.cs.seacSeen);
+    EXPECT_TRUE(job.tables.seacList.empty());
+    EXPECT_FALSE(job.scratch.cs.seacSeen);
     EXPECT_TRUE(stages.shown(ProgressControl::StageLine, LoadString(8310)));
 }
 
@@ -124,11 +125,11 @@ TEST_F(Composites, PastedFormAssemblesTheComponentsOutlines) {
     std::vector<int> words;
     for (std::size_t i = 0; i + 1 < m->data.size(); i += 2) words.push_back(m->u16(i));
     EXPECT_EQ(words, (std::vector<int>{0, 0xF000, 0x1000, 1, 0, 1, 0x1000, 1, 0, 4, 0x1000, 2}));
-    const GlyphEntry& e = (*job.glyphs)[256];
+    const GlyphEntry& e = (*job.font.glyphs)[256];
     EXPECT_EQ(e.top, 750);
     EXPECT_EQ(e.xmax, 312);
     EXPECT_EQ(e.pointsPos, p->payloadPos);
-    EXPECT_FALSE(job.cs.seacSeen);
+    EXPECT_FALSE(job.scratch.cs.seacSeen);
 }
 
 TEST_F(Composites, PastedMapKeepsItsNumbersWhenSubroutinesArePasted) {
@@ -164,8 +165,8 @@ TEST_F(Composites, BaseWithoutHintsPlacesTheAccentsStemsByItsRole) {
 TEST_F(Composites, NewestCompositeIsWrittenFirst) {
     for (bool paste : {false, true}) {
         SCOPED_TRACE(paste ? "pasted" : "reference");
-        if (job.writer.isOpen()) job.writer.Close();
-        job.writer.Open(path_);
+        if (JobWriter(job).isOpen()) JobWriter(job).Close();
+        JobWriter(job).Open(path_);
         options.set(opt::PasteComposites, paste);
         components(true);
         seac(256, 20, 100, 150);
@@ -184,10 +185,10 @@ TEST_F(Composites, NewestCompositeIsWrittenFirst) {
 TEST_F(Composites, NothingWithoutTheStandardEncoding) {
     components(true);
     seac(256, 20, 100, 150);
-    job.StandardEncodingLoaded = false;
+    job.reading.StandardEncodingLoaded = false;
     ProcessComposites(job);
     EXPECT_TRUE(glyphOf(records(), 256).empty());
-    EXPECT_TRUE(job.seacList.empty());
+    EXPECT_TRUE(job.tables.seacList.empty());
     EXPECT_TRUE(stages.shown(ProgressControl::StageLine, LoadString(8310)));
 }
 

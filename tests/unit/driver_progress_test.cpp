@@ -31,22 +31,22 @@ using Messages = test::RecordingMessages;
 TEST(Progress, PollWithoutAWindowLooksAtNothing) {
     ImportJob job;
     Recorder screen;
-    job.progress = &screen;
-    job.ErrorCode = 8402;
+    job.setup.progress = &screen;
+    job.status.ErrorCode = 8402;
     EXPECT_FALSE(PollProgress(job));
     SetProgressText(job, ProgressControl::StageLine, "x");   // goes nowhere
     EXPECT_EQ(screen.polls, 0);
     EXPECT_TRUE(screen.texts.empty());
 }
 
-TEST(Progress, OpeningResetsCountersTextsAndTheErrorCode) {
+TEST(Progress, OpeningResetsCountersAndTextsButKeepsTheJobsFailure) {
     ImportJob job;
     Recorder screen;
-    job.progress = &screen;
-    job.ErrorCode = 8402;
+    job.setup.progress = &screen;
+    job.status.fail(8402);
     OpenProgressWindow(job);
     EXPECT_EQ(screen.opened, 1);
-    EXPECT_EQ(job.ErrorCode, 0);
+    EXPECT_EQ(job.status.ErrorCode, 8402);   // only the start of a job clears it
     auto last = [&](ProgressControl c) {
         std::string v = "?";
         for (auto& [k, t] : screen.texts) if (k == c) v = t;
@@ -71,28 +71,28 @@ TEST(Progress, CancelIsSeenAtThePollThatPumpsIt) {
     ImportJob job;
     Recorder screen;
     screen.cancelAtPoll = 3;
-    job.progress = &screen;
+    job.setup.progress = &screen;
     OpenProgressWindow(job);
     EXPECT_FALSE(PollProgress(job));
     EXPECT_FALSE(PollProgress(job));
     EXPECT_TRUE(PollProgress(job));
-    EXPECT_EQ(job.ErrorCode, err::Cancelled);
+    EXPECT_EQ(job.status.ErrorCode, err::Cancelled);
     EXPECT_TRUE(PollProgress(job));     // stays stopped without pumping again
     EXPECT_EQ(screen.polls, 3);
-    EXPECT_EQ(job.ErrorCode, err::Cancelled);
+    EXPECT_EQ(job.status.ErrorCode, err::Cancelled);
     CloseProgressWindow(job);
 }
 
 TEST(Progress, AnErrorCodeStopsWithoutPumping) {
     ImportJob job;
     Recorder screen;
-    job.progress = &screen;
+    job.setup.progress = &screen;
     OpenProgressWindow(job);
-    job.ErrorCode = 8426;
+    job.status.ErrorCode = 8426;
     EXPECT_TRUE(PollProgress(job));
     EXPECT_EQ(screen.polls, 0);
-    EXPECT_EQ(job.ErrorCode, 8426);
-    job.ErrorCode = -1;                 // the end marker is no stop request
+    EXPECT_EQ(job.status.ErrorCode, 8426);
+    job.status.ErrorCode = -1;                 // the end marker is no stop request
     EXPECT_FALSE(PollProgress(job));
     CloseProgressWindow(job);
 }
@@ -101,14 +101,14 @@ TEST(Progress, PollingTurnedOffLooksAtNothing) {
     ImportJob job;
     Recorder screen;
     screen.cancelAtPoll = 1;
-    job.progress = &screen;
+    job.setup.progress = &screen;
     OpenProgressWindow(job);
-    job.pollingOff = true;
+    job.reading.pollingOff = true;
     EXPECT_FALSE(PollProgress(job));
-    job.ErrorCode = 8426;
+    job.status.ErrorCode = 8426;
     EXPECT_FALSE(PollProgress(job));
     EXPECT_EQ(screen.polls, 0);
-    job.pollingOff = false;
+    job.reading.pollingOff = false;
     EXPECT_TRUE(PollProgress(job));
     CloseProgressWindow(job);
 }
@@ -117,7 +117,7 @@ TEST(Progress, AWindowWithoutAScreenStillStopsOnErrors) {
     ImportJob job;                      // no screen: nothing is shown
     OpenProgressWindow(job);
     EXPECT_FALSE(PollProgress(job));
-    job.ErrorCode = 8401;
+    job.status.ErrorCode = 8401;
     EXPECT_TRUE(PollProgress(job));
     CloseProgressWindow(job);
 }
@@ -125,7 +125,7 @@ TEST(Progress, AWindowWithoutAScreenStillStopsOnErrors) {
 TEST(Progress, MessagesAreCutAtOneHundredTwentyCharacters) {
     ImportJob job;
     Messages m;
-    job.messages = &m;
+    job.setup.messages = &m;
     ShowMessageDialog(job, Repeat("я", 130));
     ShowMessageDialog(job, "short");
     ASSERT_EQ(m.messages.size(), 2u);
@@ -138,13 +138,13 @@ TEST(HeadlessScreen, CtrlCActsAsCancelWhileTheWindowIsOpen) {
     ::sigaction(SIGINT, nullptr, &before);
     ImportJob job;
     HeadlessProgressScreen screen;
-    job.progress = &screen;
+    job.setup.progress = &screen;
     OpenProgressWindow(job);
     EXPECT_FALSE(PollProgress(job));
     ::raise(SIGINT);
-    EXPECT_EQ(job.ErrorCode, 0);        // seen only at the next poll
+    EXPECT_EQ(job.status.ErrorCode, 0);        // seen only at the next poll
     EXPECT_TRUE(PollProgress(job));
-    EXPECT_EQ(job.ErrorCode, err::Cancelled);
+    EXPECT_EQ(job.status.ErrorCode, err::Cancelled);
     CloseProgressWindow(job);
     struct sigaction after {};
     ::sigaction(SIGINT, nullptr, &after);
@@ -196,7 +196,7 @@ TEST(HeadlessScreen, TheStatusLineIsShownOnlyOnATerminal) {
     WithStderr(::fileno(file), [&] {
         ImportJob job;
         HeadlessProgressScreen screen;
-        job.progress = &screen;
+        job.setup.progress = &screen;
         session(job);
     });
     std::fseek(file, 0, SEEK_END);
@@ -213,7 +213,7 @@ TEST(HeadlessScreen, TheStatusLineIsShownOnlyOnATerminal) {
     WithStderr(slave, [&] {
         ImportJob job;
         HeadlessProgressScreen screen;
-        job.progress = &screen;
+        job.setup.progress = &screen;
         OpenProgressWindow(job);
         SetProgressText(job, ProgressControl::FontLine, "Nimbus Sans");
         ::usleep(120000);    // past the refresh interval

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fontprog/encoding.h"
-#include "hostlib/resources.h"
+#include "resources/library_resources.h"
 #include "support/font_dict_fixture.h"
 
 namespace wxr {
@@ -108,9 +108,9 @@ TEST(Encoding, StandardAndIsoLatin1GiveTheSameTable) {
     for (const char* e : {"/Encoding StandardEncoding def", "/Encoding ISOLatin1Encoding def"}) {
         Rig rig;
         EXPECT_TRUE(rig.Import(FontText{Clear("", "", e), Private("")})) << e;
-        EXPECT_EQ(rig.job.EncodingName.view(), "StandardEncoding\0"sv);
-        EXPECT_TRUE(rig.job.StandardEncodingLoaded);
-        ASSERT_NE(rig.job.standardEncoding, nullptr);
+        EXPECT_EQ(rig.job.reading.EncodingName.view(), "StandardEncoding\0"sv);
+        EXPECT_TRUE(rig.job.reading.StandardEncodingLoaded);
+        ASSERT_NE(rig.job.tables.standardEncoding, nullptr);
         EXPECT_EQ(StandardName(rig.job, 65), "A\0"sv);
         EXPECT_EQ(StandardName(rig.job, 0), "");
         EXPECT_EQ(StandardName(rig.job, 900), "");
@@ -141,8 +141,8 @@ TEST(Encoding, EntriesSpelledOut) {
     for (const Case& c : cases) {
         Rig rig;
         EXPECT_TRUE(rig.Import(FontText{Clear("", "", c.encoding), Private("")})) << c.encoding;
-        EXPECT_TRUE(rig.job.EncodingName.empty());
-        EXPECT_FALSE(rig.job.StandardEncodingLoaded);
+        EXPECT_TRUE(rig.job.reading.EncodingName.empty());
+        EXPECT_FALSE(rig.job.reading.StandardEncodingLoaded);
         std::vector<std::string> want(256);
         for (const auto& [code, name] : c.want) want[static_cast<std::size_t>(code)] = name + '\0';
         EXPECT_EQ(EncodingOf(rig), want) << c.encoding;
@@ -151,7 +151,7 @@ TEST(Encoding, EntriesSpelledOut) {
             bool listed = false;
             for (const auto& w : c.want) listed |= w.first == i;
             if (!listed) {
-                EXPECT_TRUE((*rig.job.glyphNames)[static_cast<std::size_t>(i)].empty()) << i;
+                EXPECT_TRUE((*rig.job.tables.glyphNames)[static_cast<std::size_t>(i)].empty()) << i;
             }
         }
     }
@@ -170,8 +170,8 @@ TEST(Encoding, ReadingStopsAfter256Entries) {
 
 TEST(GlyphSlots, LookupRules) {
     ImportJob job;
-    job.glyphNames = std::make_unique<NameTable>();
-    NameTable& n = *job.glyphNames;
+    job.tables.glyphNames = std::make_unique<NameTable>();
+    NameTable& n = *job.tables.glyphNames;
     n[65].assign("A\0"sv);
     EXPECT_EQ(LookupGlyphSlot(job, "A\0"sv), 65);
     EXPECT_EQ(LookupGlyphSlot(job, ".notdef\0"sv), -1);

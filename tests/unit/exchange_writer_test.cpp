@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "app/exchange_output.h"
+#include "exchange/exchange_file.h"
 #include "model/job.h"
 #include "exchange/exchange_writer.h"
 #include "exchange/tags.h"
@@ -253,8 +255,8 @@ TEST(ExchangeFile, FinishedFileHasTheJobFrame) {
         FinishExchangeFile(job);
     }
 
-    EXPECT_EQ(job.ErrorCode, 0);
-    std::string path = job.resultPath();
+    EXPECT_EQ(job.status.ErrorCode, 0);
+    std::string path = job.outcome.resultPath();
     ASSERT_EQ(path.rfind(dir + "/ZEZ", 0), 0u) << path;
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -263,7 +265,7 @@ TEST(ExchangeFile, FinishedFileHasTheJobFrame) {
     Bytes b((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(b, (Bytes{0xFF, 0x4E, 0x56, 0x53, 0x0A, 0x0D, 0x01, 0x05, 0x10, 0, 0, 0, 0, 0, 0, 0,
                         0x01, 0, 0, 0, 0x04, 0, 0, 0, 0x05, 0, 0, 0, 0x02, 0, 0, 0}));
-    EXPECT_FALSE(job.writer.isOpen());
+    EXPECT_FALSE(JobWriter(job).isOpen());
 }
 
 TEST(ExchangeFile, APathThatWouldNotFitTheResultGoesToTmp) {
@@ -277,11 +279,11 @@ TEST(ExchangeFile, APathThatWouldNotFitTheResultGoesToTmp) {
         CreateExchangeFile(job);
         FinishExchangeFile(job);
     }
-    std::string path = job.resultPath();
-    EXPECT_EQ(job.ErrorCode, 0);
+    std::string path = job.outcome.resultPath();
+    EXPECT_EQ(job.status.ErrorCode, 0);
     EXPECT_EQ(path.rfind("/tmp/ZEZ", 0), 0u) << path;
     EXPECT_LE(path.size(), 79u);
-    EXPECT_EQ(job.writer.path(), path);
+    EXPECT_EQ(JobWriter(job).path(), path);
     std::remove(path.c_str());
 }
 
@@ -298,19 +300,19 @@ int WriteFailureBody() {
     ::signal(SIGXFSZ, SIG_IGN);
     ImportJob job;
     CreateExchangeFile(job);
-    if (job.ErrorCode != 0) return 1;
-    std::string path = job.resultPath();
+    if (job.status.ErrorCode != 0) return 1;
+    std::string path = job.outcome.resultPath();
     rlimit lim{8192, 8192};
     if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 2;
     std::vector<std::uint8_t> big(4000, 9);
-    for (int i = 0; i < 10 && job.ErrorCode == 0; ++i) job.writer.WriteRecord(tag::Points, big.data(), 4000);
-    if (job.ErrorCode != err::FileWrite) return 3;
-    if (job.ErrorText != CutChars("File write error: " + path, 50)) return 4;
-    if (job.StrictLevel != 1) return 5;
-    if (job.writer.IsOk()) return 6;
-    job.ErrorCode = 0;                           // a later write fails and reports again
-    if (job.writer.WriteRecordHeader(tag::End, 0)) return 7;
-    if (job.ErrorCode != err::FileWrite) return 8;
+    for (int i = 0; i < 10 && job.status.ErrorCode == 0; ++i) JobWriter(job).WriteRecord(tag::Points, big.data(), 4000);
+    if (job.status.ErrorCode != err::FileWrite) return 3;
+    if (job.status.ErrorText != CutChars("File write error: " + path, 50)) return 4;
+    if (job.outcome.StrictLevel != 1) return 5;
+    if (JobWriter(job).IsOk()) return 6;
+    job.status.ErrorCode = 0;                           // a later write fails and reports again
+    if (JobWriter(job).WriteRecordHeader(tag::End, 0)) return 7;
+    if (job.status.ErrorCode != err::FileWrite) return 8;
     std::remove(path.c_str());
     return 0;
 }
@@ -324,13 +326,13 @@ int CloseFailureBody() {
     ::signal(SIGXFSZ, SIG_IGN);
     ImportJob job;
     CreateExchangeFile(job);
-    if (job.ErrorCode != 0) return 1;
-    std::string path = job.resultPath();
+    if (job.status.ErrorCode != 0) return 1;
+    std::string path = job.outcome.resultPath();
     rlimit lim{20, 20};
     if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 2;
     FinishExchangeFile(job);
-    if (job.ErrorCode != err::FileWrite) return 3;
-    if (job.writer.isOpen()) return 4;
+    if (job.status.ErrorCode != err::FileWrite) return 3;
+    if (JobWriter(job).isOpen()) return 4;
     std::remove(path.c_str());
     return 0;
 }
@@ -344,11 +346,11 @@ int CreateFailureBody() {
     if (::setrlimit(RLIMIT_NOFILE, &lim) != 0) return 1;
     ImportJob job;
     CreateExchangeFile(job);
-    if (job.ErrorCode != err::FileCreate) return 2;
-    if (job.ErrorText.rfind("File create error: ", 0) != 0) return 3;
-    if (job.ErrorText.size() > 50) return 4;
-    if (job.ResultPath[0] != 0) return 5;
-    if (job.writer.isOpen()) return 6;
+    if (job.status.ErrorCode != err::FileCreate) return 2;
+    if (job.status.ErrorText.rfind("File create error: ", 0) != 0) return 3;
+    if (job.status.ErrorText.size() > 50) return 4;
+    if (job.outcome.ResultPath[0] != 0) return 5;
+    if (JobWriter(job).isOpen()) return 6;
     return 0;
 }
 

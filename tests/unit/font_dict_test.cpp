@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "app/preferences.h"
 #include "fontprog/font_dict.h"
 #include "platform/profile.h"
 #include "ui/progress.h"
@@ -24,7 +25,7 @@ TEST(FontDict, ReadsTheDictionaryValues) {
     Rig rig;
     FontText f{Clear(kInfo, "/UniqueID 5012345 def\n/PaintType 2 def"), Private("/BlueFuzz 0 def")};
     EXPECT_TRUE(rig.Import(f));
-    EXPECT_EQ(rig.job.ErrorCode, 0);
+    EXPECT_EQ(rig.job.status.ErrorCode, 0);
     const FontHeader& h = rig.header;
     EXPECT_EQ(h.version.view(), "001.002");
     EXPECT_EQ(h.Notice.view(), "Made for a test");
@@ -49,11 +50,11 @@ TEST(FontDict, ReadsTheDictionaryValues) {
     EXPECT_FLOAT_EQ(h.BlueShift, 7.0f);
     EXPECT_EQ(h.BlueFuzz, 0);
     // The per-font tables are gone again.
-    EXPECT_EQ(rig.job.glyphs, nullptr);
-    EXPECT_TRUE(rig.job.subrCalls.empty());
-    EXPECT_TRUE(rig.job.subrs.empty());
+    EXPECT_EQ(rig.job.font.glyphs, nullptr);
+    EXPECT_TRUE(rig.job.font.subrCalls.empty());
+    EXPECT_TRUE(rig.job.font.subrs.empty());
     // The header groups went out once, before the subroutines, with these values.
-    EXPECT_TRUE(rig.job.HeaderWritten);
+    EXPECT_TRUE(rig.job.reading.HeaderWritten);
     EXPECT_EQ(CountTag(rig.records, 257), 1);
     auto info = Group(rig.records, tag::FontInfoGroup);
     ASSERT_NE(Find(info, 1026), nullptr);
@@ -89,10 +90,10 @@ TEST(FontDict, MultipleMasterFontsAreRefused) {
         Rig rig;
         FontText f{Clear(std::string(kInfo) + "\n" + c.info, c.extra), Private("")};
         EXPECT_FALSE(rig.Import(f)) << c.info << c.extra;
-        EXPECT_EQ(rig.job.ErrorCode, err::NotSupported);
+        EXPECT_EQ(rig.job.status.ErrorCode, err::NotSupported);
         EXPECT_EQ(Find(rig.records, 257), nullptr);   // stopped before any header group or glyph
         EXPECT_EQ(Find(rig.records, 259), nullptr);
-        EXPECT_EQ(rig.job.glyphs, nullptr);
+        EXPECT_EQ(rig.job.font.glyphs, nullptr);
     }
 }
 
@@ -126,7 +127,7 @@ TEST(FontDict, FontInfoWithoutItsEndStopsAtEexecOrPrivate) {
         EXPECT_TRUE(rig.Import(bytes, pfb ? "e.pfb" : "e.pfa")) << pfb;
         EXPECT_EQ(rig.header.FullName.view(), "No End");
         EXPECT_EQ(rig.header.BlueFuzz, 3) << pfb;
-        EXPECT_TRUE(rig.job.CharStringsDone) << pfb;
+        EXPECT_TRUE(rig.job.reading.charStringsDone) << pfb;
     }
 }
 
@@ -175,8 +176,8 @@ TEST(FontDict, AFontProgramEndingBeforeItsGlyphsIsCutShort) {
     for (const Case& c : cases) {
         Rig rig;
         EXPECT_FALSE(rig.Import(c.bytes, c.bytes.rfind("\x80\x01", 0) == 0 ? "cut.pfb" : "cut.pfa")) << c.what;
-        EXPECT_EQ(rig.job.ErrorCode, err::UnexpectedEof) << c.what;
-        EXPECT_EQ(rig.job.glyphs, nullptr) << c.what;
+        EXPECT_EQ(rig.job.status.ErrorCode, err::UnexpectedEof) << c.what;
+        EXPECT_EQ(rig.job.font.glyphs, nullptr) << c.what;
     }
 }
 
@@ -185,14 +186,14 @@ TEST(FontDict, ACharStringsDictionaryOfNoGlyphsIsRefused) {
     FontText f{Clear(kInfo), "dup /Private 3 dict dup begin\n/CharStrings 0 dict dup begin\nend\nend\n"
                              "mark currentfile closefile\n"};
     EXPECT_FALSE(rig.Import(f));
-    EXPECT_EQ(rig.job.ErrorCode, err::NoCharStringsSize);
+    EXPECT_EQ(rig.job.status.ErrorCode, err::NoCharStringsSize);
 }
 
 TEST(FontDict, NotAFontProgram) {
     Rig rig;
     EXPECT_FALSE(rig.Import(std::string("%!FontType1-1.0: Wrong\n") + std::string(100, ' ')));
-    EXPECT_EQ(rig.job.ErrorCode, err::NotPfb);
-    EXPECT_EQ(rig.job.glyphs, nullptr);
+    EXPECT_EQ(rig.job.status.ErrorCode, err::NotPfb);
+    EXPECT_EQ(rig.job.font.glyphs, nullptr);
 }
 
 // Records the PasteSubrs option each time the Private dictionary reader polls.
@@ -203,7 +204,7 @@ struct PasteWatcher : ProgressScreen {
     void close() override {}
     void setText(ProgressControl, std::string_view) override {}
     bool pumpCancel() override {
-        seen.push_back(job->options->pasteSubrs());
+        seen.push_back(job->setup.options->pasteSubrs());
         return false;
     }
 };
@@ -223,11 +224,11 @@ TEST(FontDict, MakerSignatureSwitchesPasteSubrsOnForThatFont) {
         std::unique_ptr<Profile> profile;
         if (c.profile) {
             profile = std::make_unique<Profile>(pdir.write("gxw.ini", c.profile));
-            rig.job.profile = profile.get();
+            rig.job.setup.settings = ReadJobSettings(profile.get());
         }
         PasteWatcher watcher;
         watcher.job = &rig.job;
-        rig.job.progress = &watcher;
+        rig.job.setup.progress = &watcher;
         OpenProgressWindow(rig.job);
         rig.options.set(opt::PollPrivate, true);
         rig.options.set(opt::PasteSubrs, c.before);
@@ -269,14 +270,14 @@ TEST(FontDict, HeaderOnlyReadsBothDictionaries) {
         "/OtherSubrs [ {} {} { /x def } ] noaccess def\n/lenIV 4 def\n/Subrs 1 array\n/UniqueID 999 def\n";
     std::string path = dir.write("h.pfa", BuildPfa(FontText{Clear(kInfo, "/UniqueID 77 def"), priv}));
     ImportJob job;
-    job.ErrorCode = 8401;
-    job.ErrorText = "old";
+    job.status.ErrorCode = 8401;
+    job.status.ErrorText = "old";
     FontHeader h;
     h.BlueFuzz = 5;
     EXPECT_TRUE(ReadFontHeaderOnly(job, path, h));
-    EXPECT_EQ(job.ErrorCode, 0);
-    EXPECT_TRUE(job.ErrorText.empty());
-    EXPECT_FALSE(job.pollingOff);
+    EXPECT_EQ(job.status.ErrorCode, 0);
+    EXPECT_TRUE(job.status.ErrorText.empty());
+    EXPECT_FALSE(job.reading.pollingOff);
     EXPECT_EQ(h.FullName.view(), "Wxr Test Regular");
     EXPECT_EQ(h.FontName.view(), std::string_view("WxrTest-Regular\0", 16));
     EXPECT_EQ(h.BlueValuesCount, 4);
@@ -295,10 +296,11 @@ TEST(FontDict, HeaderOnlyReadsBothDictionaries) {
     FontHeader mm;
     std::string mmPath = dir.write("mm.pfa", BuildPfa(FontText{Clear("/BlendAxisTypes [/Weight] def"), priv}));
     EXPECT_FALSE(ReadFontHeaderOnly(job, mmPath, mm));
-    EXPECT_EQ(job.ErrorCode, 0);
+    EXPECT_EQ(job.status.ErrorCode, err::NotSupported);
+    // Each header-only read starts clean: the failure seen is the bad file's own.
     EXPECT_FALSE(ReadFontHeaderOnly(job, dir.write("bad.pfa", std::string(30, 'x')), mm));
-    EXPECT_EQ(job.ErrorCode, 0);
-    EXPECT_TRUE(job.ErrorText.empty());
+    EXPECT_EQ(job.status.ErrorCode, err::NotPfb);
+    EXPECT_EQ(job.status.ErrorText, "Bad file - tag missing - 8001");
 }
 
 }  // namespace
@@ -323,14 +325,14 @@ TEST(FontDict, ACutFontFailsUntilItsGlyphsAreWhole) {
         for (std::size_t at : {cut, glyphsEnd - 1, glyphsEnd}) {
             Rig rig;
             const bool ok = rig.Import(whole.substr(0, at));
-            EXPECT_EQ(rig.job.glyphs, nullptr) << at;
+            EXPECT_EQ(rig.job.font.glyphs, nullptr) << at;
             if (at < glyphsEnd) {
                 EXPECT_FALSE(ok) << at;
-                EXPECT_EQ(rig.job.ErrorCode, err::UnexpectedEof) << at;
+                EXPECT_EQ(rig.job.status.ErrorCode, err::UnexpectedEof) << at;
                 ++failed;
             } else {
                 EXPECT_TRUE(ok) << at;
-                EXPECT_EQ(rig.job.ErrorCode, 0) << at;
+                EXPECT_EQ(rig.job.status.ErrorCode, 0) << at;
                 EXPECT_EQ(rig.header.BlueValuesCount, 4) << at;
                 ++read;
             }
@@ -365,13 +367,13 @@ TEST(FontDict, ReplacedCharactersInThePrivateDictionary) {
             f.priv[at] = bad;
             Rig rig;
             const bool ok = rig.Import(f);
-            EXPECT_EQ(rig.job.glyphs, nullptr);
-            EXPECT_EQ(ok, rig.job.ErrorCode == 0) << bad << " at " << at;
+            EXPECT_EQ(rig.job.font.glyphs, nullptr);
+            EXPECT_EQ(ok, rig.job.status.ErrorCode == 0) << bad << " at " << at;
             if (bad == '}' || (bad == '(' && at >= glyphsEnd)) {
-                EXPECT_TRUE(ok) << bad << " at " << at << ": " << rig.job.ErrorCode;
+                EXPECT_TRUE(ok) << bad << " at " << at << ": " << rig.job.status.ErrorCode;
             } else if (bad == '(') {
-                EXPECT_EQ(rig.job.ErrorCode, err::BadHex) << at;
-                EXPECT_EQ(rig.job.ErrorText, "invalid expression $cl") << at;
+                EXPECT_EQ(rig.job.status.ErrorCode, err::BadHex) << at;
+                EXPECT_EQ(rig.job.status.ErrorText, "invalid expression $cl") << at;
             }
             ++runs;
         }

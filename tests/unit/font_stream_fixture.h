@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "fontprog/font_stream.h"
 #include "model/job.h"
 #include "support/temp_dir.h"
 #include "support/type1_cipher.h"

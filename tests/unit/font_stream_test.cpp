@@ -58,25 +58,25 @@ TEST(FontStreamValidate, EveryReasonAsListed) {
         std::string path = dir.write("bad.pfb", c.bytes);
         ImportJob job;
         EXPECT_FALSE(ValidateFontFile(job, path));
-        EXPECT_EQ(job.ErrorText, c.text);
-        EXPECT_LE(job.ErrorText.size(), 50u);
+        EXPECT_EQ(job.status.ErrorText, c.text);
+        EXPECT_LE(job.status.ErrorText.size(), 50u);
         ImportJob job2;
         EXPECT_FALSE(OpenFontStream(job2, path));
-        EXPECT_EQ(job2.ErrorText, c.text);
-        // A composed reason is handed on with the text; only the short file has its own code.
-        EXPECT_EQ(job2.ErrorCode, std::string_view(c.what) == "19 bytes" ? err::BadFileSize : 0);
+        EXPECT_EQ(job2.status.ErrorText, c.text);
+        // A file of the wrong shape is no font program; only the short file has its own code.
+        EXPECT_EQ(job2.status.ErrorCode, std::string_view(c.what) == "19 bytes" ? err::BadFileSize : err::NotPfb);
     }
 }
 
-TEST(FontStreamValidate, MissingFileGives8422ThenOpenGives8404) {
+TEST(FontStreamValidate, MissingFileGives8422) {
     ImportJob job;
     EXPECT_FALSE(ValidateFontFile(job, "/nonexistent/dir/x.pfb"));
-    EXPECT_EQ(job.ErrorCode, err::BadFileSize);
-    EXPECT_TRUE(job.ErrorText.empty());
+    EXPECT_EQ(job.status.ErrorCode, err::BadFileSize);
+    EXPECT_TRUE(job.status.ErrorText.empty());
     ImportJob job2;
     EXPECT_FALSE(OpenFontStream(job2, "/nonexistent/dir/x.pfb"));
-    EXPECT_EQ(job2.ErrorCode, err::PfbStructure);
-    EXPECT_TRUE(job2.ErrorText.empty());
+    EXPECT_EQ(job2.status.ErrorCode, err::BadFileSize);   // the first failure stays
+    EXPECT_TRUE(job2.status.ErrorText.empty());
 }
 
 TEST(FontStreamValidate, SegmentBoundsOfAPlainPfbAndAPfa) {
@@ -84,7 +84,7 @@ TEST(FontStreamValidate, SegmentBoundsOfAPlainPfbAndAPfa) {
     Bytes pfb = Pfb(kText1, kPrivate, kTrailer);
     ImportJob job;
     ASSERT_TRUE(ValidateFontFile(job, dir.write("a.pfb", pfb)));
-    const FontStream& s = job.stream;
+    const FontStream& s = job.reading.stream;
     EXPECT_FALSE(s.IsPfa);
     EXPECT_FALSE(s.MultiSegment);
     EXPECT_EQ(s.seg1Start, 6);
@@ -99,8 +99,8 @@ TEST(FontStreamValidate, SegmentBoundsOfAPlainPfbAndAPfa) {
     ImportJob job2;
     Bytes pfa = Pfa(kText1, kPrivate, 64);
     ASSERT_TRUE(ValidateFontFile(job2, dir.write("a.pfa", pfa)));
-    EXPECT_TRUE(job2.stream.IsPfa);
-    EXPECT_EQ(job2.stream.end, static_cast<std::int32_t>(pfa.size()));
+    EXPECT_TRUE(job2.reading.stream.IsPfa);
+    EXPECT_EQ(job2.reading.stream.end, static_cast<std::int32_t>(pfa.size()));
 }
 
 // What the tokenizer sees of a font with the given cleartext and private part:
@@ -119,16 +119,16 @@ TEST(FontStreamRead, PfbHidesHeadersAndDecryptsTheBinarySegment) {
     TempDir dir;
     ImportJob job;
     ASSERT_TRUE(OpenFontStream(job, dir.write("a.pfb", Pfb(kText1, kPrivate, kTrailer))));
-    EXPECT_TRUE(job.stream.DecodingOn);
-    EXPECT_EQ(job.tok.LastName, "not a token");
+    EXPECT_TRUE(job.reading.stream.DecodingOn);
+    EXPECT_EQ(job.reading.tok.LastName, "not a token");
     Bytes all = DrainBytes(job);
-    ASSERT_FALSE(job.failed()) << job.ErrorCode;
+    ASSERT_FALSE(job.failed()) << job.status.ErrorCode;
     EXPECT_EQ(all, kText1 + "      " + "    " + kPrivate + "      " + kTrailer);
-    EXPECT_EQ(job.RandomBytes.view(), kRandom);
+    EXPECT_EQ(job.reading.RandomBytes.view(), kRandom);
     EXPECT_TRUE(StreamDone(job));
     // One byte more is a read past the end.
     EXPECT_EQ(GetByte(job), 0);
-    EXPECT_EQ(job.ErrorCode, err::UnexpectedEof);
+    EXPECT_EQ(job.status.ErrorCode, err::UnexpectedEof);
 }
 
 TEST(FontStreamRead, MultiSegmentPfbKeepsHeadersAwayFromTheTokenizer) {
@@ -141,16 +141,16 @@ TEST(FontStreamRead, MultiSegmentPfbKeepsHeadersAwayFromTheTokenizer) {
     ImportJob job;
     std::string path = dir.write("m.pfb", file);
     ASSERT_TRUE(ValidateFontFile(job, path));
-    EXPECT_TRUE(job.stream.MultiSegment);
-    EXPECT_EQ(job.stream.seg2Start, 0);
-    EXPECT_EQ(job.stream.end, static_cast<std::int32_t>(file.size()));
+    EXPECT_TRUE(job.reading.stream.MultiSegment);
+    EXPECT_EQ(job.reading.stream.seg2Start, 0);
+    EXPECT_EQ(job.reading.stream.end, static_cast<std::int32_t>(file.size()));
 
     ASSERT_TRUE(OpenFontStream(job, path));
     Bytes all = DrainBytes(job);
-    ASSERT_FALSE(job.failed()) << job.ErrorCode;
+    ASSERT_FALSE(job.failed()) << job.status.ErrorCode;
     EXPECT_EQ(all, text1 + text2 + "      " + "    " + kPrivate + "      " + kTrailer);
     EXPECT_EQ(all.find('\x80'), Bytes::npos);
-    EXPECT_EQ(job.RandomBytes.view(), kRandom);
+    EXPECT_EQ(job.reading.RandomBytes.view(), kRandom);
 }
 
 TEST(FontStreamRead, HexPfaSkipsLineBreaksAndSetsRandomBytesAside) {
@@ -162,10 +162,10 @@ TEST(FontStreamRead, HexPfaSkipsLineBreaksAndSetsRandomBytesAside) {
         ImportJob job;
         ASSERT_TRUE(OpenFontStream(job, dir.write("h.pfa", file)));
         Bytes got = ReadAfterEexec(job, kText1.size() + 4 + kPrivate.size());
-        ASSERT_FALSE(job.failed()) << job.ErrorCode << " " << job.ErrorText;
-        EXPECT_TRUE(job.stream.HexEexec);
+        ASSERT_FALSE(job.failed()) << job.status.ErrorCode << " " << job.status.ErrorText;
+        EXPECT_TRUE(job.reading.stream.HexEexec);
         EXPECT_EQ(got, Expected(got.size()));
-        EXPECT_EQ(job.RandomBytes.view(), kRandom);
+        EXPECT_EQ(job.reading.RandomBytes.view(), kRandom);
     }
 }
 
@@ -176,9 +176,9 @@ TEST(FontStreamRead, HexPfaWithShortLinesIsStillHexadecimal) {
     ImportJob job;
     ASSERT_TRUE(OpenFontStream(job, dir.write("s.pfa", file)));
     Bytes got = ReadAfterEexec(job, kText1.size() + 4 + kPrivate.size());
-    EXPECT_TRUE(job.stream.HexEexec);
+    EXPECT_TRUE(job.reading.stream.HexEexec);
     EXPECT_EQ(got, Expected(got.size()));
-    EXPECT_EQ(job.RandomBytes.view(), kRandom);
+    EXPECT_EQ(job.reading.RandomBytes.view(), kRandom);
 }
 
 TEST(FontStreamRead, BinaryPfaIsDecryptedByteByByte) {
@@ -187,9 +187,9 @@ TEST(FontStreamRead, BinaryPfaIsDecryptedByteByByte) {
     ASSERT_TRUE(OpenFontStream(job, dir.write("b.pfa", Pfa(kText1, kPrivate, 0))));
     Bytes got = ReadAfterEexec(job, kText1.size() + 4 + kPrivate.size());
     ASSERT_FALSE(job.failed());
-    EXPECT_FALSE(job.stream.HexEexec);
+    EXPECT_FALSE(job.reading.stream.HexEexec);
     EXPECT_EQ(got, Expected(got.size()));
-    EXPECT_EQ(job.RandomBytes.view(), kRandom);
+    EXPECT_EQ(job.reading.RandomBytes.view(), kRandom);
 }
 
 TEST(FontStreamRead, EexecMetAgainInABinaryPfaRestartsOnTheFileBytes) {
@@ -205,9 +205,9 @@ TEST(FontStreamRead, EexecMetAgainInABinaryPfaRestartsOnTheFileBytes) {
     StartEexec(job);
     Bytes rest;
     while (rest.size() < 4 + kPrivate.size() && !job.failed()) rest.push_back(static_cast<char>(GetByte(job)));
-    ASSERT_FALSE(job.failed()) << job.ErrorCode;
+    ASSERT_FALSE(job.failed()) << job.status.ErrorCode;
     EXPECT_EQ(rest, "    " + kPrivate);
-    EXPECT_EQ(job.RandomBytes.view(), std::string(kRandom) + "WXYZ");
+    EXPECT_EQ(job.reading.RandomBytes.view(), std::string(kRandom) + "WXYZ");
 }
 
 TEST(FontStreamRead, BinaryPfaBeginningWithHexDigitsIsStillBinary) {
@@ -227,10 +227,10 @@ TEST(FontStreamRead, BinaryPfaBeginningWithHexDigitsIsStillBinary) {
     ImportJob job;
     ASSERT_TRUE(OpenFontStream(job, dir.write("h.pfa", kText1 + "\n" + enc)));
     Bytes got = ReadAfterEexec(job, kText1.size() + 4 + kPrivate.size());
-    ASSERT_FALSE(job.failed()) << job.ErrorCode;
-    EXPECT_FALSE(job.stream.HexEexec);
+    ASSERT_FALSE(job.failed()) << job.status.ErrorCode;
+    EXPECT_FALSE(job.reading.stream.HexEexec);
     EXPECT_EQ(got, Expected(got.size()));
-    EXPECT_EQ(job.RandomBytes.view(), random);
+    EXPECT_EQ(job.reading.RandomBytes.view(), random);
 }
 
 TEST(FontStreamRead, BadHexPairIs8888WithItsCharacters) {
@@ -241,8 +241,8 @@ TEST(FontStreamRead, BadHexPairIs8888WithItsCharacters) {
     ImportJob job;
     ASSERT_TRUE(OpenFontStream(job, dir.write("x.pfa", kText1 + "\n" + enc)));
     ReadAfterEexec(job, kText1.size() + 200);
-    EXPECT_EQ(job.ErrorCode, err::BadHex);
-    EXPECT_EQ(job.ErrorText, "invalid expression $xG");
+    EXPECT_EQ(job.status.ErrorCode, err::BadHex);
+    EXPECT_EQ(job.status.ErrorText, "invalid expression $xG");
 }
 
 TEST(FontStreamRead, GetBytesMatchesSingleBytes) {
@@ -275,8 +275,8 @@ TEST(FontStreamRead, GetBytesMatchesSingleBytes) {
         EXPECT_FALSE(bulk.failed());
         EXPECT_EQ(a, b);
         EXPECT_EQ(a, want);
-        EXPECT_EQ(one.stream.position, bulk.stream.position);
-        EXPECT_EQ(one.RandomBytes.view(), bulk.RandomBytes.view());
+        EXPECT_EQ(one.reading.stream.position, bulk.reading.stream.position);
+        EXPECT_EQ(one.reading.RandomBytes.view(), bulk.reading.RandomBytes.view());
     }
 }
 
@@ -287,18 +287,18 @@ TEST(FontStreamRead, GetBytesStopsAtTheEndWithZeros) {
     std::uint8_t buf[6] = {9, 9, 9, 9, 9, 9};
     EXPECT_EQ(GetBytes(job, buf, 6), 3u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 6), std::string("abc\0\0\0", 6));
-    EXPECT_EQ(job.ErrorCode, err::UnexpectedEof);
+    EXPECT_EQ(job.status.ErrorCode, err::UnexpectedEof);
 }
 
 TEST(FontStreamRead, GetBytesCountsOnlyGoodBytesAfterAnEarlierFailure) {
     TempDir dir;
     ImportJob job;
     ASSERT_TRUE(OpenTextStream(job, dir.write("t.afm", "abcd")));
-    job.ErrorCode = err::Complaint;   // a failure before: the count must still be right
+    job.status.ErrorCode = err::Complaint;   // a failure before: the count must still be right
     std::uint8_t buf[8] = {};
     EXPECT_EQ(GetBytes(job, buf, 8), 4u);
-    EXPECT_EQ(job.ErrorCode, err::Complaint);
-    EXPECT_EQ(job.stream.status, -3);
+    EXPECT_EQ(job.status.ErrorCode, err::Complaint);
+    EXPECT_EQ(job.reading.stream.status, -3);
 }
 
 TEST(FontStreamRead, EexecRightAtTheSegmentEndOfAPfb) {
@@ -313,18 +313,18 @@ TEST(FontStreamRead, EexecRightAtTheSegmentEndOfAPfb) {
         toks.emplace_back(ReadToken(job));
         if (toks.back() == "eexec") {
             StartEexec(job);
-            EXPECT_TRUE(job.stream.EexecActive);
+            EXPECT_TRUE(job.reading.stream.EexecActive);
         }
     }
     ASSERT_FALSE(job.failed());
     const std::vector<std::string> want = {"%!PS-AdobeFont-1.0: T", "FontName", "T", "def", "currentfile", "eexec",
                                            "Private", "3", "dict", "closefile", "0000", "cleartomark"};
     EXPECT_EQ(toks, want);
-    EXPECT_EQ(job.RandomBytes.view(), kRandom);
+    EXPECT_EQ(job.reading.RandomBytes.view(), kRandom);
     CloseFontStream(job);
-    EXPECT_FALSE(job.stream.DecodingOn);
-    EXPECT_TRUE(job.tok.token.empty());
-    EXPECT_TRUE(job.tok.LastName.empty());
+    EXPECT_FALSE(job.reading.stream.DecodingOn);
+    EXPECT_TRUE(job.reading.tok.token.empty());
+    EXPECT_TRUE(job.reading.tok.LastName.empty());
     EXPECT_TRUE(StreamDone(job));
 }
 
@@ -332,26 +332,26 @@ TEST(FontStreamText, CloseComplainsOfABadStatusOnlyWhenStrict) {
     TempDir dir;
     for (int strict : {0, 1}) {
         ImportJob job;
-        job.StrictLevel = static_cast<std::int16_t>(strict);
+        job.outcome.StrictLevel = static_cast<std::int16_t>(strict);
         ASSERT_TRUE(OpenTextStream(job, dir.write("t.inf", "x")));
         GetByte(job);
         GetByte(job);   // past the end
-        EXPECT_EQ(job.ErrorCode, err::UnexpectedEof);
-        job.ErrorCode = 0;   // the metrics readers' failures are ignored
+        EXPECT_EQ(job.status.ErrorCode, err::UnexpectedEof);
+        job.status.ErrorCode = 0;   // the metrics readers' failures are ignored
         CloseTextStream(job);
-        EXPECT_EQ(job.ErrorCode, strict ? err::Complaint : 0);
-        EXPECT_EQ(job.ErrorText, strict ? "Stream done" : "");
+        EXPECT_EQ(job.status.ErrorCode, strict ? err::Complaint : 0);
+        EXPECT_EQ(job.status.ErrorText, strict ? "Stream done" : "");
 
         ImportJob font;
-        font.StrictLevel = static_cast<std::int16_t>(strict);
+        font.outcome.StrictLevel = static_cast<std::int16_t>(strict);
         std::string path = dir.write("f.pfb", Pfb(kText1, kPrivate, kTrailer));
         ASSERT_TRUE(OpenFontStream(font, path));
         DrainBytes(font);
         GetByte(font);   // past the end
-        font.ErrorCode = 0;
+        font.status.ErrorCode = 0;
         CloseFontStream(font);
-        EXPECT_EQ(font.ErrorCode, strict ? err::Complaint : 0);
-        EXPECT_EQ(font.ErrorText, strict ? CutChars("Stream done: " + path, 50) : "");
+        EXPECT_EQ(font.status.ErrorCode, strict ? err::Complaint : 0);
+        EXPECT_EQ(font.status.ErrorText, strict ? CutChars("Stream done: " + path, 50) : "");
     }
 }
 
@@ -359,11 +359,11 @@ TEST(FontStreamRead, ReadPastEndAndReadErrorAreDistinct) {
     TempDir dir;
     ImportJob job;
     ASSERT_TRUE(OpenTextStream(job, dir.write("t.inf", "ab")));
-    job.stream.readFailed = true;   // the file could not be read beyond these bytes
+    job.reading.stream.readFailed = true;   // the file could not be read beyond these bytes
     EXPECT_EQ(GetByte(job), 'a');
     EXPECT_EQ(GetByte(job), 'b');
     EXPECT_EQ(GetByte(job), 0);
-    EXPECT_EQ(job.ErrorCode, err::ReadError);
+    EXPECT_EQ(job.status.ErrorCode, err::ReadError);
 }
 
 TEST(FontStreamText, CompanionFilesAreNotDecoded) {
@@ -371,7 +371,7 @@ TEST(FontStreamText, CompanionFilesAreNotDecoded) {
     Bytes bytes = "\x80\x01StartFontMetrics 2.0\n\x80\x02";
     ImportJob job;
     ASSERT_TRUE(OpenTextStream(job, dir.write("t.afm", bytes)));
-    EXPECT_FALSE(job.stream.DecodingOn);
+    EXPECT_FALSE(job.reading.stream.DecodingOn);
     EXPECT_EQ(DrainBytes(job), bytes);
     EXPECT_FALSE(job.failed());
     CloseTextStream(job);
@@ -381,23 +381,23 @@ TEST(FontStreamText, CompanionFilesAreNotDecoded) {
 TEST(FontStreamText, MissingFileComplainsOnlyInStrictMode) {
     ImportJob tolerant;
     EXPECT_FALSE(OpenTextStream(tolerant, "/nonexistent/a.afm"));
-    EXPECT_EQ(tolerant.ErrorCode, 0);
+    EXPECT_EQ(tolerant.status.ErrorCode, 0);
     ImportJob strict;
-    strict.StrictLevel = 1;
+    strict.outcome.StrictLevel = 1;
     EXPECT_FALSE(OpenTextStream(strict, "/nonexistent/a.afm"));
-    EXPECT_EQ(strict.ErrorCode, err::Complaint);
-    EXPECT_EQ(strict.ErrorText, "Stream INIT: /nonexistent/a.afm");
+    EXPECT_EQ(strict.status.ErrorCode, err::Complaint);
+    EXPECT_EQ(strict.status.ErrorText, "Stream INIT: /nonexistent/a.afm");
 }
 
 TEST(FontStreamText, OpeningClearsTheTokenizer) {
     TempDir dir;
     ImportJob job;
-    job.tok.token.assign("old");
-    job.tok.pushed = '[';
-    job.tok.LastName.assign("Old");
+    job.reading.tok.token.assign("old");
+    job.reading.tok.pushed = '[';
+    job.reading.tok.LastName.assign("Old");
     ASSERT_TRUE(OpenTextStream(job, dir.write("t.inf", "FontName (A)\n")));
-    EXPECT_EQ(job.tok.pushed, 0);
-    EXPECT_TRUE(job.tok.LastName.empty());
+    EXPECT_EQ(job.reading.tok.pushed, 0);
+    EXPECT_TRUE(job.reading.tok.LastName.empty());
     EXPECT_EQ(ReadToken(job), "FontName");
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "exchange/exchange_writer.h"
 #include "model/job.h"
 #include "charstring/outline_builder.h"
 #include "exchange/tags.h"
@@ -87,43 +88,43 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(dir_.path().empty());
         path_ = dir_.file("x.zez");
-        job.options = &options;
-        job.header = &header;
+        job.setup.options = &options;
+        job.setup.header = &header;
         header.FontBBox[0] = -50;
         header.FontBBox[1] = -250;
         header.FontBBox[2] = 1000;
         header.FontBBox[3] = 900;
-        job.glyphNames = std::make_unique<NameTable>();
-        job.glyphs = std::make_unique<GlyphTable>();
-        job.points.assign(64, OutlinePoint{});
-        job.progress = &stages;
+        job.tables.glyphNames = std::make_unique<NameTable>();
+        job.font.glyphs = std::make_unique<GlyphTable>();
+        job.scratch.points.assign(64, OutlinePoint{});
+        job.setup.progress = &stages;
         OpenProgressWindow(job);
-        job.writer.attach(&job);
-        job.writer.Open(path_);
-        ASSERT_TRUE(job.writer.IsOk());
+        JobWriter(job).attach(&job);
+        JobWriter(job).Open(path_);
+        ASSERT_TRUE(JobWriter(job).IsOk());
     }
     void TearDown() override {
-        if (job.writer.isOpen()) job.writer.Close();
+        if (JobWriter(job).isOpen()) JobWriter(job).Close();
     }
 
     // A stored name as the encoding group leaves it: the name and its zero byte.
     void name(int slot, std::string_view n) {
         std::string s(n);
         s.push_back('\0');
-        (*job.glyphNames)[static_cast<std::size_t>(slot)].assign(s);
+        (*job.tables.glyphNames)[static_cast<std::size_t>(slot)].assign(s);
     }
-    void glyphName(std::string_view n) { job.cs.glyphName.assign(n); }
-    // Sets job.points[1..] and the builder's count.
+    void glyphName(std::string_view n) { job.scratch.cs.glyphName.assign(n); }
+    // Sets job.scratch.points[1..] and the builder's count.
     void points(DataBuilder& b, const std::vector<OutlinePoint>& pts) {
-        job.points.assign(pts.size() + 8, OutlinePoint{});
-        for (std::size_t i = 0; i < pts.size(); ++i) job.points[i + 1] = pts[i];
+        job.scratch.points.assign(pts.size() + 8, OutlinePoint{});
+        for (std::size_t i = 0; i < pts.size(); ++i) job.scratch.points[i + 1] = pts[i];
         b.d.pointCount = static_cast<std::uint16_t>(pts.size());
     }
-    void hstem(int pos, int w) { job.hhints[static_cast<std::size_t>(++job.hhintCount)] = Hint{static_cast<std::int16_t>(pos), static_cast<std::int16_t>(w)}; }
-    void vstem(int pos, int w) { job.vhints[static_cast<std::size_t>(++job.vhintCount)] = Hint{static_cast<std::int16_t>(pos), static_cast<std::int16_t>(w)}; }
+    void hstem(int pos, int w) { job.scratch.hhints[static_cast<std::size_t>(++job.scratch.hhintCount)] = Hint{static_cast<std::int16_t>(pos), static_cast<std::int16_t>(w)}; }
+    void vstem(int pos, int w) { job.scratch.vhints[static_cast<std::size_t>(++job.scratch.vhintCount)] = Hint{static_cast<std::int16_t>(pos), static_cast<std::int16_t>(w)}; }
 
     Bytes fileBytes() {
-        job.writer.Close();
+        JobWriter(job).Close();
         std::ifstream in(path_, std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }

@@ -1,5 +1,6 @@
 // The glyph records: empty glyphs, the record sequence, y flip, the extra sidebearing move,
 // redundant moves, reference height, hint frames, the host's glyph code, Drop, GlyphTable.
+#include "exchange/exchange_writer.h"
 #include "glyph_records_fixture.h"
 
 #include "charstring/outline_builder.h"
@@ -19,16 +20,16 @@ protected:
     }
     // A fresh file and a fresh glyph, for tables of cases within one test.
     void restart() {
-        if (job.writer.isOpen()) job.writer.Close();
-        job.writer.Open(path_);
+        if (JobWriter(job).isOpen()) JobWriter(job).Close();
+        JobWriter(job).Open(path_);
         b.d = BuilderData{};
-        job.hhintCount = job.vhintCount = 0;
-        job.hintMapCount = 0;
-        job.cs = InterpreterState{};
+        job.scratch.hhintCount = job.scratch.vhintCount = 0;
+        job.font.hintMapCount = 0;
+        job.scratch.cs = InterpreterState{};
         options = ImportOptions{};
         header.BlueValuesCount = 0;
         for (auto& v : header.BlueValues) v = 0;
-        job.glyphs = std::make_unique<GlyphTable>();
+        job.font.glyphs = std::make_unique<GlyphTable>();
         glyphName("A");
     }
     DataBuilder b{job};
@@ -53,7 +54,7 @@ TEST_F(GlyphRecords, EmptyGlyphWithWidthGivesTheEightRecords) {
         EXPECT_EQ(rs[4].i16(), 250);
         EXPECT_EQ(rs[5].i16(), 1150);  // FontBBox 900 - (-250)
         EXPECT_TRUE(rs[6].data.empty());
-        EXPECT_EQ((*job.glyphs)[65].width, 0);  // an empty glyph leaves its entry alone
+        EXPECT_EQ((*job.font.glyphs)[65].width, 0);  // an empty glyph leaves its entry alone
     }
 }
 
@@ -61,7 +62,7 @@ TEST_F(GlyphRecords, SkipEmptyCharsRemovesTheNameExceptForSpace) {
     options.set(opt::SkipEmptyChars, true);
     b.d.width = 250;
     WriteGlyph(job, b, 1);
-    EXPECT_TRUE((*job.glyphNames)[65].empty());
+    EXPECT_TRUE((*job.tables.glyphNames)[65].empty());
     glyphName("space");
     WriteGlyph(job, b, 2);
     auto rs = records();
@@ -77,11 +78,11 @@ TEST_F(GlyphRecords, EmptyGlyphOfWidthZeroWritesNothing) {
         WriteGlyph(job, b, 1);
     }
     EXPECT_TRUE(records().empty());
-    EXPECT_EQ((*job.glyphNames)[32], std::string_view("space\0", 6));
+    EXPECT_EQ((*job.tables.glyphNames)[32], std::string_view("space\0", 6));
 }
 
 TEST_F(GlyphRecords, LineFirstGlyphGetsTheSidebearingMove) {
-    job.cs.SidebearingX = 30;
+    job.scratch.cs.SidebearingX = 30;
     b.d.width = 500;
     b.d.flags = sf::HasVStem3 | sf::HasHStem3;
     points(b, {{100, 0, L}, {100, 200, L}, {0, 200, L}});
@@ -97,7 +98,7 @@ TEST_F(GlyphRecords, LineFirstGlyphGetsTheSidebearingMove) {
     EXPECT_EQ(find(rs, tag::Stem3)->u16(), 3);
     const Record* p = find(rs, tag::Points);
     EXPECT_EQ(PointsOf(p->data), (std::vector<P>{{30, 200, M}, {100, 200, L}, {100, 0, L}, {0, 0, L}}));
-    const GlyphEntry& e = (*job.glyphs)[65];
+    const GlyphEntry& e = (*job.font.glyphs)[65];
     EXPECT_EQ(e.pointsPos, p->payloadPos + 5);  // the glyph's own first point, after the extra move
     EXPECT_EQ(e.pointsLen, 15);
     EXPECT_EQ(e.width, 500);
@@ -124,8 +125,8 @@ TEST_F(GlyphRecords, OnlyTheLastOfConsecutiveMovesIsWritten) {
     auto rs = records();
     // top is 50: y' = 50 - y.
     EXPECT_EQ(PointsOf(find(rs, tag::Points)->data), (std::vector<P>{{50, 0, M}, {100, 0, L}, {100, 50, L}}));
-    EXPECT_EQ((*job.glyphs)[65].pointsPos, find(rs, tag::Points)->payloadPos);  // no extra move
-    EXPECT_EQ((*job.glyphs)[65].pointsLen, 15);
+    EXPECT_EQ((*job.font.glyphs)[65].pointsPos, find(rs, tag::Points)->payloadPos);  // no extra move
+    EXPECT_EQ((*job.font.glyphs)[65].pointsLen, 15);
 }
 
 TEST_F(GlyphRecords, BoxIsRecomputedFromCurvesUnlessSeacSeen) {
@@ -133,14 +134,14 @@ TEST_F(GlyphRecords, BoxIsRecomputedFromCurvesUnlessSeacSeen) {
     points(b, {{0, 0, M}, {0, 100, C1}, {100, 100, C2}, {100, 0, CE}});
     b.d.ymax = 100;  // the builder's box holds the controls
     WriteGlyph(job, b, 1);
-    EXPECT_EQ((*job.glyphs)[65].top, 75);
+    EXPECT_EQ((*job.font.glyphs)[65].top, 75);
     EXPECT_EQ(b.d.ymax, 75);
 
-    job.cs.seacSeen = true;
+    job.scratch.cs.seacSeen = true;
     b.d.xmin = -5; b.d.ymin = -6; b.d.xmax = 400; b.d.ymax = 500;
     points(b, {{0, 0, M}, {0, 100, C1}, {100, 100, C2}, {100, 0, CE}});
     WriteGlyph(job, b, 2);
-    const GlyphEntry& e = (*job.glyphs)[65];
+    const GlyphEntry& e = (*job.font.glyphs)[65];
     EXPECT_EQ(e.top, 500);
     EXPECT_EQ(e.xmin, -5);
     EXPECT_EQ(e.height, 506);
@@ -166,12 +167,12 @@ TEST_F(GlyphRecords, ReferenceHeightComesFromBlueValues) {
         WriteGlyph(job, b, 1);
         auto rs = records();
         EXPECT_EQ(find(rs, tag::TopOffset)->i16(), c.offset) << c.blues.size();
-        EXPECT_EQ((*job.glyphs)[65].topOffset, c.offset);
+        EXPECT_EQ((*job.font.glyphs)[65].topOffset, c.offset);
     }
 }
 
 TEST_F(GlyphRecords, HintsAreWrittenInTheirFrames) {
-    job.cs.SidebearingX = 30;
+    job.scratch.cs.SidebearingX = 30;
     b.d.width = 300;
     points(b, {{30, 0, M}, {200, 0, L}, {200, 300, L}});
     hstem(0, 50);
@@ -188,12 +189,12 @@ TEST_F(GlyphRecords, HintsAreWrittenInTheirFrames) {
     EXPECT_EQ(PairsOf(v->data), (std::vector<std::pair<int, int>>{{70, 60}}));
     EXPECT_EQ(tags(rs).at(tags(rs).size() - 3), tag::HHints);
     EXPECT_EQ(tags(rs).at(tags(rs).size() - 2), tag::VHints);
-    const GlyphEntry& e = (*job.glyphs)[65];
+    const GlyphEntry& e = (*job.font.glyphs)[65];
     EXPECT_EQ(e.hhintsPos, h->payloadPos);
     EXPECT_EQ(e.hhintsLen, 8);
     EXPECT_EQ(e.vhintsPos, v->payloadPos);
     EXPECT_EQ(e.vhintsLen, 4);
-    EXPECT_EQ(job.hhints[1], (Hint{0, 50}));  // the job's arrays are left as they were
+    EXPECT_EQ(job.scratch.hhints[1], (Hint{0, 50}));  // the job's arrays are left as they were
 }
 
 TEST_F(GlyphRecords, HintMapAndHintsUnderTheHintOptions) {
@@ -202,14 +203,14 @@ TEST_F(GlyphRecords, HintMapAndHintsUnderTheHintOptions) {
         restart();
         options.setHintMode(drop ? HintMode::Drop : HintMode::Read);
         options.set(opt::PasteSubrs, true);
-        job.cs.hintSubrPasted = true;  // a hint subroutine was pasted: the map is written
+        job.scratch.cs.hintSubrPasted = true;  // a hint subroutine was pasted: the map is written
         b.d.width = 300;
         points(b, {{0, 0, M}, {200, 0, L}, {200, 300, L}});
         hstem(0, 50);
         vstem(20, 60);
         const std::uint16_t map[] = {0, 0xF000, 0x1000, 1, 0x1100, 1};
-        for (int i = 0; i < 6; ++i) job.hintMap[static_cast<std::size_t>(i)] = map[i];
-        job.hintMapCount = 6;
+        for (int i = 0; i < 6; ++i) job.font.hintMap[static_cast<std::size_t>(i)] = map[i];
+        job.font.hintMapCount = 6;
         WriteGlyph(job, b, 1);
         auto rs = records();
         const Record* m = find(rs, tag::HintMap);
@@ -217,15 +218,15 @@ TEST_F(GlyphRecords, HintMapAndHintsUnderTheHintOptions) {
             EXPECT_EQ(m, nullptr);
             EXPECT_EQ(find(rs, tag::HHints), nullptr);
             EXPECT_EQ(find(rs, tag::VHints), nullptr);
-            EXPECT_EQ((*job.glyphs)[65].hhintsLen, 0);
-            EXPECT_EQ((*job.glyphs)[65].vhintsLen, 0);
+            EXPECT_EQ((*job.font.glyphs)[65].hhintsLen, 0);
+            EXPECT_EQ((*job.font.glyphs)[65].vhintsLen, 0);
         } else {
             ASSERT_NE(m, nullptr);
             EXPECT_EQ(m->data, (Bytes{0, 0, 0x00, 0xF0, 0x00, 0x10, 1, 0, 0x00, 0x11, 1, 0}));
-            EXPECT_EQ((*job.glyphs)[65].hintMapPos, m->payloadPos);
-            EXPECT_EQ((*job.glyphs)[65].hintMapLen, 12);
+            EXPECT_EQ((*job.font.glyphs)[65].hintMapPos, m->payloadPos);
+            EXPECT_EQ((*job.font.glyphs)[65].hintMapLen, 12);
             EXPECT_EQ(tags(rs).at(tags(rs).size() - 4), tag::HintMap);
-            EXPECT_EQ(job.hintMapCount, 6);  // the job's map is left as the glyph built it
+            EXPECT_EQ(job.font.hintMapCount, 6);  // the job's map is left as the glyph built it
         }
     }
 }
@@ -234,14 +235,14 @@ TEST_F(GlyphRecords, HintMapOnlyWithReplacementsPastedHintSubrOrSeac) {
     b.d.width = 300;
     points(b, {{0, 0, M}, {200, 0, L}, {200, 300, L}});
     hstem(0, 50);
-    job.hintMap[0] = 0;
-    job.hintMap[1] = 0xF000;
-    job.hintMap[2] = 0x1000;
-    job.hintMap[3] = 1;
-    job.hintMapCount = 4;
+    job.font.hintMap[0] = 0;
+    job.font.hintMap[1] = 0xF000;
+    job.font.hintMap[2] = 0x1000;
+    job.font.hintMap[3] = 1;
+    job.font.hintMapCount = 4;
     WriteGlyph(job, b, 1);
     points(b, {{0, 0, M}, {200, 0, L}, {200, 300, L}});
-    job.cs.seacSeen = true;
+    job.scratch.cs.seacSeen = true;
     WriteGlyph(job, b, 2);
     auto rs = records();
     EXPECT_EQ(find(rs, tag::HintMap, 1), nullptr);   // one map only: the second glyph's
@@ -257,7 +258,7 @@ TEST_F(GlyphRecords, HostGlyphCodeAsFourHexDigits) {
     CodeName c;
     c.code = 0x00E9;
     c.name.assign("eacute");
-    job.ugl2ps.push_back(c);
+    job.tables.ugl2ps.push_back(c);
     b.d.width = 300;
     for (const char* n : {"eacute", "B"}) {
         glyphName(n);
@@ -290,7 +291,7 @@ TEST_F(GlyphRecords, NameGetsItsZeroByteForTheLookupOnce) {
     b.d.width = 300;
     points(b, {{0, 0, M}, {200, 0, L}});
     WriteGlyph(job, b, 1);
-    EXPECT_EQ(job.cs.glyphName.view(), std::string_view("A\0", 2));
+    EXPECT_EQ(job.scratch.cs.glyphName.view(), std::string_view("A\0", 2));
     points(b, {{0, 0, M}, {200, 0, L}});
     WriteGlyph(job, b, 1);  // already carries it: found again at 65
     auto rs = records();

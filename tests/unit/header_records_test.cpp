@@ -48,7 +48,7 @@ TEST(HeaderRecords, GroupsInOrderAndFontInfoWithoutCompanions) {
     const std::int16_t box[4] = {-10, -250, 1000, 900};
     std::memcpy(rig.header.FontBBox, box, sizeof box);
     auto all = rig.Write();
-    EXPECT_TRUE(rig.job.HeaderWritten);
+    EXPECT_TRUE(rig.job.reading.HeaderWritten);
     // Only the group brackets at the top level, in the order font info, private, encoding, code names.
     std::vector<std::uint16_t> brackets;
     for (const Record& r : all)
@@ -115,8 +115,8 @@ TEST(HeaderRecords, MenuNameRules) {
         std::string fn = std::string(c.fontName) + '\0';
         rig.header.FontName.assign(fn);
         if (c.pfmFace) {
-            rig.job.Pfm = std::make_unique<PfmMetrics>();
-            rig.job.Pfm->faceName = c.pfmFace;
+            rig.job.tables.pfm = std::make_unique<PfmMetrics>();
+            rig.job.tables.pfm->faceName = c.pfmFace;
         }
         auto info = Group(rig.Write(), tag::FontInfoGroup);
         const Record* r = Find(info, 1056);
@@ -149,7 +149,7 @@ TEST(HeaderRecords, InfClassification) {
     };
     for (const Case& c : cases) {
         HeaderRig rig;
-        rig.job.HasInf = true;
+        rig.job.tables.HasInf = true;
         rig.header.Pi = c.pi;
         rig.header.Serif = c.serif;
         rig.header.isFixedPitch = c.fixed;
@@ -177,7 +177,7 @@ TEST(HeaderRecords, PclAndVpRecords) {
                    Case{0x2000, -1, "Bits"}, Case{0x3001, 1, "Lino"}, Case{0x4FFF, 0xFFF, "Mono"},
                    Case{0x0042, 0x42, nullptr}, Case{0xF001, 1, nullptr}}) {
         HeaderRig rig;
-        rig.job.HasInf = true;
+        rig.job.tables.HasInf = true;
         rig.header.PCLTypefaceID = static_cast<std::int16_t>(c.pcl);
         rig.header.VPTypefaceID = 77;
         rig.header.PCLSymbolSet.assign(std::string("8U\0", 3));
@@ -205,17 +205,17 @@ TEST(HeaderRecords, PclAndVpRecords) {
 
 TEST(HeaderRecords, PfmAndAfmValues) {
     HeaderRig rig;
-    rig.job.HasInf = true;   // the PFM wins over the INF for 1054 and 1055
+    rig.job.tables.HasInf = true;   // the PFM wins over the INF for 1054 and 1055
     rig.header.Pi = 1;
-    rig.job.Pfm = std::make_unique<PfmMetrics>();
-    rig.job.Pfm->header[85] = 2;      // dfCharSet
-    rig.job.Pfm->header[90] = 0x37;   // dfPitchAndFamily: family bits 0x30, pitch bits 7
-    rig.job.Pfm->faceName = "Face";
-    rig.job.Afm = std::make_unique<AfmMetrics>();
-    rig.job.Afm->Ascender = 718;
-    rig.job.Afm->Descender = -207;
-    rig.job.Afm->CapHeight = 662;
-    rig.job.Afm->XHeight = kNotGiven;
+    rig.job.tables.pfm = std::make_unique<PfmMetrics>();
+    rig.job.tables.pfm->header[85] = 2;      // dfCharSet
+    rig.job.tables.pfm->header[90] = 0x37;   // dfPitchAndFamily: family bits 0x30, pitch bits 7
+    rig.job.tables.pfm->faceName = "Face";
+    rig.job.tables.afm = std::make_unique<AfmMetrics>();
+    rig.job.tables.afm->Ascender = 718;
+    rig.job.tables.afm->Descender = -207;
+    rig.job.tables.afm->CapHeight = 662;
+    rig.job.tables.afm->XHeight = kNotGiven;
     auto info = Group(rig.Write(), tag::FontInfoGroup);
     EXPECT_EQ(I16(*Find(info, 1054)), 2);
     EXPECT_EQ(I16(*Find(info, 1055)), 0x30);
@@ -244,7 +244,7 @@ TEST(HeaderRecords, PrivateGroup) {
     h.StemSnapV[1] = 66.5f;
     h.StemSnapVCount = 2;
     h.ForceBold = 1;
-    rig.job.PassThroughText = "/Erode { 9.5 } def\r\n";
+    rig.job.reading.PassThroughText = "/Erode { 9.5 } def\r\n";
     auto priv = Group(rig.Write(), tag::PrivateGroup);
     EXPECT_EQ(Tags(priv), (std::vector<std::uint16_t>{1104, 1106, 1105, 1108, 1100, 1103, 1110, 1111, 1115}));
     EXPECT_FLOAT_EQ(F32(*Find(priv, 1104)), 0.04546f);
@@ -264,7 +264,7 @@ TEST(HeaderRecords, PrivateGroup) {
 
 TEST(HeaderRecords, EncodingAndCodeNameGroups) {
     HeaderRig rig;
-    NameTable& names = *rig.job.glyphNames;
+    NameTable& names = *rig.job.tables.glyphNames;
     const std::string thirty(30, 'x');
     names[65].assign("A");
     names[0].assign("zero");

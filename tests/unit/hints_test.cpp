@@ -18,7 +18,7 @@ TEST(Hints, DuplicatesAreOneEntryAndTheFirstSetIsMarked) {
     EXPECT_EQ(t.last.hintMap, (W{0, F, H, 1, V, 1, H, 2}));
     EXPECT_TRUE(t.last.data.flags & sf::HasHHints);
     EXPECT_TRUE(t.last.data.flags & sf::HasVHints);
-    EXPECT_EQ(t.job.hintTotal, 3);
+    EXPECT_EQ(t.job.scratch.hintTotal, 3);
 }
 
 TEST(Hints, Stem3AddsThreeHintsAndItsFlag) {
@@ -37,9 +37,9 @@ TEST(Hints, PastedReplacementAppendsMarkersEvenForKnownStems) {
     EXPECT_EQ(t.last.hhints, (std::vector<Hint>{{10, 20}, {40, 10}, {70, 1}}));
     // After the replacement's return the glyph's own stems are in the set again.
     EXPECT_EQ(t.last.hintMap, (W{0, F, H, 1, 0, 1, H, 1, H, 2, H, 3}));
-    EXPECT_TRUE(t.job.cs.hintSubrPasted);
+    EXPECT_TRUE(t.job.scratch.cs.hintSubrPasted);
     CompleteHintMapPasted(t.job, static_cast<std::uint16_t>(t.last.points.size()));
-    EXPECT_EQ(W(t.job.hintMap.begin(), t.job.hintMap.begin() + t.job.hintMapCount),
+    EXPECT_EQ(W(t.job.font.hintMap.begin(), t.job.font.hintMap.begin() + t.job.font.hintMapCount),
               (W{0, F, H, 1, 0, 2, H, 1, H, 2, H, 3}));
 }
 
@@ -67,13 +67,13 @@ TEST(Hints, TheFourTreatmentsOfAReplacement) {
         t.paste(c.paste);
         t.hintMode(c.mode);
         t.store(5, Cs{}.hstem(40, 10).ret());   // pasted form
-        t.job.subrs[5].hhints = {{40, 10}};     // converted form
-        t.job.subrs[5].flags |= sf::HasHHints;
+        t.job.font.subrs[5].hhints = {{40, 10}};     // converted form
+        t.job.font.subrs[5].flags |= sf::HasHHints;
         ASSERT_TRUE(t.glyph(Cs{}.hstem(10, 20).rmoveto(0, 0).hintReplace(5).hlineto(5)));
         const std::string what = std::to_string(int(c.mode)) + (c.paste ? " pasted" : " kept");
         EXPECT_EQ(t.last.hhints, c.hh) << what;
         EXPECT_EQ(t.last.hintMap, c.map) << what;
-        EXPECT_EQ((*t.job.glyphs)[65].hintReplacements.size(), c.listed) << what;
+        EXPECT_EQ((*t.job.font.glyphs)[65].hintReplacements.size(), c.listed) << what;
     }
 }
 
@@ -92,32 +92,32 @@ TEST(Hints, StandardHintSubroutineCallForm) {
     // h 4 callsubr with the standard subroutine 4 and subroutines kept.
     CsJob t;
     t.storeStandardSubrs();
-    t.job.subrs[7].hhints = {{40, 10}};
+    t.job.font.subrs[7].hhints = {{40, 10}};
     ASSERT_TRUE(t.glyph(Cs{}.rmoveto(0, 0).n(7).callsubr(4).n(9).n(8).op(op::rmoveto)));
-    ASSERT_EQ((*t.job.glyphs)[65].hintReplacements.size(), 1u);
-    EXPECT_EQ((*t.job.glyphs)[65].hintReplacements[0].subr, 7);
+    ASSERT_EQ((*t.job.font.glyphs)[65].hintReplacements.size(), 1u);
+    EXPECT_EQ((*t.job.font.glyphs)[65].hintReplacements[0].subr, 7);
     EXPECT_EQ(t.last.points.back(), (OutlinePoint{9, 8, pt::Move}));   // both numbers left the stack
 }
 
 TEST(Hints, KeptReplacementsBecomeMarkersAndASecondAtOnePointWins) {
     CsJob t;
-    t.job.subrs[5].hhints = {{40, 10}};
-    t.job.subrs[6].hhints = {{60, 10}};
-    t.job.subrs[6].vhints = {{5, 5}};
-    t.job.subrs[7].hhints = {{10, 20}};
+    t.job.font.subrs[5].hhints = {{40, 10}};
+    t.job.font.subrs[6].hhints = {{60, 10}};
+    t.job.font.subrs[6].vhints = {{5, 5}};
+    t.job.font.subrs[7].hhints = {{10, 20}};
     ASSERT_TRUE(t.glyph(Cs{}.hstem(10, 20).rmoveto(0, 0).hintReplace(5).hintReplace(6).hlineto(10).n(1).n(2)
                             .n(3).n(4).n(5).n(6).op(op::rrcurveto).hintReplace(7).hlineto(3)));
-    const auto& list = (*t.job.glyphs)[65].hintReplacements;
+    const auto& list = (*t.job.font.glyphs)[65].hintReplacements;
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].pointCount, 1);
     EXPECT_EQ(list[1].pointCount, 1);
     EXPECT_EQ(list[2].pointCount, 5);
     EXPECT_EQ(t.last.hhints, (std::vector<Hint>{{10, 20}, {40, 10}, {60, 10}}));
     EXPECT_EQ(t.last.hintMap, (W{0, F, H, 1}));   // replaced hints get no markers yet
-    EXPECT_TRUE(t.job.subrs[5].flags & sf::HintSubr);
+    EXPECT_TRUE(t.job.font.subrs[5].flags & sf::HintSubr);
     CompleteHintMap(t.job, static_cast<std::uint16_t>(t.last.points.size()), 65);
     // Points: move, line, curve (3), line. k=1 gives 2; k=5 (after the curve) gives 6.
-    EXPECT_EQ(W(t.job.hintMap.begin(), t.job.hintMap.begin() + t.job.hintMapCount),
+    EXPECT_EQ(W(t.job.font.hintMap.begin(), t.job.font.hintMap.begin() + t.job.font.hintMapCount),
               (W{0, F, H, 1, 0, 2, H, 3, V, 1, 0, 6, H, 1}));
 }
 
@@ -126,14 +126,14 @@ TEST(Hints, OutputPointNumbers) {
     const std::vector<OutlinePoint> pts = {{0, 0, pt::Move}, {1, 0, pt::Line}, {2, 0, pt::Line},
                                            {3, 0, pt::Control1}, {4, 0, pt::Control2}, {5, 0, pt::CurveEnd},
                                            {7, 0, pt::Call}, {6, 0, pt::Line}};
-    std::copy(pts.begin(), pts.end(), t.job.points.begin() + 1);
+    std::copy(pts.begin(), pts.end(), t.job.scratch.points.begin() + 1);
     const auto n = static_cast<std::uint16_t>(pts.size());
     struct Case { std::uint16_t k; int r; };
     const Case cases[] = {{0, 1}, {F, F}, {1, 2}, {2, 3}, {3, 6}, {6, 7}, {7, 8}, {8, 9}, {9, -1}};
     for (const Case& c : cases) EXPECT_EQ(OutputPointNumber(t.job, n, c.k), c.r) << c.k;
-    t.job.points[2].type = pt::Deleted;   // deleted points are not counted
+    t.job.scratch.points[2].type = pt::Deleted;   // deleted points are not counted
     EXPECT_EQ(OutputPointNumber(t.job, n, 3), 5);
-    t.job.points[4].type = pt::Control1 + pt::Smooth;   // smooth marks keep it a curve
+    t.job.scratch.points[4].type = pt::Control1 + pt::Smooth;   // smooth marks keep it a curve
     EXPECT_EQ(OutputPointNumber(t.job, n, 3), 5);
 }
 
@@ -146,10 +146,10 @@ TEST(Hints, CapacitiesAreNeverPassed) {
     EXPECT_EQ(t.last.vhints.size(), static_cast<std::size_t>(kMaxHints));
     EXPECT_EQ(t.last.hhints.back(), (Hint{299, 1}));
     // 1024 words: the first-set pair and 511 hint pairs (H 1, V 1, H 2, ... H 256).
-    EXPECT_EQ(t.job.hintMapCount, kHintMapWords);
-    EXPECT_EQ(t.job.hintMap[1022], H);
-    EXPECT_EQ(t.job.hintMap[1023], 256);
-    EXPECT_EQ(t.job.hintTotal, 600);
+    EXPECT_EQ(t.job.font.hintMapCount, kHintMapWords);
+    EXPECT_EQ(t.job.font.hintMap[1022], H);
+    EXPECT_EQ(t.job.font.hintMap[1023], 256);
+    EXPECT_EQ(t.job.scratch.hintTotal, 600);
 
     CsJob p;   // many pasted replacements: markers stop at 1024 words
     p.paste(true);
@@ -157,28 +157,28 @@ TEST(Hints, CapacitiesAreNeverPassed) {
     Cs many = Cs{}.rmoveto(0, 0);
     for (int i = 0; i < 400; ++i) many.hintReplace(5).hlineto(1);
     ASSERT_TRUE(p.glyph(many));
-    EXPECT_EQ(p.job.hintMapCount, kHintMapWords);
+    EXPECT_EQ(p.job.font.hintMapCount, kHintMapWords);
 }
 
 TEST(Hints, TotalIsShownEveryHintAfterTheFirstRefresh) {
     CsJob t;
     test::RecordingProgress screen;
-    t.job.progress = &screen;
-    t.job.progressOpen = true;
+    t.job.setup.progress = &screen;
+    t.job.setup.progressOpen = true;
     Cs cs;
     for (int i = 0; i < 18; ++i) cs.hstem(i, 1);
     ASSERT_TRUE(t.glyph(cs.rmoveto(0, 0)));
     EXPECT_EQ(screen.textsOf(ProgressControl::HintsCounter), (std::vector<std::string>{"17", "18"}));
-    EXPECT_EQ(t.job.progressRefresh, 16);
+    EXPECT_EQ(t.job.scratch.progressRefresh, 16);
 }
 
 TEST(Hints, SubroutineReplacementStaysACall) {
     CsJob t;
     ASSERT_TRUE(t.subr(9, Cs{}.hlineto(5).hintReplace(5).hlineto(5)));
-    EXPECT_EQ(t.job.subrs[9].points,
+    EXPECT_EQ(t.job.font.subrs[9].points,
               (std::vector<OutlinePoint>{{5, 0, pt::Line}, {5, 0, pt::Call}, {10, 0, pt::Line}}));
-    EXPECT_TRUE(t.job.subrs[5].flags & sf::HintSubr);
-    EXPECT_TRUE(t.job.subrs[5].flags & sf::HintCallee);
+    EXPECT_TRUE(t.job.font.subrs[5].flags & sf::HintSubr);
+    EXPECT_TRUE(t.job.font.subrs[5].flags & sf::HintCallee);
 }
 
 }  // namespace

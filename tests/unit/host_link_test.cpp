@@ -185,11 +185,11 @@ protected:
 
     void SetUp() override {
         options = ImportOptions::Defaults();
-        job.options = &options;
-        job.header = &header;
-        job.profile = &profile;
-        job.progress = &progress;
-        job.messages = &messages;
+        job.setup.options = &options;
+        job.setup.header = &header;
+        job.setup.profile = &profile;
+        job.setup.progress = &progress;
+        job.setup.messages = &messages;
         host = CreateMessageWindow([this](Hwnd, std::uint16_t m, std::uint16_t w, std::uint32_t l) {
             Received r{m, w, l, {}};
             if (m == WM_FILTER_RESULT && l != 0) {
@@ -243,7 +243,7 @@ protected:
 TEST_F(HostLinkTest, ResultBlockCarriesThePathAndIsFreedAfterTheSend) {
     std::string file = rt.scratch().file("ZEZ123");
     std::ofstream(file) << "x";
-    job.setResultPath(file);
+    job.outcome.setResultPath(file);
     link->answerHost();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].msg, WM_FILTER_RESULT);
@@ -255,7 +255,7 @@ TEST_F(HostLinkTest, ResultBlockCarriesThePathAndIsFreedAfterTheSend) {
     EXPECT_EQ(FileSize(file), 1);  // the host has it now
 
     got.clear();
-    job.setResultPath("");
+    job.outcome.setResultPath("");
     link->answerHost();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].msg, WM_FILTER_RESULT);
@@ -265,7 +265,7 @@ TEST_F(HostLinkTest, ResultBlockCarriesThePathAndIsFreedAfterTheSend) {
 TEST_F(HostLinkTest, NoAnswerWhenTheHostIsGoneAndNoFileOrBlockIsLeft) {
     std::string file = rt.scratch().file("ZEZ456");
     std::ofstream(file) << "x";
-    job.setResultPath(file);
+    job.outcome.setResultPath(file);
     DestroyMessageWindow(host);
     link->answerHost();
     EXPECT_TRUE(got.empty());

@@ -33,9 +33,9 @@ struct InfRun {
     }
     InfRun() = default;
     void run(const char* path) {
-        job.options = &options;
-        job.header = &header;
-        job.progress = &screen;
+        job.setup.options = &options;
+        job.setup.header = &header;
+        job.setup.progress = &screen;
         // Values of an earlier job that the reader must reset.
         header.Pi = 7;
         header.Serif = 7;

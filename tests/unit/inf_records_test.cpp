@@ -48,11 +48,11 @@ struct SampleImport {
         ::setenv("TMPDIR", dir.path().c_str(), 1);
         test::WriteFile(dir.file("gxw.ini"), "");
         profile = std::make_unique<Profile>(dir.file("gxw.ini"));
-        job.options = &options;
-        job.header = &header;
-        job.profile = profile.get();
-        job.progress = &progress;
-        job.messages = &messages;
+        job.setup.options = &options;
+        job.setup.header = &header;
+        job.setup.profile = profile.get();
+        job.setup.progress = &progress;
+        job.setup.messages = &messages;
     }
     ~SampleImport() {
         if (hadTmp) ::setenv("TMPDIR", oldTmp.c_str(), 1);
@@ -81,7 +81,7 @@ struct SampleImport {
             else test::WriteFile(to, text);
         }
         result = RunImportJob(job, font);
-        const std::string out = job.resultPath();
+        const std::string out = job.outcome.resultPath();
         if (!out.empty()) recs = Records(test::ReadFile(out));
     }
     std::vector<Rec> only(std::uint16_t tag) const {

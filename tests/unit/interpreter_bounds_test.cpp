@@ -41,9 +41,9 @@ TEST(InterpreterPasteBounds, RunawayPastingStopsWithTheOverflowError) {
         const auto start = Clock::now();
         EXPECT_FALSE(t.glyph(c.glyph)) << c.what;
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500)) << c.what;
-        EXPECT_EQ(t.job.ErrorCode, err::StackOverflow) << c.what;
-        EXPECT_EQ(t.job.ErrorText.rfind("Операционный стек переполнен. callsubr : 0 ", 0), 0u)
-            << c.what << ": " << t.job.ErrorText;
+        EXPECT_EQ(t.job.status.ErrorCode, err::StackOverflow) << c.what;
+        EXPECT_EQ(t.job.status.ErrorText.rfind("Операционный стек переполнен. callsubr : 0 ", 0), 0u)
+            << c.what << ": " << t.job.status.ErrorText;
         EXPECT_FALSE(t.last.written) << c.what;
     }
 }
@@ -57,7 +57,7 @@ TEST(InterpreterPasteBounds, DeepButFiniteNestingStillPastes) {
     // The same subroutine pasted many times one after another gives its room back each time.
     Cs glyph = Cs{}.rmoveto(0, 0).callsubr(5);
     for (int i = 0; i < 500; ++i) glyph.callsubr(19);
-    ASSERT_TRUE(t.glyph(glyph)) << t.job.ErrorText;
+    ASSERT_TRUE(t.glyph(glyph)) << t.job.status.ErrorText;
     ASSERT_EQ(t.last.points.size(), 1u + 15u + 500u);
     EXPECT_EQ(t.last.points.back(), (OutlinePoint{515, 0, pt::Line}));
 }
@@ -72,12 +72,12 @@ TEST(InterpreterPasteBounds, CancelIsSeenInsideALongRun) {
         CsJob t;
         CancelAt screen;
         screen.cancelAtPoll = cancelAt;
-        t.job.progress = &screen;
-        t.job.progressOpen = true;
+        t.job.setup.progress = &screen;
+        t.job.setup.progressOpen = true;
         const bool ok = t.glyph(glyph);
         EXPECT_GE(screen.polls, 2) << cancelAt;
         EXPECT_EQ(ok, cancelAt == 0) << cancelAt;
-        EXPECT_EQ(t.job.ErrorCode, cancelAt == 0 ? 0 : err::Cancelled) << cancelAt;
+        EXPECT_EQ(t.job.status.ErrorCode, cancelAt == 0 ? 0 : err::Cancelled) << cancelAt;
         EXPECT_EQ(t.last.written, cancelAt == 0) << cancelAt;
     }
 }

@@ -75,31 +75,31 @@ struct CsJob {
     Captured last;
 
     explicit CsJob(int subrsCount = 20, int lenIV = 0) {
-        job.options = &options;
-        job.header = &header;
-        job.lenIV = static_cast<std::int16_t>(lenIV);
-        job.glyphNames = std::make_unique<NameTable>();
-        job.glyphs = std::make_unique<GlyphTable>();
-        job.SubrsCount = static_cast<std::int16_t>(subrsCount);
-        job.subrs.assign(static_cast<std::size_t>(subrsCount) + 16, SubrEntry{});
-        job.work.assign(32768, 0);
-        job.points.assign(820, OutlinePoint{});
-        job.subrPoints.assign(820, OutlinePoint{});
-        (*job.glyphNames)[65].assign(std::string_view("A\0", 2));   // stored with its zero byte
-        job.beforeWrite = [this](OutlineBuilder& b, std::int16_t) {
+        job.setup.options = &options;
+        job.setup.header = &header;
+        job.reading.lenIV = static_cast<std::int16_t>(lenIV);
+        job.tables.glyphNames = std::make_unique<NameTable>();
+        job.font.glyphs = std::make_unique<GlyphTable>();
+        job.reading.SubrsCount = static_cast<std::int16_t>(subrsCount);
+        job.font.subrs.assign(static_cast<std::size_t>(subrsCount) + 16, SubrEntry{});
+        job.scratch.work.assign(32768, 0);
+        job.scratch.points.assign(820, OutlinePoint{});
+        job.scratch.subrPoints.assign(820, OutlinePoint{});
+        (*job.tables.glyphNames)[65].assign(std::string_view("A\0", 2));   // stored with its zero byte
+        job.setup.beforeWrite = [this](OutlineBuilder& b, std::int16_t) {
             last.written = true;
-            const bool glyph = job.cs.glyphMode;
-            const auto& src = glyph ? job.points : job.subrPoints;
+            const bool glyph = job.scratch.cs.glyphMode;
+            const auto& src = glyph ? job.scratch.points : job.scratch.subrPoints;
             last.points.assign(src.begin() + 1, src.begin() + 1 + b.d.pointCount);
             last.data = b.d;
-            last.hintMap.assign(job.hintMap.begin(), job.hintMap.begin() + job.hintMapCount);
-            last.hhints.assign(job.hhints.begin() + 1, job.hhints.begin() + 1 + job.hhintCount);
-            last.vhints.assign(job.vhints.begin() + 1, job.vhints.begin() + 1 + job.vhintCount);
+            last.hintMap.assign(job.font.hintMap.begin(), job.font.hintMap.begin() + job.font.hintMapCount);
+            last.hhints.assign(job.scratch.hhints.begin() + 1, job.scratch.hhints.begin() + 1 + job.scratch.hhintCount);
+            last.vhints.assign(job.scratch.vhints.begin() + 1, job.scratch.vhints.begin() + 1 + job.scratch.vhintCount);
         };
     }
 
     std::vector<std::uint8_t> withLenIV(const Cs& c) const {
-        std::vector<std::uint8_t> v(static_cast<std::size_t>(job.lenIV > 0 ? job.lenIV : 0), 0x5A);
+        std::vector<std::uint8_t> v(static_cast<std::size_t>(job.reading.lenIV > 0 ? job.reading.lenIV : 0), 0x5A);
         v.insert(v.end(), c.b.begin(), c.b.end());
         return v;
     }
@@ -108,24 +108,24 @@ struct CsJob {
     bool glyph(const Cs& c, const std::string& name = "A") {
         last = Captured{};
         auto bytes = withLenIV(c);
-        if (job.work.size() < 16384 + bytes.size()) job.work.resize(16384 + bytes.size());
-        std::copy(bytes.begin(), bytes.end(), job.work.begin() + 16384);
-        job.cs.glyphMode = true;
-        job.cs.glyphName.assign(name);
+        if (job.scratch.work.size() < 16384 + bytes.size()) job.scratch.work.resize(16384 + bytes.size());
+        std::copy(bytes.begin(), bytes.end(), job.scratch.work.begin() + 16384);
+        job.scratch.cs.glyphMode = true;
+        job.scratch.cs.glyphName.assign(name);
         return InterpretCharstring(job, 0, static_cast<std::uint16_t>(bytes.size()), 16384);
     }
     // Converts c as subroutine n at position 1.
     bool subr(int n, const Cs& c) {
         last = Captured{};
         auto bytes = withLenIV(c);
-        if (job.work.size() < 1 + bytes.size()) job.work.resize(1 + bytes.size());
-        std::copy(bytes.begin(), bytes.end(), job.work.begin() + 1);
-        job.cs.glyphMode = false;
+        if (job.scratch.work.size() < 1 + bytes.size()) job.scratch.work.resize(1 + bytes.size());
+        std::copy(bytes.begin(), bytes.end(), job.scratch.work.begin() + 1);
+        job.scratch.cs.glyphMode = false;
         return InterpretCharstring(job, static_cast<std::int16_t>(n), static_cast<std::uint16_t>(bytes.size()), 1);
     }
     // Stores c as the pasted charstring of subroutine n.
     void store(int n, const Cs& c) {
-        auto& e = job.subrs[static_cast<std::size_t>(n)];
+        auto& e = job.font.subrs[static_cast<std::size_t>(n)];
         e.charstring = withLenIV(c);
         e.length = static_cast<std::uint16_t>(e.charstring.size());
         e.flags &= static_cast<std::uint16_t>(~(sf::StdSubr | sf::StdHintSubr));

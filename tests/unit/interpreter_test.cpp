@@ -69,7 +69,7 @@ TEST(InterpreterOperators, OutlinesOfTheDrawingOperators) {
     };
     for (const Case& c : cases) {
         CsJob t;
-        ASSERT_TRUE(t.glyph(c.cs)) << c.what << " " << t.job.ErrorText;
+        ASSERT_TRUE(t.glyph(c.cs)) << c.what << " " << t.job.status.ErrorText;
         EXPECT_EQ(t.last.points, c.points) << c.what;
     }
 }
@@ -79,34 +79,34 @@ TEST(InterpreterOperators, WidthSidebearingAndLenIV) {
     ASSERT_TRUE(t.glyph(Cs{}.hsbw(31, 555).rmoveto(0, 0)));
     EXPECT_EQ(t.last.data.width, 555);
     EXPECT_TRUE(t.last.data.flags & sf::HasWidth);
-    EXPECT_EQ(t.job.cs.SidebearingX, 31);
+    EXPECT_EQ(t.job.scratch.cs.SidebearingX, 31);
     EXPECT_EQ(t.last.points, (std::vector<P>{{31, 0, M}}));
 }
 
 TEST(InterpreterErrors, UnknownOperatorNamesTheGlyphOrSubroutine) {
     CsJob t;
     EXPECT_FALSE(t.glyph(Cs{}.rmoveto(1, 1).op(2).hlineto(5), "Agrave"));
-    EXPECT_EQ(t.job.ErrorCode, 8441);
-    EXPECT_EQ(t.job.ErrorText, "Неожиданная команда (02) in char Agrave");
-    EXPECT_EQ(t.job.StrictLevel, 1);
+    EXPECT_EQ(t.job.status.ErrorCode, 8441);
+    EXPECT_EQ(t.job.status.ErrorText, "Неожиданная команда (02) in char Agrave");
+    EXPECT_EQ(t.job.outcome.StrictLevel, 1);
     EXPECT_FALSE(t.last.written);
 
     CsJob s;
     EXPECT_FALSE(s.subr(7, Cs{}.op(0x1D)));
-    EXPECT_EQ(s.job.ErrorCode, 8441);
-    EXPECT_EQ(s.job.ErrorText, "Неожиданная команда (1D) in subr 7");
+    EXPECT_EQ(s.job.status.ErrorCode, 8441);
+    EXPECT_EQ(s.job.status.ErrorText, "Неожиданная команда (1D) in subr 7");
 }
 
 TEST(InterpreterErrors, StackUnderflowGivesTheOperatorAndPosition) {
     CsJob t;
     // lenIV 0: the number is at 16384, rlineto at 16385.
     EXPECT_FALSE(t.glyph(Cs{}.n(5).op(op::rlineto)));
-    EXPECT_EQ(t.job.ErrorCode, 8417);
-    EXPECT_EQ(t.job.ErrorText, "Операционный стек пуст.rlineto : 0 16385 5");
+    EXPECT_EQ(t.job.status.ErrorCode, 8417);
+    EXPECT_EQ(t.job.status.ErrorText, "Операционный стек пуст.rlineto : 0 16385 5");
     CsJob u;
     EXPECT_FALSE(u.glyph(Cs{}.n(1).esc(esc::div)));
-    EXPECT_EQ(u.job.ErrorCode, 8417);
-    EXPECT_EQ(u.job.ErrorText, "Операционный стек пуст.div : 0 16386 12");
+    EXPECT_EQ(u.job.status.ErrorCode, 8417);
+    EXPECT_EQ(u.job.status.ErrorText, "Операционный стек пуст.div : 0 16386 12");
 }
 
 TEST(InterpreterErrors, MoreThanFortyOperandsOverflow) {
@@ -115,14 +115,14 @@ TEST(InterpreterErrors, MoreThanFortyOperandsOverflow) {
     for (int i = 0; i < 41; ++i) fortyOne.n(1);
     CsJob t;
     EXPECT_TRUE(t.glyph(forty.rmoveto(0, 0).n(0).op(op::rmoveto)) == false);  // 42 with the move's
-    EXPECT_EQ(t.job.ErrorCode, err::StackOverflow);
+    EXPECT_EQ(t.job.status.ErrorCode, err::StackOverflow);
     CsJob u;
     Cs ok;
     for (int i = 0; i < 38; ++i) ok.n(1);
     EXPECT_TRUE(u.glyph(ok.rmoveto(0, 0)));
     CsJob v;
     EXPECT_FALSE(v.glyph(fortyOne));
-    EXPECT_EQ(v.job.ErrorCode, err::StackOverflow);
+    EXPECT_EQ(v.job.status.ErrorCode, err::StackOverflow);
 }
 
 TEST(InterpreterErrors, TruncatedTokensEndTheRun) {
@@ -140,12 +140,12 @@ TEST(InterpreterCallsubr, OutOfRangeNumbersOnlyLeaveTheStack) {
         CsJob t;
         ASSERT_TRUE(t.glyph(Cs{}.n(10).n(20).callsubr(n).op(op::rmoveto)));
         EXPECT_EQ(t.last.points, (std::vector<P>{{10, 20, M}})) << n;
-        EXPECT_EQ(t.job.subrCallCount, 0) << n;
+        EXPECT_EQ(t.job.font.subrCallCount, 0) << n;
     }
     CsJob t;  // the last number in range: count + 11
     ASSERT_TRUE(t.glyph(Cs{}.n(10).n(20).callsubr(31).op(op::rmoveto)));
-    EXPECT_EQ(t.job.subrCallCount, 1);
-    EXPECT_EQ(t.job.subrCalls[0], 31);
+    EXPECT_EQ(t.job.font.subrCallCount, 1);
+    EXPECT_EQ(t.job.font.subrCalls[0], 31);
 }
 
 TEST(InterpreterCallsubr, HintReplacementIsRecognisedOnlyRightAfterPop) {
@@ -159,16 +159,16 @@ TEST(InterpreterCallsubr, HintReplacementIsRecognisedOnlyRightAfterPop) {
     };
     for (const Case& c : cases) {
         CsJob t;
-        t.job.subrs[5].hhints = {{100, 20}};
-        t.job.subrs[5].flags = sf::HasHHints;
+        t.job.font.subrs[5].hhints = {{100, 20}};
+        t.job.font.subrs[5].flags = sf::HasHHints;
         ASSERT_TRUE(t.glyph(c.cs)) << c.what;
-        const auto& list = (*t.job.glyphs)[65].hintReplacements;
+        const auto& list = (*t.job.font.glyphs)[65].hintReplacements;
         EXPECT_EQ(list.size(), c.replacement ? 1u : 0u) << c.what;
-        EXPECT_EQ(t.job.subrCallCount, c.replacement ? 0 : 1) << c.what;
+        EXPECT_EQ(t.job.font.subrCallCount, c.replacement ? 0 : 1) << c.what;
         if (c.replacement) {
             EXPECT_EQ(list[0].subr, 5);
             EXPECT_EQ(list[0].pointCount, 1);
-            EXPECT_TRUE(t.job.subrs[5].flags & sf::HintSubr);
+            EXPECT_TRUE(t.job.font.subrs[5].flags & sf::HintSubr);
         }
     }
 }
@@ -180,7 +180,7 @@ TEST(InterpreterCallsubr, PastedSubroutinesRunInsideTheGlyph) {
     t.store(6, Cs{}.vlineto(20).ret());
     ASSERT_TRUE(t.glyph(Cs{}.rmoveto(1, 1).callsubr(5).hlineto(-3).callsubr(6)));
     EXPECT_EQ(t.last.points, (std::vector<P>{{1, 1, M}, {11, 1, L}, {11, 21, L}, {8, 21, L}, {8, 41, L}}));
-    EXPECT_EQ(t.job.subrCallCount, 0);
+    EXPECT_EQ(t.job.font.subrCallCount, 0);
 }
 
 TEST(InterpreterCallsubr, PastingNeedsRoomInFrontOfTheCall) {
@@ -188,9 +188,9 @@ TEST(InterpreterCallsubr, PastingNeedsRoomInFrontOfTheCall) {
     t.paste(true);
     t.store(5, Cs{}.hlineto(10).ret());
     // A run that starts at position 1 has no room in front of its first bytes.
-    t.job.cs.glyphMode = true;
+    t.job.scratch.cs.glyphMode = true;
     auto bytes = Cs{}.callsubr(5).rmoveto(2, 2).b;
-    std::copy(bytes.begin(), bytes.end(), t.job.work.begin() + 1);
+    std::copy(bytes.begin(), bytes.end(), t.job.scratch.work.begin() + 1);
     ASSERT_TRUE(InterpretCharstring(t.job, 0, static_cast<std::uint16_t>(bytes.size()), 1));
     EXPECT_EQ(t.last.points, (std::vector<P>{{2, 2, M}}));
 }
@@ -199,15 +199,15 @@ TEST(InterpreterSubrs, StandardSubroutinePatterns) {
     CsJob t(20, 4);
     t.storeStandardSubrs();
     for (int n = 0; n <= 3; ++n) {
-        const auto& e = t.job.subrs[static_cast<std::size_t>(n)];
+        const auto& e = t.job.font.subrs[static_cast<std::size_t>(n)];
         EXPECT_TRUE(IsStandardSubr(t.job, e.charstring.data(), e.length, n)) << n;
         EXPECT_FALSE(IsStandardSubr(t.job, e.charstring.data(), e.length, (n + 1) % 4)) << n;
         EXPECT_FALSE(IsStandardHintSubr(t.job, e.charstring.data(), e.length)) << n;
     }
-    const auto& h = t.job.subrs[4];
+    const auto& h = t.job.font.subrs[4];
     EXPECT_TRUE(IsStandardHintSubr(t.job, h.charstring.data(), h.length));
     EXPECT_FALSE(IsStandardSubr(t.job, h.charstring.data(), h.length, 4));
-    auto changed = t.job.subrs[1].charstring;
+    auto changed = t.job.font.subrs[1].charstring;
     changed[4 + 1] = 0x8D;  // 0 2 callothersubr return: subroutine 2's bytes
     EXPECT_FALSE(IsStandardSubr(t.job, changed.data(), static_cast<std::uint16_t>(changed.size()), 1));
     EXPECT_FALSE(IsStandardSubr(t.job, changed.data(), 3, 3));   // shorter than lenIV + pattern
@@ -215,15 +215,15 @@ TEST(InterpreterSubrs, StandardSubroutinePatterns) {
     // Converting: a standard subroutine is marked and not decoded; other bytes are decoded.
     CsJob s;
     ASSERT_TRUE(s.subr(1, Cs{}.raw({0x8B, 0x8C, 0x0C, 0x10, 0x0B})));
-    EXPECT_TRUE(s.job.subrs[1].flags & sf::StdSubr);
-    EXPECT_FALSE(s.job.subrs[1].flags & sf::Draws);
+    EXPECT_TRUE(s.job.font.subrs[1].flags & sf::StdSubr);
+    EXPECT_FALSE(s.job.font.subrs[1].flags & sf::Draws);
     CsJob o;
     ASSERT_TRUE(o.subr(1, Cs{}.n(0).n(1).esc(esc::callothersubr).hlineto(5).ret()));
-    EXPECT_FALSE(o.job.subrs[1].flags & sf::StdSubr);
-    EXPECT_TRUE(o.job.subrs[1].flags & sf::Draws);
+    EXPECT_FALSE(o.job.font.subrs[1].flags & sf::StdSubr);
+    EXPECT_TRUE(o.job.font.subrs[1].flags & sf::Draws);
     CsJob hs;
     ASSERT_TRUE(hs.subr(9, Cs{}.raw({0x8C, 0x8E, 0x0C, 0x10, 0x0C, 0x11, 0x0A, 0x0B})));
-    EXPECT_TRUE(hs.job.subrs[9].flags & sf::StdHintSubr);
+    EXPECT_TRUE(hs.job.font.subrs[9].flags & sf::StdHintSubr);
 }
 
 TEST(InterpreterSubrs, ScanSubrStackFindsBorrowedOperandsAndFlex) {
@@ -248,16 +248,16 @@ TEST(InterpreterSubrs, ScanSubrStackFindsBorrowedOperandsAndFlex) {
     for (const Case& c : cases) {
         CsJob t;
         t.storeStandardSubrs();
-        t.job.cs.HintSubrActive = true;
+        t.job.scratch.cs.HintSubrActive = true;
         EXPECT_EQ(ScanSubrStack(t.job, 8, c.cs.b.data(), static_cast<std::uint16_t>(c.cs.b.size())), c.result) << c.what;
-        EXPECT_FALSE(t.job.cs.HintSubrActive) << c.what;
-        EXPECT_EQ(t.job.ErrorCode, 0) << c.what;
+        EXPECT_FALSE(t.job.scratch.cs.HintSubrActive) << c.what;
+        EXPECT_EQ(t.job.status.ErrorCode, 0) << c.what;
     }
     CsJob t;
     auto bad = Cs{}.op(op::hstem).op(2).b;   // dropped below 0, then an unknown operator
     EXPECT_TRUE(ScanSubrStack(t.job, 8, bad.data(), static_cast<std::uint16_t>(bad.size())));
-    EXPECT_EQ(t.job.ErrorCode, 8441);
-    EXPECT_EQ(t.job.ErrorText, "Неожиданная команда (02) in subr 8");
+    EXPECT_EQ(t.job.status.ErrorCode, 8441);
+    EXPECT_EQ(t.job.status.ErrorText, "Неожиданная команда (02) in subr 8");
 }
 
 TEST(InterpreterFlex, StandardFlexGivesTwoCurves) {
@@ -269,7 +269,7 @@ TEST(InterpreterFlex, StandardFlexGivesTwoCurves) {
         const int moves[6][2] = {{10, 20}, {10, 0}, {10, -20}, {10, -20}, {10, 0}, {10, 20}};
         for (auto& m : moves) cs.rmoveto(m[0], m[1]).callsubr(2);
         cs.n(height).n(999).n(999).callsubr(0).vlineto(50);
-        ASSERT_TRUE(t.glyph(cs)) << t.job.ErrorText;
+        ASSERT_TRUE(t.glyph(cs)) << t.job.status.ErrorText;
         EXPECT_EQ(t.last.points, (std::vector<P>{{100, 0, M}, {120, 20, C1}, {130, 20, C2}, {140, 0, CE},
                                                  {150, -20, C1}, {160, -20, C2}, {170, 0, CE}, {170, 50, L}}))
             << height;
@@ -281,7 +281,7 @@ TEST(InterpreterFlex, NonStandardFlexSubroutinesGiveMoves) {
     t.paste(true);
     t.storeStandardSubrs();
     t.store(1, Cs{}.n(0).n(1).esc(esc::callothersubr).n(0).op(op::hmoveto).ret());  // not the standard bytes
-    ASSERT_FALSE(t.job.subrs[1].flags & sf::StdSubr);
+    ASSERT_FALSE(t.job.font.subrs[1].flags & sf::StdSubr);
     ASSERT_TRUE(t.glyph(Cs{}.callsubr(1).rmoveto(10, 0).callsubr(2).rmoveto(10, 5)));
     EXPECT_EQ(t.last.points, (std::vector<P>{{0, 0, M}, {10, 0, M}, {20, 5, M}}));
 }
@@ -326,8 +326,8 @@ TEST(InterpreterFlex, FlexInASubroutineStopsTheConversion) {
         CsJob t;
         t.storeStandardSubrs();
         EXPECT_FALSE(t.subr(9, Cs{}.n(0).n(0).n(0).callsubr(n).ret()));
-        EXPECT_EQ(t.job.ErrorCode, err::FlexInSubr);
-        EXPECT_EQ(t.job.ErrorText, "Flex в подпрограмме. Включите 'Paste All Subrs'.");
+        EXPECT_EQ(t.job.status.ErrorCode, err::FlexInSubr);
+        EXPECT_EQ(t.job.status.ErrorText, "Flex в подпрограмме. Включите 'Paste All Subrs'.");
     }
 }
 
@@ -337,7 +337,7 @@ TEST(InterpreterFuzz, RandomBytesNeverBreakTheRun) {
         CsJob t(20, round % 3 == 0 ? 4 : 0);
         t.paste(round % 2 == 0);
         t.hintMode(static_cast<HintMode>(round % 4));
-        t.job.StandardEncodingLoaded = true;
+        t.job.reading.StandardEncodingLoaded = true;
         t.storeStandardSubrs();
         std::uniform_int_distribution<int> byte(0, 255), len(0, 300);
         for (int s = 5; s < 12; ++s) {
@@ -355,8 +355,8 @@ TEST(InterpreterFuzz, RandomBytesNeverBreakTheRun) {
         t.glyph(g);
         t.subr(6, g);
         (void)ScanSubrStack(t.job, 6, g.b.data(), static_cast<std::uint16_t>(g.b.size()));
-        EXPECT_LE(t.job.hintMapCount, kHintMapWords);
-        EXPECT_LE(t.job.hhintCount, kMaxHints);
+        EXPECT_LE(t.job.font.hintMapCount, kHintMapWords);
+        EXPECT_LE(t.job.scratch.hhintCount, kMaxHints);
     }
 }
 

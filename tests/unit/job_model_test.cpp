@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/job.h"
+#include "model/progress_sink.h"
 #include "model/text.h"
 
 namespace wxr {
@@ -19,10 +20,40 @@ TEST(Text, CutCharsNeverSplitsACharacter) {
 TEST(ImportJob, ErrorTextIsCutAtFiftyCharacters) {
     ImportJob job;
     job.SetError(err::FileNotFound, std::string(80, 'x'));
-    EXPECT_EQ(job.ErrorCode, 8000);
-    EXPECT_EQ(job.ErrorText.size(), 50u);
-    job.setResultPath(std::string(200, 'p'));
-    EXPECT_EQ(job.resultPath().size(), 79u);
+    EXPECT_EQ(job.status.ErrorCode, 8000);
+    EXPECT_EQ(job.status.ErrorText.size(), 50u);
+    job.outcome.setResultPath(std::string(200, 'p'));
+    EXPECT_EQ(job.outcome.resultPath().size(), 79u);
+}
+
+TEST(JobStatus, TheFirstFailureStaysUntilTheStatusIsCleared) {
+    ImportJob job;
+    job.SetError(err::StackEmpty, "first");
+    job.SetError(err::FileWrite, "second");
+    job.status.fail(err::Cancelled);
+    Complain(job, false, "third");
+    PollProgress(job);
+    EXPECT_EQ(job.status.ErrorCode, err::StackEmpty);
+    EXPECT_EQ(job.status.ErrorText, "first");
+    job.status = {};
+    EXPECT_FALSE(job.failed());
+    job.SetError(err::FileWrite, "later");
+    EXPECT_EQ(job.status.ErrorCode, err::FileWrite);
+}
+
+TEST(JobStatus, FailAsKeepsTheTextOfARecordedFailure) {
+    struct Case { bool before; std::int16_t code; const char* text; };
+    const Case cases[] = {
+        {true, err::NotPfb, "Bad file - tag missing - 8001"},
+        {false, err::NotPfb, ""},
+    };
+    for (const Case& c : cases) {
+        JobStatus status;
+        if (c.before) status.fail(err::BadFileSize, c.text);
+        status.failAs(c.code);
+        EXPECT_EQ(status.ErrorCode, c.code);
+        EXPECT_EQ(status.ErrorText, c.text);
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "exchange/exchange_writer.h"
 #include "model/job.h"
 #include "support/raw_records.h"
 #include "exchange/records.h"
@@ -40,28 +41,28 @@ struct KernJob {
         if (k == Kern::Pfm) options.set(opt::KernPfm, true);
         if (k == Kern::None) options.set(opt::KernNone, true);
         header.FontMatrix[0] = matrix0;
-        job.options = &options;
-        job.header = &header;
+        job.setup.options = &options;
+        job.setup.header = &header;
     }
     ~KernJob() { unlink(path.c_str()); }
 
     void afmPairs(std::vector<KernPair> pairs, int stored = -1) {
-        if (!job.Afm) job.Afm = std::make_unique<AfmMetrics>();
-        job.Afm->kernPairCount = static_cast<std::int16_t>(pairs.size());
-        job.Afm->storedPairCount = static_cast<std::int16_t>(stored < 0 ? static_cast<int>(pairs.size()) : stored);
-        job.Afm->kernPairs = std::move(pairs);
+        if (!job.tables.afm) job.tables.afm = std::make_unique<AfmMetrics>();
+        job.tables.afm->kernPairCount = static_cast<std::int16_t>(pairs.size());
+        job.tables.afm->storedPairCount = static_cast<std::int16_t>(stored < 0 ? static_cast<int>(pairs.size()) : stored);
+        job.tables.afm->kernPairs = std::move(pairs);
     }
     void pfmPairs(std::vector<PfmKernPair> pairs) {
-        if (!job.Pfm) job.Pfm = std::make_unique<PfmMetrics>();
-        job.Pfm->pairs = std::move(pairs);
+        if (!job.tables.pfm) job.tables.pfm = std::make_unique<PfmMetrics>();
+        job.tables.pfm->pairs = std::move(pairs);
     }
 
     std::vector<Rec> write() {
-        job.writer.attach(&job);
-        job.writer.Open(path);
+        JobWriter(job).attach(&job);
+        JobWriter(job).Open(path);
         WriteKernPairs(job);
         WriteTrackKerning(job);
-        job.writer.Close();
+        JobWriter(job).Close();
         std::ifstream f(path, std::ios::binary);
         const std::string b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
         std::size_t p = 0;
@@ -159,11 +160,11 @@ TEST(KernRecords, PfmCodesAreOneByteCodesWidenedTo16Bits) {
 TEST(KernRecords, AfmTracksAreCopiedExactlyAndNeverScaled) {
     KernJob kj(Kern::Afm, 0.002f);
     kj.afmPairs({});
-    kj.job.Afm->trackCount = 2;
-    kj.job.Afm->tracks = {{-1, 6, 0.0f, 72, -1.5f}, {-2, 8, -0.25f, 48, -3.0f}};
+    kj.job.tables.afm->trackCount = 2;
+    kj.job.tables.afm->tracks = {{-1, 6, 0.0f, 72, -1.5f}, {-2, 8, -0.25f, 48, -3.0f}};
     kj.pfmPairs({});
-    kj.job.Pfm->trackSize = 10;
-    kj.job.Pfm->tracks = {{9, 9, 9, 9, 9}};   // the AFM's tracks win
+    kj.job.tables.pfm->trackSize = 10;
+    kj.job.tables.pfm->tracks = {{9, 9, 9, 9, 9}};   // the AFM's tracks win
     const auto r = kj.write();
     ASSERT_EQ(Tags(r), (std::vector<std::uint16_t>{263, 519, 264, 1450, 1450, 520}));
     const Rec& t = r[4];
@@ -179,8 +180,8 @@ TEST(KernRecords, PfmTracksAreConvertedToSinglePrecision) {
     KernJob kj(Kern::Afm);
     kj.afmPairs({});   // an AFM without tracks: the PFM's are written
     kj.pfmPairs({});
-    kj.job.Pfm->trackSize = 20;
-    kj.job.Pfm->tracks = {{-1, 6, -1, 72, -7}, {-3, 10, -2, 40, -9}};
+    kj.job.tables.pfm->trackSize = 20;
+    kj.job.tables.pfm->tracks = {{-1, 6, -1, 72, -7}, {-3, 10, -2, 40, -9}};
     const auto r = kj.write();
     ASSERT_EQ(Tags(r), (std::vector<std::uint16_t>{263, 519, 264, 1450, 1450, 520}));
     EXPECT_EQ(r[3].i16(0), -1);

@@ -111,12 +111,12 @@ Result Read(const std::string& bytes, std::int16_t strict = 0) {
     EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     close(fd);
     ImportJob job;
-    job.StrictLevel = strict;
+    job.outcome.StrictLevel = strict;
     Result r;
     r.ok = ReadPfm(job, tmpl, r.rec);
     unlink(tmpl);
-    r.code = job.ErrorCode;
-    r.text = job.ErrorText;
+    r.code = job.status.ErrorCode;
+    r.text = job.status.ErrorText;
     return r;
 }
 

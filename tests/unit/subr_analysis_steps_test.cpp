@@ -22,19 +22,19 @@ std::ostream& operator<<(std::ostream& o, const Pt& p) { return o << "(" << p.x 
 class Analysis : public ::testing::Test {
 protected:
     void SetUp() override {
-        job.options = &options;
+        job.setup.options = &options;
         table(20);
     }
     void table(int count) {
-        job.SubrsCount = static_cast<std::int16_t>(count);
-        job.subrs.assign(static_cast<std::size_t>(count) + 16, SubrEntry{});
-        job.subrCalls.assign(kSubrCallListSize, 0);
-        job.subrCallCount = 0;
+        job.reading.SubrsCount = static_cast<std::int16_t>(count);
+        job.font.subrs.assign(static_cast<std::size_t>(count) + 16, SubrEntry{});
+        job.font.subrCalls.assign(kSubrCallListSize, 0);
+        job.font.subrCallCount = 0;
     }
     // A converted subroutine: its stored outline (y negated), its calls and flags, and the
     // advance and box the subroutine's Write would leave.
     SubrEntry& subr(int n, std::vector<OutlinePoint> pts, std::vector<int> calls = {}, std::uint16_t flags = 0) {
-        SubrEntry& e = job.subrs[static_cast<std::size_t>(n)];
+        SubrEntry& e = job.font.subrs[static_cast<std::size_t>(n)];
         e.points = std::move(pts);
         e.pointCount = static_cast<std::uint16_t>(e.points.size());
         e.length = static_cast<std::uint16_t>(e.pointCount * 5);
@@ -51,20 +51,20 @@ protected:
             e.ymax = std::max(e.ymax, p.y);
         }
         if (!calls.empty()) {
-            e.firstCall = static_cast<std::uint16_t>(job.subrCallCount + 1);
+            e.firstCall = static_cast<std::uint16_t>(job.font.subrCallCount + 1);
             e.callCount = static_cast<std::uint8_t>(calls.size());
-            for (int c : calls) job.subrCalls[job.subrCallCount++] = static_cast<std::uint16_t>(c);
+            for (int c : calls) job.font.subrCalls[job.font.subrCallCount++] = static_cast<std::uint16_t>(c);
         }
         return e;
     }
     std::vector<Pt> pts(int n) const {
         std::vector<Pt> out;
-        const SubrEntry& e = job.subrs[static_cast<std::size_t>(n)];
+        const SubrEntry& e = job.font.subrs[static_cast<std::size_t>(n)];
         for (std::size_t i = 0; i < e.pointCount && i < e.points.size(); ++i)
             out.push_back({e.points[i].x, e.points[i].y, e.points[i].type});
         return out;
     }
-    const SubrEntry& at(int n) const { return job.subrs[static_cast<std::size_t>(n)]; }
+    const SubrEntry& at(int n) const { return job.font.subrs[static_cast<std::size_t>(n)]; }
 
     ImportOptions options;
     ImportJob job;
@@ -74,18 +74,18 @@ TEST_F(Analysis, NumbersAtMostFourHundredDrawingSubroutines) {
     for (int count : {400, 401}) {
         SCOPED_TRACE(count);
         table(count);
-        job.ErrorCode = 0;
+        job.status.ErrorCode = 0;
         for (int n = 1; n <= count; ++n) subr(n, {{static_cast<std::int16_t>(n), 0, L}});
         const bool ok = AnalyzeSubrs(job);
         if (count == 400) {
             ASSERT_TRUE(ok);
-            EXPECT_EQ(job.outputSubrCount, 400);
+            EXPECT_EQ(job.tables.outputSubrCount, 400);
             EXPECT_EQ(at(1).outputNumber, 1);
             EXPECT_EQ(at(400).outputNumber, 400);
-            EXPECT_EQ(job.ErrorCode, 0);
+            EXPECT_EQ(job.status.ErrorCode, 0);
         } else {
             EXPECT_FALSE(ok);
-            EXPECT_EQ(job.ErrorCode, err::TooManySubrs);
+            EXPECT_EQ(job.status.ErrorCode, err::TooManySubrs);
         }
     }
 }
@@ -93,21 +93,21 @@ TEST_F(Analysis, NumbersAtMostFourHundredDrawingSubroutines) {
 TEST_F(Analysis, NonDrawingSubroutinesGetNoNumber) {
     subr(1, {{10, 0, L}});
     subr(2, {});                                       // hints only
-    job.subrs[2].hhints = {{0, 50}};
+    job.font.subrs[2].hhints = {{0, 50}};
     subr(3, {{30, 0, L}});
     ASSERT_TRUE(AnalyzeSubrs(job));
     EXPECT_EQ(at(1).outputNumber, 1);
     EXPECT_EQ(at(2).outputNumber, 0);
     EXPECT_EQ(at(3).outputNumber, 2);
-    EXPECT_EQ(job.outputSubrCount, 2);
+    EXPECT_EQ(job.tables.outputSubrCount, 2);
 }
 
 TEST_F(Analysis, LeadingMoveBecomesTheOffset) {
     // Charstring 50 20 rmoveto 100 0 rlineto, stored with y negated.
     subr(1, {{50, -20, M}, {150, -20, L}});
     ASSERT_TRUE(AnalyzeSubrs(job));
-    EXPECT_EQ(job.SubrOffsetX[1], 50);
-    EXPECT_EQ(job.SubrOffsetY[1], -20);
+    EXPECT_EQ(job.scratch.SubrOffsetX[1], 50);
+    EXPECT_EQ(job.scratch.SubrOffsetY[1], -20);
     EXPECT_TRUE(at(1).flags & sf::LeadingMoveto);
     EXPECT_EQ(pts(1), (std::vector<Pt>{{50, -20, D}, {100, 0, L}}));
     EXPECT_EQ(at(1).dx, 100);  // the advance counts from the new start
@@ -117,8 +117,8 @@ TEST_F(Analysis, LeadingMoveBecomesTheOffset) {
 
 TEST_F(Analysis, CallOfAStemOnlySubroutineMakesAHintCarrier) {
     subr(2, {});
-    job.subrs[2].hhints = {{0, 50}};
-    job.subrs[2].flags |= sf::HasHHints;
+    job.font.subrs[2].hhints = {{0, 50}};
+    job.font.subrs[2].flags |= sf::HasHHints;
     subr(3, {{2, 0, K}}, {2});
     subr(4, {{10, 0, L}});
     ASSERT_TRUE(AnalyzeSubrs(job));
@@ -132,16 +132,16 @@ TEST_F(Analysis, CallOfAStemOnlySubroutineMakesAHintCarrier) {
 
 TEST_F(Analysis, CallsOfHintSubroutinesAreDeletedAndTheirHintsMerged) {
     subr(2, {{5, 0, L}}, {}, sf::HintSubr);
-    job.subrs[2].vhints = {{7, 8}};
+    job.font.subrs[2].vhints = {{7, 8}};
     subr(5, {{10, 0, L}, {2, 0, K}, {20, 0, L}}, {2});
-    job.subrs[5].vhints = {{7, 8}, {1, 2}};
+    job.font.subrs[5].vhints = {{7, 8}, {1, 2}};
     ASSERT_TRUE(AnalyzeSubrs(job));
     EXPECT_EQ(pts(5)[1].type, D);
     EXPECT_EQ(at(5).vhints, (std::vector<Hint>{{7, 8}, {1, 2}}));  // the equal entry is not repeated
-    job.subrs[2].vhints = {{9, 9}};
-    job.subrs[6] = SubrEntry{};
+    job.font.subrs[2].vhints = {{9, 9}};
+    job.font.subrs[6] = SubrEntry{};
     subr(6, {{10, 0, L}, {2, 0, K}}, {2});
-    job.outputSubrCount = 0;
+    job.tables.outputSubrCount = 0;
     ASSERT_TRUE(AnalyzeSubrs(job));
     EXPECT_EQ(at(6).vhints, (std::vector<Hint>{{9, 9}}));
 }
@@ -151,10 +151,10 @@ TEST_F(Analysis, CalledSubroutineOffsetsMoveTheCaller) {
     subr(2, {{1, 0, K}, {100, 0, L}}, {1});            // calls 1 first: starts where 1 starts
     subr(3, {{10, 0, L}, {1, 0, K}, {60, 0, L}}, {1}); // calls 1 later: a move is put in front of the call
     ASSERT_TRUE(AnalyzeSubrs(job));
-    EXPECT_EQ(job.SubrOffsetX[2], 30);
-    EXPECT_EQ(job.SubrOffsetY[2], -40);
+    EXPECT_EQ(job.scratch.SubrOffsetX[2], 30);
+    EXPECT_EQ(job.scratch.SubrOffsetY[2], -40);
     EXPECT_EQ(pts(2), (std::vector<Pt>{{1, 0, K}, {70, 40, L}}));
-    EXPECT_EQ(job.SubrOffsetX[3], 0);
+    EXPECT_EQ(job.scratch.SubrOffsetX[3], 0);
     EXPECT_EQ(pts(3), (std::vector<Pt>{{10, 0, L}, {40, -40, M}, {1, 0, K}, {60, 0, L}}));
 }
 
@@ -162,7 +162,7 @@ TEST_F(Analysis, ForwardCallIsResolvedByTheCalleeAdvance) {
     // 1 calls 2 before 2 was converted: the marker has y 1 and the pen did not move.
     subr(1, {{10, 0, L}, {2, 1, K}, {20, 0, L}}, {2});
     subr(2, {{5, -30, L}});
-    job.subrs[2].flags |= sf::ForwardCall;
+    job.font.subrs[2].flags |= sf::ForwardCall;
     ASSERT_TRUE(AnalyzeSubrs(job));
     EXPECT_EQ(pts(1), (std::vector<Pt>{{10, 0, L}, {2, 0, K}, {25, -30, L}}));
     EXPECT_EQ(at(1).dx, 25);
@@ -191,12 +191,12 @@ TEST_F(Analysis, CallMarkersNameOutputNumbers) {
 TEST_F(Analysis, PastedSubroutinesGetNoNumbers) {
     options.set(opt::PasteSubrs, true);
     for (int n = 1; n <= 5; ++n) {
-        SubrEntry& e = job.subrs[static_cast<std::size_t>(n)];
+        SubrEntry& e = job.font.subrs[static_cast<std::size_t>(n)];
         e.charstring = {0x8B, 0x0B};
         e.length = 2;
     }
     ASSERT_TRUE(AnalyzeSubrs(job));
-    EXPECT_EQ(job.outputSubrCount, 0);
+    EXPECT_EQ(job.tables.outputSubrCount, 0);
     for (int n = 1; n <= 5; ++n) EXPECT_EQ(at(n).outputNumber, 0);
     EXPECT_EQ(at(1).charstring.size(), 2u);
 }

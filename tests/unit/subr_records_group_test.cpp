@@ -1,5 +1,6 @@
 // The subroutine group: no group without kept subroutines or with pasting, the record set
 // of one subroutine, output order, deleted points, and the smooth-join marks.
+#include "exchange/exchange_writer.h"
 #include "glyph_records_fixture.h"
 
 #include "exchange/records.h"
@@ -16,16 +17,16 @@ class SubrRecords : public RecordsTest {
 protected:
     void SetUp() override {
         RecordsTest::SetUp();
-        job.SubrsCount = 20;
-        job.subrs.assign(36, SubrEntry{});
+        job.reading.SubrsCount = 20;
+        job.font.subrs.assign(36, SubrEntry{});
     }
     SubrEntry& kept(int n, int output, std::vector<OutlinePoint> pts) {
-        SubrEntry& e = job.subrs[static_cast<std::size_t>(n)];
+        SubrEntry& e = job.font.subrs[static_cast<std::size_t>(n)];
         e.points = std::move(pts);
         e.pointCount = static_cast<std::uint16_t>(e.points.size());
         e.flags = sf::Draws;
         e.outputNumber = static_cast<std::uint16_t>(output);
-        job.outputSubrCount = static_cast<std::uint16_t>(std::max<int>(job.outputSubrCount, output));
+        job.tables.outputSubrCount = static_cast<std::uint16_t>(std::max<int>(job.tables.outputSubrCount, output));
         return e;
     }
 };
@@ -81,8 +82,8 @@ TEST_F(SubrRecords, ConnectionsMarkTheStoredOutlines) {
     const std::vector<OutlinePoint> lineIntoCurve = {{50, 0, L}, {100, 0, L}, {150, 0, C1}, {200, -50, C2}, {200, -100, CE}};
     for (bool on : {false, true}) {
         SCOPED_TRACE(on ? "Connections on" : "Connections off");
-        if (job.writer.isOpen()) job.writer.Close();
-        job.writer.Open(path_);
+        if (JobWriter(job).isOpen()) JobWriter(job).Close();
+        JobWriter(job).Open(path_);
         options.set(opt::Connections, on);
         kept(1, 1, lineIntoCurve);
         WriteSubrGroup(job);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "fontprog/font_stream.h"
 #include "model/job.h"
 #include "font_stream_fixture.h"
 #include "fontprog/tokenizer.h"
@@ -35,12 +36,12 @@ void CheckTokens(const TokCase& c) {
     ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", c.input)));
     for (const Tok& w : c.want) {
         std::string_view got = ReadToken(job);
-        ASSERT_FALSE(job.failed()) << "error " << job.ErrorCode << " before " << w.text;
+        ASSERT_FALSE(job.failed()) << "error " << job.status.ErrorCode << " before " << w.text;
         EXPECT_EQ(got, w.text);
-        EXPECT_EQ(job.tok.tokenClass, w.cls) << w.text;
+        EXPECT_EQ(job.reading.tok.tokenClass, w.cls) << w.text;
         if (w.cls == tc::Integer || w.cls == tc::Real) {
-            EXPECT_EQ(job.tok.intValue, w.ival) << w.text;
-            EXPECT_FLOAT_EQ(job.tok.realValue, w.rval) << w.text;
+            EXPECT_EQ(job.reading.tok.intValue, w.ival) << w.text;
+            EXPECT_FLOAT_EQ(job.reading.tok.realValue, w.rval) << w.text;
         }
     }
     EXPECT_TRUE(StreamDone(job)) << "tokens left after " << c.what;
@@ -90,7 +91,7 @@ TEST(Tokenizer, LastNameIsThePreviousLiteralName) {
     const char* want[][2] = {{"First", ""}, {"Second", "First"}, {"def", "Second"}, {"12", "Second"}, {"Third", "Second"}};
     for (auto& w : want) {
         EXPECT_EQ(ReadToken(job), w[0]);
-        EXPECT_EQ(job.tok.LastName, w[1]) << w[0];
+        EXPECT_EQ(job.reading.tok.LastName, w[1]) << w[0];
     }
 }
 
@@ -107,13 +108,13 @@ TEST(Tokenizer, ReadingStopsAtAnError) {
     ImportJob job;
     ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", "(never closed")));
     ReadToken(job);
-    EXPECT_EQ(job.ErrorCode, err::UnexpectedEof);
+    EXPECT_EQ(job.status.ErrorCode, err::UnexpectedEof);
     ImportJob job2;
     ASSERT_TRUE(OpenTextStream(job2, dir.write("u.txt", "word   ")));
     EXPECT_EQ(ReadToken(job2), "word");
     EXPECT_FALSE(job2.failed());
     ReadToken(job2);   // only blanks are left: a token is asked for past the end
-    EXPECT_EQ(job2.ErrorCode, err::UnexpectedEof);
+    EXPECT_EQ(job2.status.ErrorCode, err::UnexpectedEof);
 }
 
 TEST(Tokenizer, UngetCharKeepsOneDelimiter) {
@@ -125,19 +126,19 @@ TEST(Tokenizer, UngetCharKeepsOneDelimiter) {
     UngetChar(job, '[');
     EXPECT_FALSE(job.failed());
     EXPECT_EQ(ReadToken(job), "[");
-    EXPECT_EQ(job.tok.tokenClass, tc::LBracket);
+    EXPECT_EQ(job.reading.tok.tokenClass, tc::LBracket);
 
     // A second pending character is only a complaint: tolerated normally, 8500 when strict.
     for (int strict : {0, 1}) {
         ImportJob j;
-        j.StrictLevel = static_cast<std::int16_t>(strict);
+        j.outcome.StrictLevel = static_cast<std::int16_t>(strict);
         ASSERT_TRUE(OpenTextStream(j, dir.write("t.txt", "/Key x")));
         ReadToken(j);
         ReadToken(j);
         UngetChar(j, '{');
         UngetChar(j, ']');
-        EXPECT_EQ(j.ErrorCode, strict ? err::Complaint : 0);
-        EXPECT_EQ(j.ErrorText, strict ? "Can't unget symbol: /Key" : "");
+        EXPECT_EQ(j.status.ErrorCode, strict ? err::Complaint : 0);
+        EXPECT_EQ(j.status.ErrorText, strict ? "Can't unget symbol: /Key" : "");
         if (!strict) {
             EXPECT_EQ(ReadToken(j), "]");   // the new character replaces the pending one
         }
@@ -150,10 +151,10 @@ TEST(Tokenizer, BooleanAndNumberTests) {
     ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", "true false True 3 3.5 x")));
     ReadToken(job);
     EXPECT_TRUE(TokenIsBoolean(job));
-    EXPECT_TRUE(job.tok.boolValue);
+    EXPECT_TRUE(job.reading.tok.boolValue);
     ReadToken(job);
     EXPECT_TRUE(TokenIsBoolean(job));
-    EXPECT_FALSE(job.tok.boolValue);
+    EXPECT_FALSE(job.reading.tok.boolValue);
     ReadToken(job);
     EXPECT_FALSE(TokenIsBoolean(job));
     ReadToken(job);
@@ -175,7 +176,7 @@ TEST(Tokenizer, TokenTraceGoesToStandardOutput) {
         ImportOptions options;
         options.set(opt::TokenTrace, on);
         ImportJob job;
-        job.options = &options;
+        job.setup.options = &options;
         ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", "/Name (str) 12 ")));
         testing::internal::CaptureStdout();
         ReadToken(job);
@@ -201,7 +202,7 @@ TEST(Tokenizer, FontProgramTokensAcrossEexec) {
             if (t == "eexec") StartEexec(job);
             if (t == "closefile") break;
         }
-        ASSERT_FALSE(job.failed()) << job.ErrorCode;
+        ASSERT_FALSE(job.failed()) << job.status.ErrorCode;
         const std::vector<std::string> want = {"%!PS-AdobeFont-1.0: T", "FontName", "T", "def", "currentfile", "eexec",
                                                "dup", "Private", "5", "dict", "dup", "begin", "BlueValues", "[", "1",
                                                "2", "]", "def", "end", "closefile"};

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "fontprog/font_stream.h"
 #include "model/job.h"
 #include "font_stream_fixture.h"
 #include "fontprog/tokenizer.h"
@@ -19,7 +20,7 @@ protected:
     ImportJob job;
     TempDir dir;
     void Open(std::string_view text, int strict = 0, bool readFirst = true) {
-        job.StrictLevel = static_cast<std::int16_t>(strict);
+        job.outcome.StrictLevel = static_cast<std::int16_t>(strict);
         ASSERT_TRUE(OpenTextStream(job, dir.write("v.txt", text)));
         if (readFirst) ReadToken(job);
     }
@@ -87,17 +88,17 @@ TEST_F(Values, NonNumberInsideArrayToleratedOrStrict) {
     for (int strict : {0, 1}) {
         SCOPED_TRACE(strict);
         ImportJob j;
-        j.StrictLevel = static_cast<std::int16_t>(strict);
+        j.outcome.StrictLevel = static_cast<std::int16_t>(strict);
         ASSERT_TRUE(OpenTextStream(j, dir.write("a.txt", "/BlueValues [-10 abc 500 510] def")));
         ReadToken(j);
         ReadToken(j);
         std::array<std::int16_t, 14> slots{};
         int n = ReadIntArray(j, slots.data(), 14);
         if (strict) {
-            EXPECT_EQ(j.ErrorCode, err::Complaint);
-            EXPECT_EQ(j.ErrorText, "Пропущено числовое значение: /BlueValues abc");
+            EXPECT_EQ(j.status.ErrorCode, err::Complaint);
+            EXPECT_EQ(j.status.ErrorText, "Пропущено числовое значение: /BlueValues abc");
         } else {
-            EXPECT_EQ(j.ErrorCode, 0);
+            EXPECT_EQ(j.status.ErrorCode, 0);
             EXPECT_EQ(n, 4);
             EXPECT_EQ(slots[1], -10);   // the previous number's value
             EXPECT_EQ(slots[2], 500);
@@ -118,15 +119,15 @@ TEST_F(Values, ArrayComplaintTexts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         ImportJob j;
-        j.StrictLevel = 1;
+        j.outcome.StrictLevel = 1;
         std::string text = std::string(c.text) + " 7 8 9 ";
         ASSERT_TRUE(OpenTextStream(j, dir.write("a.txt", text)));
         ReadToken(j);
         ReadToken(j);
         std::array<std::int16_t, 4> slots{};
         ReadIntArray(j, slots.data(), 4);
-        EXPECT_EQ(j.ErrorCode, err::Complaint);
-        EXPECT_EQ(j.ErrorText, c.message);
+        EXPECT_EQ(j.status.ErrorCode, err::Complaint);
+        EXPECT_EQ(j.status.ErrorText, c.message);
     }
 }
 
@@ -178,7 +179,7 @@ TEST_F(Values, ScalarComplaintTexts) {
         SCOPED_TRACE(c.text);
         for (int strict : {0, 1}) {
             ImportJob j;
-            j.StrictLevel = static_cast<std::int16_t>(strict);
+            j.outcome.StrictLevel = static_cast<std::int16_t>(strict);
             ASSERT_TRUE(OpenTextStream(j, dir.write("s.txt", std::string(c.text) + " ")));
             ReadToken(j);
             std::int16_t i16 = 0;
@@ -190,8 +191,8 @@ TEST_F(Values, ScalarComplaintTexts) {
             case 3: ReadToken(j); StoreReal(j, f); break;
             case 4: CheckDictSize(j); break;
             }
-            EXPECT_EQ(j.ErrorCode, strict ? err::Complaint : 0);
-            EXPECT_EQ(j.ErrorText, strict ? std::string(CutChars(c.message, 50)) : std::string());
+            EXPECT_EQ(j.status.ErrorCode, strict ? err::Complaint : 0);
+            EXPECT_EQ(j.status.ErrorText, strict ? std::string(CutChars(c.message, 50)) : std::string());
         }
     }
 }
@@ -200,42 +201,42 @@ TEST_F(Values, DictSizeAcceptsAnInteger) {
     Open("/Private 8 dict", 1);
     CheckDictSize(job);
     EXPECT_FALSE(job.failed());
-    EXPECT_EQ(job.tok.intValue, 8);
+    EXPECT_EQ(job.reading.tok.intValue, 8);
 }
 
 TEST_F(Values, ComplainCutsAtFiftyAndKeepsTheFirstFailure) {
-    job.StrictLevel = 1;
+    job.outcome.StrictLevel = 1;
     Complain(job, true, "fine");
-    EXPECT_EQ(job.ErrorCode, 0);
+    EXPECT_EQ(job.status.ErrorCode, 0);
     Complain(job, false, std::string(60, 'z'));
-    EXPECT_EQ(job.ErrorCode, err::Complaint);
-    EXPECT_EQ(job.ErrorText, std::string(50, 'z'));
+    EXPECT_EQ(job.status.ErrorCode, err::Complaint);
+    EXPECT_EQ(job.status.ErrorText, std::string(50, 'z'));
     Complain(job, false, "second");
-    EXPECT_EQ(job.ErrorText, std::string(50, 'z'));
+    EXPECT_EQ(job.status.ErrorText, std::string(50, 'z'));
     ImportJob tolerant;
     Complain(tolerant, false, "ignored");
-    EXPECT_EQ(tolerant.ErrorCode, 0);
-    EXPECT_TRUE(tolerant.ErrorText.empty());
+    EXPECT_EQ(tolerant.status.ErrorCode, 0);
+    EXPECT_TRUE(tolerant.status.ErrorText.empty());
 }
 
 TEST_F(Values, SkipProcedureBalancesBraces) {
     Open("{ a { b { c } } d } after", 0);
     SkipProcedure(job);
-    EXPECT_EQ(job.tok.token, "}");
+    EXPECT_EQ(job.reading.tok.token, "}");
     EXPECT_EQ(ReadToken(job), "after");
 }
 
 TEST_F(Values, SkipProcedureAndSkipUntilEndAtTheFileEnd) {
     Open("{ a { b ", 0);
     SkipProcedure(job);
-    EXPECT_EQ(job.ErrorCode, err::UnexpectedEof);
+    EXPECT_EQ(job.status.ErrorCode, err::UnexpectedEof);
     ImportJob j;
     ASSERT_TRUE(OpenTextStream(j, dir.write("u.txt", "a b c currentfile eexec rest")));
     SkipUntil(j, "eexec");
-    EXPECT_EQ(j.tok.token, "eexec");
+    EXPECT_EQ(j.reading.tok.token, "eexec");
     EXPECT_EQ(ReadToken(j), "rest");
     SkipUntil(j, "never");
-    EXPECT_EQ(j.ErrorCode, err::UnexpectedEof);
+    EXPECT_EQ(j.status.ErrorCode, err::UnexpectedEof);
 }
 
 TEST_F(Values, ParseInteger) {
@@ -249,36 +250,36 @@ TEST_F(Values, ParseInteger) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         ImportJob j;
-        j.StrictLevel = 1;
+        j.outcome.StrictLevel = 1;
         EXPECT_EQ(ParseInteger(j, c.text), c.value);
-        EXPECT_EQ(j.ErrorCode, c.ok ? 0 : err::Complaint);
+        EXPECT_EQ(j.status.ErrorCode, c.ok ? 0 : err::Complaint);
         if (!c.ok) {
-            EXPECT_EQ(j.ErrorText, std::string("Invalid expression: ") + c.text);
+            EXPECT_EQ(j.status.ErrorText, std::string("Invalid expression: ") + c.text);
         }
     }
 }
 
 TEST_F(Values, ProcedureWords) {
-    job.words.setDefaults();
-    EXPECT_EQ(job.words.RdWord, "string currentfile exch readstring pop");
-    EXPECT_EQ(job.words.NdWord, "noaccess def");
-    EXPECT_EQ(job.words.NpWord, "noaccess put");
-    EXPECT_EQ(SynonymWord(job.words.RdWord.view()), "currentfile exch readstring pop");
-    EXPECT_EQ(SynonymWord(job.words.NdWord.view()), "def");
+    job.reading.words.setDefaults();
+    EXPECT_EQ(job.reading.words.RdWord, "string currentfile exch readstring pop");
+    EXPECT_EQ(job.reading.words.NdWord, "noaccess def");
+    EXPECT_EQ(job.reading.words.NpWord, "noaccess put");
+    EXPECT_EQ(SynonymWord(job.reading.words.RdWord.view()), "currentfile exch readstring pop");
+    EXPECT_EQ(SynonymWord(job.reading.words.NdWord.view()), "def");
     EXPECT_EQ(SynonymWord("RD"), "RD");
     const char* keys[][2] = {{"-|", "R"}, {"|-", "N"}, {"|", "P"}, {"RD", "R"}, {"ND", "N"}, {"NP", "P"}};
     for (auto& k : keys) {
         EXPECT_TRUE(SetProcedureWord(job, k[0]));
-        const auto& w = k[1][0] == 'R' ? job.words.RdWord : k[1][0] == 'N' ? job.words.NdWord : job.words.NpWord;
+        const auto& w = k[1][0] == 'R' ? job.reading.words.RdWord : k[1][0] == 'N' ? job.reading.words.NdWord : job.reading.words.NpWord;
         EXPECT_EQ(w, k[0]);
     }
     EXPECT_FALSE(SetProcedureWord(job, "def"));
-    EXPECT_EQ(job.words.NdWord, "ND");
+    EXPECT_EQ(job.reading.words.NdWord, "ND");
 
     // Opening a font program sets the defaults again.
     const std::string font = "%!PS-AdobeFont-1.0: T\n/FontName /T def\ncurrentfile eexec\n";
     ASSERT_TRUE(OpenFontStream(job, dir.write("f.pfa", Pfa(font, "x", 0))));
-    EXPECT_EQ(job.words.RdWord, "string currentfile exch readstring pop");
+    EXPECT_EQ(job.reading.words.RdWord, "string currentfile exch readstring pop");
 }
 
 }  // namespace

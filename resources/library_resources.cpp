@@ -1,4 +1,4 @@
-#include "hostlib/resources.h"
+#include "resources/library_resources.h"
 
 namespace wxr {
 

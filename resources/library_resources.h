@@ -1,8 +1,9 @@
 // The host library's text resources (the encoding tables STDENC, ADOBEENC and UGL2PS).
 //
 // The host library is not available on this platform: its resources are compiled into
-// the program (hostlib/resource_data.cpp, generated from hostlib/data/), so loading one
-// never needs a library file and the "bad" message box for a missing library cannot occur.
+// the program (resources/library_resource_data.cpp, generated from resources/library_data/),
+// so loading one never needs a library file and the "bad" message box for a missing
+// library cannot occur.
 #pragma once
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/screen/geometry.h"
+#include "model/screen/geometry.h"
 
 namespace wxr::screen {
 

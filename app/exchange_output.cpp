@@ -1,0 +1,25 @@
+#include "app/exchange_output.h"
+
+#include <string>
+
+#include "exchange/exchange_file.h"
+#include "model/job.h"
+#include "exchange/exchange_writer.h"
+#include "platform/files.h"
+
+namespace wxr {
+
+void CreateExchangeFile(ImportJob& job) {
+    job.outcome.ResultPath.fill(0);
+    // A unique, empty file made exclusively (mode 0600) whose path fits the result path.
+    std::string path = CreateUniqueTempFile("ZEZ");
+    if (path.empty()) {
+        // $TMPDIR was tried first; /tmp is where the last attempt failed.
+        job.SetError(err::FileCreate, "File create error: /tmp/ZEZXXXXXX");
+        return;
+    }
+    job.outcome.setResultPath(path);
+    StartExchangeFile(job, path);
+}
+
+}  // namespace wxr

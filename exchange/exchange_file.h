@@ -1,0 +1,16 @@
+// The exchange file of one import job: started in the file the program made, and finished.
+#pragma once
+
+#include <string_view>
+
+namespace wxr {
+
+struct ImportJob;
+
+// Job-level: opens the file the program made at path as the job's exchange file and writes
+// the header and records 1 and 4 (8437 when it cannot be opened).
+void StartExchangeFile(ImportJob& job, std::string_view path);
+// Records 5 and 2, then close.
+void FinishExchangeFile(ImportJob& job);
+
+}  // namespace wxr

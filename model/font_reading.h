@@ -1,0 +1,94 @@
+// The reading state of the font program and companion files: the byte stream, the
+// tokenizer and the procedure words of the font, kept in the job for the readers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/text.h"
+
+namespace wxr {
+
+// The byte source for the font program (PFB or PFA, eexec decrypted) and for the AFM
+// and INF companion files (plain text).
+struct FontStream {
+    // The open file, read whole: one pass over its bytes, no further copies.
+    std::vector<std::uint8_t> file;
+    std::size_t filePos = 0;       // next byte of `file` to take
+    bool isOpen = false;
+    std::string path;
+
+    std::int16_t status = -2;      // 0 ok, -2 not opened, -3 read past the end, other: read error
+    std::int32_t position = 0;     // bytes taken from the file so far
+    std::int32_t end = 0;          // where the font program ends
+    bool DecodingOn = false;
+    bool IsPfa = false;
+    bool MultiSegment = false;
+    bool EexecActive = false;
+    bool HexEexec = false;
+    std::int32_t seg1Start = 0, seg1Len = 0, seg1End = 0;
+    std::int32_t seg2Start = 0, seg2Len = 0, seg2End = 0;
+    std::int32_t seg3Start = 0, seg3Len = 0, seg3End = 0;
+    std::int32_t curTextEnd = 0, curBinEnd = 0;   // MultiSegment bookkeeping
+    std::int32_t randomEnd = 0;
+    std::uint16_t r = 55665;       // running eexec key
+
+    // Reading state beyond the fields above.
+    bool isPfb = false;            // a font program in PFB form is open
+    bool textStream = false;       // a companion file is open (no decoding)
+    bool inBinary = false;         // PFB: the current segment is a binary one
+    bool readFailed = false;       // the file could not be read whole: reads beyond give 8403
+    std::size_t plainEnd = 0;      // bytes before this offset go out unchanged (fast path)
+    std::size_t segEnd = 0;        // PFB: offset just after the current segment's data
+    std::size_t blankEnd = 0;      // PFB: a segment header before this offset goes out as blanks
+    std::size_t dataEnd = 0;       // offset where the font program's bytes end
+    int randomLeft = 0;            // leading decrypted bytes still to set aside as RandomBytes
+    // A run of binary eexec bytes is decrypted in place, whole, once its random bytes are set
+    // aside: the bytes [runStart, runEnd) of `file` hold plain text from then on, and go out
+    // through the plain fast path. runKey is the key the run started with (a PFA's eexec met
+    // again restores the encrypted bytes from it).
+    std::size_t runStart = 0, runEnd = 0;
+    std::uint16_t runKey = 0;
+};
+
+namespace tc {  // TokenClass values
+constexpr std::uint8_t Word = 1;
+constexpr std::uint8_t String = 2;
+constexpr std::uint8_t LBrace = 3;
+constexpr std::uint8_t RBrace = 4;
+constexpr std::uint8_t LBracket = 5;
+constexpr std::uint8_t RBracket = 6;
+constexpr std::uint8_t Comment = 8;
+constexpr std::uint8_t Name = 9;
+constexpr std::uint8_t Integer = 10;
+constexpr std::uint8_t Real = 11;
+constexpr std::uint8_t LongComment = 100;
+}  // namespace tc
+
+struct Tokenizer {
+    FixedText<255> token;
+    std::uint8_t tokenClass = 0;
+    FixedText<255> LastName;
+    std::int32_t intValue = 0;
+    float realValue = 0;
+    char pushed = 0;          // pending delimiter, 0 for none
+    bool boolValue = false;
+    bool held = false;        // the next ReadToken gives the current token again
+};
+
+// The words a font uses for its RD, ND and NP procedures.
+struct ProcedureWords {
+    FixedText<255> RdWord;
+    FixedText<255> NdWord;
+    FixedText<255> NpWord;
+    bool rdDefined = false;   // the font defined its RD procedure ("RD" or "-|")
+    void setDefaults() {
+        RdWord.assign("string currentfile exch readstring pop");
+        NdWord.assign("noaccess def");
+        NpWord.assign("noaccess put");
+        rdDefined = false;
+    }
+};
+
+}  // namespace wxr

@@ -1,0 +1,48 @@
+// How the stages report progress and learn of Cancel: through the job's progress screen,
+// an interface the program's screens implement (a window, a status line, a test's recorder).
+#pragma once
+
+#include <string_view>
+
+namespace wxr {
+
+struct ImportJob;
+
+enum class ProgressControl {
+    FontLine = 200,
+    StageLine = 201,
+    CharsCounter = 110,
+    SubrsCounter = 113,
+    HintsCounter = 223,
+    SubrsLabel = 300,
+    HintsLabel = 301,
+    CornerLabel = 400,
+};
+
+// What a screen offers for one job's progress window.
+class ProgressScreen {
+public:
+    virtual ~ProgressScreen() = default;
+    virtual void open() = 0;
+    virtual void close() = 0;
+    virtual void setText(ProgressControl control, std::string_view text) = 0;
+    // A counter's value; a screen that shows nothing overrides it to skip making the text.
+    virtual void setNumber(ProgressControl control, long value);
+    // Serves pending events without waiting; returns true when Cancel was pressed.
+    virtual bool pumpCancel() = 0;
+};
+
+// What a screen offers for messages to the user.
+class MessageScreen {
+public:
+    virtual ~MessageScreen() = default;
+    virtual void showMessage(std::string_view text) = 0;
+};
+
+// The stages' calls: nothing happens while the job's progress window is not open.
+void SetProgressText(ImportJob& job, ProgressControl control, std::string_view text);
+void SetProgressNumber(ImportJob& job, ProgressControl control, long value);
+// True when the job must stop (a failure is recorded, or Cancel pressed: 8401).
+bool PollProgress(ImportJob& job);
+
+}  // namespace wxr
