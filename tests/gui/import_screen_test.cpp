@@ -62,7 +62,7 @@ protected:
             return 0;
         });
         ASSERT_NE(host, 0);
-        link = std::make_unique<HostLink>(job, host, 0, test::Watch([this](OutlineBuilder&) {
+        link = std::make_unique<HostLink>(job, host, 0, -1, test::Watch([this](OutlineBuilder&) {
             if (onWrite) onWrite();
         }));
         ASSERT_TRUE(link->open());
