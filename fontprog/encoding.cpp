@@ -3,6 +3,8 @@
 #include "fontprog/encoding.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <memory>
 #include <utility>
 #include <string>
@@ -12,6 +14,7 @@
 #include "fontprog/keywords.h"
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
+#include "resources/library_resource_texts.h"
 #include "resources/library_resources.h"
 
 namespace wxr {
@@ -21,7 +24,7 @@ constexpr int kEncodingCodes = 256;
 constexpr std::size_t kNameChars = GlyphName::capacity();
 
 // A code field of four characters: blanks around decimal (or hexadecimal) digits.
-bool ParseCodeField(std::string_view field, bool hex, int& code) {
+constexpr bool ParseCodeField(std::string_view field, bool hex, int& code) {
     std::size_t b = field.find_first_not_of(' ');
     std::size_t e = field.find_last_not_of(' ');
     if (b == std::string_view::npos) return false;
@@ -41,7 +44,7 @@ bool ParseCodeField(std::string_view field, bool hex, int& code) {
 
 // Calls take(code, name) for every usable record of a resource text.
 template <typename Take>
-void ForEachRecord(std::string_view text, bool hex, Take take) {
+constexpr void ForEachRecord(std::string_view text, bool hex, Take take) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t cr = text.find('\r', pos);
@@ -81,34 +84,88 @@ void FillCodeTable(std::vector<CodeName>& table, std::string_view text, bool hex
 
 namespace {
 
-// The records of a built-in resource, parsed once for the program's run: the resources
-// are constant data, and a job loads the same few tables every time.
+// The tables of the resources the program carries, parsed while the program is built by
+// the same record reader the loaders use: a job copies them instead of parsing the texts.
+struct CodedName {
+    int code = 0;
+    std::string_view name;
+};
+
+constexpr std::string_view kStandardText{library_text::kSTDENC, sizeof(library_text::kSTDENC) - 1};
+constexpr std::string_view kGlyphListText{library_text::kUGL2PS, sizeof(library_text::kUGL2PS) - 1};
+
+constexpr std::size_t RecordCount(std::string_view text, bool hex) {
+    std::size_t n = 0;
+    ForEachRecord(text, hex, [&](int, std::string_view) {
+        ++n;
+        return true;
+    });
+    return n;
+}
+
+template <std::size_t N>
+constexpr std::array<CodedName, N> ParseRecords(std::string_view text, bool hex) {
+    std::array<CodedName, N> records{};
+    std::size_t n = 0;
+    ForEachRecord(text, hex, [&](int code, std::string_view name) {
+        records[n++] = CodedName{code, name};
+        return n < N;
+    });
+    return records;
+}
+
+// FillCodeTable's entries (at most kNameSlots).
+template <std::size_t N>
+constexpr std::array<CodeName, N> ParseCodeTable(std::string_view text, bool hex) {
+    std::array<CodeName, N> table{};
+    for (std::size_t i = 0; const CodedName& r : ParseRecords<N>(text, hex)) {
+        CodeName& e = table[i++];
+        e.code = static_cast<std::uint16_t>(r.code);
+        const std::size_t n = std::min(r.name.size(), kNameChars);
+        for (std::size_t k = 0; k < n; ++k) e.name.data[k] = r.name[k];
+        e.name.len = static_cast<std::uint8_t>(n);
+    }
+    return table;
+}
+
+constexpr std::size_t kStandardRecords = RecordCount(kStandardText, false);
+constexpr auto kStandardTable = ParseRecords<kStandardRecords>(kStandardText, false);
+constexpr std::size_t kGlyphListEntries = std::min(RecordCount(kGlyphListText, true), static_cast<std::size_t>(kNameSlots));
+constexpr auto kGlyphListTable = ParseCodeTable<kGlyphListEntries>(kGlyphListText, true);
+constexpr auto kGlyphListCells = [] {
+    std::array<CodeCell, CodeCellsFor(kGlyphListEntries)> cells{};
+    FillCodeCells(cells, kGlyphListTable.data(), kGlyphListTable.size());
+    return cells;
+}();
+
+bool IsText(const ResourceBlock& block, std::string_view text) {
+    return block.data.data() == text.data() && block.data.size() == text.size();
+}
+
+// The records of any other resource text, parsed once for the program's run.
 struct ParsedResource {
     std::string name;
     bool hex = false;
     bool available = false;
-    std::vector<std::pair<int, std::string_view>> records;   // code, name
-    std::vector<CodeName> codeTable;                         // the records as a code table
+    std::vector<CodedName> records;
+    std::vector<CodeName> codeTable;   // the records as a code table
 };
 
-const ParsedResource& Parsed(std::string_view resource, bool hex) {
+const ParsedResource& Parsed(std::string_view resource, bool hex, const ResourceBlock& block) {
     static std::vector<std::unique_ptr<ParsedResource>> cache;
     for (const auto& p : cache)
         if (p->name == resource && p->hex == hex) return *p;
     auto p = std::make_unique<ParsedResource>();
-    ResourceBlock block = LoadLibraryResource(resource, kEncodingResourceType);
     p->hex = hex;
     p->available = block.size >= 0;
     if (p->available) {
         ForEachRecord(block.data, hex, [&](int code, std::string_view name) {
-            p->records.emplace_back(code, name);
+            p->records.push_back(CodedName{code, name});
             return true;
         });
         FillCodeTable(p->codeTable, block.data, hex);
     }
     p->name = std::string(resource);
-    // The host's glyph list as the program carries it: its index is made once.
-    if (p->available && hex && resource == "UGL2PS") CodeIndex::Share(p->codeTable);
     cache.push_back(std::move(p));
     return *cache.back();
 }
@@ -117,9 +174,12 @@ const ParsedResource& Parsed(std::string_view resource, bool hex) {
 
 bool LoadNameTable(NameTable& table, std::string_view resource, bool hex) {
     table.clearAll();
-    const ParsedResource& r = Parsed(resource, hex);
-    if (!r.available) return false;
-    for (const auto& [code, name] : r.records)
+    const ResourceBlock block = LoadLibraryResource(resource, kEncodingResourceType);
+    if (block.size < 0) return false;
+    std::span<const CodedName> records;
+    if (!hex && IsText(block, kStandardText)) records = kStandardTable;
+    else records = Parsed(resource, hex, block).records;
+    for (const auto& [code, name] : records)
         if (code >= 0 && code < 639) table.assign(static_cast<std::size_t>(code), name);
     return true;
 }
@@ -127,9 +187,15 @@ bool LoadNameTable(NameTable& table, std::string_view resource, bool hex) {
 bool LoadCodeTable(std::vector<CodeName>& table, std::string_view resource, bool hex) {
     table.clear();
     table.reserve(kNameSlots);
-    const ParsedResource& r = Parsed(resource, hex);
-    if (!r.available) return false;
-    table = r.codeTable;
+    const ResourceBlock block = LoadLibraryResource(resource, kEncodingResourceType);
+    if (block.size < 0) return false;
+    if (hex && IsText(block, kGlyphListText)) {
+        // The host's glyph list as the program carries it, with its index.
+        table.assign(kGlyphListTable.begin(), kGlyphListTable.end());
+        CodeIndex::Share(kGlyphListTable, kGlyphListCells);
+        return true;
+    }
+    table = Parsed(resource, hex, block).codeTable;
     return true;
 }
 

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -17,33 +17,67 @@ struct CodeName {
     GlyphName name;
 };
 
+// The hash of the glyph-code index, byte by byte: the index of the table the program
+// carries is made while the program is built, with the same hash the lookups use.
+constexpr std::uint32_t CodeNameHash(std::string_view s) {
+    std::uint32_t h = 2166136261u;
+    for (char c : s) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+// A cell of the index: the hash of a name and the position of the first entry holding it.
+struct CodeCell {
+    std::uint32_t hash = 0;
+    std::uint32_t entry = 0;   // position + 1; 0: the cell is free
+};
+
+// The cells of an index over that many entries: a power of two, at least twice as many.
+constexpr std::size_t CodeCellsFor(std::size_t entries) {
+    std::size_t cells = 16;
+    while (cells < 2 * entries) cells *= 2;
+    return cells;
+}
+
+// Fills the cells (a power of two of them, all free) with the first entry of each name
+// of the table; open addressing, linear probing. Empty names are left out.
+template <typename Cells>
+constexpr void FillCodeCells(Cells& cells, const CodeName* table, std::size_t entries) {
+    const std::size_t mask = cells.size() - 1;
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::string_view name = table[i].name.view();
+        if (name.empty()) continue;
+        const std::uint32_t h = CodeNameHash(name);
+        std::size_t c = h & mask;
+        bool seen = false;
+        for (; cells[c].entry != 0; c = (c + 1) & mask) {
+            if (cells[c].hash == h && table[cells[c].entry - 1].name.view() == name) {
+                seen = true;   // the first entry of a name stands
+                break;
+            }
+        }
+        if (!seen) cells[c] = CodeCell{h, static_cast<std::uint32_t>(i + 1)};
+    }
+}
+
 // LookupCode's answers (fontprog/encoding.h) on a table, found by hashing instead of a search; the index is
 // made again whenever the table has grown or moved since the last call.
 class CodeIndex {
 public:
     std::uint16_t find(const std::vector<CodeName>& table, std::string_view name);
-    // The table every job loads (the host's glyph list as the program carries it): an
-    // index of a table equal to it is made once and shared. The table must stay in place.
-    static void Share(const std::vector<CodeName>& table);
+    // The table every job loads (the host's glyph list as the program carries it) and its
+    // index, both made while the program is built: a job's table equal to it byte for byte
+    // uses that index instead of making one. Both must stay in place.
+    static void Share(std::span<const CodeName> table, std::span<const CodeCell> cells);
 
 private:
-    // Open addressing, linear probing, over copies of the names kept in one text.
-    struct Cell {
-        std::uint32_t hash = 0;
-        std::uint32_t keyAt = 0;     // the name's offset in keys
-        std::uint16_t keyLen = 0;    // 0: the cell is free
-        std::uint16_t code = 0;
-        std::size_t position = 0;    // of the first entry of that name
-    };
-    struct Map {
-        std::vector<Cell> cells;
-        std::size_t mask = 0;
-        std::string keys;
-        const Cell* find(std::string_view name) const;
-    };
     void build(const std::vector<CodeName>& table);
-    Map own_;
-    const Map* shared_ = nullptr;   // the index every job shares for the built-in table, or own_
+    // The cell of the first entry named name, or nullptr.
+    const CodeCell* cellOf(const CodeName* table, std::string_view name) const;
+    std::vector<CodeCell> own_;
+    std::span<const CodeCell> cells_;   // the shared index, or own_
     const CodeName* data_ = nullptr;
     std::size_t size_ = 0;
 };

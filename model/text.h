@@ -21,9 +21,9 @@ struct FixedText {
     char data[N] = {};
 
     static constexpr std::size_t capacity() { return N; }
-    std::string_view view() const { return {data, len}; }
+    constexpr std::string_view view() const { return {data, len}; }
     std::string str() const { return std::string(data, len); }
-    bool empty() const { return len == 0; }
+    constexpr bool empty() const { return len == 0; }
     void clear() { len = 0; std::memset(data, 0, N); }
     // Stores as much of s as fits.
     void assign(std::string_view s) {

@@ -41,8 +41,11 @@ Picture Stack(const std::vector<std::vector<std::string>>& frames) {
     return p;
 }
 
+// The grids are made only when a dialog first asks for a picture: a program that shows
+// no file dialog pays nothing for them at start.
 // 18 x 12 each.
-const std::vector<std::vector<std::string>> kDrives = {
+std::vector<std::vector<std::string>> DriveFrames() {
+    return {
     {   // removable: a memory stick
         "------------------",
         "------------------",
@@ -113,10 +116,12 @@ const std::vector<std::vector<std::string>> kDrives = {
         "------------------",
         "------------------",
     },
-};
+    };
+}
 
 // 16 x 12 each.
-const std::vector<std::vector<std::string>> kFolders = {
+std::vector<std::vector<std::string>> FolderFrames() {
+    return {
     {   // a subdirectory: a closed folder
         "----------------",
         "--kkkkk---------",
@@ -159,13 +164,14 @@ const std::vector<std::vector<std::string>> kFolders = {
         "-kkkkkkkkkkkk---",
         "----------------",
     },
-};
+    };
+}
 
 }  // namespace
 
 const screen::Picture* LoadFileDialogPicture(std::string_view name) {
-    static const Picture drives = Stack(kDrives);
-    static const Picture folders = Stack(kFolders);
+    static const Picture drives = Stack(DriveFrames());
+    static const Picture folders = Stack(FolderFrames());
     if (SameNoCase(name, "FILEDIALOG_DRIVES")) return &drives;
     if (SameNoCase(name, "FILEDIALOG_FOLDERS")) return &folders;
     return nullptr;

@@ -97,6 +97,40 @@ TEST(Resources, GlyphListCodes) {
     }
 }
 
+// The tables the program carries are parsed while it is built: they must be what the
+// record reader makes of the texts, and their shared index must answer as the search does.
+TEST(Resources, BuiltInTablesAreTheirTextsParsed) {
+    std::vector<CodeName> parsed, loaded;
+    FillCodeTable(parsed, LoadLibraryResource("UGL2PS", kEncodingResourceType).data, true);
+    ASSERT_TRUE(LoadCodeTable(loaded, "UGL2PS", true));
+    ASSERT_EQ(loaded.size(), parsed.size());
+    for (std::size_t i = 0; i < parsed.size(); ++i) {
+        EXPECT_EQ(loaded[i].code, parsed[i].code) << i;
+        EXPECT_EQ(loaded[i].name.view(), parsed[i].name.view()) << i;
+    }
+    // A table one entry longer is not the built-in one: it gets an index of its own.
+    std::vector<CodeName> longer = loaded;
+    longer.push_back(CodeName{0x1234, {}});
+    longer.back().name.assign("zzextra");
+    CodeIndex shared, own;
+    for (const CodeName& e : longer) {
+        std::string withZero = e.name.str() + '\0';
+        for (std::string_view n : {e.name.view(), std::string_view(withZero)}) {
+            EXPECT_EQ(shared.find(loaded, n), LookupCode(loaded, n)) << n;
+            EXPECT_EQ(own.find(longer, n), LookupCode(longer, n)) << n;
+        }
+    }
+    EXPECT_EQ(own.find(longer, "zzextra"), 0x1234);
+    EXPECT_EQ(shared.find(loaded, "zzextra"), 0);
+
+    for (const char* name : {"STDENC", "ADOBEENC"}) {
+        NameTable fromText, fromTable;
+        FillNameTable(fromText, LoadLibraryResource(name, kEncodingResourceType).data, false);
+        ASSERT_TRUE(LoadNameTable(fromTable, name, false));
+        for (std::size_t i = 0; i < fromText.size(); ++i) EXPECT_EQ(fromTable[i].view(), fromText[i].view()) << name << i;
+    }
+}
+
 std::vector<std::string> EncodingOf(const Rig& rig) {
     std::vector<std::string> names(256);
     for (const Record& r : Group(rig.records, tag::EncodingGroup)) names[static_cast<std::size_t>(I16(r))] = r.data.substr(2);
