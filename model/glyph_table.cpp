@@ -13,8 +13,9 @@ std::size_t Words(std::size_t slots) { return (slots + 63) / 64; }
 
 }  // namespace
 
-NameTable::NameTable(std::size_t slots)
-    : stored_(slots), longer_(slots), used_(Words(slots), 0) {
+NameTable::NameTable(std::size_t slots) : longer_(slots), used_(Words(slots), 0) {
+    // Copies of one empty name: cheaper than making each one afresh.
+    stored_.assign(slots, GlyphName{});
     std::size_t cells = 16;
     while (cells < 2 * slots) cells *= 2;
     cells_.assign(cells, Cell{});
@@ -94,6 +95,11 @@ void NameTable::rebuild() {
     std::fill(cells_.begin(), cells_.end(), Cell{});
     std::fill(used_.begin(), used_.end(), 0);
     for (std::size_t i = 0; i < stored_.size(); ++i) {
+        // An empty slot has no whole name.
+        if (stored_[i].empty()) {
+            longer_[i].clear();
+            continue;
+        }
         // A stored name edited directly no longer belongs to the whole name kept for it.
         if (!longer_[i].empty() && std::string_view(longer_[i]).substr(0, kStoredChars) != stored_[i].view())
             longer_[i].clear();
@@ -103,6 +109,7 @@ void NameTable::rebuild() {
 }
 
 void NameTable::assign(std::size_t i, std::string_view name) {
+    blank_ = false;
     // While the index waits to be made again, a change only touches the slot.
     if (!dirty_) unindex(i);
     stored_[i].assign(name);
@@ -112,12 +119,14 @@ void NameTable::assign(std::size_t i, std::string_view name) {
 }
 
 void NameTable::clear(std::size_t i) {
+    if (blank_) return;
     if (!dirty_) unindex(i);
     stored_[i].clear();
     longer_[i].clear();
 }
 
 void NameTable::clearAll() {
+    if (blank_) return;
     for (auto& n : stored_) n.clear();
     for (auto& s : longer_) s.clear();
     // A table emptied is usually filled whole next (an encoding): the index is made

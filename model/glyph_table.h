@@ -65,12 +65,13 @@ public:
     // Direct access to a stored name: the lookups rebuild their index before the next use.
     GlyphName& operator[](std::size_t i) {
         dirty_ = true;
+        blank_ = false;
         return stored_[i];
     }
     const GlyphName* begin() const { return stored_.data(); }
     const GlyphName* end() const { return stored_.data() + stored_.size(); }
-    GlyphName* begin() { dirty_ = true; return stored_.data(); }
-    GlyphName* end() { dirty_ = true; return stored_.data() + stored_.size(); }
+    GlyphName* begin() { dirty_ = true; blank_ = false; return stored_.data(); }
+    GlyphName* end() { dirty_ = true; blank_ = false; return stored_.data() + stored_.size(); }
 
     // The slot's whole name: the stored name unless a longer one was assigned (a stored
     // name edited directly since has its own name as its whole name).
@@ -109,6 +110,8 @@ private:
     std::size_t mask_ = 0;
     std::vector<std::uint64_t> used_;   // one bit per non-empty slot
     bool dirty_ = false;
+    // No slot has been written since the table was made: emptying it has nothing to do.
+    bool blank_ = true;
     // The last name found and its first slot (a glyph's name is looked up several times in
     // a row); forgotten at every change.
     std::string lastName_;
