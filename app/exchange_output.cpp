@@ -12,14 +12,16 @@ namespace wxr {
 void CreateExchangeFile(ImportJob& job) {
     job.outcome.ResultPath.fill(0);
     // A unique, empty file made exclusively (mode 0600) whose path fits the result path.
-    std::string path = CreateUniqueTempFile("ZEZ");
+    // The file stays open for the exchange stream: it is not opened a second time.
+    int fd = -1;
+    std::string path = CreateUniqueTempFile("ZEZ", &fd);
     if (path.empty()) {
         // $TMPDIR was tried first; /tmp is where the last attempt failed.
         job.SetError(err::FileCreate, "File create error: /tmp/ZEZXXXXXX");
         return;
     }
     job.outcome.setResultPath(path);
-    StartExchangeFile(job, path);
+    StartExchangeFile(job, path, fd);
 }
 
 }  // namespace wxr

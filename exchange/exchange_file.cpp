@@ -6,10 +6,11 @@
 
 namespace wxr {
 
-void StartExchangeFile(ImportJob& job, std::string_view path) {
+void StartExchangeFile(ImportJob& job, std::string_view path, int fd) {
     ExchangeWriter& w = JobWriter(job);
     w.attach(&job);
-    w.Open(path);
+    if (fd >= 0) w.Adopt(fd, path);
+    else w.Open(path);
     if (!w.IsOk()) {
         job.SetError(err::FileCreate, "File create error: " + std::string(path));
         return;

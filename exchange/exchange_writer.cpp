@@ -80,6 +80,11 @@ void ExchangeWriter::Open(std::string_view path) {
     }
 }
 
+void ExchangeWriter::Adopt(int fd, std::string_view path) {
+    Reset(path);
+    fd_ = fd;
+}
+
 void ExchangeWriter::Close() {
     if (fd_ < 0) return;
     const bool wasOk = status_ == 0;

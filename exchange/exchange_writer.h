@@ -24,6 +24,9 @@ public:
     void attach(ImportJob* job) { job_ = job; }
 
     void Open(std::string_view path);              // create or truncate
+    // Takes the file open at fd, new and empty, made by the program at path (it is
+    // closed with the stream).
+    void Adopt(int fd, std::string_view path);
     void Close();
     bool WriteHeader();
     bool WriteRecordHeader(std::uint16_t tag, std::uint32_t length);

@@ -32,7 +32,7 @@ bool SameNoCase(std::string_view a, const char* b) {
     return true;
 }
 
-std::string TryTemp(const std::string& dir, std::string_view prefix) {
+std::string TryTemp(const std::string& dir, std::string_view prefix, int* keep) {
     std::string path = dir;
     if (path.empty() || path.back() != '/') path += '/';
     path.append(prefix);
@@ -41,9 +41,10 @@ std::string TryTemp(const std::string& dir, std::string_view prefix) {
         errno = ENAMETOOLONG;
         return {};
     }
-    int fd = ::mkstemp(path.data());  // O_CREAT | O_EXCL, mode 0600
+    int fd = ::mkostemp(path.data(), O_CLOEXEC);  // O_CREAT | O_EXCL, mode 0600
     if (fd < 0) return {};
-    ::close(fd);
+    if (keep != nullptr) *keep = fd;
+    else ::close(fd);
     return path;
 }
 
@@ -128,11 +129,11 @@ std::string FindFileNoCase(std::string_view path, DirectoryNames* names) {
     return found;
 }
 
-std::string CreateUniqueTempFile(std::string_view prefix) {
+std::string CreateUniqueTempFile(std::string_view prefix, int* fd) {
     std::string p;
     const char* tmp = std::getenv("TMPDIR");
-    if (tmp && *tmp) p = TryTemp(tmp, prefix);
-    if (p.empty()) p = TryTemp("/tmp", prefix);
+    if (tmp && *tmp) p = TryTemp(tmp, prefix, fd);
+    if (p.empty()) p = TryTemp("/tmp", prefix, fd);
     if (!p.empty()) NoteHeld(HeldKind::File, p);
     return p;
 }

@@ -37,7 +37,8 @@ long long FileSize(std::string_view path);
 // Creates a new, empty file "<dir>/<prefix>XXXXXX" exclusively with mode 0600 in
 // $TMPDIR (else /tmp) and returns its path. When the path would not fit in 79 bytes,
 // or $TMPDIR cannot be used, the file is made in /tmp. Empty on failure (errno kept).
-std::string CreateUniqueTempFile(std::string_view prefix);
+// With fd, the file is left open (read and write, closed on exec) and *fd is its handle.
+std::string CreateUniqueTempFile(std::string_view prefix, int* fd = nullptr);
 
 // Removes a temporary file this program made; ReleaseTempFile gives it away (to the
 // host): either way it is no longer this program's to clean up.

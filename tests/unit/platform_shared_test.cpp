@@ -1,5 +1,6 @@
 // The runtime directory, shared blocks and the files face.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -241,6 +242,29 @@ TEST(Files, UniqueTempFiles) {
         EXPECT_TRUE(made.insert(p).second);
     }
     for (const auto& p : made) ::unlink(p.c_str());
+}
+
+// A file kept open is the file at the path, open for writing, and closed on exec.
+TEST(Files, UniqueTempFileKeptOpen) {
+    TempDir d;
+    ScopedEnv tmp("TMPDIR", d.path().c_str());
+    int fd = -1;
+    std::string p = CreateUniqueTempFile("ZEZ", &fd);
+    ASSERT_FALSE(p.empty());
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    struct stat byFd, byPath;
+    ASSERT_EQ(::fstat(fd, &byFd), 0);
+    ASSERT_EQ(::lstat(p.c_str(), &byPath), 0);
+    EXPECT_EQ(byFd.st_ino, byPath.st_ino);
+    EXPECT_EQ(byPath.st_mode & 0777, 0600u);
+    EXPECT_EQ(::write(fd, "ZEZ", 3), 3);
+    ::close(fd);
+    std::ifstream in(p);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "ZEZ");
+    ::unlink(p.c_str());
 }
 
 TEST(Files, TempFileFallsBackToTmp) {
