@@ -126,18 +126,29 @@ void NameTable::clear(std::size_t i) {
 }
 
 void NameTable::clearAll() {
-    if (blank_) return;
-    for (auto& n : stored_) n.clear();
-    for (auto& s : longer_) s.clear();
     // A table emptied is usually filled whole next (an encoding): the index is made
     // when it is first asked.
     dirty_ = true;
     lastFirst_ = -1;
+    if (blank_) return;
+    for (auto& n : stored_) n.clear();
+    for (auto& s : longer_) s.clear();
 }
 
 void NameTable::closeWithZero(std::size_t i) {
     const std::string_view w = whole(i);
     if (w.empty() || w.back() == '\0') return;
+    // The slot's key changes: the index is made again when it is next asked, once for a
+    // whole run of closings (the encoding's names are closed one after the other).
+    dirty_ = true;
+    lastFirst_ = -1;
+    char shortName[64];
+    if (w.size() < sizeof shortName) {
+        std::memcpy(shortName, w.data(), w.size());
+        shortName[w.size()] = '\0';
+        assign(i, std::string_view(shortName, w.size() + 1));
+        return;
+    }
     std::string closed(w);
     closed.push_back('\0');
     assign(i, closed);
