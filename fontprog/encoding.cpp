@@ -129,7 +129,21 @@ constexpr std::array<CodeName, N> ParseCodeTable(std::string_view text, bool hex
 }
 
 constexpr std::size_t kStandardRecords = RecordCount(kStandardText, false);
-constexpr auto kStandardTable = ParseRecords<kStandardRecords>(kStandardText, false);
+// The standard encoding's names as places in its text: a table without pointers needs no
+// relocation when the program starts.
+struct TextPlace {
+    std::int16_t code = 0;
+    std::uint16_t at = 0;
+    std::uint8_t length = 0;
+};
+constexpr auto kStandardTable = [] {
+    std::array<TextPlace, kStandardRecords> places{};
+    for (std::size_t i = 0; const CodedName& r : ParseRecords<kStandardRecords>(kStandardText, false))
+        places[i++] = TextPlace{static_cast<std::int16_t>(r.code), static_cast<std::uint16_t>(r.name.data() - kStandardText.data()),
+                                static_cast<std::uint8_t>(r.name.size())};
+    return places;
+}();
+static_assert(kStandardText.size() <= 65535);
 constexpr std::size_t kGlyphListEntries = std::min(RecordCount(kGlyphListText, true), static_cast<std::size_t>(kNameSlots));
 constexpr auto kGlyphListTable = ParseCodeTable<kGlyphListEntries>(kGlyphListText, true);
 constexpr auto kGlyphListCells = [] {
@@ -176,10 +190,12 @@ bool LoadNameTable(NameTable& table, std::string_view resource, bool hex) {
     table.clearAll();
     const ResourceBlock block = LoadLibraryResource(resource, kEncodingResourceType);
     if (block.size < 0) return false;
-    std::span<const CodedName> records;
-    if (!hex && IsText(block, kStandardText)) records = kStandardTable;
-    else records = Parsed(resource, hex, block).records;
-    for (const auto& [code, name] : records)
+    if (!hex && IsText(block, kStandardText)) {
+        for (const TextPlace& p : kStandardTable)
+            if (p.code >= 0 && p.code < 639) table.assign(static_cast<std::size_t>(p.code), kStandardText.substr(p.at, p.length));
+        return true;
+    }
+    for (const auto& [code, name] : Parsed(resource, hex, block).records)
         if (code >= 0 && code < 639) table.assign(static_cast<std::size_t>(code), name);
     return true;
 }
