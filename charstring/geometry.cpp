@@ -30,6 +30,11 @@ void Merge(Box& b, const Box& o) {
     b.ymax = std::max(b.ymax, o.ymax);
 }
 
+// Widens b by the box of a called subroutine drawn from the pen (cx, cy).
+void MergeCalled(Box& b, long cx, long cy, const Box& c) {
+    Merge(b, Box{Clamp16(cx + c.xmin), Clamp16(cy + c.ymin), Clamp16(cx + c.xmax), Clamp16(cy + c.ymax)});
+}
+
 // One coordinate of CurveBox: widens [lo, hi] by the extremes of the curve v0..v3.
 void CurveAxis(std::int32_t v0, std::int32_t v1, std::int32_t v2, std::int32_t v3, std::int16_t& lo,
                std::int16_t& hi) {
@@ -82,11 +87,7 @@ public:
             if (IsCallMarker(p.type)) {
                 const int t = SubrByOutputNumber(job_, p.x);
                 if (t >= 0 && t < static_cast<int>(job_.font.subrs.size()) && state_[t] != 1) {
-                    const Box c = Get(t);
-                    b.xmax = std::max(b.xmax, Clamp16(cx + c.xmax));
-                    b.xmin = std::min(b.xmin, Clamp16(cx + c.xmin));
-                    b.ymax = std::max(b.ymax, Clamp16(cy + c.ymax));
-                    b.ymin = std::min(b.ymin, Clamp16(cy + c.ymin));
+                    MergeCalled(b, cx, cy, Get(t));
                 }
                 if (t >= 0 && t < static_cast<int>(job_.font.subrs.size())) {
                     cx += job_.font.subrs[t].dx;
@@ -202,11 +203,7 @@ Box GlyphBox(const ImportJob& job, const std::vector<OutlinePoint>& points, int 
             cy = p.y;
         } else if (IsCallMarker(p.type)) {
             const int s = SubrByOutputNumber(job, p.x);
-            const Box sb = subrs.Get(s);
-            b.xmax = std::max(b.xmax, Clamp16(cx + sb.xmax));
-            b.xmin = std::min(b.xmin, Clamp16(cx + sb.xmin));
-            b.ymax = std::max(b.ymax, Clamp16(cy + sb.ymax));
-            b.ymin = std::min(b.ymin, Clamp16(cy + sb.ymin));
+            MergeCalled(b, cx, cy, subrs.Get(s));
             if (s >= 0 && s < static_cast<int>(job.font.subrs.size())) {
                 cx += job.font.subrs[s].dx;
                 cy -= job.font.subrs[s].dy;
