@@ -6,7 +6,6 @@
 
 #include "exchange/exchange_writer.h"
 #include "model/job.h"
-#include "charstring/geometry.h"
 #include "model/le_bytes.h"
 #include "exchange/records.h"
 #include "exchange/subr_records.h"
