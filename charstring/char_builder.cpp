@@ -1,6 +1,7 @@
 #include "charstring/char_builder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -12,9 +13,13 @@
 namespace wxr {
 
 int CurrentGlyphSlot(ImportJob& job) {
-    std::string name(job.scratch.cs.glyphName.view());
-    if (name.empty() || name.back() != '\0') name.push_back('\0');
-    return LookupGlyphSlot(job, name);
+    // The name with its closing zero byte, made on the stack.
+    const std::string_view given = job.scratch.cs.glyphName.view();
+    char name[sizeof job.scratch.cs.glyphName.data + 1];
+    std::memcpy(name, given.data(), given.size());
+    std::size_t n = given.size();
+    if (n == 0 || name[n - 1] != '\0') name[n++] = '\0';
+    return LookupGlyphSlot(job, std::string_view(name, n));
 }
 
 CharOutlineBuilder::CharOutlineBuilder(ImportJob& job, std::int16_t index, GlyphWrite write)

@@ -1,6 +1,5 @@
 // Pieces of the glyph records shared by the glyph outlines and the composite glyphs.
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -23,8 +22,8 @@ void WriteGlyphOpening(ImportJob& job, int slot) {
 void WriteGlyphCode(ImportJob& job, std::string_view name) {
     const std::uint16_t code = job.tables.ugl2psIndex.find(job.tables.ugl2ps, name);
     if (code == 0) return;
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(code));
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const char text[4] = {kHex[(code >> 12) & 15], kHex[(code >> 8) & 15], kHex[(code >> 4) & 15], kHex[code & 15]};
     JobWriter(job).WriteTextRecord(tag::GlyphCode, std::string_view(text, 4));
 }
 

@@ -157,8 +157,9 @@ bool ReadEntryHead(ImportJob& job, bool& done, std::int32_t& len, WholeGlyphName
     ReadValueToken(job);
     if (job.failed()) return false;
     const bool isInt = TokenIsInteger(job);
-    Complain(job, isInt,
-             std::string("CHARS: /") + std::string(job.reading.tok.LastName.view()) + " " + std::string(job.reading.tok.token.view()));
+    if (!isInt)   // the complaint's text is made only when there is one
+        Complain(job, false,
+                 std::string("CHARS: /") + std::string(job.reading.tok.LastName.view()) + " " + std::string(job.reading.tok.token.view()));
     if (job.failed()) return false;
     len = isInt ? job.reading.tok.intValue : 0;
     if (len <= 0) {
@@ -212,12 +213,20 @@ bool SkipCharStringEntry(ImportJob& job) {
 }  // namespace
 
 void DecryptCharstring(std::uint8_t* bytes, std::size_t n) {
-    std::uint16_t r = 4330;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint8_t c = bytes[i];
-        bytes[i] = static_cast<std::uint8_t>(c ^ (r >> 8));
-        r = static_cast<std::uint16_t>((std::uint32_t{c} + r) * 52845u + 22719u);
+    // Two bytes a step: the key after both is reached with one multiplication on the chain
+    // from key to key (the arithmetic is modulo 2^16, the low bits of these 32-bit values).
+    constexpr std::uint32_t kC1 = 52845u, kC2 = 22719u, kC1C1 = kC1 * kC1;
+    std::uint32_t r = 4330;
+    std::size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const std::uint32_t c0 = bytes[i], c1 = bytes[i + 1];
+        const std::uint32_t a0 = c0 * kC1 + kC2, a1 = c1 * kC1 + kC2;
+        const std::uint32_t r1 = r * kC1 + a0;
+        bytes[i] = static_cast<std::uint8_t>(c0 ^ (r >> 8));
+        bytes[i + 1] = static_cast<std::uint8_t>(c1 ^ (r1 >> 8));
+        r = r * kC1C1 + (a0 * kC1 + a1);
     }
+    if (i < n) bytes[i] = static_cast<std::uint8_t>(bytes[i] ^ (r >> 8));
 }
 
 bool ReadSubrs(ImportJob& job, FontProgramSink& sink) {

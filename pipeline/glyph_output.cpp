@@ -98,16 +98,17 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
 
     if (job.setup.options && job.setup.options->connections() && !cs.glyphIsComposite) MarkConnections(pts, count);
 
-    for (int i = 1; i < count; ++i)
-        if ((pts[i].type & 0xFC) == pt::Move && (pts[i + 1].type & 0xFC) == pt::Move) pts[i].type = pt::Deleted;
-
+    // A move followed by another move is dropped; the points left are counted on the way.
     int kept = 0;
     int first = 0;
-    for (int i = 1; i <= count; ++i)
+    for (int i = 1; i <= count; ++i) {
+        if (i < count && (pts[i].type & 0xFC) == pt::Move && (pts[i + 1].type & 0xFC) == pt::Move)
+            pts[i].type = pt::Deleted;
         if (pts[i].type != pt::Deleted) {
             ++kept;
             if (first == 0) first = i;
         }
+    }
 
     WriteGlyphOpening(job, slot);
     const GlyphName& stored = std::as_const(*job.tables.glyphNames)[static_cast<std::size_t>(slot)];
@@ -132,10 +133,10 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
     // The sidebearing point on the baseline opens an outline that does not begin with a move.
     const bool extraMove = first != 0 && pts[first].type != pt::Move;
     LeBytes out;
-    out.reserve(static_cast<std::size_t>(kept + 1) * 5);
     if (extraMove) out.point(OutlinePoint{cs.SidebearingX, top, pt::Move});
+    std::uint8_t* at = out.append(static_cast<std::size_t>(kept) * 5);
     for (int i = 1; i <= count; ++i)
-        if (pts[i].type != pt::Deleted) out.point(pts[i]);
+        if (pts[i].type != pt::Deleted) at = PutPoint(at, pts[i]);
     w.WriteRecordHeader(tag::Points, static_cast<std::uint32_t>(out.size()));
     w.WriteData(out.data(), static_cast<std::uint16_t>(out.size()));
     if (entry) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "model/font_header.h"
@@ -18,6 +19,7 @@
 #include "platform/screen/dialog.h"
 #include "support/fonts.h"
 #include "support/process.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/watched_builder.h"
 #include "ui/message_dialogs.h"
@@ -43,9 +45,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(screen::ScreenAvailable());
         ASSERT_FALSE(dir.path().empty());
-        if (const char* t = std::getenv("TMPDIR")) savedTmp = t;
-        ::setenv("WXR_RUNTIME_DIR", dir.file("rt").c_str(), 1);
-        ::setenv("TMPDIR", dir.path().c_str(), 1);
+        runtimeEnv.emplace("WXR_RUNTIME_DIR", dir.file("rt").c_str());
+        tmpEnv.emplace("TMPDIR", dir.path().c_str());
         options = ImportOptions::Defaults();
         job.setup.options = &options;
         job.setup.header = &header;
@@ -61,7 +62,7 @@ protected:
             return 0;
         });
         ASSERT_NE(host, 0);
-        link = std::make_unique<HostLink>(job, host, 0, test::Watch([this](OutlineBuilder&) {
+        link = std::make_unique<HostLink>(job, host, 0, -1, test::Watch([this](OutlineBuilder&) {
             if (onWrite) onWrite();
         }));
         ASSERT_TRUE(link->open());
@@ -69,9 +70,8 @@ protected:
     void TearDown() override {
         link.reset();
         DestroyMessageWindow(host);
-        if (savedTmp.empty()) ::unsetenv("TMPDIR");
-        else ::setenv("TMPDIR", savedTmp.c_str(), 1);
-        ::unsetenv("WXR_RUNTIME_DIR");
+        tmpEnv.reset();
+        runtimeEnv.reset();
     }
     void Import(const std::string& font) {
         CommandLine cl = ParseCommandLine(std::to_string(host) + " " + font);
@@ -85,7 +85,7 @@ protected:
     }
 
     test::TempDir dir;
-    std::string savedTmp;
+    std::optional<test::ScopedEnv> runtimeEnv, tmpEnv;   // set while the test runs
     ImportOptions options;
     FontHeader header;
     Profile profile{dir.file("gxw.ini")};

@@ -17,6 +17,7 @@
 #include "platform/global_memory.h"
 #include "resources/strings.h"
 #include "support/fonts.h"
+#include "support/temp_dir.h"
 
 namespace wxr {
 namespace {
@@ -82,8 +83,7 @@ TEST(Driver, AnOptionBlockThatIsTooSmallIsNotUsed) {
 
 TEST(Driver, CancelDuringThePfmStepEndsTheJobQuietly) {
     JobHarness h;
-    std::ifstream sample(test::SampleFontPath(), std::ios::binary);
-    std::string program((std::istreambuf_iterator<char>(sample)), {});
+    const std::string program = test::ReadFile(test::SampleFontPath());
     ASSERT_FALSE(program.empty());
     std::string font = h.make("fonts/Cancel.pfb", program);   // a font the job would read
     h.make("fonts/Cancel.pfm", "pfm");

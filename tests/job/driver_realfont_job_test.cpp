@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "resources/strings.h"
 #include "support/fonts.h"
+#include "support/temp_dir.h"
 
 namespace wxr {
 namespace {
@@ -24,10 +25,7 @@ namespace {
 using testjob::JobHarness;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+Bytes ReadAll(const std::string& path) { return test::ReadBytes(path); }
 
 // The /FontName of a font program's cleartext part.
 std::string FontNameIn(const std::string& path) {

@@ -23,8 +23,10 @@
 #include "resources/strings.h"
 #include "support/fonts.h"
 #include "support/recording_screens.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/watched_builder.h"
+#include "tools/dump/exchange_file.h"
 #include "tools/t1asm/t1asm.h"
 
 namespace wxr {
@@ -52,9 +54,7 @@ struct Result {
 Result ImportSource(const std::string& source, bool paste = false, int strict = 0) {
     test::TempDir tmp;
     const std::string font = test::BuildFont(tmp, "t.pfb", source);
-    const char* oldTmp = std::getenv("TMPDIR");
-    const std::string saved = oldTmp ? oldTmp : "";
-    ::setenv("TMPDIR", tmp.path().c_str(), 1);
+    test::ScopedEnv tmpdir("TMPDIR", tmp.path().c_str());
     {
         std::ofstream ini(tmp.file("gxw.ini"));
         ini << "[Type1Import]\nStrictLevel=" << strict << "\n";
@@ -88,19 +88,13 @@ Result ImportSource(const std::string& source, bool paste = false, int strict = 
     r.messages = static_cast<int>(messages.messages.size());
     const std::string path = job.outcome.resultPath();
     if (!path.empty()) {
-        ExchangeReader rd(path);
-        std::uint16_t tag = 0;
-        std::uint32_t len = 0;
-        if (rd.ReadHeader())
-            while (rd.ReadRecordHeader(tag, len)) {
-                r.tags.push_back(tag);
-                if (tag == 2 || !rd.SkipData(len)) break;
-            }
-        rd.Close();
+        // The tags up to the end record, as far as the file can be read.
+        dump::ExchangeFile file;
+        std::string error;
+        dump::LoadExchangeFile(path, file, error);
+        for (const dump::Record& rec : file.records) r.tags.push_back(rec.tag);
         ::unlink(path.c_str());
     }
-    if (oldTmp) ::setenv("TMPDIR", saved.c_str(), 1);
-    else ::unsetenv("TMPDIR");
     for (const auto& e : std::filesystem::directory_iterator(tmp.path()))
         if (e.path().filename() != "t.pfb" && e.path().filename() != "gxw.ini") ++r.filesLeft;
     return r;

@@ -35,9 +35,10 @@ using Bytes = std::vector<std::uint8_t>;
 class ExchangeWriterTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
-    Bytes fileBytes() const {
-        std::ifstream in(path_, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
+    Bytes fileBytes() const { return test::ReadBytes(path_); }
+    // The first record header of the file r reads, into t and len.
+    bool readFirstHeader(ExchangeReader& r, std::uint16_t& t, std::uint32_t& len) const {
+        return r.ReadRecordHeader(t, len);
     }
     void writeFile(const Bytes& b) const {
         std::ofstream out(path_, std::ios::binary);
@@ -82,7 +83,7 @@ TEST_F(ExchangeWriterTest, LongFormCarriesThirtyTwoBitLengths) {
     ExchangeReader r(path_);
     std::uint16_t t = 0;
     std::uint32_t len = 0;
-    ASSERT_TRUE(r.ReadRecordHeader(t, len));
+    ASSERT_TRUE(readFirstHeader(r, t, len));
     EXPECT_EQ(t, 0xF001);
     EXPECT_EQ(len, 0x12345u);
     ASSERT_TRUE(r.SkipData(len));
@@ -144,7 +145,7 @@ TEST_F(ExchangeWriterTest, TheEndRecordIsReportedAgainWithoutReading) {
     ExchangeReader r(path_);
     std::uint16_t t = 0;
     std::uint32_t len = 0;
-    ASSERT_TRUE(r.ReadRecordHeader(t, len));
+    ASSERT_TRUE(readFirstHeader(r, t, len));
     EXPECT_EQ(t, tag::End);
     for (int i = 0; i < 3; ++i) {
         t = 99;
@@ -196,7 +197,7 @@ TEST_F(ExchangeWriterTest, LongTextsAreReadWhole) {
     ExchangeReader r(path_);
     std::uint16_t t = 0;
     std::uint32_t len = 0;
-    ASSERT_TRUE(r.ReadRecordHeader(t, len));
+    ASSERT_TRUE(readFirstHeader(r, t, len));
     std::string text;
     ASSERT_TRUE(r.ReadText(static_cast<std::uint16_t>(len), text));
     EXPECT_EQ(text, longText);
@@ -207,7 +208,7 @@ TEST_F(ExchangeWriterTest, ReadingPastTheEndFails) {
     ExchangeReader r(path_);
     std::uint16_t t = 0;
     std::uint32_t len = 0;
-    ASSERT_TRUE(r.ReadRecordHeader(t, len));
+    ASSERT_TRUE(readFirstHeader(r, t, len));
     std::uint8_t buf[5];
     EXPECT_FALSE(r.ReadData(buf, 5));
     EXPECT_FALSE(r.IsOk());
@@ -251,8 +252,7 @@ TEST(ExchangeFile, FinishedFileHasTheJobFrame) {
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    std::ifstream in(path, std::ios::binary);
-    Bytes b((std::istreambuf_iterator<char>(in)), {});
+    const Bytes b = test::ReadBytes(path);
     EXPECT_EQ(b, (Bytes{0xFF, 0x4E, 0x56, 0x53, 0x0A, 0x0D, 0x01, 0x05, 0x10, 0, 0, 0, 0, 0, 0, 0,
                         0x01, 0, 0, 0, 0x04, 0, 0, 0, 0x05, 0, 0, 0, 0x02, 0, 0, 0}));
     EXPECT_FALSE(JobWriter(job).isOpen());
@@ -286,14 +286,21 @@ int InChild(int (*body)()) {
     return test::InChild(body, tmp.path());
 }
 
-int WriteFailureBody() {
+// In the child: the job's exchange file created, then files limited to limit bytes (writes
+// past it fail instead of killing the child). 0, or the step that failed.
+int CreateWithSizeLimit(ImportJob& job, rlim_t limit, std::string& path) {
     ::signal(SIGXFSZ, SIG_IGN);
-    ImportJob job;
     CreateExchangeFile(job);
     if (job.status.ErrorCode != 0) return 1;
-    std::string path = job.outcome.resultPath();
-    rlimit lim{8192, 8192};
-    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 2;
+    path = job.outcome.resultPath();
+    rlimit lim{limit, limit};
+    return ::setrlimit(RLIMIT_FSIZE, &lim) != 0 ? 2 : 0;
+}
+
+int WriteFailureBody() {
+    ImportJob job;
+    std::string path;
+    if (int step = CreateWithSizeLimit(job, 8192, path)) return step;
     std::vector<std::uint8_t> big(4000, 9);
     for (int i = 0; i < 10 && job.status.ErrorCode == 0; ++i) JobWriter(job).WriteRecord(tag::Points, big.data(), 4000);
     if (job.status.ErrorCode != err::FileWrite) return 3;
@@ -313,13 +320,9 @@ TEST(ExchangeFile, AFailedWriteIsReportedAsAWriteError) {
 
 int CloseFailureBody() {
     // The last bytes sit in the buffer until the file is closed: that failure counts too.
-    ::signal(SIGXFSZ, SIG_IGN);
     ImportJob job;
-    CreateExchangeFile(job);
-    if (job.status.ErrorCode != 0) return 1;
-    std::string path = job.outcome.resultPath();
-    rlimit lim{20, 20};
-    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 2;
+    std::string path;
+    if (int step = CreateWithSizeLimit(job, 20, path)) return step;
     FinishExchangeFile(job);
     if (job.status.ErrorCode != err::FileWrite) return 3;
     if (JobWriter(job).isOpen()) return 4;

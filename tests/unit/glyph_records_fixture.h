@@ -123,8 +123,7 @@ protected:
 
     Bytes fileBytes() {
         JobWriter(job).Close();
-        std::ifstream in(path_, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
+        return test::ReadBytes(path_);
     }
     // Closes the file and reads every record (short form only: the filter writes no other),
     // to the file's last byte.
