@@ -122,9 +122,9 @@ struct HintReplacement {
 };
 
 struct GlyphEntry {
-    std::uint32_t pointsPos = 0;  std::uint16_t pointsLen = 0;
-    std::uint32_t hhintsPos = 0;  std::uint16_t hhintsLen = 0;
-    std::uint32_t vhintsPos = 0;  std::uint16_t vhintsLen = 0;
+    // The payloads of the glyph's records as written, for the composites made of it: 1201
+    // (its points, after the added sidebearing move if any), 1205, 1206 and 1203.
+    std::vector<std::uint8_t> points, hhints, vhints, hintMap;
     std::int16_t width = 0;
     std::int16_t height = 0;
     std::int16_t top = 0;
@@ -134,7 +134,6 @@ struct GlyphEntry {
     std::int16_t advance = 0;
     std::int16_t sidebearing = 0;
     std::vector<HintReplacement> hintReplacements;
-    std::uint32_t hintMapPos = 0; std::uint16_t hintMapLen = 0;
     // Record 1201 opens with the added sidebearing move: its hint map counts that point too.
     bool addedMove = false;
     bool written = false;          // the glyph's records were written
