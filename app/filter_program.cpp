@@ -2,6 +2,9 @@
 // line's checks (ending quietly when they fail), the main window, the job, the loop.
 #include "app/filter_program.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -17,6 +20,7 @@
 #include "platform/signals.h"
 #include "platform/profile.h"
 #include "platform/runtime_dir.h"
+#include "platform/screen/dialog.h"
 #include "ui/screens.h"
 
 namespace wxr {
@@ -53,9 +57,23 @@ void PrintUsage() {
         "  --help, --version\n");
 }
 
+// Replaces this program by its twin that can load the screen module, with the same
+// arguments; returns only when that fails, and then the screen is not there.
+void RunDisplayProgram(const char* name, const char* const* argv) {
+    std::string dir = ProgramDirectory();
+    if (dir.empty()) {
+        screen::ScreenModuleUnavailable(std::string("the program's directory is unknown, so ") + name +
+                                        " does not start");
+        return;
+    }
+    std::string path = dir + "/" + name;
+    ::execv(path.c_str(), const_cast<char* const*>(argv));
+    screen::ScreenModuleUnavailable(path + ": " + std::strerror(errno));
+}
+
 }  // namespace
 
-int FilterMain(int argc, const char* const* argv) {
+int FilterMain(int argc, const char* const* argv, const char* displayProgram) {
     if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
         PrintUsage();
         return 0;
@@ -64,6 +82,8 @@ int FilterMain(int argc, const char* const* argv) {
         std::printf("wxr %s\n", kFilterVersion);
         return 0;
     }
+    // Before anything is made: the twin starts the run from its beginning.
+    if (displayProgram != nullptr && screen::DisplayWanted()) RunDisplayProgram(displayProgram, argv);
 
     // A write to a closed pipe is an ordinary error; stop signals become requests.
     CatchStopSignals();
@@ -84,7 +104,8 @@ int FilterMain(int argc, const char* const* argv) {
         return 1;
     }
     pid_t hostPid = 0;
-    Hwnd host = HostWindowOf(cl, &hostPid);
+    int hostConnection = -1;  // a job's WM_FILTER_STARTED goes over the connection of this look
+    Hwnd host = HostWindowOf(cl, &hostPid, cl.kind == CommandLine::Kind::Job ? &hostConnection : nullptr);
     if (host == 0) return 0;
     KeepHeldList();  // so that the host can clean up after a filter that was killed
 
@@ -101,7 +122,7 @@ int FilterMain(int argc, const char* const* argv) {
     job->outcome.setResultPath("");
 
     // FilterMainWindow.
-    HostLink link(*job, host, hostPid);
+    HostLink link(*job, host, hostPid, hostConnection);
     if (!link.open()) {
         std::fprintf(stderr, "wxr: cannot create the filter's window in the runtime directory\n");
         return 1;

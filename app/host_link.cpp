@@ -8,6 +8,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include <cctype>
 
@@ -59,13 +60,15 @@ std::string JoinArguments(int argc, const char* const* argv) {
     return line;
 }
 
-Hwnd HostWindowOf(const CommandLine& cl, pid_t* owner) {
+Hwnd HostWindowOf(const CommandLine& cl, pid_t* owner, int* connection) {
     if (owner) *owner = 0;
+    if (connection) *connection = -1;
     if (cl.kind == CommandLine::Kind::Quiet || cl.hostWindow < 1 || cl.hostWindow > 65535) return 0;
     auto h = static_cast<Hwnd>(cl.hostWindow);
-    WindowProbe probe = ProbeWindow(h);
+    WindowProbe probe = ProbeWindow(h, connection != nullptr);
     if (!probe.alive) return 0;
     if (owner) *owner = probe.owner;
+    if (connection) *connection = probe.connection;
     return h;
 }
 
@@ -84,6 +87,7 @@ bool HostLink::open() {
 }
 
 void HostLink::close() {
+    DropWindowConnection(std::exchange(hostConnection_, -1));
     if (self_ != 0) DestroyMessageWindow(self_);
     self_ = 0;
     quit_ = true;
@@ -96,11 +100,12 @@ void HostLink::runJob(std::string_view jobText) {
     SendOptions toHost;
     toHost.timeoutMs = kHostAnswerMs;
     toHost.peer = hostPid_;
+    toHost.connection = std::exchange(hostConnection_, -1);
     TrySendWindowMessage(host_, WM_FILTER_STARTED, self_, 1, toHost);
     FixedText<255> text;
     std::string zeroTerminated(jobText);
     PCHARSTR(text, zeroTerminated.c_str());
-    RunImportJob(job_, text.view());
+    RunImportJob(job_, text.view(), wrap_);
     answerHost();
     busy_ = false;
 }
@@ -111,6 +116,7 @@ void HostLink::runCommandLineJob(const CommandLine& cl) {
 }
 
 void HostLink::runFileDialogPath(std::string_view lastDirectory) {
+    DropWindowConnection(std::exchange(hostConnection_, -1));  // no WM_FILTER_STARTED here
     FileDialogRequest request;
     request.flags = 0x610;
     request.parent = self_;
@@ -125,7 +131,7 @@ void HostLink::runFileDialogPath(std::string_view lastDirectory) {
         busy_ = true;
         FixedText<255> text;
         PCHARSTR(text, request.name.c_str());
-        RunImportJob(job_, text.view());
+        RunImportJob(job_, text.view(), wrap_);
         busy_ = false;
     }
     answerHost();

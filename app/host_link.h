@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <sys/types.h>
 
 #include "model/import_options.h"
+#include "pipeline/import_pipeline.h"
 #include "platform/window.h"
 
 namespace wxr {
@@ -35,8 +37,9 @@ CommandLine ParseCommandLine(std::string_view line);
 // The text after the program name: the arguments joined by single blanks.
 std::string JoinArguments(int argc, const char* const* argv);
 // The handle of a live window named by the command line, or 0; *owner (when given) is
-// the process that owns it, 0 when that is not known yet.
-Hwnd HostWindowOf(const CommandLine& cl, pid_t* owner = nullptr);
+// the process that owns it, 0 when that is not known yet. With connection, the look
+// at the window keeps its connection open there, for the first message (-1: none).
+Hwnd HostWindowOf(const CommandLine& cl, pid_t* owner = nullptr, int* connection = nullptr);
 
 // Takes the host's option block: copies its first 501 bytes into options when the block
 // holds that many (false otherwise, options unchanged). The block is freed either way.
@@ -55,7 +58,11 @@ class HostLink {
 public:
     // hostPid: the process that owns hostWindow when it is known already (0: looked up
     // when the link opens).
-    HostLink(ImportJob& job, Hwnd hostWindow, pid_t hostPid = 0) : job_(job), host_(hostWindow), hostPid_(hostPid) {}
+    // hostConnection: an open connection to hostWindow from HostWindowOf, which carries
+    // the first WM_FILTER_STARTED (the link closes it otherwise).
+    // wrap (when given) wraps the outline builders of every import (see RunImportJob).
+    HostLink(ImportJob& job, Hwnd hostWindow, pid_t hostPid = 0, int hostConnection = -1, BuilderWrap wrap = {})
+        : job_(job), host_(hostWindow), wrap_(std::move(wrap)), hostPid_(hostPid), hostConnection_(hostConnection) {}
     ~HostLink();
     HostLink(const HostLink&) = delete;
     HostLink& operator=(const HostLink&) = delete;
@@ -85,7 +92,9 @@ private:
 
     ImportJob& job_;
     Hwnd host_ = 0;
+    BuilderWrap wrap_;
     pid_t hostPid_ = 0;  // the program that owns host_ at the start: only it is answered
+    int hostConnection_ = -1;  // kept from the first look at host_, until the first message
     Hwnd self_ = 0;
     bool quit_ = false;
     bool busy_ = false;  // a job is running: a nested WM_FILTER_IMPORT is refused

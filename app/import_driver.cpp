@@ -15,8 +15,7 @@
 #include "app/job_tables.h"
 #include "app/preferences.h"
 #include "exchange/exchange_writer.h"
-#include "exchange/records.h"
-#include "fontprog/font_dict.h"
+#include "pipeline/import_pipeline.h"
 #include "metrics/readers.h"
 #include "platform/files.h"
 #include "platform/global_memory.h"
@@ -121,8 +120,8 @@ void InfStep(ImportJob& job, const std::string& path) {
 // Glyphs past the slots are left out, the rest is delivered: the user is told how many.
 void ReportGlyphsLeftOut(ImportJob& job) {
     if (job.outcome.glyphsLeftOut <= 0) return;
-    const std::string text = std::to_string(job.outcome.glyphsLeftOut) + " glyphs left out: the font has more glyphs than the " +
-                             std::to_string(job.outcome.maxGlyphs) + " glyph slots hold (MaxGlyphs)";
+    const std::string text = std::to_string(job.outcome.glyphsLeftOut) + std::string(LoadString(str::GlyphsLeftOut)) +
+                             std::to_string(job.outcome.maxGlyphs) + std::string(LoadString(str::GlyphsLeftOutSlots));
     if (job.setup.options != nullptr && job.setup.options->tokenTrace()) {
         std::printf("%s\n", text.c_str());
         std::fflush(stdout);
@@ -144,7 +143,7 @@ std::string LastDirectoryFor(std::string_view fontPath) {
     return value;
 }
 
-void ImportFont(ImportJob& job, std::string_view path) {
+void ImportFont(ImportJob& job, std::string_view path, const BuilderWrap& wrap) {
     job.outcome.Succeeded = false;
     job.outcome.WorkPath = std::string(path);
     job.outcome.SourcePath = job.outcome.WorkPath;
@@ -175,14 +174,13 @@ void ImportFont(ImportJob& job, std::string_view path) {
 
     job.reading.stream.DecodingOn = true;
     job.outcome.Succeeded = true;
-    if (!ReadFontProgram(job, job.outcome.SourcePath)) job.outcome.Succeeded = false;
-
-    WriteKernPairs(job);
-    WriteTrackKerning(job);
+    ImportPipeline pipeline(job, wrap);
+    if (!pipeline.ReadFont(job.outcome.SourcePath)) job.outcome.Succeeded = false;
+    pipeline.WriteKerning();
     FinishExchangeFile(job);
 }
 
-std::int16_t RunImportJob(ImportJob& job, std::string_view jobText) {
+std::int16_t RunImportJob(ImportJob& job, std::string_view jobText, const BuilderWrap& wrap) {
     // The preferences are read from the file once per job, however often a stage asks.
     const Profile::Snapshot preferences(job.setup.profile);
     std::string text(jobText.substr(0, 255));
@@ -217,7 +215,7 @@ std::int16_t RunImportJob(ImportJob& job, std::string_view jobText) {
         reachedTables = true;
 
         OpenProgressWindow(job);
-        ImportFont(job, job.outcome.WorkPath);
+        ImportFont(job, job.outcome.WorkPath, wrap);
         CloseProgressWindow(job);
         if (job.outcome.Succeeded) {
             result = 0;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "pipeline/import_pipeline.h"
+
 namespace wxr {
 
 struct DirectoryNames;
@@ -13,8 +15,10 @@ struct ImportJob;
 
 // 0: a finished exchange file; a positive ErrorCode; -1: nothing without a code.
 // The outcome reaches the host through job.outcome.ResultPath.
-std::int16_t RunImportJob(ImportJob& job, std::string_view jobText);
-void ImportFont(ImportJob& job, std::string_view path);
+// wrap (when given) wraps every outline builder of the import, to watch its outlines.
+std::int16_t RunImportJob(ImportJob& job, std::string_view jobText, const BuilderWrap& wrap = {});
+// The exchange file, the companion files, then the font program through an ImportPipeline.
+void ImportFont(ImportJob& job, std::string_view path, const BuilderWrap& wrap = {});
 
 // The path with its extension replaced (ext includes the dot).
 std::string ChangeExtension(std::string_view path, std::string_view ext);

@@ -18,7 +18,7 @@ void AllocateJobTables(ImportJob& job) {
     job.tables.afmNames = std::make_unique<NameTable>(NameSlotsFor(job.outcome.maxGlyphs));
     job.scratch.subrPoints.assign(kPointBufferEntries, OutlinePoint{});
     job.scratch.points.assign(kPointBufferEntries, OutlinePoint{});
-    job.scratch.work.assign(kWorkBufferBytes + 1, 0);
+    job.scratch.WorkBuffer.assign(kWorkBufferBytes + 1, 0);
     job.reading.PassThroughText.reserve(kPassThroughStart);
 
     // The host's glyph list; a missing resource leaves the table empty.

@@ -1,6 +1,7 @@
 #include "charstring/char_builder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -12,25 +13,23 @@
 namespace wxr {
 
 int CurrentGlyphSlot(ImportJob& job) {
-    std::string name(job.scratch.cs.glyphName.view());
-    if (name.empty() || name.back() != '\0') name.push_back('\0');
-    return LookupGlyphSlot(job, name);
+    // The name with its closing zero byte, made on the stack.
+    const std::string_view given = job.scratch.cs.glyphName.view();
+    char name[sizeof job.scratch.cs.glyphName.data + 1];
+    std::memcpy(name, given.data(), given.size());
+    std::size_t n = given.size();
+    if (n == 0 || name[n - 1] != '\0') name[n++] = '\0';
+    return LookupGlyphSlot(job, std::string_view(name, n));
 }
 
-CharOutlineBuilder::CharOutlineBuilder(ImportJob& job) : OutlineBuilder(job) {
+CharOutlineBuilder::CharOutlineBuilder(ImportJob& job, std::int16_t index, GlyphWrite write)
+    : OutlineBuilder(job, index), write_(write) {
     job.scratch.hhintCount = 0;
     job.scratch.vhintCount = 0;
     job.font.hintMap.fill(0);
     job.font.hintMapCount = 0;
     int slot = CurrentGlyphSlot(job);
     if (slot > 0 && job.font.hasGlyphEntry(slot)) (*job.font.glyphs)[static_cast<std::size_t>(slot)].hintReplacements.clear();
-}
-
-void CharOutlineBuilder::widen(std::int16_t x, std::int16_t y) {
-    d.xmin = std::min(d.xmin, x);
-    d.ymin = std::min(d.ymin, y);
-    d.xmax = std::max(d.xmax, x);
-    d.ymax = std::max(d.ymax, y);
 }
 
 void CharOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::uint8_t type) {
@@ -51,7 +50,7 @@ void CharOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::uint8_t t
         p.y = 0;
     } else {
         p.y = y;
-        widen(x, y);
+        Widen(x, y);
     }
 }
 
@@ -99,7 +98,7 @@ void CharOutlineBuilder::Seac(std::int16_t asb, std::int16_t adx, std::int16_t a
     }
 }
 
-void CharOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n) {
+Pen CharOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n, Pen pen) {
     AppendSubrCall(job_, d, n);
     SubrEntry* e = SubrAt(job_, n);
     // The subroutine replaces hints through the empty subroutine 3: the set starts at the
@@ -107,10 +106,9 @@ void CharOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n) {
     if (e && e->replacesHintsInline) OpenInlineSet();
     if (e) d.flags |= static_cast<std::uint16_t>(e->flags & (sf::HasVStem3 | sf::HasHStem3));
     if (e && !(e->flags & sf::HintSubr) && n >= 0 && n <= job_.reading.SubrsCount) {
-        InterpreterState& cs = job_.scratch.cs;
         if ((e->flags & sf::HasWidth) && !(d.flags & sf::HasWidth)) {
             d.width = e->width;
-            cs.SidebearingX = e->sidebearing;
+            job_.scratch.cs.SidebearingX = e->sidebearing;
         }
         std::int16_t ox = 0, oy = 0;
         if (n >= 1 && n < static_cast<int>(job_.scratch.SubrOffsetX.size())) {
@@ -118,26 +116,29 @@ void CharOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n) {
             oy = job_.scratch.SubrOffsetY[n];
         }
         if (ox != 0 || oy != 0 || (e->flags & sf::LeadingMoveto)) {
-            cs.x = static_cast<std::int16_t>(cs.x + ox);
-            cs.y = static_cast<std::int16_t>(cs.y - oy);   // offsets are kept with y negated
-            AddPoint(cs.x, cs.y, pt::Move);
-            if (job_.failed()) return;
+            pen.x = static_cast<std::int16_t>(pen.x + ox);
+            pen.y = static_cast<std::int16_t>(pen.y - oy);   // offsets are kept with y negated
+            AddPoint(pen.x, pen.y, pt::Move);
+            if (job_.failed()) return pen;
         }
         if (e->flags & sf::Draws) {
             if (d.pointCount == 0) {
-                AddPoint(cs.x, cs.y, pt::Move);
-                if (job_.failed()) return;
+                AddPoint(pen.x, pen.y, pt::Move);
+                if (job_.failed()) return pen;
             }
             AddPoint(static_cast<std::int16_t>(e->outputNumber), 0, pt::Call);
-            if (job_.failed()) return;
-            cs.x = static_cast<std::int16_t>(cs.x + e->dx);
-            cs.y = static_cast<std::int16_t>(cs.y - e->dy);
-            widen(cs.x, cs.y);
+            if (job_.failed()) return pen;
+            pen.x = static_cast<std::int16_t>(pen.x + e->dx);
+            pen.y = static_cast<std::int16_t>(pen.y - e->dy);
+            Widen(pen.x, pen.y);
         }
     }
     AddSubrHints(index, n);
+    return pen;
 }
 
-void CharOutlineBuilder::Write(std::int16_t index) { WriteGlyph(job_, *this, index); }
+void CharOutlineBuilder::Write(std::int16_t index) {
+    if (write_) write_(job_, *this, index);
+}
 
 }  // namespace wxr

@@ -8,23 +8,27 @@
 
 namespace wxr {
 
+// Writes the finished outline of a glyph (the records of the exchange file); the one who
+// makes the builder says where its glyphs go.
+using GlyphWrite = void (*)(ImportJob& job, OutlineBuilder& builder, std::int16_t index);
+
 class CharOutlineBuilder final : public OutlineBuilder {
 public:
-    explicit CharOutlineBuilder(ImportJob& job);
+    // index: the glyph's number among the CharStrings entries.
+    CharOutlineBuilder(ImportJob& job, std::int16_t index, GlyphWrite write);
 
     void Seac(std::int16_t asb, std::int16_t adx, std::int16_t ady, std::int16_t bchar,
               std::int16_t achar, std::int16_t index) override;
     void AddPoint(std::int16_t x, std::int16_t y, std::uint8_t type) override;
     void AddHint(std::int16_t pos, std::int16_t width, HintKind kind) override;        // hints.cpp
-    void AddSubrHints(std::int16_t index, std::int16_t subr) override;                 // hints.cpp
     void HintReplace(std::int16_t index, std::int16_t subr) override;                  // hints.cpp
-    void Closepath() override {}
     void Write(std::int16_t index) override;
-    void Callsubr(std::int16_t index, std::int16_t subr) override;
-    std::uint16_t PointCount() const override { return d.pointCount; }
+    Pen Callsubr(std::int16_t index, std::int16_t subr, Pen pen) override;
 
 private:
-    void widen(std::int16_t x, std::int16_t y);
+    // The hints a call of subroutine subr brings (hints.cpp).
+    void AddSubrHints(std::int16_t index, std::int16_t subr);
+    GlyphWrite write_;
     // A replacement through the empty subroutine 3 with subroutines kept: a node of the
     // glyph's replacement list whose set gathers the stems stated after it.
     void OpenInlineSet();                                                            // hints.cpp

@@ -3,45 +3,39 @@
 #include <algorithm>
 
 #include "model/job.h"
-#include "charstring/outline_builder.h"
 
 namespace wxr {
 
-void FlexRecordMove(ImportJob& job) {
-    InterpreterState& cs = job.scratch.cs;
+void Flex::RecordMove(Pen pen) {
     // Entries 1..8 exist; further moves of an over-long flex only move the pen.
-    if (cs.flexCount < 0) cs.flexCount = 0;
-    if (cs.flexCount >= 8) return;
-    ++cs.flexCount;
-    cs.FlexPoints[cs.flexCount] = FlexPoint{cs.x, cs.y};
+    if (count_ < 0) count_ = 0;
+    if (count_ >= 8) return;
+    ++count_;
+    points_[count_] = pen;
 }
 
-void FlexEnd(ImportJob& job) {
-    InterpreterState& cs = job.scratch.cs;
+Pen Flex::End(OutlineBuilder& builder, const ImportJob& job) {
     static constexpr std::uint8_t kTypes[6] = {pt::Control1, pt::Control2, pt::CurveEnd,
                                                pt::Control1, pt::Control2, pt::CurveEnd};
-    for (int i = 0; i < 6 && cs.builder && !job.failed(); ++i) {
-        const FlexPoint& p = cs.FlexPoints[2 + i];
-        cs.builder->AddPoint(p.x, p.y, kTypes[i]);
+    for (int i = 0; i < 6 && !job.failed(); ++i) {
+        const Pen& p = points_[2 + i];
+        builder.AddPoint(p.x, p.y, kTypes[i]);
     }
-    cs.x = cs.FlexPoints[7].x;
-    cs.y = cs.FlexPoints[7].y;
-    cs.FlexActive = false;
-    cs.flexCount = 0;
+    const Pen after = points_[7];
+    active_ = false;
+    count_ = 0;
+    return after;
 }
 
-void FlexAbandon(ImportJob& job) {
-    InterpreterState& cs = job.scratch.cs;
-    if (!cs.FlexActive) return;
-    cs.FlexActive = false;
-    const int n = std::clamp(cs.flexCount, 0, 8);
-    cs.flexCount = 0;
-    if (!cs.builder) return;
-    for (int i = 1; i <= n && !job.failed(); ++i)
-        cs.builder->AddPoint(cs.FlexPoints[i].x, cs.FlexPoints[i].y, pt::Move);
+void Flex::Abandon(OutlineBuilder& builder, Pen pen, const ImportJob& job) {
+    if (!active_) return;
+    active_ = false;
+    const int n = std::clamp(count_, 0, 8);
+    count_ = 0;
+    for (int i = 1; i <= n && !job.failed(); ++i) builder.AddPoint(points_[i].x, points_[i].y, pt::Move);
     // Moves past the eighth were not recorded: the last of them is where the pen stands.
-    const FlexPoint& last = cs.FlexPoints[n];
-    if (n == 8 && !job.failed() && (last.x != cs.x || last.y != cs.y)) cs.builder->AddPoint(cs.x, cs.y, pt::Move);
+    const Pen& last = points_[n];
+    if (n == 8 && !job.failed() && (last.x != pen.x || last.y != pen.y)) builder.AddPoint(pen.x, pen.y, pt::Move);
 }
 
 }  // namespace wxr

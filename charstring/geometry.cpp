@@ -30,13 +30,16 @@ void Merge(Box& b, const Box& o) {
     b.ymax = std::max(b.ymax, o.ymax);
 }
 
+// Controls within the end points' range [lo, hi] keep the curve within it: no extreme to
+// find. Where the last control is level with the end, the extreme found at the end can come
+// out a rounding step beyond it, and the box takes that step: that case is measured.
+inline bool WithinEnds(std::int32_t v1, std::int32_t v2, std::int32_t v3, std::int16_t lo, std::int16_t hi) {
+    return v1 >= lo && v1 <= hi && v2 >= lo && v2 <= hi && v2 != v3;
+}
+
 // One coordinate of CurveBox: widens [lo, hi] by the extremes of the curve v0..v3.
-void CurveAxis(std::int32_t v0, std::int32_t v1, std::int32_t v2, std::int32_t v3, std::int16_t& lo,
-               std::int16_t& hi) {
-    // Controls within the end points' range keep the curve within it: no extreme to find.
-    // Where the last control is level with the end, the extreme found at the end can come
-    // out a rounding step beyond it, and the box takes that step: that case is measured.
-    if (v1 >= lo && v1 <= hi && v2 >= lo && v2 <= hi && v2 != v3) return;
+[[gnu::noinline]] void CurveAxis(std::int32_t v0, std::int32_t v1, std::int32_t v2, std::int32_t v3,
+                                 std::int16_t& lo, std::int16_t& hi) {
     const std::int32_t d0 = v1 - v0, d1 = v2 - v1, d2 = v3 - v2;
     const float a = static_cast<float>(d2 - 2 * d1 + d0);
     const float b = static_cast<float>(2 * (d1 - d0));
@@ -65,13 +68,12 @@ public:
 
     Box Get(int s) {
         if (s < 0 || s >= static_cast<int>(job_.font.subrs.size())) return kStartBox;
-        if (state_.empty()) {
-            state_.assign(job_.font.subrs.size(), 0);
-            boxes_.assign(job_.font.subrs.size(), kStartBox);
+        {
+            Memo& m = at(s);
+            if (m.state == 2) return m.box;
+            if (m.state == 1) return kStartBox;  // on the current call path
+            m.state = 1;
         }
-        if (state_[s] == 2) return boxes_[s];
-        if (state_[s] == 1) return kStartBox;  // on the current call path
-        state_[s] = 1;
         const SubrEntry& e = job_.font.subrs[s];
         Box b = kStartBox;
         int cx = 0, cy = 0;
@@ -81,7 +83,7 @@ public:
             if (IsDeletedPoint(p.type)) continue;
             if (IsCallMarker(p.type)) {
                 const int t = SubrByOutputNumber(job_, p.x);
-                if (t >= 0 && t < static_cast<int>(job_.font.subrs.size()) && state_[t] != 1) {
+                if (t >= 0 && t < static_cast<int>(job_.font.subrs.size()) && at(t).state != 1) {
                     const Box c = Get(t);
                     b.xmax = std::max(b.xmax, Clamp16(cx + c.xmax));
                     b.xmin = std::min(b.xmin, Clamp16(cx + c.xmin));
@@ -98,15 +100,49 @@ public:
             cy = -p.y;
             Widen(b, cx, cy);
         }
-        state_[s] = 2;
-        boxes_[s] = b;
+        Memo& m = at(s);   // found again: the calls above may have moved the table
+        m.state = 2;
+        m.box = b;
         return b;
     }
 
 private:
+    // The memo holds only the subroutines a glyph reaches, by number (open addressing), so
+    // that a glyph costs nothing for the subroutines it does not call.
+    struct Memo {
+        int subr = -1;            // -1: a free cell
+        std::uint8_t state = 0;   // 0 not measured, 1 being measured, 2 done
+        Box box = kStartBox;
+    };
+    Memo& at(int s) {
+        if (2 * (used_ + 1) > memo_.size()) grow();
+        const std::size_t mask = memo_.size() - 1;
+        std::size_t c = (static_cast<std::size_t>(s) * 0x9E3779B1u) & mask;
+        while (memo_[c].subr != s) {
+            if (memo_[c].subr < 0) {
+                memo_[c].subr = s;
+                ++used_;
+                break;
+            }
+            c = (c + 1) & mask;
+        }
+        return memo_[c];
+    }
+    void grow() {
+        std::vector<Memo> old(memo_.empty() ? 32 : 2 * memo_.size());
+        old.swap(memo_);
+        const std::size_t mask = memo_.size() - 1;
+        for (const Memo& m : old) {
+            if (m.subr < 0) continue;
+            std::size_t c = (static_cast<std::size_t>(m.subr) * 0x9E3779B1u) & mask;
+            while (memo_[c].subr >= 0) c = (c + 1) & mask;
+            memo_[c] = m;
+        }
+    }
+
     const ImportJob& job_;
-    std::vector<std::uint8_t> state_;  // 0 not measured, 1 being measured, 2 done
-    std::vector<Box> boxes_;
+    std::vector<Memo> memo_;
+    std::size_t used_ = 0;
 };
 
 }  // namespace
@@ -145,8 +181,8 @@ Box CurveBox(CurvePoint p0, CurvePoint p1, CurvePoint p2, CurvePoint p3) {
     b.xmax = std::max(p0.x, p3.x);
     b.ymin = std::min(p0.y, p3.y);
     b.ymax = std::max(p0.y, p3.y);
-    CurveAxis(p0.x, p1.x, p2.x, p3.x, b.xmin, b.xmax);
-    CurveAxis(p0.y, p1.y, p2.y, p3.y, b.ymin, b.ymax);
+    if (!WithinEnds(p1.x, p2.x, p3.x, b.xmin, b.xmax)) CurveAxis(p0.x, p1.x, p2.x, p3.x, b.xmin, b.xmax);
+    if (!WithinEnds(p1.y, p2.y, p3.y, b.ymin, b.ymax)) CurveAxis(p0.y, p1.y, p2.y, p3.y, b.ymin, b.ymax);
     return b;
 }
 
@@ -226,6 +262,7 @@ void MarkConnections(std::vector<OutlinePoint>& points, int count) {
     auto Y = [&](int i) { return static_cast<std::int64_t>(points[i].y); };
     for (int i = 2; i < count; ++i) {
         const std::uint8_t ti = points[i].type;
+        if (ti != pt::CurveEnd && ti != pt::Line) continue;   // every join ends a curve or a line
         const std::uint8_t tprev = points[i - 1].type;
         const std::uint8_t tnext = points[i + 1].type;
         const std::uint8_t tafter = i + 3 <= count ? points[i + 3].type : 0xFF;

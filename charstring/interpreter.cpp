@@ -1,14 +1,13 @@
 #include "charstring/interpreter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <string>
 
 #include "model/job.h"
-#include "charstring/char_builder.h"
 #include "charstring/flex.h"
 #include "charstring/hints.h"
 #include "charstring/subr_builder.h"
@@ -21,10 +20,35 @@ namespace {
 
 constexpr int kStackSize = 40;
 // Pasting is bounded like a call stack: at most this many pasted subroutines open at
-// once, and at most kMaxWork tokens and pasted bytes in one run. A subroutine that calls
-// itself, or a tree of calls that grows without end, stops with the overflow error.
+// once, and at most kMaxRunCost tokens run and bytes pasted in one run. A subroutine that
+// calls itself, or a tree of calls that grows without end, stops with the overflow error.
 constexpr int kMaxPasteDepth = 16;
-constexpr std::size_t kMaxWork = 262144;
+constexpr std::size_t kMaxRunCost = 262144;
+// Where the charstring's bytes are placed in the WorkBuffer (positions from 1): a glyph
+// leaves room in front of it for the subroutines pasted into it, a subroutine (converted
+// only while subroutines are kept, so nothing is pasted into it) starts at the first position.
+constexpr std::size_t kGlyphStart = 16384;
+constexpr std::size_t kSubrStart = 1;
+
+// The operands each operator takes from the stack, for the run and for ScanSubrStack;
+// -1: no operator of that code. callsubr (10) and escape (12) are read on their own.
+constexpr std::int8_t kOperands[32] = {
+    -1, 2, -1, 2, 1, 2, 1, 1,    // -, hstem, -, vstem, vmoveto, rlineto, hlineto, vlineto
+    6, 0, 1, 0, 0, 2, 0, -1,     // rrcurveto, closepath, callsubr, return, escape, hsbw, endchar, -
+    -1, -1, -1, -1, -1, 2, 1, -1,  // -, -, -, -, -, rmoveto, hmoveto, -
+    -1, -1, -1, -1, -1, -1, 4, 4,  // -, ..., vhcurveto, hvcurveto
+};
+// The operands of the escape operators 12 n: vstem3, hstem3, seac, sbw, div,
+// callothersubr; every other (dotsection, pop, setcurrentpoint, ...) takes none.
+constexpr int EscapeOperands(std::uint8_t sub) {
+    switch (sub) {
+    case 1: case 2: return 6;
+    case 6: return 5;
+    case 7: return 4;
+    case 12: case 16: return 2;
+    default: return 0;
+    }
+}
 // A long run looks at the Cancel button after this many tokens.
 constexpr std::size_t kPollEvery = 4096;
 
@@ -105,24 +129,23 @@ bool SeacPreference(const ImportJob& job) {
 
 class Run {
 public:
-    Run(ImportJob& job, std::int16_t index, OutlineBuilder& b, std::uint16_t length, std::uint16_t start)
-        : job_(job), cs_(job.scratch.cs), b_(b), index_(index), start_(start) {
-        last_ = static_cast<std::size_t>(start) + length - 1;
-        if (job.scratch.work.empty()) last_ = 0;
-        else if (last_ >= job.scratch.work.size()) last_ = job.scratch.work.size() - 1;
+    // The charstring's bytes are at WorkBuffer positions start .. start+length-1.
+    Run(ImportJob& job, OutlineBuilder& b, std::size_t length, std::size_t start)
+        : job_(job), cs_(job.scratch.cs), b_(b), index_(b.index()), start_(start) {
+        last_ = start + length - 1;
         paste_ = job.setup.options && job.setup.options->pasteSubrs();
         mode_ = job.setup.options ? job.setup.options->hintMode() : HintMode::Read;
     }
 
     void Decode() {
-        std::uint8_t* w = job_.scratch.work.data();
-        std::size_t pos = static_cast<std::size_t>(start_) + Skip(job_);
+        std::uint8_t* w = job_.scratch.WorkBuffer.data();
+        std::size_t pos = start_ + Skip(job_);
         while (pos <= last_ && !job_.failed()) {
-            if (++work_ > kMaxWork) {
+            if (++cost_ > kMaxRunCost) {
                 Overflow(pos);
                 break;
             }
-            if (work_ % kPollEvery == 0 && PollProgress(job_)) break;
+            if (cost_ % kPollEvery == 0 && PollProgress(job_)) break;
             const std::uint8_t v = w[pos];
             if (v >= 32) {
                 std::int32_t value = 0;
@@ -139,6 +162,7 @@ public:
             }
             ++cs_.TokenCounter;
         }
+        if (!job_.failed()) flex_.Abandon(b_, pen_, job_);   // a flex still open at the end
     }
 
 private:
@@ -164,7 +188,7 @@ private:
         text += " ";
         text += std::to_string(lastPos);
         text += " ";
-        text += std::to_string(job_.scratch.work[lastPos]);
+        text += std::to_string(job_.scratch.WorkBuffer[lastPos]);
         job_.SetError(err::StackEmpty, text);
         return false;
     }
@@ -180,24 +204,24 @@ private:
     }
 
     void Move() {
-        if (cs_.FlexActive) FlexRecordMove(job_);
-        else b_.AddPoint(cs_.x, cs_.y, pt::Move);
+        if (flex_.active()) flex_.RecordMove(pen_);
+        else b_.AddPoint(pen_.x, pen_.y, pt::Move);
     }
     void Line() {
-        FlexAbandon(job_);
-        b_.AddPoint(cs_.x, cs_.y, pt::Line);
+        flex_.Abandon(b_, pen_, job_);
+        b_.AddPoint(pen_.x, pen_.y, pt::Line);
     }
     void Step(std::int16_t dx, std::int16_t dy) {
-        cs_.x = static_cast<std::int16_t>(cs_.x + dx);
-        cs_.y = static_cast<std::int16_t>(cs_.y + dy);
+        pen_.x = static_cast<std::int16_t>(pen_.x + dx);
+        pen_.y = static_cast<std::int16_t>(pen_.y + dy);
     }
     void CurvePoint(std::int16_t dx, std::int16_t dy, std::uint8_t type) {
         if (job_.failed()) return;
         Step(dx, dy);
-        b_.AddPoint(cs_.x, cs_.y, type);
+        b_.AddPoint(pen_.x, pen_.y, type);
     }
     void Curve(std::int16_t a, std::int16_t b, std::int16_t c, std::int16_t d, std::int16_t e, std::int16_t f) {
-        FlexAbandon(job_);
+        flex_.Abandon(b_, pen_, job_);
         CurvePoint(a, b, pt::Control1);
         CurvePoint(c, d, pt::Control2);
         CurvePoint(e, f, pt::CurveEnd);
@@ -205,22 +229,24 @@ private:
 
     // A one-byte operator at pos; returns the next position to decode.
     std::size_t Operator(std::uint8_t v, std::size_t pos) {
-        auto need = [&](int n) { return Need(n, v, 0, pos); };
+        const int operands = kOperands[v];
+        if (operands < 0) {
+            UnknownOperator(job_, v, index_);
+            return pos + 1;
+        }
+        if (!Need(operands, v, 0, pos)) return pos + 1;
         switch (v) {
         case 1:  // hstem
         case 3:  // vstem
-            if (!need(2)) break;
             b_.AddHint(Arg(2, 0), Arg(2, 1), v == 1 ? HintKind::Horizontal : HintKind::Vertical);
             Pop(2);
             break;
         case 4:  // vmoveto
-            if (!need(1)) break;
             Step(0, Arg(1, 0));
             Pop(1);
             Move();
             break;
         case 5:  // rlineto
-            if (!need(2)) break;
             {
                 std::int16_t dx = Arg(2, 0), dy = Arg(2, 1);
                 Pop(2);
@@ -230,7 +256,6 @@ private:
             break;
         case 6:  // hlineto
         case 7:  // vlineto
-            if (!need(1)) break;
             {
                 std::int16_t d = Arg(1, 0);
                 Pop(1);
@@ -240,7 +265,6 @@ private:
             }
             break;
         case 8:  // rrcurveto
-            if (!need(6)) break;
             {
                 std::int16_t a[6];
                 for (int i = 0; i < 6; ++i) a[i] = Arg(6, i);
@@ -252,37 +276,32 @@ private:
             b_.Closepath();
             break;
         case 10:  // callsubr
-            if (!need(1)) break;
             return Callsubr(pos);
         case 11:  // return
             if (cs_.HintSubrActive) --cs_.pasteDepth;
             if (cs_.HintSubrActive && paste_ && cs_.pasteDepth == 0) cs_.HintSubrActive = false;
             break;
         case 13:  // hsbw
-            if (!need(2)) break;
             b_.d.width = Arg(2, 1);
             cs_.SidebearingX = Arg(2, 0);
-            cs_.x = Arg(2, 0);
+            pen_.x = Arg(2, 0);
             b_.d.flags |= sf::HasWidth;
             Pop(2);
             break;
         case 14:  // endchar: decoding goes on to the end of the bytes
             break;
         case 21:  // rmoveto
-            if (!need(2)) break;
             Step(Arg(2, 0), Arg(2, 1));
             Pop(2);
             Move();
             break;
         case 22:  // hmoveto
-            if (!need(1)) break;
             Step(Arg(1, 0), 0);
             Pop(1);
             Move();
             break;
         case 30:  // vhcurveto
         case 31:  // hvcurveto
-            if (!need(4)) break;
             {
                 std::int16_t a[4];
                 for (int i = 0; i < 4; ++i) a[i] = Arg(4, i);
@@ -291,19 +310,17 @@ private:
                 else Curve(a[0], 0, a[1], a[2], 0, a[3]);
             }
             break;
-        default:
-            UnknownOperator(job_, v, index_);
+        default:   // escape (12) is decoded by the caller, every other code has no operator
             break;
         }
         return pos + 1;
     }
 
     void Escape(std::uint8_t sub, std::size_t lastPos) {
-        auto need = [&](int n) { return Need(n, 12, sub, lastPos); };
+        if (!Need(EscapeOperands(sub), 12, sub, lastPos)) return;
         switch (sub) {
         case 1:  // vstem3
         case 2:  // hstem3
-            if (!need(6)) break;
             {
                 std::int16_t a[6];
                 for (int i = 0; i < 6; ++i) a[i] = Arg(6, i);
@@ -314,29 +331,26 @@ private:
             }
             break;
         case 6:  // seac
-            if (!need(5)) break;
             {
                 std::int16_t a[5];
                 for (int i = 0; i < 5; ++i) a[i] = Arg(5, i);
                 Pop(5);
                 if (job_.reading.StandardEncodingLoaded && SeacPreference(job_)) {
                     // Only a glyph becomes a composite; a subroutine keeps its outline.
-                    if (cs_.glyphMode) cs_.seacSeen = true;
+                    if (cs_.glyphMode) cs_.glyphIsComposite = true;
                     b_.Seac(a[0], a[1], a[2], a[3], a[4], index_);
                 }
             }
             break;
         case 7:  // sbw
-            if (!need(4)) break;
             b_.d.width = Arg(4, 2);
-            cs_.x = Arg(4, 0);
-            cs_.y = Arg(4, 1);
+            pen_.x = Arg(4, 0);
+            pen_.y = Arg(4, 1);
             cs_.SidebearingX = Arg(4, 0);
             b_.d.flags |= sf::HasWidth;
             Pop(4);
             break;
         case 12:  // div, from the full 32-bit operands
-            if (!need(2)) break;
             {
                 const std::int32_t a = stack_[depth_ - 1], b = stack_[depth_];
                 // A division by zero gives 0.
@@ -345,7 +359,6 @@ private:
             }
             break;
         case 16:  // callothersubr: only k and m leave the stack
-            if (!need(2)) break;
             if (Arg(2, 0) == 1 && Arg(2, 1) == 3) cs_.TokenCounter = -3;
             Pop(2);
             break;
@@ -366,13 +379,13 @@ private:
         if (len <= Skip(job_) || len >= p) return 0;
         // The pastes still open are those whose bytes end at p or after it.
         while (openPastes_ > 0 && pasteEnds_[openPastes_ - 1] < p) --openPastes_;
-        work_ += len;
-        if (openPastes_ == kMaxPasteDepth || work_ > kMaxWork) {
+        cost_ += len;
+        if (openPastes_ == kMaxPasteDepth || cost_ > kMaxRunCost) {
             Overflow(p);
             return 0;
         }
         pasteEnds_[openPastes_++] = p;
-        std::memcpy(job_.scratch.work.data() + (p - len + 1), e->charstring.data(), len);
+        std::memcpy(job_.scratch.WorkBuffer.data() + (p - len + 1), e->charstring.data(), len);
         return p - len + 1 + Skip(job_);
     }
 
@@ -402,7 +415,7 @@ private:
         const std::int16_t n = Top();
         const std::size_t next = pos + 1;
         SubrEntry* e = SubrAt(job_, n);
-        if (n < 0 || n > job_.reading.SubrsCount + 11 || !e) {
+        if (!CallableSubr(job_, n, e)) {
             Pop(1);
             return next;
         }
@@ -417,10 +430,10 @@ private:
                 return next;
             }
             if (n == 1) {
-                cs_.FlexActive = true;
+                flex_.Begin();
             } else if (n == 0) {
                 if (!Need(4, 10, 0, pos)) return next;
-                if (cs_.FlexActive) FlexEnd(job_);   // without an open flex the end draws nothing
+                if (flex_.active()) pen_ = flex_.End(b_, job_);   // without an open flex the end draws nothing
                 Pop(3);
             }
             Pop(1);
@@ -462,8 +475,8 @@ private:
         }
         Pop(1);
         if (!paste_) {
-            if (e->flags & sf::Draws) FlexAbandon(job_);   // the call draws the subroutine's outline
-            b_.Callsubr(index_, n);
+            if (e->flags & sf::Draws) flex_.Abandon(b_, pen_, job_);   // the call draws the subroutine's outline
+            pen_ = b_.Callsubr(index_, n, pen_);
             return next;
         }
         std::size_t at = Paste(n, pos);
@@ -476,30 +489,28 @@ private:
     InterpreterState& cs_;
     OutlineBuilder& b_;
     std::int16_t index_;
-    std::uint16_t start_;
+    std::size_t start_;
     std::size_t last_ = 0;
     bool paste_ = false;
     HintMode mode_ = HintMode::Read;
     std::int32_t stack_[kStackSize + 1] = {};
     std::int16_t depth_ = 0;
-    std::size_t work_ = 0;                       // tokens run and bytes pasted
+    Pen pen_;                                    // the current point
+    Flex flex_;
+    std::size_t cost_ = 0;                       // tokens run and bytes pasted
     std::size_t pasteEnds_[kMaxPasteDepth] = {}; // where each open paste ends
     int openPastes_ = 0;
 };
 
 void ResetState(InterpreterState& cs) {
-    cs.x = cs.y = 0;
     cs.SidebearingX = 0;
-    cs.FlexActive = false;
-    for (FlexPoint& p : cs.FlexPoints) p = FlexPoint{};
-    cs.flexCount = 0;
     cs.TokenCounter = 0;
     cs.HintSubrActive = false;
     cs.pasteDepth = 0;
     cs.hintSubrPasted = false;
     cs.inlineHintSet = false;
     cs.inlineSets.clear();
-    cs.seacSeen = false;
+    cs.glyphIsComposite = false;
 }
 
 }  // namespace
@@ -518,41 +529,33 @@ bool IsStandardHintSubr(const ImportJob& job, const std::uint8_t* cs, std::uint1
     return Matches(job, cs, length, kStdHintSubr, sizeof kStdHintSubr);
 }
 
-bool InterpretCharstring(ImportJob& job, std::int16_t index, std::uint16_t length, std::uint16_t start) {
+bool InterpretCharstring(ImportJob& job, OutlineBuilder& builder, std::span<const std::uint8_t> bytes) {
     ResetState(job.scratch.cs);
     if (job.setup.options) job.setup.options->bytes[opt::CharstringFlag] = 0;
+    const std::int16_t index = builder.index();
+    const auto length = static_cast<std::uint16_t>(bytes.size());
 
-    std::unique_ptr<OutlineBuilder> builder;
-    if (job.scratch.cs.glyphMode) builder = std::make_unique<CharOutlineBuilder>(job);
-    else builder = std::make_unique<SubrOutlineBuilder>(job, index);
-    job.scratch.cs.builder = builder.get();
-
-    const bool inBuffer = start >= 1 && length > 0 &&
-                          static_cast<std::size_t>(start) + length - 1 < job.scratch.work.size();
-    const std::uint8_t* bytes = inBuffer ? job.scratch.work.data() + start : nullptr;
-    bool decode = true;
-    if (!job.scratch.cs.glyphMode && bytes) {
-        if (IsStandardSubr(job, bytes, length, index)) {
-            builder->d.flags |= sf::StdSubr;
+    bool decode = !bytes.empty();
+    if (!job.scratch.cs.glyphMode && decode) {
+        if (IsStandardSubr(job, bytes.data(), length, index)) {
+            builder.d.flags |= sf::StdSubr;
             if (SubrEntry* e = SubrAt(job, index)) e->flags |= sf::StdSubr;
             decode = false;
-        } else if (IsStandardHintSubr(job, bytes, length)) {
-            builder->d.flags |= sf::StdHintSubr;
+        } else if (IsStandardHintSubr(job, bytes.data(), length)) {
+            builder.d.flags |= sf::StdHintSubr;
             decode = false;
         }
     }
-    if (decode && inBuffer) {
-        Run run(job, index, *builder, length, start);
+    if (decode) {
+        const std::size_t start = job.scratch.cs.glyphMode ? kGlyphStart : kSubrStart;
+        if (job.scratch.WorkBuffer.size() < start + bytes.size()) job.scratch.WorkBuffer.resize(start + bytes.size(), 0);
+        std::copy(bytes.begin(), bytes.end(), job.scratch.WorkBuffer.begin() + static_cast<std::ptrdiff_t>(start));
+        Run run(job, builder, bytes.size(), start);
         run.Decode();
-        if (!job.failed()) FlexAbandon(job);   // a flex still open at the end
     }
-    bool ok = !job.failed();
-    if (ok && !job.scratch.cs.seacSeen) {
-        if (job.setup.beforeWrite) job.setup.beforeWrite(*builder, index);
-        builder->Write(index);
-    }
-    job.scratch.cs.seacSeen = false;
-    job.scratch.cs.builder = nullptr;
+    const bool ok = !job.failed();
+    if (ok && !job.scratch.cs.glyphIsComposite) builder.Write(index);
+    job.scratch.cs.glyphIsComposite = false;
     return ok && !job.failed();
 }
 
@@ -566,7 +569,6 @@ bool ScanSubrStack(ImportJob& job, std::int16_t subr, const std::uint8_t* bytes,
     };
     auto at = [&](int d) -> std::int32_t { return d >= 1 && d <= kStackSize ? stack[d] : 0; };
     auto valid = [&](int d) { return d >= 1 && d <= kStackSize; };
-    job.scratch.cs.TokenCounter = 0;
     std::size_t pos = Skip(job);
     const std::size_t last = static_cast<std::size_t>(length);  // one past the last byte
     bool flex = false;
@@ -585,9 +587,6 @@ bool ScanSubrStack(ImportJob& job, std::int16_t subr, const std::uint8_t* bytes,
             if (pos + 1 >= last) break;
             const std::uint8_t sub = bytes[pos + 1];
             switch (sub) {
-            case 1: case 2: lower(6); break;
-            case 6: lower(5); break;
-            case 7: lower(4); break;
             case 12:
                 // div takes two operands and leaves their quotient, as the run computes it:
                 // a later callsubr may read it as a subroutine number.
@@ -598,27 +597,16 @@ bool ScanSubrStack(ImportJob& job, std::int16_t subr, const std::uint8_t* bytes,
                 lower(2);
                 ++depth;
                 break;
-            case 16:
-                if (valid(depth) && valid(depth - 1) && static_cast<std::int16_t>(at(depth - 1)) == 1 &&
-                    static_cast<std::int16_t>(at(depth)) == 3)
-                    job.scratch.cs.TokenCounter = -3;
-                lower(2);
-                break;
-            default: break;
+            default: lower(EscapeOperands(sub)); break;   // callothersubr: k and m only
             }
             pos += 2;
             continue;
         }
         switch (v) {
-        case 1: case 3: case 5: case 13: case 21: lower(2); break;
-        case 4: case 6: case 7: case 22: lower(1); break;
-        case 8: lower(6); break;
-        case 30: case 31: lower(4); break;
-        case 9: case 11: case 14: break;
         case 10: {
             const std::int16_t n = valid(depth) ? static_cast<std::int16_t>(at(depth)) : -1;
             const SubrEntry* e = SubrAt(job, n);
-            if (valid(depth) && n >= 0 && n <= job.reading.SubrsCount + 11 && e) {
+            if (valid(depth) && CallableSubr(job, n, e)) {
                 if ((e->flags & sf::StdSubr) && (n == 0 || n == 1)) flex = true;
                 else if (e->flags & sf::StdHintSubr) lower(2);
                 else lower(1);
@@ -628,9 +616,13 @@ bool ScanSubrStack(ImportJob& job, std::int16_t subr, const std::uint8_t* bytes,
             break;
         }
         default:
-            UnknownOperator(job, v, subr);
-            pos = last;
-            continue;
+            if (kOperands[v] < 0) {
+                UnknownOperator(job, v, subr);
+                pos = last;
+                continue;
+            }
+            lower(kOperands[v]);   // the moves, hsbw and sbw only lower the depth here
+            break;
         }
         ++pos;
     }

@@ -1,8 +1,12 @@
-// The two outline builders share these nine operations, in this slot order.
+// The operations of an outline builder, called by the interpreter; the glyph builder and
+// the subroutine builder implement them.
 // Points go to the job's PointBuffer (glyphs) or SubrPointBuffer (subroutines),
 // numbered from 1; the builder keeps the counts, the box, the width and the flags.
+// The pen (the current point) is the interpreter's: a builder is told where it stands
+// and, for a subroutine call, answers where the call leaves it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace wxr {
@@ -10,6 +14,12 @@ namespace wxr {
 struct ImportJob;
 
 enum class HintKind : std::int16_t { Horizontal = -3, Vertical = -2 };
+
+// The current point of a charstring run.
+struct Pen {
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+};
 
 struct BuilderData {
     std::int16_t width = 0;
@@ -25,28 +35,52 @@ struct BuilderData {
 
 class OutlineBuilder {
 public:
-    explicit OutlineBuilder(ImportJob& job) : job_(job) {}
+    // index: the glyph's number in the CharStrings or the subroutine's number, for the
+    // interpreter's messages and the builder's calls.
+    OutlineBuilder(ImportJob& job, std::int16_t index) : d(own_), job_(job), index_(index) {}
     virtual ~OutlineBuilder() = default;
+    OutlineBuilder(const OutlineBuilder&) = delete;
+    OutlineBuilder& operator=(const OutlineBuilder&) = delete;
 
     virtual void Seac(std::int16_t asb, std::int16_t adx, std::int16_t ady, std::int16_t bchar,
                       std::int16_t achar, std::int16_t index) = 0;
     virtual void AddPoint(std::int16_t x, std::int16_t y, std::uint8_t type) = 0;
     virtual void AddHint(std::int16_t pos, std::int16_t width, HintKind kind) = 0;
-    virtual void AddSubrHints(std::int16_t index, std::int16_t subr) = 0;
     virtual void HintReplace(std::int16_t index, std::int16_t subr) = 0;
-    virtual void Closepath() = 0;
+    virtual void Closepath() {}   // an outline is closed by its next move: nothing to record
     virtual void Write(std::int16_t index) = 0;
-    virtual void Callsubr(std::int16_t index, std::int16_t subr) = 0;
-    virtual std::uint16_t PointCount() const = 0;
+    // A kept subroutine called with the pen at `pen`: returns where its outline leaves the pen.
+    virtual Pen Callsubr(std::int16_t index, std::int16_t subr, Pen pen) = 0;
 
-    BuilderData d;
+    std::uint16_t PointCount() const { return d.pointCount; }
+    std::int16_t index() const { return index_; }
     ImportJob& job() { return job_; }
 
 protected:
+    // Widens the builder's box to take in (x, y).
+    void Widen(std::int16_t x, std::int16_t y);
+
+private:
+    BuilderData own_;
+
+public:
+    // The builder's data; a builder that wraps another shares the wrapped one's.
+    BuilderData& d;
+
+protected:
+    // For a builder that wraps `inner`: both work on one BuilderData.
+    explicit OutlineBuilder(OutlineBuilder& inner) : d(inner.d), job_(inner.job_), index_(inner.index_) {}
     ImportJob& job_;
+
+private:
+    std::int16_t index_ = 0;
 };
 
-// The glyph records of a finished glyph outline (the CharOutlineBuilder's Write).
-void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t index);
+inline void OutlineBuilder::Widen(std::int16_t x, std::int16_t y) {
+    d.xmin = std::min(d.xmin, x);
+    d.ymin = std::min(d.ymin, y);
+    d.xmax = std::max(d.xmax, x);
+    d.ymax = std::max(d.ymax, y);
+}
 
 }  // namespace wxr

@@ -13,7 +13,7 @@
 
 #include "model/job.h"
 #include "charstring/geometry.h"
-#include "charstring/interpreter.h"
+#include "charstring/subr_analysis.h"
 #include "charstring/subr_builder.h"
 #include "resources/strings.h"
 #include "model/progress_sink.h"
@@ -63,7 +63,7 @@ public:
         MergeHintsRec(a, b);
     }
 
-    // Step 1: a subroutine whose outline is only calls of subroutines that draw nothing
+    // A subroutine whose outline is only calls of subroutines that draw nothing
     // becomes a hint carrier.
     void HintOnly(int a) {
         SubrEntry* e = At(a);
@@ -101,7 +101,7 @@ public:
         state_[a] = 2;
     }
 
-    // Step 7: applies the advances of forward calls, callees first.
+    // Applies the advances of forward calls, callees first.
     void Resolve(int a) {
         SubrEntry* e = At(a);
         if (!e || state_[a] != 0) return;
@@ -179,12 +179,12 @@ bool Analysis::Run() {
     auto offX = [&](int a) -> std::int16_t { return a >= 1 && a <= offsets ? job_.scratch.SubrOffsetX[a] : std::int16_t{0}; };
     auto offY = [&](int a) -> std::int16_t { return a >= 1 && a <= offsets ? job_.scratch.SubrOffsetY[a] : std::int16_t{0}; };
 
-    // 1. Hint-only subroutines.
+    // Hint-only subroutines.
     ResetState();
     for (int a = 1; a <= last_; ++a)
         if (Drawing(a)) HintOnly(a);
 
-    // 2. Calls of subroutines that draw nothing are deleted; hint subroutines give their hints.
+    // Calls of subroutines that draw nothing are deleted; hint subroutines give their hints.
     for (int a = 1; a <= last_; ++a) {
         if (!Drawing(a)) continue;
         SubrEntry& e = *At(a);
@@ -208,7 +208,7 @@ bool Analysis::Run() {
         }
     }
 
-    // 3. A leading move becomes the subroutine's offset.
+    // A leading move becomes the subroutine's offset.
     for (int a = 1; a <= last_; ++a) {
         if (!Drawing(a)) continue;
         SubrEntry& e = *At(a);
@@ -232,10 +232,10 @@ bool Analysis::Run() {
         e.processed = 1;
     }
 
-    // 4.
+    // The marks of the offset pass are cleared for the next pass.
     for (int a = 1; a <= last_; ++a) At(a)->processed = 0;
 
-    // 5. Calls of subroutines that start elsewhere than at their caller's pen.
+    // Calls of subroutines that start elsewhere than at their caller's pen.
     std::vector<OutlinePoint> scratch;
     for (int a = 1; a <= last_; ++a) {
         if (!Drawing(a)) continue;
@@ -295,7 +295,7 @@ bool Analysis::Run() {
         e.processed = 1;
     }
 
-    // 6. Numbering.
+    // Output numbers for the subroutines that draw and are no hint callee.
     for (int a = 1; a <= last_; ++a) {
         SubrEntry& e = *At(a);
         if (e.pointCount > 0 && (e.flags & sf::Draws) && !(e.flags & sf::HintCallee)) {
@@ -310,12 +310,12 @@ bool Analysis::Run() {
         }
     }
 
-    // 7. Forward calls.
+    // Forward calls take their callee's advance.
     ResetState();
     for (int a = 1; a <= last_; ++a)
         if (Drawing(a)) Resolve(a);
 
-    // 8. Call markers name output numbers.
+    // Call markers name output numbers.
     if (!(job_.setup.options && job_.setup.options->pasteSubrs())) {
         for (int a = 1; a <= last_; ++a) {
             if (!Drawing(a)) continue;

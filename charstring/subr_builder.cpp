@@ -13,6 +13,10 @@ SubrEntry* SubrAt(ImportJob& job, std::int32_t n) {
     return &job.font.subrs[static_cast<std::size_t>(n)];
 }
 
+bool CallableSubr(const ImportJob& job, std::int32_t n, const SubrEntry* e) {
+    return e != nullptr && n >= 0 && n <= job.reading.SubrsCount + kSubrCallReach;
+}
+
 bool IsEmptySubr3(const ImportJob& job, std::int32_t n) {
     return n == 3 && job.font.subrs.size() > 3 && (job.font.subrs[3].flags & sf::StdSubr) != 0;
 }
@@ -33,16 +37,9 @@ std::int32_t SubrCallAt(const ImportJob& job, std::size_t p) {
     return static_cast<std::int16_t>(job.font.subrCalls[p - 1]);
 }
 
-SubrOutlineBuilder::SubrOutlineBuilder(ImportJob& job, std::int16_t subr) : OutlineBuilder(job), subr_(subr) {
+SubrOutlineBuilder::SubrOutlineBuilder(ImportJob& job, std::int16_t subr) : OutlineBuilder(job, subr), subr_(subr) {
     job.scratch.hhintCount = 0;
     job.scratch.vhintCount = 0;
-}
-
-void SubrOutlineBuilder::widen(std::int16_t x, std::int16_t y) {
-    d.xmin = std::min(d.xmin, x);
-    d.ymin = std::min(d.ymin, y);
-    d.xmax = std::max(d.xmax, x);
-    d.ymax = std::max(d.ymax, y);
 }
 
 void SubrOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::uint8_t type) {
@@ -59,7 +56,7 @@ void SubrOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::uint8_t t
     if (type != pt::Call) {
         d.lastX = x;
         d.lastY = y;
-        widen(x, y);
+        Widen(x, y);
     }
 }
 
@@ -68,9 +65,9 @@ void SubrOutlineBuilder::Seac(std::int16_t, std::int16_t, std::int16_t, std::int
     if (job_.outcome.StrictLevel > 0) Complain(job_, false, "TF - Seac");
 }
 
-void SubrOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n) {
+Pen SubrOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n, Pen pen) {
     SubrEntry* e = SubrAt(job_, n);
-    if (!e) return;  // the interpreter only calls with numbers of the table
+    if (!e) return pen;  // the interpreter only calls with numbers of the table
     // The callee's own calls are read before this call is appended.
     bool calleeForward = false;
     for (std::uint16_t i = 0; i < e->callCount; ++i) {
@@ -84,23 +81,23 @@ void SubrOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n) {
         if (SubrEntry* self = SubrAt(job_, subr_)) self->replacesHintsInline = true;
     if (e->flags & sf::HintSubr) {
         if (e->flags & (sf::HasHHints | sf::HasVHints)) AddSubrHints(index, n);
-        return;
+        return pen;
     }
-    InterpreterState& cs = job_.scratch.cs;
     if (n < index && !calleeForward) {
         AddPoint(n, 0, pt::Call);
-        if (job_.failed()) return;
-        cs.x = static_cast<std::int16_t>(cs.x + e->dx);
-        cs.y = static_cast<std::int16_t>(cs.y - e->dy);
-        d.lastX = cs.x;
-        d.lastY = cs.y;
+        if (job_.failed()) return pen;
+        pen.x = static_cast<std::int16_t>(pen.x + e->dx);
+        pen.y = static_cast<std::int16_t>(pen.y - e->dy);
+        d.lastX = pen.x;
+        d.lastY = pen.y;
     } else {
         AddPoint(n, -1, pt::Call);
-        if (job_.failed()) return;
+        if (job_.failed()) return pen;
         e->flags |= sf::ForwardCall;
     }
-    widen(cs.x, cs.y);
+    Widen(pen.x, pen.y);
     if (e->flags & (sf::HasHHints | sf::HasVHints)) AddSubrHints(index, n);
+    return pen;
 }
 
 void SubrOutlineBuilder::Write(std::int16_t n) {

@@ -19,15 +19,13 @@ public:
               std::int16_t achar, std::int16_t index) override;
     void AddPoint(std::int16_t x, std::int16_t y, std::uint8_t type) override;
     void AddHint(std::int16_t pos, std::int16_t width, HintKind kind) override;        // hints.cpp
-    void AddSubrHints(std::int16_t index, std::int16_t subr) override;                 // hints.cpp
     void HintReplace(std::int16_t index, std::int16_t subr) override;                  // hints.cpp
-    void Closepath() override {}
     void Write(std::int16_t index) override;
-    void Callsubr(std::int16_t index, std::int16_t subr) override;
-    std::uint16_t PointCount() const override { return d.pointCount; }
+    Pen Callsubr(std::int16_t index, std::int16_t subr, Pen pen) override;
 
 private:
-    void widen(std::int16_t x, std::int16_t y);
+    // The hints a call of subroutine subr brings (hints.cpp).
+    void AddSubrHints(std::int16_t index, std::int16_t subr);
     std::int16_t subr_;
 };
 
@@ -40,6 +38,9 @@ bool AppendSubrCall(ImportJob& job, BuilderData& d, std::int16_t subr);
 std::int32_t SubrCallAt(const ImportJob& job, std::size_t p);
 // The SubrEntry of number n, or nullptr outside the SubrTable.
 SubrEntry* SubrAt(ImportJob& job, std::int32_t n);
+// A callsubr of number n runs subroutine e (SubrAt(job, n)): n lies between 0 and
+// kSubrCallReach past the declared count and has an entry; any other only drops its number.
+bool CallableSubr(const ImportJob& job, std::int32_t n, const SubrEntry* e);
 // n is the standard subroutine 3, which only returns: a hint replacement through it leaves
 // the new stems to the charstring that goes on after the call.
 bool IsEmptySubr3(const ImportJob& job, std::int32_t n);

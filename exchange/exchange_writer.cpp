@@ -22,9 +22,7 @@ namespace {
 
 // Status values of the file stream, in the usual stream-object numbering.
 constexpr std::int16_t kInitError = -2;
-constexpr std::int16_t kReadError = -3;
 constexpr std::int16_t kWriteError = -4;
-constexpr std::int16_t kSeekError = -5;
 
 constexpr std::size_t kBufferSize = 4096;
 constexpr std::uint32_t kShortLengthLimit = 0xFFF0;
@@ -37,12 +35,6 @@ void PutU16(std::uint8_t* p, std::uint16_t v) {
 void PutU32(std::uint8_t* p, std::uint32_t v) {
     PutU16(p, static_cast<std::uint16_t>(v & 0xFFFF));
     PutU16(p + 2, static_cast<std::uint16_t>(v >> 16));
-}
-std::uint16_t GetU16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-std::uint32_t GetU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(GetU16(p)) | (static_cast<std::uint32_t>(GetU16(p + 2)) << 16);
 }
 
 }  // namespace
@@ -61,8 +53,6 @@ void ExchangeWriter::Reset(std::string_view path) {
     errorInfo_ = 0;
     formatVersion = 1;
     fileKind = 60;
-    endSeen = 0;
-    headerValid = 0;
     held_ = Held::None;
     bufferAt_ = 0;
     bufferLen_ = 0;
@@ -72,7 +62,7 @@ void ExchangeWriter::Reset(std::string_view path) {
 
 void ExchangeWriter::Open(std::string_view path) {
     Reset(path);
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ < 0) {
         status_ = kInitError;
         errorInfo_ = static_cast<std::int16_t>(errno);
@@ -87,15 +77,6 @@ void ExchangeWriter::Open(std::string_view path) {
         errorInfo_ = static_cast<std::int16_t>(errno);
         ::close(fd_);
         fd_ = -1;
-    }
-}
-
-void ExchangeWriter::OpenForReading(std::string_view path) {
-    Reset(path);
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-        status_ = kInitError;
-        errorInfo_ = static_cast<std::int16_t>(errno);
     }
 }
 
@@ -158,7 +139,6 @@ bool ExchangeWriter::flush() {
 bool ExchangeWriter::WriteThrough(const void* bytes, std::size_t count) {
     if (fd_ < 0) fail(kWriteError, EBADF);
     if (status_ == 0 && count > 0) {
-        if (held_ == Held::ReadAhead) held_ = Held::None;
         // Bytes that do not continue the buffered ones start a buffer of their own.
         if (held_ == Held::Written && pos_ != bufferAt_ + static_cast<std::int64_t>(bufferLen_)) flush();
         const auto* p = static_cast<const std::uint8_t*>(bytes);
@@ -184,82 +164,9 @@ bool ExchangeWriter::WriteThrough(const void* bytes, std::size_t count) {
     return true;
 }
 
-bool ExchangeWriter::Read(void* buffer, std::size_t count) {
-    if (fd_ < 0) fail(kReadError, EBADF);
-    if (status_ != 0) return false;
-    if (count == 0) return true;
-    if (held_ == Held::Written && !flush()) {
-        reportWrite();
-        return false;
-    }
-    auto* out = static_cast<std::uint8_t*>(buffer);
-    while (count > 0) {
-        const std::int64_t end = bufferAt_ + static_cast<std::int64_t>(bufferLen_);
-        if (held_ == Held::ReadAhead && pos_ >= bufferAt_ && pos_ < end) {
-            const std::size_t n = std::min(count, static_cast<std::size_t>(end - pos_));
-            std::memcpy(out, buffer_.data() + (pos_ - bufferAt_), n);
-            out += n;
-            count -= n;
-            pos_ += static_cast<std::int64_t>(n);
-            continue;
-        }
-        // Read ahead from the position on.
-        held_ = Held::None;
-        ssize_t got;
-        do got = ::pread(fd_, buffer_.data(), buffer_.size(), static_cast<off_t>(pos_));
-        while (got < 0 && errno == EINTR);
-        if (got <= 0) {
-            fail(kReadError, got < 0 ? errno : 0);
-            return false;
-        }
-        held_ = Held::ReadAhead;
-        bufferAt_ = pos_;
-        bufferLen_ = static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
 std::int64_t ExchangeWriter::GetPosition() {
     if (fd_ < 0 || status_ != 0) return -1;
     return pos_;
-}
-
-std::int64_t ExchangeWriter::GetSize() {
-    if (fd_ < 0 || status_ != 0) return -1;
-    if (!flush()) {
-        reportWrite();
-        return -1;
-    }
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) {
-        fail(kSeekError, errno);
-        return -1;
-    }
-    return st.st_size;
-}
-
-bool ExchangeWriter::Seek(std::int64_t pos) {
-    if (fd_ < 0 || status_ != 0) return false;
-    if (pos < 0) {
-        fail(kSeekError, EINVAL);
-        return false;
-    }
-    pos_ = pos;
-    return true;
-}
-
-bool ExchangeWriter::Truncate() {
-    if (fd_ < 0 || status_ != 0) return false;
-    if (!flush()) {
-        reportWrite();
-        return false;
-    }
-    if (::ftruncate(fd_, static_cast<off_t>(pos_)) != 0) {
-        fail(kWriteError, errno);
-        reportWrite();
-        return false;
-    }
-    return true;
 }
 
 bool ExchangeWriter::WriteHeader() {
@@ -317,79 +224,5 @@ bool ExchangeWriter::WriteTextRecord(std::uint16_t tag, std::string_view text) {
 }
 
 void ExchangeWriter::WriteNoteRecord(const char* text) { WriteTextRecord(tag::Note, text); }
-
-bool ExchangeWriter::ReadHeader() {
-    headerValid = 0;
-    if (!Seek(0)) return false;
-    std::uint8_t h[16];
-    if (!Read(h, sizeof h)) return false;
-    if (GetU16(h + 2) != 0x5356 || GetU16(h) != 0x4EFF || h[6] > 1 || h[4] != 0x0A || h[5] != 0x0D)
-        return false;
-    formatVersion = h[6];
-    fileKind = h[7];
-    headerValue = GetU32(h + 12);
-    if (!Seek(GetU32(h + 8))) return false;
-    headerValid = 1;
-    return true;
-}
-
-bool ExchangeWriter::ReadRecordHeader(std::uint16_t& tag, std::uint32_t& length) {
-    tag = 2;
-    length = 0;
-    if (endSeen) return true;
-    std::uint8_t h[4];
-    if (!Read(h, 4)) return false;
-    std::uint16_t t = GetU16(h);
-    std::uint32_t len = GetU16(h + 2);
-    if (t >= kLongFormTag) {
-        std::uint8_t hi[2];
-        if (!Read(hi, 2)) return false;
-        len |= static_cast<std::uint32_t>(GetU16(hi)) << 16;
-    }
-    tag = t;
-    length = len;
-    endSeen = (t == 2) ? 1 : 0;
-    return true;
-}
-
-bool ExchangeWriter::SkipData(std::uint32_t count) {
-    if (count == 0) return status_ == 0;
-    std::int64_t pos = GetPosition();
-    if (pos < 0) return false;
-    return Seek(pos + count);
-}
-
-bool ExchangeWriter::ReadData(void* buffer, std::uint16_t count) {
-    if (count == 0) return true;
-    return Read(buffer, count);
-}
-
-bool ExchangeWriter::ReadText(std::uint16_t count, std::string& text) {
-    // Short texts use a fixed buffer, longer ones a heap buffer of count + 1 bytes.
-    char small[256];
-    std::vector<char> large;
-    char* buf = small;
-    if (count > 255) {
-        large.resize(static_cast<std::size_t>(count) + 1);
-        buf = large.data();
-    }
-    if (!ReadData(buf, count)) return false;
-    buf[count] = '\0';
-    text.assign(buf);
-    return true;
-}
-
-bool ExchangeWriter::FindRecord(std::uint16_t wanted, std::uint32_t& length) {
-    length = 0;
-    std::uint16_t t = 0;
-    std::uint32_t len = 0;
-    if (!ReadRecordHeader(t, len)) return false;
-    while (t != 2 && t != wanted) {
-        if (!SkipData(len)) return false;
-        if (!ReadRecordHeader(t, len)) return false;
-    }
-    if (t == wanted) length = len;
-    return true;
-}
 
 }  // namespace wxr

@@ -1,4 +1,5 @@
-// The tagged record stream of the exchange file: writing, and the reading operations.
+// The tagged record stream of the exchange file, written front to back (ExchangeReader
+// reads one).
 #pragma once
 
 #include <cstdint>
@@ -22,8 +23,7 @@ public:
     // Reports write failures into this job (8438); none for a stand-alone reader.
     void attach(ImportJob* job) { job_ = job; }
 
-    void Open(std::string_view path);              // create or truncate, read and write
-    void OpenForReading(std::string_view path);    // existing file, read only
+    void Open(std::string_view path);              // create or truncate
     void Close();
     bool WriteHeader();
     bool WriteRecordHeader(std::uint16_t tag, std::uint32_t length);
@@ -33,18 +33,9 @@ public:
     bool WriteTextRecord(std::uint16_t tag, const char* text);   // nullptr counts as ""
     bool WriteTextRecord(std::uint16_t tag, std::string_view text);
     void WriteNoteRecord(const char* text);
-    bool ReadHeader();
-    bool ReadRecordHeader(std::uint16_t& tag, std::uint32_t& length);
-    bool SkipData(std::uint32_t count);
-    bool ReadData(void* buffer, std::uint16_t count);
-    bool ReadText(std::uint16_t count, std::string& text);
-    bool FindRecord(std::uint16_t wanted, std::uint32_t& length);
     bool IsOk() const { return status_ == 0; }
 
     std::int64_t GetPosition();
-    std::int64_t GetSize();
-    bool Seek(std::int64_t pos);
-    bool Read(void* buffer, std::size_t count);
     bool Write(const void* bytes, std::size_t count) {
         // Bytes that continue the buffered ones and fit: no more than a copy.
         if (held_ == Held::Written && status_ == 0 && pos_ == bufferAt_ + static_cast<std::int64_t>(bufferLen_) &&
@@ -56,22 +47,17 @@ public:
         }
         return WriteThrough(bytes, count);
     }
-    bool Truncate();
 
     std::int16_t status() const { return status_; }
     std::int16_t errorInfo() const { return errorInfo_; }
     std::uint8_t formatVersion = 1;
     std::uint8_t fileKind = 60;
-    std::uint8_t endSeen = 0;
-    std::uint32_t headerValue = 0;
-    std::uint8_t headerValid = 0;
     const std::string& path() const { return path_; }
     bool isOpen() const { return fd_ >= 0; }
 
 private:
-    // What the buffer holds: nothing, bytes written but not yet in the file, or bytes
-    // read ahead from the file.
-    enum class Held { None, Written, ReadAhead };
+    // What the buffer holds: nothing, or bytes written but not yet in the file.
+    enum class Held { None, Written };
     void Reset(std::string_view path);   // closes any open file; the state of a new stream
     void fail(std::int16_t status, int info);   // keeps the first failure
     void reportWrite();                         // 8438 into the attached job
@@ -84,7 +70,7 @@ private:
     std::int16_t status_ = 0;
     std::int16_t errorInfo_ = 0;
     // The buffer and where it lies in the file; the position is kept here, so telling
-    // it or seeking costs no call to the system.
+    // it costs no call to the system.
     std::vector<std::uint8_t> buffer_;
     Held held_ = Held::None;
     std::int64_t bufferAt_ = 0;   // file offset of buffer_[0]

@@ -1,4 +1,4 @@
-// Pieces of the glyph records shared by the glyph Write and the composite glyphs.
+// Pieces of the glyph records shared by the glyph outlines and the composite glyphs.
 #pragma once
 
 #include <cstdint>

@@ -19,10 +19,10 @@ namespace wxr {
 namespace {
 
 // For each output number 1..outputSubrCount, the first subroutine from 1 to the Subrs
-// count + 11 that has it, or null.
+// count + kSubrCallReach that has it, or null.
 std::vector<SubrEntry*> SubrsByOutput(ImportJob& job) {
     std::vector<SubrEntry*> first(static_cast<std::size_t>(job.tables.outputSubrCount) + 1, nullptr);
-    const int last = std::min<int>(job.reading.SubrsCount + 11, static_cast<int>(job.font.subrs.size()) - 1);
+    const int last = std::min<int>(job.reading.SubrsCount + kSubrCallReach, static_cast<int>(job.font.subrs.size()) - 1);
     for (int s = 1; s <= last; ++s) {
         const int k = job.font.subrs[static_cast<std::size_t>(s)].outputNumber;
         if (k >= 1 && k <= job.tables.outputSubrCount && first[static_cast<std::size_t>(k)] == nullptr)

@@ -9,7 +9,7 @@
 
 #include "fontprog/font_stream.h"
 #include "model/job.h"
-#include "fontprog/font_dict.h"
+#include "fontprog/keywords.h"
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
 #include "resources/library_resources.h"

@@ -153,9 +153,22 @@ void DecryptRun(FontStream& s, std::size_t end) {
     s.runEnd = end;
     s.runKey = s.r;
     std::uint8_t* p = s.file.data();
-    std::uint16_t r = s.r;
-    for (std::size_t i = s.filePos; i < end; ++i) p[i] = Decrypt(r, p[i]);
-    s.r = r;
+    // Two bytes a step: the key after both is reached with one multiplication on the chain
+    // from key to key (the arithmetic is modulo 2^16, the low bits of these 32-bit values).
+    constexpr std::uint32_t kC1C1 = std::uint32_t{kC1} * kC1;
+    std::uint32_t r = s.r;
+    std::size_t i = s.filePos;
+    for (; i + 2 <= end; i += 2) {
+        const std::uint32_t c0 = p[i], c1 = p[i + 1];
+        const std::uint32_t a0 = c0 * kC1 + kC2, a1 = c1 * kC1 + kC2;
+        const std::uint32_t r1 = r * kC1 + a0;
+        p[i] = static_cast<std::uint8_t>(c0 ^ (r >> 8));
+        p[i + 1] = static_cast<std::uint8_t>(c1 ^ (r1 >> 8));
+        r = r * kC1C1 + (a0 * kC1 + a1);
+    }
+    std::uint16_t key = static_cast<std::uint16_t>(r);
+    for (; i < end; ++i) p[i] = Decrypt(key, p[i]);
+    s.r = key;
     s.plainEnd = end;
 }
 

@@ -5,9 +5,10 @@
 #include <string>
 
 #include "model/job.h"
-#include "exchange/records.h"
-#include "fontprog/font_dict.h"
+#include "fontprog/keywords.h"
 #include "fontprog/font_stream.h"
+#include "fontprog/private_entries.h"
+#include "fontprog/program_sink.h"
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
 #include "resources/strings.h"
@@ -122,7 +123,7 @@ void AppendPassThrough(ImportJob& job, std::string_view key) {
     text += line;
 }
 
-bool ReadPrivateDict(ImportJob& job) {
+bool ReadPrivateDict(ImportJob& job, FontProgramSink& sink) {
     CheckDictSize(job);
     job.reading.privateDictSize = static_cast<std::int16_t>(job.reading.tok.intValue);
     FontHeader& h = *job.setup.header;
@@ -136,8 +137,8 @@ bool ReadPrivateDict(ImportJob& job) {
         const int k = KeywordNumber(key);
         if (k == kw::CharStrings) {
             // ReadCharStrings reads the dictionary size itself.
-            if (!job.reading.HeaderWritten) WriteHeaderGroups(job);
-            if (!ReadCharStrings(job) || job.failed()) return false;
+            sink.HeaderRead();
+            if (!ReadCharStrings(job, sink) || job.failed()) return false;
             continue;
         }
         ReadValueToken(job);   // the value token
@@ -168,8 +169,8 @@ bool ReadPrivateDict(ImportJob& job) {
             break;
         case kw::OtherSubrs: SkipOtherSubrs(job); break;
         case kw::Subrs:
-            if (!job.reading.HeaderWritten) WriteHeaderGroups(job);
-            if (!ReadSubrs(job)) return false;
+            sink.HeaderRead();
+            if (!ReadSubrs(job, sink)) return false;
             break;
         default:
             if (k >= kw::RD && k <= kw::NpBar) {

@@ -24,7 +24,15 @@ struct DelimiterTable {
 };
 constexpr DelimiterTable kDelim{};
 
-[[maybe_unused]] inline bool IsWordChar(std::uint8_t c) { return c > 32 && !kDelim.v[c]; }
+// Bytes that go on a word or a name: above 32 and no delimiter.
+struct WordByteTable {
+    bool v[256] = {};
+    constexpr WordByteTable() {
+        for (int c = 33; c < 256; ++c) v[c] = !kDelim.v[c];
+    }
+};
+constexpr WordByteTable kWordByte{};
+
 
 inline int DigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -219,26 +227,31 @@ std::string_view ReadToken(ImportJob& job) {
 
     // Characters of a word or name, up to a byte of 32 or less or a delimiter (pushed
     // back). At the end of the data the token simply ends.
-    // A byte of a word: false when it ends the word (taken; a delimiter is pushed back).
-    auto take = [&](std::uint8_t d) {
-        if (d <= 32) return false;
-        if (kDelim.v[d]) {
-            t.pushed = static_cast<char>(d);
-            return false;
-        }
-        t.token.push(static_cast<char>(d));
-        return true;
-    };
-    auto collect = [&]() {
+    auto collect = [&]() __attribute__((always_inline)) {
         for (;;) {
             // Runs of plain bytes (binary eexec runs are decrypted whole when they start) are
             // taken in one loop, without the checks every other byte goes through.
             const bool clean = job.status.ErrorCode <= 0;
             if (clean && s.filePos < s.plainEnd) {
-                while (s.filePos < s.plainEnd) {
-                    s.position++;
-                    if (!take(s.file[s.filePos++])) return;
+                // The word's bytes up to the first that ends it, copied as far as the token
+                // has room; the byte that ends the word is taken (a delimiter is pushed back).
+                const std::uint8_t* bytes = s.file.data();
+                const std::size_t from = s.filePos, end = s.plainEnd;
+                std::size_t i = from;
+                while (i < end && kWordByte.v[bytes[i]]) ++i;
+                const std::size_t room = t.token.capacity() - t.token.len;
+                const std::size_t n = std::min(i - from, room);
+                char* to = t.token.data + t.token.len;
+                for (std::size_t k = 0; k < n; ++k) to[k] = static_cast<char>(bytes[from + k]);   // words are short
+                t.token.len = static_cast<std::uint8_t>(t.token.len + n);
+                const bool ended = i < end;
+                if (ended) {
+                    if (bytes[i] > 32) t.pushed = static_cast<char>(bytes[i]);
+                    ++i;
                 }
+                s.position += static_cast<std::int32_t>(i - from);
+                s.filePos = i;
+                if (ended) return;
                 continue;
             }
             if (s.filePos >= s.plainEnd && StreamDone(job)) return;

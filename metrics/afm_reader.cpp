@@ -56,8 +56,11 @@ private:
     // The first keyword equal to the token, among the keywords of its length.
     int Code(std::string_view token) const {
         if (token.size() >= byLength_.size()) return kw::None;
-        for (int i : byLength_[token.size()])
-            if (token == keywords_[static_cast<std::size_t>(i)]) return i;
+        // (No keyword is empty: a token of no characters meets an empty list.)
+        for (int i : byLength_[token.size()]) {
+            const std::string_view k = keywords_[static_cast<std::size_t>(i)];
+            if (k[0] == token[0] && token == k) return i;
+        }
         return kw::None;
     }
     int NextCode() {

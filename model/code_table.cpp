@@ -1,5 +1,7 @@
 #include "model/code_table.h"
 
+#include <cstring>
+
 namespace wxr {
 
 namespace {
@@ -29,10 +31,28 @@ void CodeIndex::build(const std::vector<CodeName>& table) {
         return true;
     };
     auto fill = [](Map& m, const std::vector<CodeName>& t) {
-        m.clear();
+        std::size_t cells = 16;
+        while (cells < 2 * t.size()) cells *= 2;
+        m.cells.assign(cells, Cell{});
+        m.mask = cells - 1;
+        m.keys.clear();
         for (std::size_t i = 0; i < t.size(); ++i) {
             const std::string_view n = t[i].name.view();
-            if (!n.empty()) m.try_emplace(std::string(n), Entry{i, t[i].code});
+            if (n.empty()) continue;
+            const std::uint32_t h = HashName(n);
+            std::size_t c = h & m.mask;
+            bool seen = false;
+            for (; m.cells[c].keyLen != 0; c = (c + 1) & m.mask) {
+                const Cell& e = m.cells[c];
+                if (e.hash == h && std::string_view(m.keys).substr(e.keyAt, e.keyLen) == n) {
+                    seen = true;   // the first entry of a name stands
+                    break;
+                }
+            }
+            if (seen) continue;
+            m.cells[c] = Cell{h, static_cast<std::uint32_t>(m.keys.size()), static_cast<std::uint16_t>(n.size()),
+                              t[i].code, i};
+            m.keys.append(n);
         }
     };
     if (!table.empty() && same()) {
@@ -48,16 +68,26 @@ void CodeIndex::build(const std::vector<CodeName>& table) {
     shared_ = nullptr;
 }
 
+const CodeIndex::Cell* CodeIndex::Map::find(std::string_view name) const {
+    if (cells.empty()) return nullptr;
+    const std::uint32_t h = HashName(name);
+    for (std::size_t c = h & mask; cells[c].keyLen != 0; c = (c + 1) & mask) {
+        const Cell& e = cells[c];
+        if (e.hash == h && e.keyLen == name.size() && std::memcmp(keys.data() + e.keyAt, name.data(), name.size()) == 0)
+            return &e;
+    }
+    return nullptr;
+}
+
 std::uint16_t CodeIndex::find(const std::vector<CodeName>& table, std::string_view name) {
     if (table.data() != data_ || table.size() != size_) build(table);
     if (name.empty()) return 0;
     // The first entry equal to the name, or to the name without its closing zero byte.
-    const Entry* best = nullptr;
     const Map& first = shared_ != nullptr ? *shared_ : own_;
-    if (auto it = first.find(name); it != first.end()) best = &it->second;
+    const Cell* best = first.find(name);
     if (name.back() == '\0') {
-        auto it = first.find(name.substr(0, name.size() - 1));
-        if (it != first.end() && (best == nullptr || it->second.position < best->position)) best = &it->second;
+        const Cell* cut = first.find(name.substr(0, name.size() - 1));
+        if (cut != nullptr && (best == nullptr || cut->position < best->position)) best = cut;
     }
     return best ? best->code : 0;
 }

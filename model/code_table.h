@@ -3,10 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "model/glyph_table.h"
@@ -29,15 +27,20 @@ public:
     static void Share(const std::vector<CodeName>& table);
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    struct Entry {
-        std::size_t position = 0;   // of the first entry of that name
+    // Open addressing, linear probing, over copies of the names kept in one text.
+    struct Cell {
+        std::uint32_t hash = 0;
+        std::uint32_t keyAt = 0;     // the name's offset in keys
+        std::uint16_t keyLen = 0;    // 0: the cell is free
         std::uint16_t code = 0;
+        std::size_t position = 0;    // of the first entry of that name
     };
-    using Map = std::unordered_map<std::string, Entry, Hash, std::equal_to<>>;
+    struct Map {
+        std::vector<Cell> cells;
+        std::size_t mask = 0;
+        std::string keys;
+        const Cell* find(std::string_view name) const;
+    };
     void build(const std::vector<CodeName>& table);
     Map own_;
     const Map* shared_ = nullptr;   // the index every job shares for the built-in table, or own_

@@ -14,7 +14,12 @@ std::size_t Words(std::size_t slots) { return (slots + 63) / 64; }
 }  // namespace
 
 NameTable::NameTable(std::size_t slots)
-    : stored_(slots), longer_(slots), used_(Words(slots), 0) {}
+    : stored_(slots), longer_(slots), used_(Words(slots), 0) {
+    std::size_t cells = 16;
+    while (cells < 2 * slots) cells *= 2;
+    cells_.assign(cells, Cell{});
+    mask_ = cells - 1;
+}
 
 std::string_view NameTable::whole(std::size_t i) const {
     const std::string_view stored = stored_[i].view();
@@ -22,16 +27,45 @@ std::string_view NameTable::whole(std::size_t i) const {
     return stored;
 }
 
+std::size_t NameTable::cellOf(std::string_view name, std::uint32_t hash) const {
+    std::size_t c = hash & mask_;
+    for (;;) {
+        const Cell& e = cells_[c];
+        if (e.first < 0) return c;
+        if (e.hash == hash && whole(static_cast<std::size_t>(e.first)) == name) return c;
+        c = (c + 1) & mask_;
+    }
+}
+
+void NameTable::erase(std::size_t cell) {
+    // Backward shift: the cells after it that would no longer be reached move up.
+    std::size_t hole = cell;
+    std::size_t c = (cell + 1) & mask_;
+    while (cells_[c].first >= 0) {
+        const std::size_t home = cells_[c].hash & mask_;
+        // The cell at c may fill the hole when its home is not within (hole, c].
+        if (((c - home) & mask_) >= ((c - hole) & mask_)) {
+            cells_[hole] = cells_[c];
+            hole = c;
+        }
+        c = (c + 1) & mask_;
+    }
+    cells_[hole] = Cell{};
+}
+
 void NameTable::index(std::size_t i) {
     lastFirst_ = -1;
     const std::string_view w = whole(i);
     if (w.empty()) return;
     used_[i / 64] |= std::uint64_t{1} << (i % 64);
-    auto [it, inserted] = first_.try_emplace(std::string(w), Entry{static_cast<int>(i), 1});
-    if (!inserted) {
-        ++it->second.count;
-        if (static_cast<int>(i) < it->second.first) it->second.first = static_cast<int>(i);
+    const std::uint32_t h = HashName(w);
+    Cell& e = cells_[cellOf(w, h)];
+    if (e.first < 0) {
+        e = Cell{h, static_cast<int>(i), 1};
+        return;
     }
+    ++e.count;
+    if (static_cast<int>(i) < e.first) e.first = static_cast<int>(i);
 }
 
 void NameTable::unindex(std::size_t i) {
@@ -39,24 +73,25 @@ void NameTable::unindex(std::size_t i) {
     const std::string_view w = whole(i);
     if (w.empty()) return;
     used_[i / 64] &= ~(std::uint64_t{1} << (i % 64));
-    auto it = first_.find(w);
-    if (it == first_.end()) return;
-    if (--it->second.count == 0) {
-        first_.erase(it);
+    const std::size_t c = cellOf(w, HashName(w));
+    Cell& e = cells_[c];
+    if (e.first < 0) return;
+    if (--e.count == 0) {
+        erase(c);
         return;
     }
-    if (it->second.first != static_cast<int>(i)) return;
+    if (e.first != static_cast<int>(i)) return;
     // Another slot holds the same name: the next one after this becomes the first.
     for (std::size_t j = i + 1; j < stored_.size(); ++j)
         if (whole(j) == w) {
-            it->second.first = static_cast<int>(j);
+            e.first = static_cast<int>(j);
             return;
         }
 }
 
 void NameTable::rebuild() {
     lastFirst_ = -1;
-    first_.clear();
+    std::fill(cells_.begin(), cells_.end(), Cell{});
     std::fill(used_.begin(), used_.end(), 0);
     for (std::size_t i = 0; i < stored_.size(); ++i) {
         // A stored name edited directly no longer belongs to the whole name kept for it.
@@ -103,10 +138,10 @@ int NameTable::find(std::string_view name, int last) {
     if (dirty_) rebuild();
     if (name.empty()) return -1;
     if (lastFirst_ >= 0 && name == lastName_) return lastFirst_ <= last ? lastFirst_ : -1;
-    auto it = first_.find(name);
-    if (it == first_.end()) return -1;
+    const Cell& e = cells_[cellOf(name, HashName(name))];
+    if (e.first < 0) return -1;
     lastName_.assign(name);
-    lastFirst_ = it->second.first;
+    lastFirst_ = e.first;
     return lastFirst_ <= last ? lastFirst_ : -1;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,6 +22,32 @@ constexpr int kGlyphTableSize = kDefaultMaxGlyphs + 1;   // default entries 0..6
 constexpr int kNameSlots = 741;                         // default slots 0..740; 0..255 are the encoding
 
 using GlyphName = FixedText<30>;
+
+// A hash of a glyph name for the name indexes: eight bytes at a time, cheap for the short
+// names glyphs have.
+inline std::uint32_t HashName(std::string_view s) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    const char* p = s.data();
+    std::size_t n = s.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    if (n > 0) {
+        std::uint64_t w = 0;
+        if (s.size() >= 8) {
+            std::memcpy(&w, s.data() + s.size() - 8, 8);   // the last eight, overlapping
+        } else {
+            for (std::size_t i = 0; i < n; ++i) w |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+        }
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    }
+    h ^= h >> 29;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return static_cast<std::uint32_t>(h >> 32);
+}
 // A glyph name as the font spells it, before it is cut to a slot's 30 characters.
 using WholeGlyphName = FixedText<255>;
 
@@ -62,21 +89,24 @@ public:
     int firstEmpty(int from, int to);
 
 private:
-    struct Entry {
-        int first = 0;   // the first slot holding the name
-        int count = 0;   // how many slots hold it
+    // Open addressing, linear probing: a cell names the first slot holding a name (the
+    // slot's whole name is the key, so the index keeps no copies) and how many hold it.
+    struct Cell {
+        std::uint32_t hash = 0;
+        int first = -1;   // -1: the cell is free
+        int count = 0;
     };
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
+    // The cell of name, or the free cell where it would go.
+    std::size_t cellOf(std::string_view name, std::uint32_t hash) const;
+    void erase(std::size_t cell);
     void index(std::size_t i);     // adds slot i's whole name to the index
     void unindex(std::size_t i);   // takes it out before the slot changes
     void rebuild();
 
     std::vector<GlyphName> stored_;
     std::vector<std::string> longer_;   // whole names longer than the stored form, else empty
-    std::unordered_map<std::string, Entry, Hash, std::equal_to<>> first_;
+    std::vector<Cell> cells_;          // a power of two, at least twice the slots
+    std::size_t mask_ = 0;
     std::vector<std::uint64_t> used_;   // one bit per non-empty slot
     bool dirty_ = false;
     // The last name found and its first slot (a glyph's name is looked up several times in
@@ -92,9 +122,9 @@ struct HintReplacement {
 };
 
 struct GlyphEntry {
-    std::uint32_t pointsPos = 0;  std::uint16_t pointsLen = 0;
-    std::uint32_t hhintsPos = 0;  std::uint16_t hhintsLen = 0;
-    std::uint32_t vhintsPos = 0;  std::uint16_t vhintsLen = 0;
+    // The payloads of the glyph's records as written, for the composites made of it: 1201
+    // (its points, after the added sidebearing move if any), 1205, 1206 and 1203.
+    std::vector<std::uint8_t> points, hhints, vhints, hintMap;
     std::int16_t width = 0;
     std::int16_t height = 0;
     std::int16_t top = 0;
@@ -104,7 +134,6 @@ struct GlyphEntry {
     std::int16_t advance = 0;
     std::int16_t sidebearing = 0;
     std::vector<HintReplacement> hintReplacements;
-    std::uint32_t hintMapPos = 0; std::uint16_t hintMapLen = 0;
     // Record 1201 opens with the added sidebearing move: its hint map counts that point too.
     bool addedMove = false;
     bool written = false;          // the glyph's records were written

@@ -1,4 +1,5 @@
-// State of one charstring run, kept in the job so the builders can reach it.
+// State of the charstring being converted that the builders and the glyph records share
+// with the interpreter. The pen, the stack and flex are the run's own (interpreter.cpp).
 #pragma once
 
 #include <cstddef>
@@ -9,13 +10,6 @@
 
 namespace wxr {
 
-class OutlineBuilder;
-
-struct FlexPoint {
-    std::int16_t x = 0;
-    std::int16_t y = 0;
-};
-
 // The hint set of a replacement through the empty subroutine 3 with subroutines kept: the
 // HintMap pairs of the stems stated after it, for its node of the glyph's replacement list.
 struct InlineHintSet {
@@ -24,11 +18,10 @@ struct InlineHintSet {
 };
 
 struct InterpreterState {
-    std::int16_t x = 0, y = 0;          // current point
     std::int16_t SidebearingX = 0;
-    bool FlexActive = false;
-    FlexPoint FlexPoints[9] = {};        // entries 1..8
-    int flexCount = 0;
+    // Tokens run since the latest "1 3 callothersubr": that operator sets it to -3 and every
+    // token raises it by one, a "pop" holds it at -2. A callsubr that finds -2 is the call of
+    // a hint replacement written inline ("subr 1 3 callothersubr pop callsubr").
     std::int16_t TokenCounter = 0;
     bool HintSubrActive = false;
     std::int16_t pasteDepth = 0;
@@ -37,10 +30,11 @@ struct InterpreterState {
     // from now on form its set (until the next replacement).
     bool inlineHintSet = false;
     std::vector<InlineHintSet> inlineSets;   // such sets of the glyph, subroutines kept
-    bool seacSeen = false;
+    // The glyph in hand is a composite (an accepted seac): its run leaves the write to the
+    // composite stage, which writes it with the box and hint map assembled from its parts.
+    bool glyphIsComposite = false;
     bool glyphMode = false;              // glyphs being converted (not subroutines)
     WholeGlyphName glyphName;            // current glyph name, as the font spells it
-    OutlineBuilder* builder = nullptr;   // the one builder of the running charstring
 };
 
 }  // namespace wxr

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,11 +25,15 @@ namespace wxr {
 
 class Profile;
 class ExchangeWriter;
-class OutlineBuilder;
 class ProgressScreen;
 class MessageScreen;
 
 constexpr int kMaxSubrs = 32767;   // Subrs entries kept: the int16 range
+// The SubrTable has this many entries past the declared count, for the numbers just past it.
+constexpr int kSubrTableSpare = 16;
+// A callsubr number up to this far past the declared count still calls (a spare entry);
+// one beyond it only drops its number.
+constexpr int kSubrCallReach = 11;
 constexpr int kMaxPoints = 12000;
 constexpr int kMaxHints = 300;
 constexpr int kHintMapWords = 1024;
@@ -58,9 +61,6 @@ struct JobSetup {
     ProgressScreen* progress = nullptr;    // where the progress window is shown
     MessageScreen* messages = nullptr;     // where job errors are shown
     bool progressOpen = false;             // the progress window exists (its screen may be none)
-    // Called with each finished builder right before its Write (tests look at the outline
-    // there); empty normally.
-    std::function<void(OutlineBuilder&, std::int16_t)> beforeWrite;
 };
 
 // What the job did, for the program and the host: cleared when a job starts.
@@ -128,7 +128,7 @@ struct FontTables {
     std::uint16_t subrCallCount = 0;                 // positions of subrCalls in use (from 1)
     std::array<std::uint16_t, kHintMapWords> hintMap{};
     int hintMapCount = 0;
-    std::vector<SubrEntry> subrs;                    // SubrTable: SubrsCount + 16 entries
+    std::vector<SubrEntry> subrs;                    // SubrTable: SubrsCount + kSubrTableSpare entries
     mutable SubrOutputIndex subrByOutput;            // subroutines by output number, made on demand
 
     // The slot has an entry in the GlyphTable.
@@ -143,7 +143,9 @@ struct CharstringScratch {
     InterpreterState cs;
     std::vector<OutlinePoint> subrPoints;            // SubrPointBuffer, numbered from 1
     std::vector<OutlinePoint> points;                // PointBuffer, numbered from 1
-    std::vector<std::uint8_t> work;                  // WorkBuffer, positions from 1
+    // The charstring being run, from position 1: a glyph at 16384, the subroutines pasted
+    // into it in front of it.
+    std::vector<std::uint8_t> WorkBuffer;
     std::array<Hint, kMaxHints + 1> hhints{};        // entries 1..300
     std::array<Hint, kMaxHints + 1> vhints{};
     int hhintCount = 0;

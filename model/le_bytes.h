@@ -10,6 +10,17 @@
 
 namespace wxr {
 
+// Stores an outline point in its 5 little-endian bytes at p; returns the byte after them.
+inline std::uint8_t* PutPoint(std::uint8_t* p, const OutlinePoint& o) {
+    const auto x = static_cast<std::uint16_t>(o.x), y = static_cast<std::uint16_t>(o.y);
+    p[0] = static_cast<std::uint8_t>(x & 0xFF);
+    p[1] = static_cast<std::uint8_t>(x >> 8);
+    p[2] = static_cast<std::uint8_t>(y & 0xFF);
+    p[3] = static_cast<std::uint8_t>(y >> 8);
+    p[4] = o.type;
+    return p + 5;
+}
+
 class LeBytes {
 public:
     LeBytes() = default;
@@ -30,15 +41,9 @@ public:
         std::uint8_t* p = grow(4);
         for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
     }
-    void point(const OutlinePoint& o) {
-        std::uint8_t* p = grow(5);
-        const auto x = static_cast<std::uint16_t>(o.x), y = static_cast<std::uint16_t>(o.y);
-        p[0] = static_cast<std::uint8_t>(x & 0xFF);
-        p[1] = static_cast<std::uint8_t>(x >> 8);
-        p[2] = static_cast<std::uint8_t>(y & 0xFF);
-        p[3] = static_cast<std::uint8_t>(y >> 8);
-        p[4] = o.type;
-    }
+    void point(const OutlinePoint& o) { PutPoint(grow(5), o); }
+    // Room for n more bytes at the end, for the caller to fill.
+    std::uint8_t* append(std::size_t n) { return grow(n); }
     const std::uint8_t* data() const { return p_; }
     std::size_t size() const { return used_; }
 

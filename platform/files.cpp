@@ -2,6 +2,7 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +48,30 @@ std::string TryTemp(const std::string& dir, std::string_view prefix) {
 }
 
 }  // namespace
+
+std::vector<std::string> ReadFileLines(const std::string& path, bool* exists) {
+    std::vector<std::string> lines;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (exists) *exists = fd >= 0;
+    if (fd < 0) return lines;
+    std::string text;
+    char buf[8192];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        lines.emplace_back(text, at, end - at);
+        at = end + 1;
+    }
+    return lines;
+}
 
 bool PathExists(std::string_view path) {
     struct stat st;

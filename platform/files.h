@@ -22,6 +22,12 @@ struct DirectoryNames {
 // The same lookup, listing the directory into names, or using names when they are of it.
 std::string FindFileNoCase(std::string_view path, DirectoryNames* names);
 
+// The lines of a text file, as getline splits them ('\n' ends a line; a last line
+// without one is kept; nothing else is changed). Empty when the file cannot be read;
+// *exists (when given) says whether it could be opened. Plain reads: no stream, whose
+// first use builds the C++ locale, costs a program that starts for one job.
+std::vector<std::string> ReadFileLines(const std::string& path, bool* exists = nullptr);
+
 // Whether a directory entry of exactly that path exists (any kind of entry).
 bool PathExists(std::string_view path);
 

@@ -11,10 +11,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/global_memory.h"
 #include "platform/runtime_dir.h"
 #include "platform/window.h"
@@ -115,10 +116,9 @@ int RemoveLeftoversOf(pid_t pid, const std::function<bool(const std::string& pat
     std::string dir = RuntimeDirectory();
     if (dir.empty() || pid <= 0) return 0;
     std::string path = ListPath(dir, pid);
-    std::ifstream in(path);
     // What is still held: every line taken and not given back by a later "-" line.
     std::vector<std::string> held;
-    for (std::string line; std::getline(in, line);) {
+    for (const std::string& line : ReadFileLines(path)) {
         if (line.empty() || line[0] != '-') {
             held.push_back(line);
             continue;

@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "model/text.h"
@@ -48,13 +46,10 @@ bool KeyValue(std::string_view line, std::string_view& key, std::string_view& va
     return true;
 }
 
+// An empty path names no file (the host's empty profile): nothing to open.
 std::vector<std::string> ReadLines(const std::string& path, bool& exists) {
-    std::vector<std::string> lines;
-    std::ifstream in(path, std::ios::binary);
-    exists = static_cast<bool>(in);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
+    exists = false;
+    return path.empty() ? std::vector<std::string>{} : ReadFileLines(path, &exists);
 }
 
 bool MakeDirs(const std::string& dir) {

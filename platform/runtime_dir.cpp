@@ -1,10 +1,12 @@
 // The runtime directory: chosen from the environment, created private, checked.
 #include "platform/runtime_dir.h"
 
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -50,7 +52,12 @@ std::uint16_t RandomHandle() {
     static pid_t seededFor = 0;
     if (seededFor != ::getpid()) {
         seededFor = ::getpid();
-        gen.seed(std::random_device{}() ^ static_cast<unsigned>(seededFor));
+        // getrandom directly: std::random_device first asks the processor what it offers,
+        // which a virtual machine answers slowly, at every start of a program.
+        unsigned seed = 0;
+        if (::getrandom(&seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed))
+            seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+        gen.seed(seed ^ static_cast<unsigned>(seededFor));
     }
     return static_cast<std::uint16_t>(std::uniform_int_distribution<int>(1, 65535)(gen));
 }

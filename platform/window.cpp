@@ -58,10 +58,18 @@ struct Pending {
 };
 
 // The windows this program owns (platform state, not job state).
+// A connection ProbeWindow kept open, and since when.
+struct Kept {
+    int fd = -1;
+    Clock::time_point since;
+};
+
 struct Registry {
     std::vector<OwnWindow> windows;
     std::vector<Pending> pending;
+    std::vector<Kept> kept;
     ~Registry() {
+        for (auto& k : kept) ::close(k.fd);
         for (auto& p : pending) ::close(p.fd);
         for (auto& w : windows) {
             ::close(w.fd);
@@ -403,10 +411,10 @@ void RestrictWindowPeer(Hwnd hwnd, pid_t peer) {
     if (OwnWindow* w = Windows().find(hwnd)) w->peer = peer;
 }
 
-WindowProbe ProbeWindow(Hwnd hwnd) {
+WindowProbe ProbeWindow(Hwnd hwnd, bool keepConnection) {
     WindowProbe probe;
     if (hwnd == 0) return probe;
-    if (Windows().find(hwnd)) return {true, ::getpid()};
+    if (Windows().find(hwnd)) return {true, ::getpid(), -1};
     int err = 0;
     int fd = Connect(hwnd, &err, 0);
     if (fd < 0) {
@@ -416,8 +424,35 @@ WindowProbe ProbeWindow(Hwnd hwnd) {
     probe.alive = true;
     ucred cred{};
     if (PeerCredentials(fd, cred) && cred.uid == ::geteuid()) probe.owner = cred.pid;
-    ::close(fd);
+    if (keepConnection) {
+        Windows().kept.push_back({fd, Clock::now()});
+        probe.connection = fd;
+    } else {
+        ::close(fd);
+    }
     return probe;
+}
+
+namespace {
+
+// Takes a kept connection off the list: fd when the receiver is still sure to wait for
+// its frame (it gives a silent connection kFrameWaitMs), else -1 and it is closed.
+int TakeKept(int fd) {
+    auto& kept = Windows().kept;
+    auto it = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) { return k.fd == fd; });
+    if (it == kept.end()) return -1;
+    bool fresh = Clock::now() - it->since < std::chrono::milliseconds(kFrameWaitMs / 2);
+    kept.erase(it);
+    if (fresh) return fd;
+    ::close(fd);
+    return -1;
+}
+
+}  // namespace
+
+void DropWindowConnection(int connection) {
+    if (connection < 0) return;
+    if (TakeKept(connection) >= 0) ::close(connection);
 }
 
 bool IsWindowAlive(Hwnd hwnd) { return ProbeWindow(hwnd).alive; }
@@ -446,13 +481,15 @@ bool RemoveDeadWindow(Hwnd hwnd) {
 
 std::optional<std::int32_t> TrySendWindowMessage(Hwnd to, std::uint16_t msg, std::uint16_t wParam,
                                                  std::uint32_t lParam, const SendOptions& o) {
-    if (to == 0) return std::nullopt;
-    if (OwnWindow* w = Windows().find(to)) {
-        if (o.peer != 0 && o.peer != ::getpid()) return std::nullopt;
-        MessageHandler handler = w->handler;
+    int fd = o.connection >= 0 ? TakeKept(o.connection) : -1;
+    OwnWindow* own = to != 0 ? Windows().find(to) : nullptr;
+    if (to == 0 || own != nullptr) {
+        if (fd >= 0) ::close(fd);
+        if (own == nullptr || (o.peer != 0 && o.peer != ::getpid())) return std::nullopt;
+        MessageHandler handler = own->handler;
         return handler ? handler(to, msg, wParam, lParam) : 0;
     }
-    int fd = Connect(to);
+    if (fd < 0) fd = Connect(to);
     if (fd < 0) return std::nullopt;
     auto frame = EncodeFrame({msg, wParam, lParam});
     if (!PeerAllowed(fd, o.peer) ||

@@ -25,12 +25,16 @@ bool IsWindowAlive(Hwnd hwnd);
 pid_t WindowOwner(Hwnd hwnd);
 // Both from one connection, without waiting: alive as IsWindowAlive says; owner is the
 // process of this user behind it, 0 when that is not known (a busy endpoint whose
-// queue is full, a peer of another user, or no window).
+// queue is full, a peer of another user, or no window). With keepConnection the
+// connection stays open for the next message to that window (SendOptions::connection),
+// which then needs no connection of its own; DropWindowConnection closes one not used.
 struct WindowProbe {
     bool alive = false;
     pid_t owner = 0;
+    int connection = -1;
 };
-WindowProbe ProbeWindow(Hwnd hwnd);
+WindowProbe ProbeWindow(Hwnd hwnd, bool keepConnection = false);
+void DropWindowConnection(int connection);
 // Removes the endpoint a program left behind when it ended without destroying its window;
 // false when the window has an owner (or there is nothing to remove).
 bool RemoveDeadWindow(Hwnd hwnd);
@@ -39,6 +43,9 @@ struct SendOptions {
     int timeoutMs = -1;  // the wait for the answer; -1: no limit (connecting is always bounded)
     pid_t peer = 0;      // not 0: deliver only to a window of that process
     int abortFd = -1;    // >= 0: the wait ends (no answer) when this descriptor becomes readable
+    // >= 0: a connection kept by ProbeWindow for this window; the send takes it over and
+    // uses it while the receiver still waits for its message, else it makes a new one.
+    int connection = -1;
 };
 
 // Sends and waits for the receiver's result; while waiting, serves messages sent to

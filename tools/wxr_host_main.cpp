@@ -3,7 +3,7 @@
 // on stdout for each) and keeps or moves the exchange files.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -85,6 +85,38 @@ void CatchChildEnd() {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;
     ::sigaction(SIGCHLD, &sa, nullptr);
+}
+
+// Starts the filter: vfork and execve, with all signals blocked in between so that no
+// handler of the host runs in the child. posix_spawn does the same, but it resets every
+// one of the 64 signals in the child, one system call each; only SIGINT and SIGCHLD have
+// handlers here (an ignored SIGPIPE stays ignored, as with posix_spawn). Returns 0 or
+// the error of the start.
+int StartProgram(const std::string& exe, char* const argv[], pid_t* child) {
+    sigset_t all, old;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &old);
+    volatile int startError = 0;  // the child shares the memory until it has started
+    pid_t pid = ::vfork();
+    if (pid == 0) {
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        ::sigaction(SIGINT, &dfl, nullptr);
+        ::sigaction(SIGCHLD, &dfl, nullptr);
+        ::sigprocmask(SIG_SETMASK, &old, nullptr);
+        ::execve(exe.c_str(), argv, environ);
+        startError = errno;
+        ::_exit(127);
+    }
+    int e = pid < 0 ? errno : startError;
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    if (pid > 0 && e != 0) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    if (e == 0) *child = pid;
+    return e;
 }
 
 // How a child ended, in words.
@@ -248,8 +280,8 @@ public:
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&child_, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-            std::fprintf(stderr, "wxr-host: cannot start %s\n", exe.c_str());
+        if (int e = StartProgram(exe, argv.data(), &child_); e != 0) {
+            std::fprintf(stderr, "wxr-host: cannot start %s: %s\n", exe.c_str(), std::strerror(e));
             return false;
         }
         // Only the filter started here may talk to the host window.

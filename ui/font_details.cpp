@@ -6,7 +6,7 @@
 
 #include "model/font_header.h"
 #include "model/job.h"
-#include "fontprog/font_dict.h"
+#include "fontprog/header_read.h"
 #include "fontprog/quick_scanner.h"
 
 namespace wxr {

@@ -211,6 +211,12 @@ public:
 // Whether dialogs can be shown: DISPLAY names a display that opens and WXR_HEADLESS
 // is not 1. The answer is taken once.
 bool ScreenAvailable();
+// Whether a display is asked for: DISPLAY is set and not empty, and WXR_HEADLESS is not 1.
+bool DisplayWanted();
+// For a program that cannot load the screen module (one linked statically, whose own C
+// library the module's libraries would not share): from now on no screen is available,
+// and the first look for one says why on stderr, as a module that does not load does.
+void ScreenModuleUnavailable(std::string why);
 // The screen's size, 0 x 0 without one.
 Rect ScreenRect();
 Point CursorPosition();

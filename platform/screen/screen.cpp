@@ -1,13 +1,15 @@
 // The dialog manager's entry points: they go to the screen backend, which is chosen
 // once. Without a display (DISPLAY unset or empty, or WXR_HEADLESS=1) no backend is
 // loaded and every entry point answers as a screen that is not there. With one, the
-// module wxr-screen-fltk.so is loaded from the program's own directory.
+// module wxr-screen-fltk.so is loaded from the program's own directory (never by a
+// program linked statically: it hands the display over to a dynamically linked one).
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/screen/dialog.h"
@@ -18,16 +20,20 @@ namespace {
 
 constexpr const char* kModuleName = "wxr-screen-fltk.so";
 
-bool DisplayWanted() {
-    const char* headless = std::getenv("WXR_HEADLESS");
-    if (headless != nullptr && std::strcmp(headless, "1") == 0) return false;
-    const char* name = std::getenv("DISPLAY");
-    return name != nullptr && *name != '\0';
+// Why this program cannot load the module; empty while it can.
+std::string& ModuleUnavailableWhy() {
+    static std::string why;
+    return why;
 }
 
 // The module is looked for only beside the program: never on a search path that
 // someone else's environment can change.
 const WxrScreenBackend* LoadModule() {
+    if (!ModuleUnavailableWhy().empty()) {
+        std::fprintf(stderr, "wxr: the screen module does not load (%s): no windows are shown\n",
+                     ModuleUnavailableWhy().c_str());
+        return nullptr;
+    }
     std::string dir = ProgramDirectory();
     if (dir.empty()) {
         std::fprintf(stderr, "wxr: the program's directory is unknown, so %s is not loaded: no windows are shown\n",
@@ -66,6 +72,15 @@ const WxrScreenBackend* Backend() {
 }
 
 }  // namespace
+
+bool DisplayWanted() {
+    const char* headless = std::getenv("WXR_HEADLESS");
+    if (headless != nullptr && std::strcmp(headless, "1") == 0) return false;
+    const char* name = std::getenv("DISPLAY");
+    return name != nullptr && *name != '\0';
+}
+
+void ScreenModuleUnavailable(std::string why) { ModuleUnavailableWhy() = why.empty() ? "unavailable" : std::move(why); }
 
 bool ScreenAvailable() { return Backend() != nullptr; }
 

@@ -18,8 +18,10 @@
 #include "app/import_driver.h"
 #include "model/job.h"
 #include "platform/profile.h"
+#include "support/font_source.h"
 #include "support/fonts.h"
 #include "support/recording_screens.h"
+#include "support/scoped_env.h"
 #include "ui/headless_screen.h"
 #include "support/temp_dir.h"
 
@@ -66,15 +68,13 @@ void RunCorpus(benchmark::State& state, const std::vector<std::string>& fonts, c
     test::TempDir dir;
     std::string profilePath = dir.file("gxw.ini");
     test::WriteFile(profilePath, "");
-    const char* old = std::getenv("TMPDIR");
-    std::string saved = old ? old : "";
-    ::setenv("TMPDIR", dir.path().c_str(), 1);
     Totals t;
-    for (auto _ : state) {
-        for (const auto& f : fonts) ImportOne(f, profilePath, t, maxGlyphs, afmKerning);
+    {
+        test::ScopedEnv tmp("TMPDIR", dir.path().c_str());
+        for (auto _ : state) {
+            for (const auto& f : fonts) ImportOne(f, profilePath, t, maxGlyphs, afmKerning);
+        }
     }
-    if (old) ::setenv("TMPDIR", saved.c_str(), 1);
-    else ::unsetenv("TMPDIR");
     state.counters["fonts_per_s"] = benchmark::Counter(static_cast<double>(t.fonts), benchmark::Counter::kIsRate);
     state.counters["glyphs_per_s"] = benchmark::Counter(static_cast<double>(t.glyphs), benchmark::Counter::kIsRate);
     state.counters["fonts"] = benchmark::Counter(static_cast<double>(fonts.size()));
@@ -119,22 +119,16 @@ std::string GlyphName(int i) { return "g" + std::to_string(i); }
 
 // A font of n squares (and .notdef), each of its own size, with an empty encoding.
 std::string FontSource(int n) {
+    test::FontSource f = test::PlainFrame("WxrBench", n + 1);
+    f.encoding = "/Encoding 256 array 0 1 255 {1 index exch /.notdef put} for readonly def\n";
+    f.privateEntries = "/password 5839 def\n/BlueValues [-10 0 500 510] def\n/lenIV 4 def\n";
     std::ostringstream s;
-    s << "@cleartext\n%!PS-AdobeFont-1.0: WxrBench 001.000\n11 dict begin\n/FontName /WxrBench def\n"
-         "/PaintType 0 def\n/FontType 1 def\n/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n"
-         "/Encoding 256 array 0 1 255 {1 index exch /.notdef put} for readonly def\n"
-         "/FontBBox {0 0 1000 1000} readonly def\ncurrentdict end\n"
-         "@eexec\ndup /Private 8 dict dup begin\n/RD{string currentfile exch readstring pop}executeonly def\n"
-         "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n/password 5839 def\n"
-         "/BlueValues [-10 0 500 510] def\n/lenIV 4 def\n/Subrs 0 array\nND\n"
-         "2 index /CharStrings " << n + 1 << " dict dup begin\n@glyph .notdef\n0 500 hsbw endchar\n";
     for (int i = 1; i <= n; ++i)
         s << "@glyph " << GlyphName(i) << "\n" << i % 50 << " 600 hsbw 0 480 hstem 20 60 vstem " << i % 97 << " "
           << i % 89 << " rmoveto 400 0 rlineto 0 " << 300 + i % 101
           << " rlineto -200 100 -200 -100 0 -200 rrcurveto closepath endchar\n";
-    s << "@text\nend\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\n"
-         "mark currentfile closefile\n";
-    return s.str();
+    f.glyphs = s.str();
+    return f.text();
 }
 
 // The AFM beside such a font: every glyph, and pairs kern pairs among the first 200 glyphs.

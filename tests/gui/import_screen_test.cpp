@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "model/font_header.h"
@@ -18,7 +19,9 @@
 #include "platform/screen/dialog.h"
 #include "support/fonts.h"
 #include "support/process.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/watched_builder.h"
 #include "ui/message_dialogs.h"
 #include "ui/progress_window.h"
 
@@ -42,9 +45,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(screen::ScreenAvailable());
         ASSERT_FALSE(dir.path().empty());
-        if (const char* t = std::getenv("TMPDIR")) savedTmp = t;
-        ::setenv("WXR_RUNTIME_DIR", dir.file("rt").c_str(), 1);
-        ::setenv("TMPDIR", dir.path().c_str(), 1);
+        runtimeEnv.emplace("WXR_RUNTIME_DIR", dir.file("rt").c_str());
+        tmpEnv.emplace("TMPDIR", dir.path().c_str());
         options = ImportOptions::Defaults();
         job.setup.options = &options;
         job.setup.header = &header;
@@ -60,15 +62,16 @@ protected:
             return 0;
         });
         ASSERT_NE(host, 0);
-        link = std::make_unique<HostLink>(job, host);
+        link = std::make_unique<HostLink>(job, host, 0, -1, test::Watch([this](OutlineBuilder&) {
+            if (onWrite) onWrite();
+        }));
         ASSERT_TRUE(link->open());
     }
     void TearDown() override {
         link.reset();
         DestroyMessageWindow(host);
-        if (savedTmp.empty()) ::unsetenv("TMPDIR");
-        else ::setenv("TMPDIR", savedTmp.c_str(), 1);
-        ::unsetenv("WXR_RUNTIME_DIR");
+        tmpEnv.reset();
+        runtimeEnv.reset();
     }
     void Import(const std::string& font) {
         CommandLine cl = ParseCommandLine(std::to_string(host) + " " + font);
@@ -82,7 +85,7 @@ protected:
     }
 
     test::TempDir dir;
-    std::string savedTmp;
+    std::optional<test::ScopedEnv> runtimeEnv, tmpEnv;   // set while the test runs
     ImportOptions options;
     FontHeader header;
     Profile profile{dir.file("gxw.ini")};
@@ -91,6 +94,7 @@ protected:
     ImportJob job;
     Hwnd host = 0;
     std::unique_ptr<HostLink> link;
+    std::function<void()> onWrite;   // called before every builder's Write while a font is imported
     std::mutex mutex;
     std::vector<std::uint32_t> results;
     std::atomic<bool> answered{false};
@@ -125,7 +129,7 @@ TEST_F(ScreenImport, ProgressWindowIsCentredWithItsPanelsAndShowsTheFontAndMovin
     };
     std::vector<Seen> seen;
     int glyphs = 0;
-    job.setup.beforeWrite = [&](OutlineBuilder&, std::int16_t) {
+    onWrite = [&] {
         ++glyphs;
         if (glyphs != 20 && glyphs != 300) return;
         ProgressWindow* w = progress.window();
@@ -196,7 +200,7 @@ TEST_F(ScreenImport, CaptionsAreBackAfterTheAfmFileAndTheCornerStaysEmpty) {
     // The sample font has an AFM beside it: while it is read the captions say Kern and
     // Track; the glyphs are read under Subrs and Hints again.
     std::vector<std::string> labels;
-    job.setup.beforeWrite = [&](OutlineBuilder&, std::int16_t) {
+    onWrite = [&] {
         if (!labels.empty()) return;
         ProgressWindow* w = progress.window();
         for (auto c : {ProgressControl::SubrsLabel, ProgressControl::HintsLabel, ProgressControl::CornerLabel})
@@ -211,7 +215,7 @@ TEST_F(ScreenImport, CaptionsAreBackAfterTheAfmFileAndTheCornerStaysEmpty) {
 TEST_F(ScreenImport, CancelClickEndsTheJobAtItsNextPollWithoutMessageOrFile) {
     WXR_NEED_FONTS(Nimbus(), "fonts-urw-base35");
     int glyphs = 0, clickedAt = 0;
-    job.setup.beforeWrite = [&](OutlineBuilder&, std::int16_t) {
+    onWrite = [&] {
         ++glyphs;
         if (glyphs != 5) return;
         ProgressWindow* w = progress.window();

@@ -17,6 +17,7 @@
 #include "platform/global_memory.h"
 #include "resources/strings.h"
 #include "support/fonts.h"
+#include "support/temp_dir.h"
 
 namespace wxr {
 namespace {
@@ -82,8 +83,7 @@ TEST(Driver, AnOptionBlockThatIsTooSmallIsNotUsed) {
 
 TEST(Driver, CancelDuringThePfmStepEndsTheJobQuietly) {
     JobHarness h;
-    std::ifstream sample(test::SampleFontPath(), std::ios::binary);
-    std::string program((std::istreambuf_iterator<char>(sample)), {});
+    const std::string program = test::ReadFile(test::SampleFontPath());
     ASSERT_FALSE(program.empty());
     std::string font = h.make("fonts/Cancel.pfb", program);   // a font the job would read
     h.make("fonts/Cancel.pfm", "pfm");
@@ -233,7 +233,7 @@ TEST(Driver, AJobAfterAFailedJobStartsClean) {
         }
         seen.points = j.scratch.points.size();
         seen.subrPoints = j.scratch.subrPoints.size();
-        seen.work = j.scratch.work.size();
+        seen.work = j.scratch.WorkBuffer.size();
         seen.pass = j.reading.PassThroughText.size();
         seen.ugl2ps = j.tables.ugl2ps.size();
     };
@@ -260,7 +260,7 @@ TEST(Driver, AJobAfterAFailedJobStartsClean) {
     EXPECT_FALSE(h.job.tables.glyphNames);
     EXPECT_FALSE(h.job.tables.afmNames);
     EXPECT_TRUE(h.job.scratch.points.empty());
-    EXPECT_TRUE(h.job.scratch.work.empty());
+    EXPECT_TRUE(h.job.scratch.WorkBuffer.empty());
     // The job's failure stays until the next job starts.
     EXPECT_EQ(h.job.status.ErrorText, "Bad file - ");
 }

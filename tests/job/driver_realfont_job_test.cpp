@@ -11,11 +11,13 @@
 #include "app/import_driver.h"
 #include "app/preferences.h"
 #include "driver_job_support.h"
+#include "exchange/exchange_reader.h"
 #include "exchange/exchange_writer.h"
 #include "exchange/tags.h"
 #include "platform/files.h"
 #include "resources/strings.h"
 #include "support/fonts.h"
+#include "support/temp_dir.h"
 
 namespace wxr {
 namespace {
@@ -23,10 +25,7 @@ namespace {
 using testjob::JobHarness;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+Bytes ReadAll(const std::string& path) { return test::ReadBytes(path); }
 
 // The /FontName of a font program's cleartext part.
 std::string FontNameIn(const std::string& path) {
@@ -69,8 +68,7 @@ TEST(DriverRealFont, AFinishedJobHandsOverItsFile) {
                      0x01, 0, 0, 0, 0x04, 0, 0, 0}));
     EXPECT_EQ(Bytes(b.end() - 8, b.end()), (Bytes{0x05, 0, 0, 0, 0x02, 0, 0, 0}));
 
-    ExchangeWriter r;
-    r.OpenForReading(out);
+    ExchangeReader r(out);
     ASSERT_TRUE(r.ReadHeader());
     std::uint32_t len = 0;
     ASSERT_TRUE(r.FindRecord(tag::FontName, len));

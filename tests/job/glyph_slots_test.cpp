@@ -32,26 +32,9 @@ std::string Filler(int i) {
     return name;
 }
 
-// The frame of the fonts below: no FontInfo, lenIV 4 with no subroutines, .notdef 500 wide.
-test::FontSource SquareFont(const std::string& name, int glyphCount) {
-    test::FontSource f;
-    f.name = name;
-    f.topSize = 11;
-    f.fontInfo.clear();
-    f.bbox = "{0 0 1000 1000}";
-    f.clearEnd = "currentdict end";
-    f.beforeEexec.clear();
-    f.privateEntries = "/password 5839 def\n/lenIV 4 def\n";
-    f.subrCount = 0;
-    f.afterSubrs = "ND\n";
-    f.glyphCount = glyphCount;
-    f.notdef = "0 500 hsbw endchar";
-    return f;
-}
-
 // A standard-encoded font: A, acute, 700 squares g0001..g0700, and Aacute built by seac.
 std::string BigFontSource() {
-    test::FontSource f = SquareFont("WxrBig", kFillers + 4);
+    test::FontSource f = test::PlainFrame("WxrBig", kFillers + 4);
     f.fontInfo = "/FullName (WXR Big) readonly def";
     f.encoding = "/Encoding StandardEncoding def\n";
     f.privateEntries = "/password 5839 def\n/BlueValues [0 0] def\n/lenIV 4 def\n";
@@ -174,7 +157,7 @@ TEST(GlyphSlots, LongNamesThatShareTheirFirst30CharactersAreTwoGlyphs) {
     const std::string stem(30, 'x');
     const std::string first = stem + "first", second = stem + "second";
     test::TempDir dir;
-    test::FontSource f = SquareFont("WxrLong", 3);
+    test::FontSource f = test::PlainFrame("WxrLong", 3);
     f.encoding = "/Encoding 256 array 0 1 255 {1 index exch /.notdef put} for\ndup 66 /" + second + " put\nreadonly def\n";
     f.glyphs = test::Glyph(first, "0 500 hsbw 10 10 rmoveto 100 0 rlineto 0 100 rlineto closepath endchar") +
                test::Glyph(second, "0 700 hsbw 20 20 rmoveto 300 0 rlineto 0 300 rlineto closepath endchar");

@@ -16,30 +16,20 @@
 #include "app/host_link.h"
 #include "platform/window.h"
 #include "support/child_process.h"
+#include "support/fonts.h"
+#include "support/program_test.h"
 
 namespace wxr {
 namespace {
 
 using hosttest::ListDir;
-using hosttest::ScopedEnv;
-using test::TempDir;
 using test::RunResult;
+using test::kHost;
+using test::kWxr;
 
-const std::string kWxr = std::string(WXR_BINARY_DIR) + "/wxr";
-const std::string kHost = std::string(WXR_BINARY_DIR) + "/wxr-host";
 
-class Protocol : public ::testing::Test {
+class Protocol : public test::ProgramTest {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(dir.path().empty());
-        std::filesystem::create_directories(tmp());
-    }
-    std::string runtime() const { return dir.file("rt"); }
-    std::string tmp() const { return dir.file("tmp"); }
-    std::vector<std::string> env() const {
-        return test::Environment({"WXR_HEADLESS=1", "WXR_RUNTIME_DIR=" + runtime(),
-                                       "WXR_PROFILE=" + dir.file("gxw.ini"), "TMPDIR=" + tmp()});
-    }
     RunResult filter(std::vector<std::string> args, int timeoutMs = 10000) const {
         args.insert(args.begin(), kWxr);
         return test::Run(args, env(), timeoutMs);
@@ -54,8 +44,6 @@ protected:
         EXPECT_EQ(ListDir(tmp()), std::vector<std::string>{});
     }
     std::string missing(int i = 0) const { return dir.file("missing" + std::to_string(i) + ".pfb"); }
-
-    TempDir dir;
 };
 
 const std::regex kStarted("WM_FILTER_STARTED ([0-9]+) 1");
@@ -194,7 +182,7 @@ TEST_F(Protocol, BadUsage) {
 }
 
 TEST_F(Protocol, FilterWhoseHostIsKilledEndsByItself) {
-    ScopedEnv rt("WXR_RUNTIME_DIR", runtime().c_str());
+    test::ScopedEnv rt("WXR_RUNTIME_DIR", runtime().c_str());
     int hwndPipe[2], resultPipe[2];
     ASSERT_EQ(::pipe(hwndPipe), 0);
     ASSERT_EQ(::pipe(resultPipe), 0);
@@ -325,12 +313,7 @@ TEST_F(Protocol, HostGivesUpAFilterStuckInAJob) {
 const char* const kNimbus = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
 const char* const kNimbusBold = "/usr/share/fonts/type1/urw-base35/NimbusSans-Bold.t1";
 
-bool NeedFont(const char* path) {
-    if (std::filesystem::exists(path)) return true;
-    const char* req = std::getenv("WXR_REQUIRE_FONTS");
-    if (req && std::string(req) == "1") ADD_FAILURE() << "font missing: " << path;
-    return false;
-}
+using test::NeedFont;
 
 TEST_F(Protocol, RealFontImportGivesAnExchangeFile) {
     if (!NeedFont(kNimbus)) GTEST_SKIP() << "font not installed: " << kNimbus;

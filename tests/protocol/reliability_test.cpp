@@ -23,6 +23,8 @@
 #include "platform/global_memory.h"
 #include "platform/window.h"
 #include "support/child_process.h"
+#include "support/fonts.h"
+#include "support/program_test.h"
 #include "support/temp_dir.h"
 
 namespace wxr {
@@ -30,21 +32,15 @@ namespace {
 
 using hosttest::ListDir;
 using hosttest::ScopedEnv;
-using test::TempDir;
 using test::RunResult;
+using test::kHost;
+using test::kWxr;
 using Clock = std::chrono::steady_clock;
 
-const std::string kWxr = std::string(WXR_BINARY_DIR) + "/wxr";
-const std::string kHost = std::string(WXR_BINARY_DIR) + "/wxr-host";
 const std::string kSample = std::string(WXR_BINARY_DIR) + "/sample/WxrSample.pfb";
 const char* const kNimbus = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
 
-bool NeedFont(const char* path) {
-    if (std::filesystem::exists(path)) return true;
-    const char* req = std::getenv("WXR_REQUIRE_FONTS");
-    if (req && std::string(req) == "1") ADD_FAILURE() << "font missing: " << path;
-    return false;
-}
+using test::NeedFont;
 
 std::string ReadAll(int fd, int timeoutMs) {
     std::string text;
@@ -61,25 +57,8 @@ std::string ReadAll(int fd, int timeoutMs) {
     return text;
 }
 
-class Faults : public ::testing::Test {
+class Faults : public test::ProgramTest {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(dir.path().empty());
-        std::filesystem::create_directories(tmp());
-    }
-    std::string runtime() const { return dir.file("rt"); }
-    std::string tmp() const { return dir.file("tmp"); }
-    std::vector<std::string> env(std::vector<std::string> more = {}) const {
-        std::vector<std::string> e = {"WXR_HEADLESS=1", "WXR_RUNTIME_DIR=" + runtime(),
-                                      "WXR_PROFILE=" + dir.file("gxw.ini"), "TMPDIR=" + tmp()};
-        for (const auto& m : more) {  // a later setting replaces the one above
-            const std::string name = m.substr(0, m.find('=') + 1);
-            e.erase(std::remove_if(e.begin(), e.end(), [&](const std::string& x) { return x.rfind(name, 0) == 0; }),
-                    e.end());
-            e.push_back(m);
-        }
-        return test::Environment(e);
-    }
     RunResult host(std::vector<std::string> args, std::vector<std::string> more = {}, int timeoutMs = 30000) const {
         args.insert(args.begin(), kHost);
         return test::Run(args, env(std::move(more)), timeoutMs);
@@ -95,7 +74,6 @@ protected:
         ::chmod(path.c_str(), 0700);
         return path;
     }
-    TempDir dir;
 };
 
 // A host in a child process: it owns a window, writes its handle to a pipe, and reports
@@ -422,6 +400,22 @@ TEST_F(Faults, FailedMovesAreReportedCleanedUpAndTheOthersGoOn) {
     EXPECT_EQ(missing.exit, 1);
     EXPECT_NE(missing.err.find("cannot move"), std::string::npos) << missing.err;
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+TEST_F(Faults, AFilterThatCannotStartIsReportedAndLeavesNothing) {
+    std::string notRunnable = script("plain.txt", "");
+    ::chmod(notRunnable.c_str(), 0600);
+    const std::pair<std::string, const char*> cases[] = {{dir.file("no-such-filter"), "No such file or directory"},
+                                                         {notRunnable, "Permission denied"}};
+    for (const auto& [filter, why] : cases) {
+        SCOPED_TRACE(filter);
+        RunResult r = host({"import", kSample, "-o", dir.file("out.wxr")}, {"WXR_FILTER=" + filter});
+        EXPECT_EQ(r.exit, 1);
+        EXPECT_NE(r.err.find("wxr-host: cannot start " + filter + ": " + why), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.wxr")));
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    }
 }
 
 TEST_F(Faults, AResultReplacesAnExistingTargetAndNothingElse) {

@@ -11,6 +11,7 @@
 #include "support/charstring_oracle.h"
 #include "support/fonts.h"
 #include "support/freetype_oracle.h"
+#include "fontprog/header_read.h"
 #include "support/font_dict_fixture.h"
 
 #include FT_TYPE1_TABLES_H

@@ -28,6 +28,7 @@
 #include "support/freetype_oracle.h"
 #include "support/raw_records.h"
 #include "support/recording_screens.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace wxr {
@@ -35,10 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
+std::string Slurp(const std::string& path) { return test::ReadFile(path); }
 
 // What the test reads from an AFM text on its own.
 struct AfmText {
@@ -276,10 +274,6 @@ TEST(KerningRealFonts, TrackKerningMatchesFreeType) {
 class FullImport {
 public:
     FullImport() {
-        const char* old = std::getenv("TMPDIR");
-        hadTmp_ = old != nullptr;
-        if (old) oldTmp_ = old;
-        ::setenv("TMPDIR", dir_.path().c_str(), 1);
         profilePath_ = dir_.file("gxw.ini");
         test::WriteFile(profilePath_, "");
         profile_ = std::make_unique<Profile>(profilePath_);
@@ -289,10 +283,6 @@ public:
         job.setup.profile = profile_.get();
         job.setup.progress = progress;
         job.setup.messages = &messages;
-    }
-    ~FullImport() {
-        if (hadTmp_) ::setenv("TMPDIR", oldTmp_.c_str(), 1);
-        else ::unsetenv("TMPDIR");
     }
     // The records of the finished file; empty when the job gave no result.
     std::vector<Rec> run(const std::string& font) {
@@ -323,10 +313,9 @@ public:
 
 private:
     test::TempDir dir_;
+    test::ScopedEnv tmpEnv_{"TMPDIR", dir_.path().c_str()};   // the job's TMPDIR while it lives
     std::string profilePath_;
     std::unique_ptr<Profile> profile_;
-    bool hadTmp_ = false;
-    std::string oldTmp_;
 };
 
 // The driver's companion lookup: the PFM beside the font, the AFM through AFMPath.
@@ -396,35 +385,26 @@ TEST(KerningRealFonts, FullImportOfUrwGivesTheAfmHeights) {
     EXPECT_GT(t.pairs, 10000);
 }
 
-// A screen whose pump reports Cancel while the AFM file is being read.
-class CancelInAfm : public ProgressScreen {
-public:
-    void open() override {}
-    void close() override {}
-    void setText(ProgressControl c, std::string_view t) override {
-        if (c == ProgressControl::StageLine) stage = t;
-    }
-    bool pumpCancel() override {
-        const bool inAfm = stage == LoadString(8313) || stage == LoadString(8314);
-        if (inAfm) ++afmPumps;
-        return inAfm;
-    }
-    std::string stage;
-    int afmPumps = 0;
-};
-
 TEST(KerningRealFonts, CancelWhileTheAfmIsReadEndsTheJobQuietly) {
     std::vector<std::string> fonts;
     for (const auto& f : test::UrwFonts())
         if (!test::AfmFor(f).empty()) fonts.push_back(f);
     WXR_NEED_FONTS(fonts, "fonts-urw-base35 with AFM files");
     FullImport imp;
-    CancelInAfm screen;
+    // A screen whose pump reports Cancel while the AFM file is being read.
+    test::RecordingProgress screen;
+    int afmPumps = 0;
+    screen.onPoll = [&] {
+        const std::string stage = screen.last(ProgressControl::StageLine);
+        const bool inAfm = stage == LoadString(8313) || stage == LoadString(8314);
+        if (inAfm) ++afmPumps;
+        return inAfm;
+    };
     imp.job.setup.progress = &screen;
     const auto recs = imp.run(fonts.front());
     EXPECT_EQ(imp.result, err::Cancelled);
     EXPECT_EQ(imp.job.status.ErrorCode, err::Cancelled);
-    EXPECT_EQ(screen.afmPumps, 1);                 // stopped at the first poll in the AFM step
+    EXPECT_EQ(afmPumps, 1);                 // stopped at the first poll in the AFM step
     EXPECT_TRUE(imp.messages.messages.empty());    // no message for Cancel
     EXPECT_TRUE(recs.empty());
     EXPECT_EQ(imp.job.outcome.resultPath(), "");

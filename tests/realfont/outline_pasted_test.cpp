@@ -13,6 +13,7 @@
 #include "model/import_options.h"
 #include "model/job.h"
 #include "charstring/outline_builder.h"
+#include "support/watched_builder.h"
 #include "exchange/tags.h"
 #include "support/outline_kept_expand.h"
 #include "support/charstring_oracle.h"
@@ -60,15 +61,14 @@ Imported Import(const std::string& font, bool paste, HintMode hints = HintMode::
             o.set(opt::Connections, connections);
             o.setHintMode(hints);
         },
-        {},
-        [&](ImportJob& job) {
-            job.setup.beforeWrite = [&out, &job](OutlineBuilder& b, std::int16_t) {
-                if (!job.scratch.cs.glyphMode) return;
-                GlyphOutline& g = out.glyphs[std::string(UpToZero(job.scratch.cs.glyphName.view()))];
-                g.points.assign(job.scratch.points.begin() + 1, job.scratch.points.begin() + 1 + b.d.pointCount);
-                g.width = b.d.width;
-            };
-        });
+        {}, {},
+        test::Watch([&out](OutlineBuilder& b) {
+            ImportJob& job = b.job();
+            if (!job.scratch.cs.glyphMode) return;
+            GlyphOutline& g = out.glyphs[std::string(UpToZero(job.scratch.cs.glyphName.view()))];
+            g.points.assign(job.scratch.points.begin() + 1, job.scratch.points.begin() + 1 + b.d.pointCount);
+            g.width = b.d.width;
+        }));
     out.result = run->result;
     out.error = run->why();
 

@@ -16,29 +16,15 @@
 #include "exchange/exchange_writer.h"
 #include "exchange/records.h"
 #include "exchange/tags.h"
-#include "fontprog/font_dict.h"
+#include "pipeline/import_pipeline.h"
 #include "support/exchange_records.h"
 #include "support/raw_records.h"
 #include "support/temp_dir.h"
-#include "support/type1_cipher.h"
 #include "tools/t1asm/t1asm.h"
 
 namespace wxr::fdtest {
 
-using test::Encrypt;
 using test::TempDir;
-
-inline std::string Hex(std::string_view bytes) {
-    static const char* d = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        auto b = static_cast<std::uint8_t>(bytes[i]);
-        out += d[b >> 4];
-        out += d[b & 15];
-        if (i % 32 == 31) out += '\n';
-    }
-    return out;
-}
 
 // A charstring given as assembler text, encoded and encrypted with four leading bytes by the
 // assembler, as "n RD <bytes>".
@@ -59,32 +45,19 @@ struct FontText {
     bool hex = true;
 };
 
-inline std::string BuildPfa(const FontText& f) {
-    std::string out = "%!PS-AdobeFont-1.0: WxrTest 001.000\n";
-    out += f.clear;
-    out += "\ncurrentfile eexec\n";
-    std::string cipher = Encrypt(f.random + f.priv, test::kEexecKey);
-    out += f.hex ? Hex(cipher) : cipher;
-    out += "\n";
-    for (int i = 0; i < 8; ++i) out += std::string(64, '0') + "\n";
-    out += "cleartomark\n";
-    return out;
-}
-
-// The same font in PFB form: text, binary and text segments and the end mark.
-inline std::string BuildPfb(const FontText& f) {
-    auto segment = [](int type, std::string_view data) {
-        std::string s = {'\x80', static_cast<char>(type)};
-        std::uint32_t n = static_cast<std::uint32_t>(data.size());
-        for (int i = 0; i < 4; ++i) s += static_cast<char>((n >> (8 * i)) & 0xFF);
-        return s + std::string(data);
-    };
+// The font file written by the assembler from the text, the encrypted part's plain text and
+// the usual trailer: PFA (hexadecimal or binary as f.hex says) or PFB.
+inline std::string BuildFont(const FontText& f, t1asm::Form form) {
     std::string trailer;
     for (int i = 0; i < 8; ++i) trailer += std::string(64, '0') + "\n";
     trailer += "cleartomark\n";
-    return segment(1, "%!PS-AdobeFont-1.0: WxrTest 001.000\n" + f.clear + "\ncurrentfile eexec\n") +
-           segment(2, Encrypt(f.random + f.priv, test::kEexecKey)) + segment(1, trailer) + std::string("\x80\x03", 2);
+    t1asm::Options o;
+    o.form = form;
+    return t1asm::WriteFontFile("%!PS-AdobeFont-1.0: WxrTest 001.000\n" + f.clear + "\ncurrentfile eexec\n", f.priv,
+                                trailer, o, f.random);
 }
+inline std::string BuildPfa(const FontText& f) { return BuildFont(f, f.hex ? t1asm::Form::PfaHex : t1asm::Form::PfaBinary); }
+inline std::string BuildPfb(const FontText& f) { return BuildFont(f, t1asm::Form::Pfb); }
 
 // A plain cleartext part; `fontInfo` and `extra` are inserted as given.
 inline std::string Clear(std::string_view fontInfo, std::string_view extra = "",
@@ -203,7 +176,7 @@ struct Rig {
     // Reads the font program from a file with the exchange file open around it.
     bool ImportFile(const std::string& fontPath) {
         OpenExchange();
-        bool ok = ReadFontProgram(job, fontPath);
+        bool ok = ImportPipeline(job).ReadFont(fontPath);
         CloseExchange();
         return ok;
     }

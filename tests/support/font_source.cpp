@@ -20,6 +20,22 @@ std::string FontSource::text() const {
     return s;
 }
 
+FontSource PlainFrame(std::string name, int glyphCount) {
+    FontSource f;
+    f.name = std::move(name);
+    f.topSize = 11;
+    f.fontInfo.clear();
+    f.bbox = "{0 0 1000 1000}";
+    f.clearEnd = "currentdict end";
+    f.beforeEexec.clear();
+    f.privateEntries = "/password 5839 def\n/lenIV 4 def\n";
+    f.subrCount = 0;
+    f.afterSubrs = "ND\n";
+    f.glyphCount = glyphCount;
+    f.notdef = "0 500 hsbw endchar";
+    return f;
+}
+
 std::string Glyph(std::string_view name, std::string_view code) {
     return "@glyph " + std::string(name) + "\n" + std::string(code) + "\n";
 }

@@ -38,6 +38,10 @@ struct FontSource {
     std::string text() const;
 };
 
+// The frame of the many-glyph fonts: no FontInfo, no subroutines (lenIV 4), .notdef 500
+// wide, the box {0 0 1000 1000} and the cleartext closed with "currentdict end".
+FontSource PlainFrame(std::string name, int glyphCount);
+
 // One "@glyph" entry of the source.
 std::string Glyph(std::string_view name, std::string_view code);
 

@@ -91,4 +91,10 @@ bool RequireFonts() {
     return v && std::string_view(v) == "1";
 }
 
+bool NeedFont(const std::string& path) {
+    if (FileExists(path)) return true;
+    if (RequireFonts()) ADD_FAILURE() << "font missing: " << path;
+    return false;
+}
+
 }  // namespace wxr::test

@@ -32,6 +32,8 @@ std::vector<std::string> RecommendedFonts();  // texlive-fonts-recommended *.pfb
 std::string AfmFor(const std::string& fontPath);
 // WXR_REQUIRE_FONTS=1: a missing corpus is a failure, not a skip.
 bool RequireFonts();
+// Whether the font file is there; when not, under WXR_REQUIRE_FONTS=1 also a test failure.
+bool NeedFont(const std::string& path);
 
 }  // namespace wxr::test
 

@@ -1,5 +1,7 @@
 #include "support/import_runner.h"
 
+#include "support/scoped_env.h"
+
 #include <dirent.h>
 #include <unistd.h>
 
@@ -16,7 +18,8 @@ ImportRun::~ImportRun() {
 std::unique_ptr<ImportRun> RunImport(const std::string& fontPath,
                                      const std::function<void(ImportOptions&)>& setOptions,
                                      const std::string& profileText,
-                                     const std::function<void(ImportJob&)>& prepare) {
+                                     const std::function<void(ImportJob&)>& prepare,
+                                     const BuilderWrap& wrap) {
     auto run = std::make_unique<ImportRun>();
     std::string profilePath = run->dir.file("gxw.ini");
     WriteFile(profilePath, profileText);
@@ -37,12 +40,10 @@ std::unique_ptr<ImportRun> RunImport(const std::string& fontPath,
     run->progress.onClose = keepText;
     run->messages.onShow = keepText;
 
-    const char* old = std::getenv("TMPDIR");
-    std::string saved = old ? old : "";
-    ::setenv("TMPDIR", run->dir.path().c_str(), 1);
-    run->result = RunImportJob(job, fontPath);
-    if (old) ::setenv("TMPDIR", saved.c_str(), 1);
-    else ::unsetenv("TMPDIR");
+    {
+        ScopedEnv tmp("TMPDIR", run->dir.path().c_str());
+        run->result = RunImportJob(job, fontPath, wrap);
+    }
 
     run->errorCode = job.status.ErrorCode;
     if (!run->messages.messages.empty()) run->message = run->messages.messages.back();

@@ -11,6 +11,7 @@
 #include "model/font_header.h"
 #include "model/import_options.h"
 #include "model/job.h"
+#include "pipeline/import_pipeline.h"
 #include "platform/profile.h"
 #include "support/recording_screens.h"
 #include "support/temp_dir.h"
@@ -51,10 +52,11 @@ struct ImportRun {
 // given) and, when given, the profile text in gxw.ini. TMPDIR points into the run's own
 // directory while the job runs. A font path must not hold a blank (the job text would take
 // the rest as an option block handle).
-// prepare (when given) sees the job just before it runs, e.g. to watch its builders.
+// prepare (when given) sees the job just before it runs; wrap (when given) wraps its builders.
 std::unique_ptr<ImportRun> RunImport(const std::string& fontPath,
                                      const std::function<void(ImportOptions&)>& setOptions = {},
                                      const std::string& profileText = {},
-                                     const std::function<void(ImportJob&)>& prepare = {});
+                                     const std::function<void(ImportJob&)>& prepare = {},
+                                     const BuilderWrap& wrap = {});
 
 }  // namespace wxr::test

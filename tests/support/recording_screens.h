@@ -23,8 +23,13 @@ public:
     void setText(ProgressControl control, std::string_view text) override {
         texts.emplace_back(control, std::string(text));
     }
-    // Cancel is pressed at poll number cancelAtPoll (counting from 1); 0 never.
-    bool pumpCancel() override { return ++polls == cancelAtPoll && cancelAtPoll != 0; }
+    // Cancel is pressed at poll number cancelAtPoll (counting from 1; 0 never), or when
+    // onPoll says so.
+    bool pumpCancel() override {
+        ++polls;
+        if (onPoll && onPoll()) return true;
+        return polls == cancelAtPoll && cancelAtPoll != 0;
+    }
 
     // The texts shown in one control, in order.
     std::vector<std::string> textsOf(ProgressControl control) const;
@@ -39,6 +44,7 @@ public:
     long cancelAtPoll = 0;
     std::vector<std::pair<ProgressControl, std::string>> texts;
     std::function<void()> onOpen;    // called when the window opens
+    std::function<bool()> onPoll;    // called at each poll: true presses Cancel
     std::function<void()> onClose;   // called when the window closes
 };
 

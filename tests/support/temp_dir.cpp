@@ -45,6 +45,11 @@ std::string ReadFile(const std::string& path, bool* ok) {
     return s.str();
 }
 
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+    const std::string s = ReadFile(path);
+    return {s.begin(), s.end()};
+}
+
 bool FileExists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(path, ec);

@@ -1,8 +1,10 @@
 // A temporary directory that removes itself, and small file helpers for tests.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wxr::test {
 
@@ -28,6 +30,7 @@ private:
 bool WriteFile(const std::string& path, std::string_view bytes);
 // The whole file; empty when it cannot be read (ok tells which).
 std::string ReadFile(const std::string& path, bool* ok = nullptr);
+std::vector<std::uint8_t> ReadBytes(const std::string& path);
 bool FileExists(const std::string& path);
 
 }  // namespace wxr::test

@@ -15,14 +15,18 @@
 #include "model/import_options.h"
 #include "model/job.h"
 #include "charstring/outline_builder.h"
+#include "exchange/exchange_reader.h"
 #include "exchange/exchange_writer.h"
 #include "exchange/tags.h"
-#include "fontprog/private_dict.h"
+#include "fontprog/private_entries.h"
 #include "platform/profile.h"
 #include "resources/strings.h"
 #include "support/fonts.h"
 #include "support/recording_screens.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/watched_builder.h"
+#include "tools/dump/exchange_file.h"
 #include "tools/t1asm/t1asm.h"
 
 namespace wxr {
@@ -50,9 +54,7 @@ struct Result {
 Result ImportSource(const std::string& source, bool paste = false, int strict = 0) {
     test::TempDir tmp;
     const std::string font = test::BuildFont(tmp, "t.pfb", source);
-    const char* oldTmp = std::getenv("TMPDIR");
-    const std::string saved = oldTmp ? oldTmp : "";
-    ::setenv("TMPDIR", tmp.path().c_str(), 1);
+    test::ScopedEnv tmpdir("TMPDIR", tmp.path().c_str());
     {
         std::ofstream ini(tmp.file("gxw.ini"));
         ini << "[Type1Import]\nStrictLevel=" << strict << "\n";
@@ -66,7 +68,7 @@ Result ImportSource(const std::string& source, bool paste = false, int strict = 
     job.setup.header = &header;
     job.setup.profile = &profile;
     Result r;
-    job.setup.beforeWrite = [&](OutlineBuilder& b, std::int16_t) {
+    const BuilderWrap watch = test::Watch([&](OutlineBuilder& b) {
         if (!job.scratch.cs.glyphMode) return;
         Glyph& g = r.glyphs[std::string(UpToZero(job.scratch.cs.glyphName.view()))];
         g.points.assign(job.scratch.points.begin() + 1, job.scratch.points.begin() + 1 + b.d.pointCount);
@@ -76,30 +78,23 @@ Result ImportSource(const std::string& source, bool paste = false, int strict = 
         g.subrsCount = job.reading.SubrsCount;
         if (r.subrFlags.empty())
             for (int i = 0; i < 16 && i < static_cast<int>(job.font.subrs.size()); ++i) r.subrFlags[i] = job.font.subrs[i].flags;
-    };
+    });
     test::RecordingMessages messages;
     job.setup.messages = &messages;
-    r.code = RunImportJob(job, font);
+    r.code = RunImportJob(job, font, watch);
     r.errorCode = job.status.ErrorCode;
     if (r.code > 0) r.errorCode = r.code;
     if (!messages.messages.empty()) r.errorText = messages.messages.back();
     r.messages = static_cast<int>(messages.messages.size());
     const std::string path = job.outcome.resultPath();
     if (!path.empty()) {
-        ExchangeWriter rd;
-        rd.OpenForReading(path);
-        std::uint16_t tag = 0;
-        std::uint32_t len = 0;
-        if (rd.ReadHeader())
-            while (rd.ReadRecordHeader(tag, len)) {
-                r.tags.push_back(tag);
-                if (tag == 2 || !rd.SkipData(len)) break;
-            }
-        rd.Close();
+        // The tags up to the end record, as far as the file can be read.
+        dump::ExchangeFile file;
+        std::string error;
+        dump::LoadExchangeFile(path, file, error);
+        for (const dump::Record& rec : file.records) r.tags.push_back(rec.tag);
         ::unlink(path.c_str());
     }
-    if (oldTmp) ::setenv("TMPDIR", saved.c_str(), 1);
-    else ::unsetenv("TMPDIR");
     for (const auto& e : std::filesystem::directory_iterator(tmp.path()))
         if (e.path().filename() != "t.pfb" && e.path().filename() != "gxw.ini") ++r.filesLeft;
     return r;

@@ -1,10 +1,9 @@
 // Composite characters: the reference form with its component record, the pasted form read
 // back from the exchange file (points, hints, hint map), the order of several composites,
 // and a base without hints.
-#include "exchange/exchange_writer.h"
 #include "glyph_records_fixture.h"
 
-#include "charstring/interpreter.h"
+#include "pipeline/composites.h"
 #include "resources/strings.h"
 
 namespace wxr::testing_records {
@@ -97,7 +96,7 @@ TEST_F(Composites, ReferenceFormNamesItsComponents) {
     EXPECT_EQ(c.u16(24), 65);
     EXPECT_EQ(c.u16(50), 194);
     EXPECT_TRUE(job.tables.seacList.empty());
-    EXPECT_FALSE(job.scratch.cs.seacSeen);
+    EXPECT_FALSE(job.scratch.cs.glyphIsComposite);
     EXPECT_TRUE(stages.shown(ProgressControl::StageLine, LoadString(8310)));
 }
 
@@ -128,8 +127,8 @@ TEST_F(Composites, PastedFormAssemblesTheComponentsOutlines) {
     const GlyphEntry& e = (*job.font.glyphs)[256];
     EXPECT_EQ(e.top, 750);
     EXPECT_EQ(e.xmax, 312);
-    EXPECT_EQ(e.pointsPos, p->payloadPos);
-    EXPECT_FALSE(job.scratch.cs.seacSeen);
+    EXPECT_EQ(e.points, p->data);
+    EXPECT_FALSE(job.scratch.cs.glyphIsComposite);
 }
 
 TEST_F(Composites, PastedMapKeepsItsNumbersWhenSubroutinesArePasted) {

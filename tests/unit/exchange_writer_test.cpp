@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "app/exchange_output.h"
 #include "exchange/exchange_file.h"
 #include "model/job.h"
+#include "exchange/exchange_reader.h"
 #include "exchange/exchange_writer.h"
 #include "exchange/tags.h"
 #include "support/child_process.h"
@@ -33,9 +35,10 @@ using Bytes = std::vector<std::uint8_t>;
 class ExchangeWriterTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
-    Bytes fileBytes() const {
-        std::ifstream in(path_, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
+    Bytes fileBytes() const { return test::ReadBytes(path_); }
+    // The first record header of the file r reads, into t and len.
+    bool readFirstHeader(ExchangeReader& r, std::uint16_t& t, std::uint32_t& len) const {
+        return r.ReadRecordHeader(t, len);
     }
     void writeFile(const Bytes& b) const {
         std::ofstream out(path_, std::ios::binary);
@@ -77,11 +80,10 @@ TEST_F(ExchangeWriterTest, LongFormCarriesThirtyTwoBitLengths) {
     ASSERT_EQ(b.size(), 6u + 0x12345u + 4u);
     EXPECT_EQ(Bytes(b.begin(), b.begin() + 6), (Bytes{0x01, 0xF0, 0x45, 0x23, 0x01, 0x00}));
 
-    ExchangeWriter r;
-    r.OpenForReading(path_);
+    ExchangeReader r(path_);
     std::uint16_t t = 0;
     std::uint32_t len = 0;
-    ASSERT_TRUE(r.ReadRecordHeader(t, len));
+    ASSERT_TRUE(readFirstHeader(r, t, len));
     EXPECT_EQ(t, 0xF001);
     EXPECT_EQ(len, 0x12345u);
     ASSERT_TRUE(r.SkipData(len));
@@ -119,8 +121,7 @@ TEST_F(ExchangeWriterTest, ReadHeaderChecksMagicVersionAndLineEnds) {
         b[c.at] = c.value;
         b.insert(b.end(), {0x07, 0x00, 0x00, 0x00});   // record 7 at offset 16
         writeFile(b);
-        ExchangeWriter r;
-        r.OpenForReading(path_);
+        ExchangeReader r(path_);
         EXPECT_EQ(r.ReadHeader(), c.accepted) << c.what;
         EXPECT_EQ(r.headerValid, c.accepted ? 1 : 0) << c.what;
         if (c.accepted) {
@@ -141,11 +142,10 @@ TEST_F(ExchangeWriterTest, TheEndRecordIsReportedAgainWithoutReading) {
     w.WriteRecordHeader(tag::End, 0);
     w.WriteRecord(0x0300, "xyz", 3);      // bytes after the end record are never read
     w.Close();
-    ExchangeWriter r;
-    r.OpenForReading(path_);
+    ExchangeReader r(path_);
     std::uint16_t t = 0;
     std::uint32_t len = 0;
-    ASSERT_TRUE(r.ReadRecordHeader(t, len));
+    ASSERT_TRUE(readFirstHeader(r, t, len));
     EXPECT_EQ(t, tag::End);
     for (int i = 0; i < 3; ++i) {
         t = 99;
@@ -167,8 +167,7 @@ TEST_F(ExchangeWriterTest, FindRecordStopsAtTheWantedTagOrTheEnd) {
     w.WriteRecordHeader(tag::End, 0);
     w.Close();
 
-    ExchangeWriter r;
-    r.OpenForReading(path_);
+    ExchangeReader r(path_);
     ASSERT_TRUE(r.ReadHeader());
     std::uint32_t len = 99;
     ASSERT_TRUE(r.FindRecord(tag::FontBBox, len));
@@ -195,11 +194,10 @@ TEST_F(ExchangeWriterTest, LongTextsAreReadWhole) {
     w.Open(path_);
     w.WriteTextRecord(tag::Notice, longText);
     w.Close();
-    ExchangeWriter r;
-    r.OpenForReading(path_);
+    ExchangeReader r(path_);
     std::uint16_t t = 0;
     std::uint32_t len = 0;
-    ASSERT_TRUE(r.ReadRecordHeader(t, len));
+    ASSERT_TRUE(readFirstHeader(r, t, len));
     std::string text;
     ASSERT_TRUE(r.ReadText(static_cast<std::uint16_t>(len), text));
     EXPECT_EQ(text, longText);
@@ -207,11 +205,10 @@ TEST_F(ExchangeWriterTest, LongTextsAreReadWhole) {
 
 TEST_F(ExchangeWriterTest, ReadingPastTheEndFails) {
     writeFile({0x07, 0x00, 0x05, 0x00, 'a'});
-    ExchangeWriter r;
-    r.OpenForReading(path_);
+    ExchangeReader r(path_);
     std::uint16_t t = 0;
     std::uint32_t len = 0;
-    ASSERT_TRUE(r.ReadRecordHeader(t, len));
+    ASSERT_TRUE(readFirstHeader(r, t, len));
     std::uint8_t buf[5];
     EXPECT_FALSE(r.ReadData(buf, 5));
     EXPECT_FALSE(r.IsOk());
@@ -220,28 +217,22 @@ TEST_F(ExchangeWriterTest, ReadingPastTheEndFails) {
     EXPECT_EQ(len, 0u);
 }
 
-TEST_F(ExchangeWriterTest, BytesWrittenEarlierAreReadBackFromTheOpenFile) {
+TEST_F(ExchangeWriterTest, WritesPastTheBufferReachTheFileInOrder) {
     ExchangeWriter w;
     w.Open(path_);
     w.WriteHeader();
-    std::int64_t at = w.GetPosition();
+    const std::int64_t at = w.GetPosition();
     ASSERT_EQ(at, 16);
     w.WriteRecord(tag::Composite, "0123456789", 10);
     std::vector<std::uint8_t> filler(10000, 1);   // more than the buffer holds
     w.Write(filler.data(), filler.size());
-    std::int64_t end = w.GetPosition();
-    ASSERT_TRUE(w.Seek(at + 4));
-    char back[10] = {};
-    ASSERT_TRUE(w.Read(back, 10));
-    EXPECT_EQ(std::string(back, 10), "0123456789");
-    ASSERT_TRUE(w.Seek(end));
+    const std::int64_t end = w.GetPosition();
     w.WriteRecordHeader(tag::End, 0);
-    EXPECT_EQ(w.GetSize(), end + 4);
-    ASSERT_TRUE(w.Seek(at));
-    ASSERT_TRUE(w.Truncate());                     // cut at the current position
-    EXPECT_EQ(w.GetSize(), at);
     w.Close();
-    EXPECT_EQ(fileBytes().size(), static_cast<std::size_t>(at));
+    const Bytes bytes = fileBytes();
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(end + 4));
+    EXPECT_EQ(std::string(bytes.begin() + at + 4, bytes.begin() + at + 14), "0123456789");
+    EXPECT_EQ(std::count(bytes.begin() + at + 14, bytes.begin() + end, std::uint8_t{1}), 10000);
 }
 
 TEST(ExchangeFile, FinishedFileHasTheJobFrame) {
@@ -261,8 +252,7 @@ TEST(ExchangeFile, FinishedFileHasTheJobFrame) {
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    std::ifstream in(path, std::ios::binary);
-    Bytes b((std::istreambuf_iterator<char>(in)), {});
+    const Bytes b = test::ReadBytes(path);
     EXPECT_EQ(b, (Bytes{0xFF, 0x4E, 0x56, 0x53, 0x0A, 0x0D, 0x01, 0x05, 0x10, 0, 0, 0, 0, 0, 0, 0,
                         0x01, 0, 0, 0, 0x04, 0, 0, 0, 0x05, 0, 0, 0, 0x02, 0, 0, 0}));
     EXPECT_FALSE(JobWriter(job).isOpen());
@@ -296,14 +286,21 @@ int InChild(int (*body)()) {
     return test::InChild(body, tmp.path());
 }
 
-int WriteFailureBody() {
+// In the child: the job's exchange file created, then files limited to limit bytes (writes
+// past it fail instead of killing the child). 0, or the step that failed.
+int CreateWithSizeLimit(ImportJob& job, rlim_t limit, std::string& path) {
     ::signal(SIGXFSZ, SIG_IGN);
-    ImportJob job;
     CreateExchangeFile(job);
     if (job.status.ErrorCode != 0) return 1;
-    std::string path = job.outcome.resultPath();
-    rlimit lim{8192, 8192};
-    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 2;
+    path = job.outcome.resultPath();
+    rlimit lim{limit, limit};
+    return ::setrlimit(RLIMIT_FSIZE, &lim) != 0 ? 2 : 0;
+}
+
+int WriteFailureBody() {
+    ImportJob job;
+    std::string path;
+    if (int step = CreateWithSizeLimit(job, 8192, path)) return step;
     std::vector<std::uint8_t> big(4000, 9);
     for (int i = 0; i < 10 && job.status.ErrorCode == 0; ++i) JobWriter(job).WriteRecord(tag::Points, big.data(), 4000);
     if (job.status.ErrorCode != err::FileWrite) return 3;
@@ -323,13 +320,9 @@ TEST(ExchangeFile, AFailedWriteIsReportedAsAWriteError) {
 
 int CloseFailureBody() {
     // The last bytes sit in the buffer until the file is closed: that failure counts too.
-    ::signal(SIGXFSZ, SIG_IGN);
     ImportJob job;
-    CreateExchangeFile(job);
-    if (job.status.ErrorCode != 0) return 1;
-    std::string path = job.outcome.resultPath();
-    rlimit lim{20, 20};
-    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 2;
+    std::string path;
+    if (int step = CreateWithSizeLimit(job, 20, path)) return step;
     FinishExchangeFile(job);
     if (job.status.ErrorCode != err::FileWrite) return 3;
     if (JobWriter(job).isOpen()) return 4;

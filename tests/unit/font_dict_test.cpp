@@ -5,10 +5,12 @@
 #include <fstream>
 
 #include "app/preferences.h"
-#include "fontprog/font_dict.h"
+#include "fontprog/header_read.h"
+#include "fontprog/keywords.h"
 #include "platform/profile.h"
 #include "ui/progress.h"
 #include "support/font_dict_fixture.h"
+#include "support/recording_screens.h"
 
 namespace wxr {
 namespace {
@@ -196,19 +198,6 @@ TEST(FontDict, NotAFontProgram) {
     EXPECT_EQ(rig.job.font.glyphs, nullptr);
 }
 
-// Records the PasteSubrs option each time the Private dictionary reader polls.
-struct PasteWatcher : ProgressScreen {
-    ImportJob* job = nullptr;
-    std::vector<bool> seen;
-    void open() override {}
-    void close() override {}
-    void setText(ProgressControl, std::string_view) override {}
-    bool pumpCancel() override {
-        seen.push_back(job->setup.options->pasteSubrs());
-        return false;
-    }
-};
-
 TEST(FontDict, MakerSignatureSwitchesPasteSubrsOnForThatFont) {
     struct Case { const char* random; bool before; const char* profile; bool during; };
     const Case cases[] = {
@@ -226,8 +215,13 @@ TEST(FontDict, MakerSignatureSwitchesPasteSubrsOnForThatFont) {
             profile = std::make_unique<Profile>(pdir.write("gxw.ini", c.profile));
             rig.job.setup.settings = ReadJobSettings(profile.get());
         }
-        PasteWatcher watcher;
-        watcher.job = &rig.job;
+        // The PasteSubrs option each time the Private dictionary reader polls.
+        std::vector<bool> seen;
+        test::RecordingProgress watcher;
+        watcher.onPoll = [&] {
+            seen.push_back(rig.job.setup.options->pasteSubrs());
+            return false;
+        };
         rig.job.setup.progress = &watcher;
         OpenProgressWindow(rig.job);
         rig.options.set(opt::PollPrivate, true);
@@ -236,9 +230,9 @@ TEST(FontDict, MakerSignatureSwitchesPasteSubrsOnForThatFont) {
         f.random = c.random;
         rig.Import(f);
         std::string label = std::string(c.random) + (c.profile ? c.profile : "");
-        ASSERT_FALSE(watcher.seen.empty()) << label;
-        EXPECT_FALSE(watcher.seen.front() && !c.before) << label;   // off in the cleartext part
-        bool anyOn = std::find(watcher.seen.begin(), watcher.seen.end(), true) != watcher.seen.end();
+        ASSERT_FALSE(seen.empty()) << label;
+        EXPECT_FALSE(seen.front() && !c.before) << label;   // off in the cleartext part
+        bool anyOn = std::find(seen.begin(), seen.end(), true) != seen.end();
         EXPECT_EQ(anyOn, c.during) << label;
         EXPECT_EQ(rig.options.pasteSubrs(), c.before) << label;   // restored afterwards
         CloseProgressWindow(rig.job);

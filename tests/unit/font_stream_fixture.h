@@ -9,6 +9,7 @@
 #include "model/job.h"
 #include "support/temp_dir.h"
 #include "support/type1_cipher.h"
+#include "tools/t1asm/t1asm.h"
 
 namespace wxr::fixture {
 
@@ -38,9 +39,9 @@ inline Bytes EofSegment() { return Bytes("\x80\x03", 2); }
 // The four random bytes in front of the encrypted text.
 inline constexpr std::string_view kRandom = "\x11\x22\x33\x44";
 
+// A PFB written by the assembler: text, the encrypted part and the trailer, one segment each.
 inline Bytes Pfb(std::string_view text, std::string_view privatePlain, std::string_view trailer) {
-    return Segment(1, text) + Segment(2, Encrypt(std::string(kRandom) + std::string(privatePlain))) +
-           Segment(1, trailer) + EofSegment();
+    return t1asm::WriteFontFile(text, privatePlain, trailer, t1asm::Options{}, kRandom);
 }
 
 inline Bytes HexLines(std::string_view bin, std::size_t perLine, std::string_view lineEnd = "\r\n") {

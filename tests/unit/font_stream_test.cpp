@@ -192,6 +192,24 @@ TEST(FontStreamRead, BinaryPfaIsDecryptedByteByByte) {
     EXPECT_EQ(job.reading.RandomBytes.view(), kRandom);
 }
 
+TEST(FontStreamRead, EexecMetAgainInABinaryPfaRestartsOnTheFileBytes) {
+    // The encrypted part read so far names eexec once more: the bytes from there are the
+    // file's own again, decrypted with the running key, and four more random bytes go aside.
+    const std::string first = "dup eexec\n";
+    const Bytes enc = Encrypt(std::string(kRandom) + first + "WXYZ" + kPrivate);
+    TempDir dir;
+    ImportJob job;
+    ASSERT_TRUE(OpenFontStream(job, dir.write("e.pfa", kText1 + "\n" + enc)));
+    Bytes got = ReadAfterEexec(job, kText1.size() + 4 + first.size());
+    EXPECT_EQ(got, kText1 + "    " + first);
+    StartEexec(job);
+    Bytes rest;
+    while (rest.size() < 4 + kPrivate.size() && !job.failed()) rest.push_back(static_cast<char>(GetByte(job)));
+    ASSERT_FALSE(job.failed()) << job.status.ErrorCode;
+    EXPECT_EQ(rest, "    " + kPrivate);
+    EXPECT_EQ(job.reading.RandomBytes.view(), std::string(kRandom) + "WXYZ");
+}
+
 TEST(FontStreamRead, BinaryPfaBeginningWithHexDigitsIsStillBinary) {
     // Random bytes whose encryption starts with four hexadecimal digits: only the
     // look-ahead over 60 characters tells that the part is binary.

@@ -16,6 +16,7 @@
 #include "exchange/exchange_writer.h"
 #include "model/job.h"
 #include "charstring/outline_builder.h"
+#include "pipeline/glyph_output.h"
 #include "exchange/tags.h"
 #include "support/raw_records.h"
 #include "support/recording_screens.h"
@@ -69,16 +70,13 @@ inline std::vector<std::pair<int, int>> PairsOf(const Bytes& b) {
 // A builder whose only job is to carry the builder data to the record writer.
 class DataBuilder final : public OutlineBuilder {
 public:
-    using OutlineBuilder::OutlineBuilder;
+    explicit DataBuilder(ImportJob& job) : OutlineBuilder(job, 0) {}
     void Seac(std::int16_t, std::int16_t, std::int16_t, std::int16_t, std::int16_t, std::int16_t) override {}
     void AddPoint(std::int16_t, std::int16_t, std::uint8_t) override {}
     void AddHint(std::int16_t, std::int16_t, HintKind) override {}
-    void AddSubrHints(std::int16_t, std::int16_t) override {}
     void HintReplace(std::int16_t, std::int16_t) override {}
-    void Closepath() override {}
     void Write(std::int16_t index) override { WriteGlyph(job_, *this, index); }
-    void Callsubr(std::int16_t, std::int16_t) override {}
-    std::uint16_t PointCount() const override { return d.pointCount; }
+    Pen Callsubr(std::int16_t, std::int16_t, Pen pen) override { return pen; }
 };
 
 using StageRecorder = test::RecordingProgress;
@@ -125,8 +123,7 @@ protected:
 
     Bytes fileBytes() {
         JobWriter(job).Close();
-        std::ifstream in(path_, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
+        return test::ReadBytes(path_);
     }
     // Closes the file and reads every record (short form only: the filter writes no other),
     // to the file's last byte.

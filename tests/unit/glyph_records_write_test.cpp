@@ -1,6 +1,5 @@
 // The glyph records: empty glyphs, the record sequence, y flip, the extra sidebearing move,
 // redundant moves, reference height, hint frames, the host's glyph code, Drop, GlyphTable.
-#include "exchange/exchange_writer.h"
 #include "glyph_records_fixture.h"
 
 #include "charstring/outline_builder.h"
@@ -99,8 +98,7 @@ TEST_F(GlyphRecords, LineFirstGlyphGetsTheSidebearingMove) {
     const Record* p = find(rs, tag::Points);
     EXPECT_EQ(PointsOf(p->data), (std::vector<P>{{30, 200, M}, {100, 200, L}, {100, 0, L}, {0, 0, L}}));
     const GlyphEntry& e = (*job.font.glyphs)[65];
-    EXPECT_EQ(e.pointsPos, p->payloadPos + 5);  // the glyph's own first point, after the extra move
-    EXPECT_EQ(e.pointsLen, 15);
+    EXPECT_EQ(e.points, Bytes(p->data.begin() + 5, p->data.end()));  // the glyph's own points, after the extra move
     EXPECT_EQ(e.width, 500);
     EXPECT_EQ(e.advance, 500);
     EXPECT_EQ(e.height, 200);
@@ -125,8 +123,8 @@ TEST_F(GlyphRecords, OnlyTheLastOfConsecutiveMovesIsWritten) {
     auto rs = records();
     // top is 50: y' = 50 - y.
     EXPECT_EQ(PointsOf(find(rs, tag::Points)->data), (std::vector<P>{{50, 0, M}, {100, 0, L}, {100, 50, L}}));
-    EXPECT_EQ((*job.font.glyphs)[65].pointsPos, find(rs, tag::Points)->payloadPos);  // no extra move
-    EXPECT_EQ((*job.font.glyphs)[65].pointsLen, 15);
+    EXPECT_EQ((*job.font.glyphs)[65].points, find(rs, tag::Points)->data);  // no extra move
+    EXPECT_EQ((*job.font.glyphs)[65].points.size(), 15u);
 }
 
 TEST_F(GlyphRecords, BoxIsRecomputedFromCurvesUnlessSeacSeen) {
@@ -137,7 +135,7 @@ TEST_F(GlyphRecords, BoxIsRecomputedFromCurvesUnlessSeacSeen) {
     EXPECT_EQ((*job.font.glyphs)[65].top, 75);
     EXPECT_EQ(b.d.ymax, 75);
 
-    job.scratch.cs.seacSeen = true;
+    job.scratch.cs.glyphIsComposite = true;
     b.d.xmin = -5; b.d.ymin = -6; b.d.xmax = 400; b.d.ymax = 500;
     points(b, {{0, 0, M}, {0, 100, C1}, {100, 100, C2}, {100, 0, CE}});
     WriteGlyph(job, b, 2);
@@ -190,10 +188,8 @@ TEST_F(GlyphRecords, HintsAreWrittenInTheirFrames) {
     EXPECT_EQ(tags(rs).at(tags(rs).size() - 3), tag::HHints);
     EXPECT_EQ(tags(rs).at(tags(rs).size() - 2), tag::VHints);
     const GlyphEntry& e = (*job.font.glyphs)[65];
-    EXPECT_EQ(e.hhintsPos, h->payloadPos);
-    EXPECT_EQ(e.hhintsLen, 8);
-    EXPECT_EQ(e.vhintsPos, v->payloadPos);
-    EXPECT_EQ(e.vhintsLen, 4);
+    EXPECT_EQ(e.hhints, h->data);
+    EXPECT_EQ(e.vhints, v->data);
     EXPECT_EQ(job.scratch.hhints[1], (Hint{0, 50}));  // the job's arrays are left as they were
 }
 
@@ -218,13 +214,12 @@ TEST_F(GlyphRecords, HintMapAndHintsUnderTheHintOptions) {
             EXPECT_EQ(m, nullptr);
             EXPECT_EQ(find(rs, tag::HHints), nullptr);
             EXPECT_EQ(find(rs, tag::VHints), nullptr);
-            EXPECT_EQ((*job.font.glyphs)[65].hhintsLen, 0);
-            EXPECT_EQ((*job.font.glyphs)[65].vhintsLen, 0);
+            EXPECT_TRUE((*job.font.glyphs)[65].hhints.empty());
+            EXPECT_TRUE((*job.font.glyphs)[65].vhints.empty());
         } else {
             ASSERT_NE(m, nullptr);
             EXPECT_EQ(m->data, (Bytes{0, 0, 0x00, 0xF0, 0x00, 0x10, 1, 0, 0x00, 0x11, 1, 0}));
-            EXPECT_EQ((*job.font.glyphs)[65].hintMapPos, m->payloadPos);
-            EXPECT_EQ((*job.font.glyphs)[65].hintMapLen, 12);
+            EXPECT_EQ((*job.font.glyphs)[65].hintMap, m->data);
             EXPECT_EQ(tags(rs).at(tags(rs).size() - 4), tag::HintMap);
             EXPECT_EQ(job.font.hintMapCount, 6);  // the job's map is left as the glyph built it
         }
@@ -242,7 +237,7 @@ TEST_F(GlyphRecords, HintMapOnlyWithReplacementsPastedHintSubrOrSeac) {
     job.font.hintMapCount = 4;
     WriteGlyph(job, b, 1);
     points(b, {{0, 0, M}, {200, 0, L}, {200, 300, L}});
-    job.scratch.cs.seacSeen = true;
+    job.scratch.cs.glyphIsComposite = true;
     WriteGlyph(job, b, 2);
     auto rs = records();
     EXPECT_EQ(find(rs, tag::HintMap, 1), nullptr);   // one map only: the second glyph's

@@ -19,6 +19,7 @@
 #include "support/freetype_oracle.h"
 #include "support/raw_records.h"
 #include "support/recording_screens.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace wxr {
@@ -34,6 +35,7 @@ std::vector<Rec> Records(const std::string& bytes) { return test::ParseRecords(b
 // One import of a copy of the sample font, with the given companion files beside it.
 struct SampleImport {
     test::TempDir dir;
+    test::ScopedEnv tmpEnv{"TMPDIR", dir.path().c_str()};   // the job's TMPDIR while it lives
     ImportOptions options = ImportOptions::Defaults();
     FontHeader header;
     test::RecordingProgress progress;
@@ -44,8 +46,6 @@ struct SampleImport {
     std::int16_t result = -2;
 
     SampleImport() {
-        if (const char* old = std::getenv("TMPDIR")) oldTmp = old, hadTmp = true;
-        ::setenv("TMPDIR", dir.path().c_str(), 1);
         test::WriteFile(dir.file("gxw.ini"), "");
         profile = std::make_unique<Profile>(dir.file("gxw.ini"));
         job.setup.options = &options;
@@ -54,12 +54,6 @@ struct SampleImport {
         job.setup.progress = &progress;
         job.setup.messages = &messages;
     }
-    ~SampleImport() {
-        if (hadTmp) ::setenv("TMPDIR", oldTmp.c_str(), 1);
-        else ::unsetenv("TMPDIR");
-    }
-    bool hadTmp = false;
-    std::string oldTmp;
 
     // companions: extension -> content ("" copies the sample's own file).
     // fixedPitch: the sample's source assembled with isFixedPitch true instead.

@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "model/job.h"
+#include "charstring/char_builder.h"
 #include "charstring/interpreter.h"
 #include "charstring/outline_builder.h"
+#include "charstring/subr_builder.h"
+#include "pipeline/glyph_output.h"
+#include "support/watched_builder.h"
 
 namespace wxr::testing {
 
@@ -82,20 +86,27 @@ struct CsJob {
         job.font.glyphs = std::make_unique<GlyphTable>();
         job.reading.SubrsCount = static_cast<std::int16_t>(subrsCount);
         job.font.subrs.assign(static_cast<std::size_t>(subrsCount) + 16, SubrEntry{});
-        job.scratch.work.assign(32768, 0);
+        job.scratch.WorkBuffer.assign(32768, 0);
         job.scratch.points.assign(820, OutlinePoint{});
         job.scratch.subrPoints.assign(820, OutlinePoint{});
         (*job.tables.glyphNames)[65].assign(std::string_view("A\0", 2));   // stored with its zero byte
-        job.setup.beforeWrite = [this](OutlineBuilder& b, std::int16_t) {
-            last.written = true;
-            const bool glyph = job.scratch.cs.glyphMode;
-            const auto& src = glyph ? job.scratch.points : job.scratch.subrPoints;
-            last.points.assign(src.begin() + 1, src.begin() + 1 + b.d.pointCount);
-            last.data = b.d;
-            last.hintMap.assign(job.font.hintMap.begin(), job.font.hintMap.begin() + job.font.hintMapCount);
-            last.hhints.assign(job.scratch.hhints.begin() + 1, job.scratch.hhints.begin() + 1 + job.scratch.hhintCount);
-            last.vhints.assign(job.scratch.vhints.begin() + 1, job.scratch.vhints.begin() + 1 + job.scratch.vhintCount);
-        };
+    }
+
+    // Keeps what the builder holds right before its Write.
+    void capture(OutlineBuilder& b) {
+        last.written = true;
+        const bool glyph = job.scratch.cs.glyphMode;
+        const auto& src = glyph ? job.scratch.points : job.scratch.subrPoints;
+        last.points.assign(src.begin() + 1, src.begin() + 1 + b.d.pointCount);
+        last.data = b.d;
+        last.hintMap.assign(job.font.hintMap.begin(), job.font.hintMap.begin() + job.font.hintMapCount);
+        last.hhints.assign(job.scratch.hhints.begin() + 1, job.scratch.hhints.begin() + 1 + job.scratch.hhintCount);
+        last.vhints.assign(job.scratch.vhints.begin() + 1, job.scratch.vhints.begin() + 1 + job.scratch.vhintCount);
+    }
+    // Runs bytes with builder, watched.
+    bool run(OutlineBuilder& builder, const std::vector<std::uint8_t>& bytes) {
+        test::WatchedBuilder watched(builder, [this](OutlineBuilder& b) { capture(b); });
+        return InterpretCharstring(job, watched, bytes);
     }
 
     std::vector<std::uint8_t> withLenIV(const Cs& c) const {
@@ -104,24 +115,20 @@ struct CsJob {
         return v;
     }
 
-    // Runs c as the glyph `name` at position 16384.
+    // Runs c as the glyph `name`.
     bool glyph(const Cs& c, const std::string& name = "A") {
         last = Captured{};
-        auto bytes = withLenIV(c);
-        if (job.scratch.work.size() < 16384 + bytes.size()) job.scratch.work.resize(16384 + bytes.size());
-        std::copy(bytes.begin(), bytes.end(), job.scratch.work.begin() + 16384);
         job.scratch.cs.glyphMode = true;
         job.scratch.cs.glyphName.assign(name);
-        return InterpretCharstring(job, 0, static_cast<std::uint16_t>(bytes.size()), 16384);
+        CharOutlineBuilder builder(job, 0, &WriteGlyph);
+        return run(builder, withLenIV(c));
     }
-    // Converts c as subroutine n at position 1.
+    // Converts c as subroutine n.
     bool subr(int n, const Cs& c) {
         last = Captured{};
-        auto bytes = withLenIV(c);
-        if (job.scratch.work.size() < 1 + bytes.size()) job.scratch.work.resize(1 + bytes.size());
-        std::copy(bytes.begin(), bytes.end(), job.scratch.work.begin() + 1);
         job.scratch.cs.glyphMode = false;
-        return InterpretCharstring(job, static_cast<std::int16_t>(n), static_cast<std::uint16_t>(bytes.size()), 1);
+        SubrOutlineBuilder builder(job, static_cast<std::int16_t>(n));
+        return run(builder, withLenIV(c));
     }
     // Stores c as the pasted charstring of subroutine n.
     void store(int n, const Cs& c) {

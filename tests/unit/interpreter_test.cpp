@@ -186,12 +186,11 @@ TEST(InterpreterCallsubr, PastedSubroutinesRunInsideTheGlyph) {
 TEST(InterpreterCallsubr, PastingNeedsRoomInFrontOfTheCall) {
     CsJob t;
     t.paste(true);
-    t.store(5, Cs{}.hlineto(10).ret());
-    // A run that starts at position 1 has no room in front of its first bytes.
-    t.job.scratch.cs.glyphMode = true;
-    auto bytes = Cs{}.callsubr(5).rmoveto(2, 2).b;
-    std::copy(bytes.begin(), bytes.end(), t.job.scratch.work.begin() + 1);
-    ASSERT_TRUE(InterpretCharstring(t.job, 0, static_cast<std::uint16_t>(bytes.size()), 1));
+    // A subroutine longer than the room in front of the glyph's bytes is not pasted.
+    Cs longer;
+    for (int i = 0; i < 8200; ++i) longer.hlineto(10);
+    t.store(5, longer.ret());
+    ASSERT_TRUE(t.glyph(Cs{}.callsubr(5).rmoveto(2, 2)));
     EXPECT_EQ(t.last.points, (std::vector<P>{{2, 2, M}}));
 }
 

@@ -16,6 +16,7 @@
 #include "model/job.h"
 #include "support/raw_records.h"
 #include "exchange/records.h"
+#include "support/temp_dir.h"
 
 namespace wxr {
 namespace {
@@ -63,8 +64,7 @@ struct KernJob {
         WriteKernPairs(job);
         WriteTrackKerning(job);
         JobWriter(job).Close();
-        std::ifstream f(path, std::ios::binary);
-        const std::string b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        const std::string b = test::ReadFile(path);
         std::size_t p = 0;
         std::vector<Rec> out = test::ParseRecords(b, 0, &p);
         EXPECT_EQ(p, b.size());

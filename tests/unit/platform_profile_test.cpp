@@ -15,12 +15,7 @@ namespace {
 using hosttest::ScopedEnv;
 using test::TempDir;
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string Slurp(const std::string& path) { return test::ReadFile(path); }
 
 void Spill(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 

@@ -1,5 +1,7 @@
 // The runtime directory, shared blocks and the files face.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,10 @@
 #include "platform/files.h"
 #include "platform/global_memory.h"
 #include "platform/runtime_dir.h"
+
+// The replacements the statically linked programs are given (platform/static_program.cpp).
+extern "C" passwd* __wrap_getpwuid(uid_t uid);
+extern "C" void* __wrap_dlopen(const char* path, int flags);
 
 namespace wxr {
 namespace {
@@ -133,6 +139,49 @@ TEST(GlobalMemory, HandlesAreUniqueAndFreeingRemovesEverything) {
     EXPECT_EQ(ListDir(rt.path()).size(), 300u);
     for (GlobalHandle h : handles) GlobalFreeShared(h);
     EXPECT_TRUE(ListDir(rt.path()).empty());
+}
+
+TEST(Files, ReadFileLinesSplitsAsGetlineDoes) {
+    TempDir d;
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\n", {"a"}},
+        {"\n", {""}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"[Pref]\r\nkey=v\r\n", {"[Pref]\r", "key=v\r"}},
+        {std::string("x\0y\nz", 5), {std::string("x\0y", 3), "z"}},
+        {std::string(10000, 'k') + "\nend", {std::string(10000, 'k'), "end"}},
+    };
+    for (const Case& c : cases) {
+        std::string path = d.file("f.ini");
+        std::ofstream(path, std::ios::binary) << c.text;
+        bool exists = false;
+        EXPECT_EQ(ReadFileLines(path, &exists), c.lines) << c.text.substr(0, 20);
+        EXPECT_TRUE(exists);
+    }
+    bool exists = true;
+    EXPECT_EQ(ReadFileLines(d.file("absent.ini"), &exists), std::vector<std::string>{});
+    EXPECT_FALSE(exists);
+}
+
+TEST(StaticPrograms, TheirOwnPasswordLookupAgreesWithTheCLibrary) {
+    passwd* theirs = ::getpwuid(::geteuid());
+    ASSERT_NE(theirs, nullptr);
+    const std::string name = theirs->pw_name, dir = theirs->pw_dir, shell = theirs->pw_shell;
+    const gid_t gid = theirs->pw_gid;
+    passwd* own = __wrap_getpwuid(::geteuid());
+    ASSERT_NE(own, nullptr) << "the user is in /etc/passwd";
+    EXPECT_EQ(std::string(own->pw_name), name);
+    EXPECT_EQ(std::string(own->pw_dir), dir);
+    EXPECT_EQ(std::string(own->pw_shell), shell);
+    EXPECT_EQ(own->pw_gid, gid);
+    EXPECT_EQ(own->pw_uid, ::geteuid());
+    EXPECT_EQ(__wrap_getpwuid(static_cast<uid_t>(-2)), nullptr);  // no such user
+    EXPECT_EQ(__wrap_dlopen("libm.so.6", RTLD_NOW), nullptr);      // never loads a module
 }
 
 TEST(Files, FindFileNoCase) {

@@ -1,5 +1,6 @@
 // Windows between programs: endpoints, the message round trip across processes with
 // re-entrant serving, refusal of other users, and senders that never hang.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -11,6 +12,8 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -141,6 +144,39 @@ TEST(Windows, RoundTripAcrossProgramsServesOwnWindowsWhileWaiting) {
     SendWindowMessage(child.hwnd, 999, 0, 0);
     EXPECT_EQ(WaitExit(child.pid), 0);
     DestroyMessageWindow(mine);
+}
+
+TEST(Windows, AProbesConnectionCarriesTheNextMessageOrMakesWayForANewOne) {
+    PrivateRuntime rt;
+    ChildWindow child = StartChildWindow([](std::uint16_t m, std::uint16_t w, std::uint32_t) -> std::int32_t {
+        return m == 999 ? 0 : m * 10 + w;
+    });
+    ASSERT_NE(child.hwnd, 0);
+    struct Case {
+        const char* what;
+        int waitMs;  // between the probe and the send; the receiver drops a silent connection after 2 s
+    } cases[] = {{"at once", 0}, {"after the receiver gave it up", 2300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowProbe probe = ProbeWindow(child.hwnd, true);
+        EXPECT_TRUE(probe.alive);
+        EXPECT_EQ(probe.owner, child.pid);
+        ASSERT_GE(probe.connection, 0);
+        if (c.waitMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(c.waitMs));
+        SendOptions o;
+        o.connection = probe.connection;
+        o.peer = child.pid;
+        EXPECT_EQ(TrySendWindowMessage(child.hwnd, 7, 3, 0, o), std::optional<std::int32_t>(73));
+        EXPECT_EQ(::fcntl(probe.connection, F_GETFD), -1) << "the send closes the connection it was given";
+    }
+    // A kept connection that no message uses is closed by its drop.
+    WindowProbe unused = ProbeWindow(child.hwnd, true);
+    ASSERT_GE(unused.connection, 0);
+    DropWindowConnection(unused.connection);
+    EXPECT_EQ(::fcntl(unused.connection, F_GETFD), -1);
+    EXPECT_EQ(ProbeWindow(child.hwnd).connection, -1);  // only kept when asked
+    SendWindowMessage(child.hwnd, 999, 0, 0);
+    EXPECT_EQ(WaitExit(child.pid), 0);
 }
 
 TEST(Windows, ReceiverThatEndsDuringTheSendDoesNotHangTheSender) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model/job.h"
-#include "charstring/interpreter.h"
+#include "charstring/subr_analysis.h"
 
 namespace wxr {
 namespace {

@@ -323,6 +323,30 @@ TEST(T1asmOracle, FreeTypeReadsUnencryptedCharstringsAndManySubroutines) {
     EXPECT_EQ(a.advance, 900);
 }
 
+TEST(T1asmForms, AFontFileFromItsPartsKeepsTheLeadingBytesGiven) {
+    const std::string clear = "%!PS-AdobeFont-1.0: X 001.000\ncurrentfile eexec\n", plain = "/a 1 def\n";
+    const std::string pfb = t1asm::WriteFontFile(clear, plain, "cleartomark\n", t1asm::Options{}, "TSLN");
+    // Text, binary and text segments, then the end mark.
+    auto length = [&](std::size_t at) {
+        std::size_t n = 0;
+        for (int i = 3; i >= 0; --i) n = (n << 8) | static_cast<std::uint8_t>(pfb[at + 2 + static_cast<std::size_t>(i)]);
+        return n;
+    };
+    ASSERT_GE(pfb.size(), 6u);
+    ASSERT_EQ(pfb.substr(0, 2), std::string("\x80\x01", 2));
+    ASSERT_EQ(length(0), clear.size());
+    EXPECT_EQ(pfb.substr(6, clear.size()), clear);
+    const std::size_t bin = 6 + clear.size();
+    ASSERT_EQ(pfb.substr(bin, 2), std::string("\x80\x02", 2));
+    ASSERT_EQ(length(bin), 4 + plain.size());
+    EXPECT_EQ(test::Decrypt(pfb.substr(bin + 6, 4 + plain.size()), test::kEexecKey), "TSLN" + plain);
+    EXPECT_EQ(pfb.substr(pfb.size() - 2), std::string("\x80\x03", 2));
+    // Without leading bytes given, the assembler's own: not "TSLN", and the same text behind them.
+    const std::string own = t1asm::WriteFontFile(clear, plain, "cleartomark\n", t1asm::Options{});
+    EXPECT_NE(test::Decrypt(own.substr(bin + 6, 4), test::kEexecKey), "TSLN");
+    EXPECT_EQ(t1asm::EexecPlaintext(own), plain);
+}
+
 TEST(T1asmForms, FileStructureOfEachForm) {
     std::string src = SampleSource();
     auto segmentTypes = [](const std::string& f) {

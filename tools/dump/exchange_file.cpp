@@ -2,14 +2,13 @@
 
 #include <cstring>
 
-#include "exchange/exchange_writer.h"
+#include "exchange/exchange_reader.h"
 
 namespace wxr::dump {
 
 bool LoadExchangeFile(const std::string& path, ExchangeFile& file, std::string& error) {
     file = ExchangeFile{};
-    ExchangeWriter reader;
-    reader.OpenForReading(path);
+    ExchangeReader reader(path);
     if (!reader.isOpen() || !reader.IsOk()) {
         error = "cannot open " + path;
         return false;

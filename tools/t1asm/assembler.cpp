@@ -229,14 +229,20 @@ Output AssembleFont(std::string_view source, const Options& options) {
             t.remove_suffix(1);
         if (t.size() < 5 || t.substr(t.size() - 5) != "eexec") cleartext += "currentfile eexec\n";
     }
-    if (!trailerGiven) trailer = DefaultTrailer();
+    result.bytes = WriteFontFile(cleartext, eexecText, trailerGiven ? std::string_view(trailer) : DefaultTrailer(), options);
+    result.ok = true;
+    return result;
+}
 
-    std::vector<std::uint8_t> plain = LeadingBytes();
+std::string WriteFontFile(std::string_view cleartext, std::string_view eexecText, std::string_view trailer,
+                          const Options& options, std::string_view leading) {
+    std::vector<std::uint8_t> plain =
+        leading.empty() ? LeadingBytes() : std::vector<std::uint8_t>(leading.begin(), leading.end());
     plain.insert(plain.end(), eexecText.begin(), eexecText.end());
     std::vector<std::uint8_t> cipher = Encrypt(plain, kEexecKey);
     std::string_view cipherView(reinterpret_cast<const char*>(cipher.data()), cipher.size());
 
-    std::string& out = result.bytes;
+    std::string out;
     switch (options.form) {
         case Form::Pfb: {
             if (options.splitCleartext) {
@@ -255,7 +261,7 @@ Output AssembleFont(std::string_view source, const Options& options) {
             break;
         }
         case Form::PfaHex: {
-            out = cleartext;
+            out = std::string(cleartext);
             static const char* kDigits = "0123456789abcdef";
             std::size_t col = 0;
             for (std::uint8_t c : cipher) {
@@ -272,15 +278,14 @@ Output AssembleFont(std::string_view source, const Options& options) {
             break;
         }
         case Form::PfaBinary: {
-            out = cleartext;
+            out = std::string(cleartext);
             out.append(cipherView);
             out += "\n";
             out += trailer;
             break;
         }
     }
-    result.ok = true;
-    return result;
+    return out;
 }
 
 std::string EexecPlaintext(std::string_view f) {

@@ -97,6 +97,13 @@ struct Output {
 };
 
 Output AssembleFont(std::string_view source, const Options& options = {});
+
+// A font file in the options' form from its three parts: the cleartext (ending in "eexec"
+// and its line end), the plain text of the encrypted part (charstrings already encrypted)
+// and the trailer. leading: the four plain bytes in front of the encrypted part; empty gives
+// ones whose cipher bytes are neither hexadecimal digits nor white space.
+std::string WriteFontFile(std::string_view cleartext, std::string_view eexecText, std::string_view trailer,
+                          const Options& options, std::string_view leading = {});
 // The font file, or an empty string when the source is wrong (the message goes to error).
 std::string Assemble(std::string_view source, const Options& options, std::string* error = nullptr);
 

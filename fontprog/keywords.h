@@ -1,19 +1,11 @@
-// The font dictionary: cleartext part, FontInfo, and the hand-over to the Private dictionary.
+// The 48 keys of the font dictionaries, from the string table (8550..8597).
 #pragma once
 
 #include <string_view>
 
 namespace wxr {
 
-struct ImportJob;
-struct FontHeader;
-
-bool ReadFontProgram(ImportJob& job, std::string_view path);
-bool ReadFontInfo(ImportJob& job, FontHeader& header);
-// For the file dialog's details: the dictionaries up to Subrs or CharStrings.
-bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& header);
-
-// The 48 dictionary keys, from the string table (8550..8597).
+// The key text of a string number (8550..8597); empty for any other number.
 std::string_view Keyword(int stringNumber);
 // The string number of a key text (8550..8597), or 0 when it is none of the 48 keys.
 int KeywordNumber(std::string_view text);
@@ -31,6 +23,5 @@ constexpr int ItalicAngle = 8585, Notice = 8586, FullName = 8587, FamilyName = 8
 constexpr int isFixedPitch = 8590, UnderlinePosition = 8591, UnderlineThickness = 8592;
 constexpr int PaintType = 8593, FontName = 8594, end = 8595, eexec = 8596, def = 8597;
 }  // namespace kw
-
 
 }  // namespace wxr

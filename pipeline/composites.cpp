@@ -1,27 +1,30 @@
 // Composite characters: the glyphs that ended in seac, written after the last glyph
 // program while the glyph group is still open, as two component references or, with
-// PasteComposites, as one outline assembled from the components' written data.
+// PasteComposites, as one outline assembled from the components' written data (kept in
+// their GlyphTable entries as it was written).
 //
 // A base glyph without hints: its components are treated by their role. The accent always
 // gets the accent's placement of its hints (ady, and adx - asb) and its hint map is merged
 // after the base's, its point numbers moved past the base's points, whether or not the base
 // brought hints of its own. (Choosing the formulas by "no hints present yet" would place the
 // accent's stems as if the accent stood at the origin.)
+#include "pipeline/composites.h"
+
 #include <algorithm>
+#include <span>
 #include <utility>
 #include <vector>
 
-#include "exchange/exchange_writer.h"
-#include "model/job.h"
 #include "charstring/char_builder.h"
-#include "charstring/composites.h"
 #include "charstring/geometry.h"
 #include "charstring/hints.h"
-#include "charstring/interpreter.h"
+#include "exchange/exchange_writer.h"
 #include "exchange/glyph_records.h"
-#include "model/le_bytes.h"
 #include "exchange/tags.h"
 #include "fontprog/encoding.h"
+#include "model/job.h"
+#include "model/le_bytes.h"
+#include "pipeline/glyph_output.h"
 #include "resources/strings.h"
 #include "model/progress_sink.h"
 
@@ -37,13 +40,6 @@ std::int16_t I16(int v) { return static_cast<std::int16_t>(v); }
 
 bool ValidSlot(const ImportJob& job, int slot) { return job.font.hasGlyphEntry(slot); }
 
-// Reads len bytes at pos of the open exchange file; false when nothing could be read.
-bool ReadBack(ImportJob& job, std::uint32_t pos, std::size_t len, std::vector<std::uint8_t>& out) {
-    out.assign(len, 0);
-    if (len == 0) return true;
-    if (!JobWriter(job).Seek(pos)) return false;
-    return JobWriter(job).Read(out.data(), len);
-}
 
 int FirstEqual(const std::array<Hint, kMaxHints + 1>& arr, int count, const Hint& h) {
     for (int i = 1; i <= count; ++i)
@@ -63,10 +59,9 @@ void AppendPair(ImportJob& job, std::uint16_t a, std::uint16_t b) {
 void CopyComponentPoints(ImportJob& job, OutlineBuilder& builder, int g, int start, const Placement& at) {
     if (!ValidSlot(job, g) || start < 1) return;
     const GlyphEntry& ge = (*job.font.glyphs)[static_cast<std::size_t>(g)];
-    int n = ge.pointsLen / 5;
+    const std::vector<std::uint8_t>& bytes = ge.points;
+    int n = static_cast<int>(bytes.size() / 5);
     n = std::clamp(n, 0, kMaxPoints - (start - 1));
-    std::vector<std::uint8_t> bytes;
-    if (!ReadBack(job, ge.pointsPos, static_cast<std::size_t>(n) * 5, bytes)) n = 0;
     if (job.scratch.points.size() < static_cast<std::size_t>(start + n) + 1) job.scratch.points.resize(static_cast<std::size_t>(start + n) + 205);
     for (int i = 0; i < n; ++i) {
         OutlinePoint p = PointFromBytes(&bytes[static_cast<std::size_t>(i) * 5]);
@@ -91,12 +86,11 @@ void CopyComponentPoints(ImportJob& job, OutlineBuilder& builder, int g, int sta
 void CopyComponentHints(ImportJob& job, int g, int a, bool accent, const Placement& at) {
     if (!ValidSlot(job, g)) return;
     const GlyphEntry& ge = (*job.font.glyphs)[static_cast<std::size_t>(g)];
-    std::vector<std::uint8_t> bytes;
 
     // Horizontal hints, back from the frame of record 1205.
     const int f = job.scratch.hhintCount + 1;
-    int hn = std::clamp<int>(ge.hhintsLen / 4, 0, kMaxHints - job.scratch.hhintCount);
-    if (!ReadBack(job, ge.hhintsPos, static_cast<std::size_t>(hn) * 4, bytes)) hn = 0;
+    const int hn = std::clamp<int>(static_cast<int>(ge.hhints.size() / 4), 0, kMaxHints - job.scratch.hhintCount);
+    std::span<const std::uint8_t> bytes = ge.hhints;
     for (int i = 0; i < hn; ++i) {
         const std::int16_t p = static_cast<std::int16_t>(U16FromBytes(&bytes[static_cast<std::size_t>(i) * 4]));
         const std::int16_t w = static_cast<std::int16_t>(U16FromBytes(&bytes[static_cast<std::size_t>(i) * 4 + 2]));
@@ -107,8 +101,8 @@ void CopyComponentHints(ImportJob& job, int g, int a, bool accent, const Placeme
 
     // Vertical hints, back from the frame of record 1206.
     const int e = job.scratch.vhintCount + 1;
-    int vn = std::clamp<int>(ge.vhintsLen / 4, 0, kMaxHints - job.scratch.vhintCount);
-    if (!ReadBack(job, ge.vhintsPos, static_cast<std::size_t>(vn) * 4, bytes)) vn = 0;
+    const int vn = std::clamp<int>(static_cast<int>(ge.vhints.size() / 4), 0, kMaxHints - job.scratch.vhintCount);
+    bytes = ge.vhints;
     for (int i = 0; i < vn; ++i) {
         const std::int16_t p = static_cast<std::int16_t>(U16FromBytes(&bytes[static_cast<std::size_t>(i) * 4]));
         const std::int16_t w = static_cast<std::int16_t>(U16FromBytes(&bytes[static_cast<std::size_t>(i) * 4 + 2]));
@@ -124,19 +118,18 @@ void CopyComponentHints(ImportJob& job, int g, int a, bool accent, const Placeme
             AppendPair(job, kHHint, static_cast<std::uint16_t>(FirstEqual(job.scratch.hhints, job.scratch.hhintCount, job.scratch.hhints[static_cast<std::size_t>(f + i)])));
     };
 
-    int mapWords = ge.hintMapLen / 2;
+    int mapWords = static_cast<int>(ge.hintMap.size() / 2);
+    bytes = ge.hintMap;
     if (!accent) {
         // The first component: its map becomes the composite's.
         if (mapWords > 0) {
             mapWords = std::min(mapWords, kHintMapWords);
-            if (ReadBack(job, ge.hintMapPos, static_cast<std::size_t>(mapWords) * 2, bytes)) {
-                for (int i = 0; i < mapWords; ++i)
-                    job.font.hintMap[static_cast<std::size_t>(i)] = U16FromBytes(&bytes[static_cast<std::size_t>(i) * 2]);
-                job.font.hintMapCount = mapWords;
-                // The written numbers count the sidebearing move the base's record opens with;
-                // the composite's points begin with the base's own first point.
-                if (ge.addedMove) ShiftSetStarts(job, -1);
-            }
+            for (int i = 0; i < mapWords; ++i)
+                job.font.hintMap[static_cast<std::size_t>(i)] = U16FromBytes(&bytes[static_cast<std::size_t>(i) * 2]);
+            job.font.hintMapCount = mapWords;
+            // The written numbers count the sidebearing move the base's record opens with;
+            // the composite's points begin with the base's own first point.
+            if (ge.addedMove) ShiftSetStarts(job, -1);
         } else {
             job.font.hintMapCount = 0;
             AppendPair(job, 0, kFirstSet);
@@ -152,7 +145,7 @@ void CopyComponentHints(ImportJob& job, int g, int a, bool accent, const Placeme
         const int s0 = job.font.hintMapCount;
         int m = std::min(mapWords, kHintMapWords - s0);
         m -= m % 2;
-        if (m <= 0 || !ReadBack(job, ge.hintMapPos, static_cast<std::size_t>(m) * 2, bytes)) return;
+        if (m <= 0) return;
         std::vector<std::uint16_t> part(static_cast<std::size_t>(m));
         for (int i = 0; i < m; ++i) part[static_cast<std::size_t>(i)] = U16FromBytes(&bytes[static_cast<std::size_t>(i) * 2]);
         if (part.size() >= 2 && part[0] == 0 && part[1] == kFirstSet) {
@@ -211,7 +204,7 @@ void WriteReferenceComposite(ImportJob& job, const SeacRecord& r, int accentSlot
 
 void WritePastedComposite(ImportJob& job, const SeacRecord& r, int accentSlot) {
     const GlyphEntry composite = (*job.font.glyphs)[static_cast<std::size_t>(r.slot)];
-    CharOutlineBuilder builder(job);
+    CharOutlineBuilder builder(job, 0, &WriteGlyph);
     builder.d.width = composite.advance;
     job.scratch.cs.SidebearingX = composite.sidebearing;
     const Placement at{r.asb, r.adx, r.ady, composite.sidebearing};
@@ -219,8 +212,6 @@ void WritePastedComposite(ImportJob& job, const SeacRecord& r, int accentSlot) {
     builder.d.pointCount = 0;
     job.scratch.hhintCount = 0;
     job.scratch.vhintCount = 0;
-    const std::int64_t resume = JobWriter(job).GetPosition();
-
     CopyComponentPoints(job, builder, r.baseCode, 1, at);
     CopyComponentHints(job, r.baseCode, builder.d.pointCount, false, at);
 
@@ -231,9 +222,8 @@ void WritePastedComposite(ImportJob& job, const SeacRecord& r, int accentSlot) {
 
     WholeGlyphName& name = job.scratch.cs.glyphName;
     if (name.len > 0 && name.data[name.len - 1] == '\0') name.data[--name.len] = '\0';
-    if (resume >= 0) JobWriter(job).Seek(resume);
 
-    job.scratch.cs.seacSeen = true;
+    job.scratch.cs.glyphIsComposite = true;
     const GlyphEntry& base = (*job.font.glyphs)[static_cast<std::size_t>(r.baseCode)];
     builder.d.xmax = base.xmax;
     builder.d.xmin = base.xmin;
@@ -245,7 +235,7 @@ void WritePastedComposite(ImportJob& job, const SeacRecord& r, int accentSlot) {
 }  // namespace
 
 void ProcessComposites(ImportJob& job) {
-    job.scratch.cs.seacSeen = true;
+    job.scratch.cs.glyphIsComposite = true;
     SetProgressText(job, ProgressControl::StageLine, LoadString(str::ProcessingComposites));
     if (job.reading.StandardEncodingLoaded && !job.tables.seacList.empty() && job.font.glyphs && job.tables.glyphNames) {
         const bool paste = job.setup.options && job.setup.options->pasteComposites();
@@ -266,11 +256,11 @@ void ProcessComposites(ImportJob& job) {
                         WriteReferenceComposite(job, r, accentSlot);
                 }
             }
-            job.scratch.cs.seacSeen = false;
+            job.scratch.cs.glyphIsComposite = false;
         }
     }
     job.tables.seacList.clear();
-    job.scratch.cs.seacSeen = false;
+    job.scratch.cs.glyphIsComposite = false;
 }
 
 }  // namespace wxr

@@ -1,14 +1,13 @@
-// Subrs and CharStrings of the Private dictionary: reading, decrypting and handing
-// each charstring to the interpreter, and the order of the record groups.
-#include <algorithm>
+// The entries of the Subrs array and the CharStrings dictionary: their numbers and names,
+// lengths and decrypted bytes, handed one by one to the font program's sink.
+#include "fontprog/private_entries.h"
+
 #include <string>
 #include <vector>
 
 #include "model/job.h"
-#include "charstring/interpreter.h"
-#include "exchange/records.h"
 #include "fontprog/font_stream.h"
-#include "fontprog/private_dict.h"
+#include "fontprog/program_sink.h"
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
 #include "resources/strings.h"
@@ -18,17 +17,8 @@ namespace wxr {
 
 namespace {
 
-constexpr std::size_t kGlyphStart = 16384;      // room for pasted subroutines in front of a glyph
+// A glyph program this long or longer is read and dropped.
 constexpr std::int32_t kMaxGlyphBytes = 49152;  // 0xC000
-
-struct TempSubr {
-    std::int16_t number = 0;
-    std::vector<std::uint8_t> bytes;
-};
-
-bool IsStandardEncodingFont(const ImportJob& job) {
-    return job.reading.EncodingName.view().find("StandardEncoding") != std::string_view::npos;
-}
 
 // Whether the current token starts the bytes of a charstring: the font's RD word or, when
 // the font defines none, either of the usual ones, "RD" and "-|" (the default synonym, a
@@ -90,11 +80,11 @@ bool SkipToDup(ImportJob& job) {
 // What reading one entry of a Subrs array gave.
 enum class SubrEntryRead { Stop, Entry, EndOfList };
 
-// One entry of a Subrs array. keep: store the bytes (first array) or drop them (second).
+// One entry of a Subrs array. sink: where the bytes go (first array), or none to drop them.
 // Stop: the job must stop; EndOfList: the array has no more entries.
 // inRange: the entry's number lies inside the array (an entry outside it is skipped with its
 // bytes and does not use up one of the array's entries).
-SubrEntryRead ReadSubrEntryImpl(ImportJob& job, std::vector<TempSubr>* temp, bool keep, bool* inRange = nullptr) {
+SubrEntryRead ReadSubrEntry(ImportJob& job, FontProgramSink* sink, bool* inRange = nullptr) {
     constexpr SubrEntryRead kStop = SubrEntryRead::Stop;
     if (inRange) *inRange = false;
     if (!SkipToDup(job)) return job.failed() ? kStop : SubrEntryRead::EndOfList;
@@ -128,23 +118,12 @@ SubrEntryRead ReadSubrEntryImpl(ImportJob& job, std::vector<TempSubr>* temp, boo
         } else {
             SkipToCharstringBytes(job);
             if (job.failed()) return kStop;
-            if (!keep || len > 0xFFFF) {
+            if (!sink || len > 0xFFFF) {
                 DropBytes(job, len);
             } else {
                 std::vector<std::uint8_t> bytes(static_cast<std::size_t>(len));
                 if (!ReadCharstringBytes(job, bytes.data(), bytes.size())) return kStop;
-                const auto n16 = static_cast<std::uint16_t>(len);
-                SubrEntry& e = job.font.subrs[static_cast<std::size_t>(number)];
-                if (job.reading.subrCounter < 5) {
-                    if (IsStandardSubr(job, bytes.data(), n16, number)) e.flags |= sf::StdSubr;
-                    if (IsStandardHintSubr(job, bytes.data(), n16)) e.flags |= sf::StdHintSubr;
-                }
-                if (job.setup.options && job.setup.options->pasteSubrs()) {
-                    e.charstring = std::move(bytes);
-                    e.length = n16;
-                } else if (temp) {
-                    temp->push_back(TempSubr{static_cast<std::int16_t>(number), std::move(bytes)});
-                }
+                sink->Subr(static_cast<std::int16_t>(number), std::move(bytes));
                 SetProgressNumber(job, ProgressControl::SubrsCounter, job.reading.subrCounter);
             }
         }
@@ -156,7 +135,7 @@ SubrEntryRead ReadSubrEntryImpl(ImportJob& job, std::vector<TempSubr>* temp, boo
 
 // Reads the glyph name and length of one CharStrings entry; false when the job must stop.
 // done: "end" was met. len: the charstring length, or -1 for an entry without bytes.
-bool ReadEntryHead(ImportJob& job, bool& done, std::int32_t& len) {
+bool ReadEntryHead(ImportJob& job, bool& done, std::int32_t& len, WholeGlyphName& name) {
     done = false;
     len = -1;
     // The current token may already be the name (an entry without its ND word).
@@ -174,18 +153,19 @@ bool ReadEntryHead(ImportJob& job, bool& done, std::int32_t& len) {
         }
         ReadToken(job);
     }
-    job.scratch.cs.glyphName.assign(job.reading.tok.token.view());
+    name.assign(job.reading.tok.token.view());
     ReadValueToken(job);
     if (job.failed()) return false;
     const bool isInt = TokenIsInteger(job);
-    Complain(job, isInt,
-             std::string("CHARS: /") + std::string(job.reading.tok.LastName.view()) + " " + std::string(job.reading.tok.token.view()));
+    if (!isInt)   // the complaint's text is made only when there is one
+        Complain(job, false,
+                 std::string("CHARS: /") + std::string(job.reading.tok.LastName.view()) + " " + std::string(job.reading.tok.token.view()));
     if (job.failed()) return false;
     len = isInt ? job.reading.tok.intValue : 0;
     if (len <= 0) {
         if (job.outcome.StrictLevel > 0) {
             job.SetError(err::ZeroLengthGlyph, std::string(LoadString(err::ZeroLengthGlyph)) +
-                                                   std::string(job.scratch.cs.glyphName.view()));
+                                                   std::string(name.view()));
             return false;
         }
         len = -1;
@@ -197,19 +177,18 @@ bool ReadEntryHead(ImportJob& job, bool& done, std::int32_t& len) {
     return !job.failed();
 }
 
-bool ReadCharStringEntry(ImportJob& job) {
+bool ReadCharStringEntry(ImportJob& job, FontProgramSink& sink, std::vector<std::uint8_t>& bytes) {
     bool done = false;
     std::int32_t len = 0;
-    if (!ReadEntryHead(job, done, len)) return false;
+    WholeGlyphName name;
+    if (!ReadEntryHead(job, done, len, name)) return false;
     if (done || len < 0) return true;
-    const std::size_t need = kGlyphStart + static_cast<std::size_t>(len);
     if (len >= kMaxGlyphBytes) {
         DropBytes(job, len);
     } else {
-        if (job.scratch.work.size() < need) job.scratch.work.resize(need, 0);
-        if (!ReadCharstringBytes(job, job.scratch.work.data() + kGlyphStart, static_cast<std::size_t>(len))) return false;
-        if (!InterpretCharstring(job, static_cast<std::int16_t>(job.reading.glyphCounter), static_cast<std::uint16_t>(len),
-                                 static_cast<std::uint16_t>(kGlyphStart)) &&
+        bytes.resize(static_cast<std::size_t>(len));
+        if (!ReadCharstringBytes(job, bytes.data(), bytes.size())) return false;
+        if (!sink.CharString(static_cast<std::int16_t>(job.reading.glyphCounter), name.view(), bytes) &&
             job.failed())
             return false;
     }
@@ -221,7 +200,8 @@ bool ReadCharStringEntry(ImportJob& job) {
 bool SkipCharStringEntry(ImportJob& job) {
     bool done = false;
     std::int32_t len = 0;
-    if (!ReadEntryHead(job, done, len)) return false;
+    WholeGlyphName name;
+    if (!ReadEntryHead(job, done, len, name)) return false;
     if (done || len < 0) return true;
     DropBytes(job, len);
     if (job.failed()) return false;
@@ -233,18 +213,25 @@ bool SkipCharStringEntry(ImportJob& job) {
 }  // namespace
 
 void DecryptCharstring(std::uint8_t* bytes, std::size_t n) {
-    std::uint16_t r = 4330;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint8_t c = bytes[i];
-        bytes[i] = static_cast<std::uint8_t>(c ^ (r >> 8));
-        r = static_cast<std::uint16_t>((std::uint32_t{c} + r) * 52845u + 22719u);
+    // Two bytes a step: the key after both is reached with one multiplication on the chain
+    // from key to key (the arithmetic is modulo 2^16, the low bits of these 32-bit values).
+    constexpr std::uint32_t kC1 = 52845u, kC2 = 22719u, kC1C1 = kC1 * kC1;
+    std::uint32_t r = 4330;
+    std::size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const std::uint32_t c0 = bytes[i], c1 = bytes[i + 1];
+        const std::uint32_t a0 = c0 * kC1 + kC2, a1 = c1 * kC1 + kC2;
+        const std::uint32_t r1 = r * kC1 + a0;
+        bytes[i] = static_cast<std::uint8_t>(c0 ^ (r >> 8));
+        bytes[i + 1] = static_cast<std::uint8_t>(c1 ^ (r1 >> 8));
+        r = r * kC1C1 + (a0 * kC1 + a1);
     }
+    if (i < n) bytes[i] = static_cast<std::uint8_t>(bytes[i] ^ (r >> 8));
 }
 
-bool ReadSubrs(ImportJob& job) {
+bool ReadSubrs(ImportJob& job, FontProgramSink& sink) {
     if (job.reading.subrsRead) return SkipSubrs(job);
-    job.scratch.cs.glyphMode = false;
-    if (!job.reading.HeaderWritten) WriteHeaderGroups(job);
+    sink.HeaderRead();
     if (job.failed()) return false;
     Complain(job, TokenIsNumber(job), "Subrs");
     if (job.failed()) return false;
@@ -253,59 +240,25 @@ bool ReadSubrs(ImportJob& job) {
     if (count > kMaxSubrs) count = kMaxSubrs;
     job.reading.SubrsCount = static_cast<std::int16_t>(count);
     job.reading.subrCounter = 0;
-    job.font.subrs.assign(static_cast<std::size_t>(count) + 16, SubrEntry{});
+    job.font.subrs.assign(static_cast<std::size_t>(count) + kSubrTableSpare, SubrEntry{});
     job.font.subrCallCount = 0;
     SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingSubrs));
+    sink.SubrsBegin(count);
 
-    const bool pasteAtStart = job.setup.options && job.setup.options->pasteSubrs();
-    std::vector<TempSubr> temp;
-    if (!pasteAtStart) temp.reserve(static_cast<std::size_t>(count));
     // Entries are read up to the declared number of entries inside the array; entries
     // numbered outside it are skipped with their bytes, and an array declared beyond the
     // table's range is read to its end, so the stream stays in step with the font.
     const bool toTheEnd = declared > kMaxSubrs;
     for (std::int32_t read = 0; toTheEnd || read < count;) {
         bool inRange = false;
-        const SubrEntryRead r = ReadSubrEntryImpl(job, pasteAtStart ? nullptr : &temp, true, &inRange);
+        const SubrEntryRead r = ReadSubrEntry(job, &sink, &inRange);
         if (r == SubrEntryRead::Stop) return false;
         if (r == SubrEntryRead::EndOfList) break;
         if (inRange) ++read;
         if (PollProgress(job)) return false;
     }
-
-    if (!pasteAtStart && job.setup.options) {
-        // Scanned and converted in increasing number, whatever order the file lists them in:
-        // a call of a lower number reads the callee's finished advance.
-        std::stable_sort(temp.begin(), temp.end(),
-                         [](const TempSubr& a, const TempSubr& b) { return a.number < b.number; });
-        SetProgressText(job, ProgressControl::StageLine, "Готовятся подпрограммы...");
-        for (const TempSubr& t : temp) {
-            if (job.setup.options->pasteSubrs()) break;
-            const SubrEntry& e = job.font.subrs[static_cast<std::size_t>(t.number)];
-            if (e.flags & (sf::StdSubr | sf::StdHintSubr)) continue;
-            if (ScanSubrStack(job, t.number, t.bytes.data(), static_cast<std::uint16_t>(t.bytes.size())))
-                job.setup.options->set(opt::PasteSubrs, true);
-        }
-        if (job.setup.options->pasteSubrs()) {
-            for (TempSubr& t : temp) {
-                SubrEntry& e = job.font.subrs[static_cast<std::size_t>(t.number)];
-                e.length = static_cast<std::uint16_t>(t.bytes.size());
-                e.charstring = std::move(t.bytes);
-            }
-        } else {
-            for (TempSubr& t : temp) {
-                if (job.scratch.work.size() < t.bytes.size() + 1) job.scratch.work.resize(t.bytes.size() + 1, 0);
-                std::copy(t.bytes.begin(), t.bytes.end(), job.scratch.work.begin() + 1);
-                const auto len = static_cast<std::uint16_t>(t.bytes.size());
-                std::vector<std::uint8_t>().swap(t.bytes);
-                if (!InterpretCharstring(job, t.number, len, 1)) return false;
-            }
-        }
-    }
-    temp.clear();
-    if (!AnalyzeSubrs(job)) return false;
+    if (!sink.SubrsEnd()) return false;
     job.reading.subrsRead = true;
-    if (!IsStandardEncodingFont(job)) WriteSubrGroup(job);
     return !job.failed();
 }
 
@@ -315,7 +268,7 @@ bool ReadSubrs(ImportJob& job) {
 bool SkipSubrs(ImportJob& job) {
     const std::int32_t declared = TokenIsNumber(job) ? job.reading.tok.intValue : 0;
     for (std::int32_t j = 0; j < declared && !job.failed(); ++j) {
-        const SubrEntryRead r = ReadSubrEntryImpl(job, nullptr, false);
+        const SubrEntryRead r = ReadSubrEntry(job, nullptr);
         if (r == SubrEntryRead::Stop) return false;
         if (r == SubrEntryRead::EndOfList) break;
         if (PollProgress(job)) return false;
@@ -329,16 +282,15 @@ void CheckSecondSubrs(ImportJob& job) {
     const std::int16_t count = ReadInteger(job);
     job.reading.subrCounter = 0;
     for (int j = 1; j <= count && !job.failed(); ++j) {
-        const SubrEntryRead r = ReadSubrEntryImpl(job, nullptr, false);
+        const SubrEntryRead r = ReadSubrEntry(job, nullptr);
         if (r != SubrEntryRead::Entry) return;
         if (PollProgress(job)) return;
     }
 }
 
-bool ReadCharStrings(ImportJob& job) {
-    if (!job.reading.HeaderWritten) WriteHeaderGroups(job);
+bool ReadCharStrings(ImportJob& job, FontProgramSink& sink) {
+    sink.HeaderRead();
     if (job.failed()) return false;
-    job.scratch.cs.glyphMode = true;
     // The count is the value token when the dictionary reader has taken it, else the next.
     if (!TokenIsNumber(job)) ReadValueToken(job);
     if (job.failed()) return false;
@@ -354,9 +306,10 @@ bool ReadCharStrings(ImportJob& job) {
     }
     job.reading.glyphCounter = 0;
     SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingGlyphs));
-    BeginGlyphGroup(job);
+    sink.CharStringsBegin();
+    std::vector<std::uint8_t> bytes;   // one glyph program at a time
     for (;;) {
-        if (!ReadCharStringEntry(job)) return false;
+        if (!ReadCharStringEntry(job, sink, bytes)) return false;
         if (PollProgress(job)) return false;
         if (job.reading.tok.token == "end") break;
         ReadToken(job);
@@ -371,10 +324,8 @@ bool ReadCharStrings(ImportJob& job) {
         ReadToken(job);
         if (job.failed()) return false;
     }
-    ProcessComposites(job);
-    EndGlyphGroup(job);
+    sink.CharStringsEnd();
     job.reading.charStringsDone = true;
-    if (IsStandardEncodingFont(job)) WriteSubrGroup(job);
     return !job.failed();
 }
 

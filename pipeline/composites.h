@@ -1,4 +1,5 @@
-// The pieces of a pasted composite, read back from the open exchange file.
+// Composite characters (seac): the pieces of a pasted composite, read back from the open
+// exchange file, and the composite stage.
 #pragma once
 
 #include <cstdint>
@@ -20,5 +21,7 @@ void CopyComponentPoints(ImportJob& job, OutlineBuilder& builder, int g, int sta
 // Appends the written hints of slot g to the job's hint arrays and merges its hint map;
 // a is the builder's point count. `accent` selects the accent's placement and map merging.
 void CopyComponentHints(ImportJob& job, int g, int a, bool accent, const Placement& at);
+// Writes the glyphs that ended in seac, newest first, while the glyph group is open.
+void ProcessComposites(ImportJob& job);
 
 }  // namespace wxr

@@ -1,0 +1,92 @@
+// The header-only read of the file dialog's details.
+#include "fontprog/header_read.h"
+
+#include "model/job.h"
+#include "fontprog/font_info.h"
+#include "fontprog/font_keys.h"
+#include "fontprog/font_stream.h"
+#include "fontprog/keywords.h"
+#include "fontprog/private_dict.h"
+#include "fontprog/tokenizer.h"
+#include "fontprog/values.h"
+
+namespace wxr {
+
+bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h) {
+    job.status = {};   // the header-only read is a job of its own
+    job.reading.RandomBytes.clear();
+    ClearPfaState(job);
+    job.reading.words.setDefaults();
+    job.reading.pollingOff = true;
+    job.reading.headerOnly = true;
+    h.BlueValuesCount = h.OtherBluesCount = h.FamilyBluesCount = h.FamilyOtherBluesCount = 0;
+    h.BlueFuzz = kNotGiven;
+    h.BlueScale = h.BlueShift = h.StdHW = h.StdVW = 0.0f;
+    h.UniqueID = h.UniqueID2 = 0;
+    h.standardEncodingMark = 0;
+
+    bool result = false;
+    if (OpenFontStream(job, path)) {
+        result = true;
+        while (!StreamDone(job) && !job.failed()) {
+            std::string_view t = ReadToken(job);
+            if (job.failed()) break;
+            if (job.reading.tok.tokenClass == tc::Word && t == Keyword(kw::eexec)) {
+                StartEexec(job);
+                continue;
+            }
+            if (job.reading.tok.tokenClass == tc::LBrace) {
+                SkipProcedure(job);
+                continue;
+            }
+            if (job.reading.tok.tokenClass != tc::Name) continue;
+            if (IsBlendKey(t)) {
+                result = false;
+                break;
+            }
+            int k = KeywordNumber(t);
+            if (k == kw::FontInfo) {
+                if (!ReadFontInfo(job, h)) {
+                    result = false;
+                    break;
+                }
+                if (job.reading.tok.tokenClass == tc::Word && job.reading.tok.token == Keyword(kw::eexec) && !job.reading.stream.EexecActive)
+                    StartEexec(job);
+                continue;
+            }
+            if (k == kw::CharStrings || k == kw::Subrs) break;
+            if (ReadCommonKey(job, k, h, false)) continue;
+            switch (k) {
+            case kw::Private:
+                ReadValueToken(job);   // the dictionary size; the entries follow in this loop
+                break;
+            case kw::BlueValues: ReadValueToken(job); h.BlueValuesCount = static_cast<std::uint8_t>(ReadIntArray(job, h.BlueValues, 14)); break;
+            case kw::OtherBlues: ReadValueToken(job); h.OtherBluesCount = static_cast<std::uint8_t>(ReadIntArray(job, h.OtherBlues, 10)); break;
+            case kw::FamilyBlues: ReadValueToken(job); h.FamilyBluesCount = static_cast<std::uint8_t>(ReadIntArray(job, h.FamilyBlues, 14)); break;
+            case kw::FamilyOtherBlues: ReadValueToken(job); h.FamilyOtherBluesCount = static_cast<std::uint8_t>(ReadIntArray(job, h.FamilyOtherBlues, 10)); break;
+            case kw::BlueScale: ReadReal(job, h.BlueScale); break;
+            case kw::BlueShift: ReadReal(job, h.BlueShift); break;
+            case kw::BlueFuzz: ReadInteger(job, h.BlueFuzz); break;
+            case kw::StdHW: ReadValueToken(job); ReadRealArray(job, &h.StdHW, 1); break;
+            case kw::StdVW: ReadValueToken(job); ReadRealArray(job, &h.StdVW, 1); break;
+            case kw::StemSnapH: ReadValueToken(job); h.StemSnapHCount = static_cast<std::uint8_t>(ReadRealArray(job, h.StemSnapH, 12)); break;
+            case kw::StemSnapV: ReadValueToken(job); h.StemSnapVCount = static_cast<std::uint8_t>(ReadRealArray(job, h.StemSnapV, 12)); break;
+            case kw::ForceBold: ReadValueToken(job); h.ForceBold = job.reading.tok.token == "true" ? 1 : 0; break;
+            case kw::OtherSubrs: ReadValueToken(job); SkipOtherSubrs(job); break;
+            case kw::Encoding:
+                ReadValueToken(job);
+                h.standardEncodingMark = job.reading.tok.token == "StandardEncoding" ? 1 : 0;
+                break;
+            default:
+                break;   // LanguageGroup, RndStemUp, lenIV, MinFeature, password, ExpansionFactor, Erode, others
+            }
+        }
+        CloseFontStream(job);
+    }
+    job.reading.pollingOff = false;
+    job.reading.headerOnly = false;
+    ClearPfaState(job);
+    return result;
+}
+
+}  // namespace wxr

@@ -1,0 +1,123 @@
+#include "pipeline/import_pipeline.h"
+
+#include <algorithm>
+#include <string>
+
+#include "model/job.h"
+#include "charstring/char_builder.h"
+#include "charstring/interpreter.h"
+#include "charstring/subr_analysis.h"
+#include "charstring/subr_builder.h"
+#include "exchange/records.h"
+#include "fontprog/font_program.h"
+#include "pipeline/composites.h"
+#include "pipeline/glyph_output.h"
+#include "resources/strings.h"
+#include "model/progress_sink.h"
+
+namespace wxr {
+
+ImportPipeline::ImportPipeline(ImportJob& job, BuilderWrap wrap) : job_(job), wrap_(std::move(wrap)) {}
+
+bool ImportPipeline::ReadFont(std::string_view path) { return ReadFontProgram(job_, path, *this); }
+
+void ImportPipeline::WriteKerning() {
+    WriteKernPairs(job_);
+    WriteTrackKerning(job_);
+}
+
+bool ImportPipeline::SubrGroupAfterGlyphs() const {
+    return job_.reading.EncodingName.view().find("StandardEncoding") != std::string_view::npos;
+}
+
+bool ImportPipeline::Interpret(OutlineBuilder& builder, std::span<const std::uint8_t> bytes) {
+    if (!wrap_) return InterpretCharstring(job_, builder, bytes);
+    const std::unique_ptr<OutlineBuilder> outer = wrap_(builder);
+    return InterpretCharstring(job_, outer ? *outer : builder, bytes);
+}
+
+void ImportPipeline::HeaderRead() {
+    if (!job_.reading.HeaderWritten) WriteHeaderGroups(job_);
+}
+
+void ImportPipeline::SubrsBegin(std::int32_t count) {
+    job_.scratch.cs.glyphMode = false;
+    pasteAtStart_ = job_.setup.options && job_.setup.options->pasteSubrs();
+    read_.clear();
+    if (!pasteAtStart_) read_.reserve(static_cast<std::size_t>(count));
+}
+
+void ImportPipeline::Subr(std::int16_t number, std::vector<std::uint8_t>&& bytes) {
+    const auto length = static_cast<std::uint16_t>(bytes.size());
+    SubrEntry& e = job_.font.subrs[static_cast<std::size_t>(number)];
+    // The standard subroutines stand among the first five entries of the array.
+    if (job_.reading.subrCounter < 5) {
+        if (IsStandardSubr(job_, bytes.data(), length, number)) e.flags |= sf::StdSubr;
+        if (IsStandardHintSubr(job_, bytes.data(), length)) e.flags |= sf::StdHintSubr;
+    }
+    if (job_.setup.options && job_.setup.options->pasteSubrs()) {
+        e.charstring = std::move(bytes);
+        e.length = length;
+    } else if (!pasteAtStart_) {
+        read_.push_back(ReadSubr{number, std::move(bytes)});
+    }
+}
+
+bool ImportPipeline::ConvertReadSubrs() {
+    // Scanned and converted in increasing number, whatever order the file lists them in:
+    // a call of a lower number reads the callee's finished advance.
+    std::stable_sort(read_.begin(), read_.end(), [](const ReadSubr& a, const ReadSubr& b) { return a.number < b.number; });
+    SetProgressText(job_, ProgressControl::StageLine, LoadString(str::PreparingSubrs));
+    ImportOptions& options = *job_.setup.options;
+    for (const ReadSubr& t : read_) {
+        if (options.pasteSubrs()) break;
+        const SubrEntry& e = job_.font.subrs[static_cast<std::size_t>(t.number)];
+        if (e.flags & (sf::StdSubr | sf::StdHintSubr)) continue;
+        if (ScanSubrStack(job_, t.number, t.bytes.data(), static_cast<std::uint16_t>(t.bytes.size())))
+            options.set(opt::PasteSubrs, true);
+    }
+    if (options.pasteSubrs()) {
+        // One subroutine cannot stand alone: all are pasted into the glyphs instead.
+        for (ReadSubr& t : read_) {
+            SubrEntry& e = job_.font.subrs[static_cast<std::size_t>(t.number)];
+            e.length = static_cast<std::uint16_t>(t.bytes.size());
+            e.charstring = std::move(t.bytes);
+        }
+        return true;
+    }
+    for (ReadSubr& t : read_) {
+        SubrOutlineBuilder builder(job_, t.number);
+        const bool ok = Interpret(builder, t.bytes);
+        std::vector<std::uint8_t>().swap(t.bytes);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool ImportPipeline::SubrsEnd() {
+    const bool converted = pasteAtStart_ || !job_.setup.options || ConvertReadSubrs();
+    read_.clear();
+    if (!converted) return false;
+    if (!AnalyzeSubrs(job_)) return false;
+    if (!SubrGroupAfterGlyphs()) WriteSubrGroup(job_);
+    return !job_.failed();
+}
+
+void ImportPipeline::CharStringsBegin() {
+    job_.scratch.cs.glyphMode = true;
+    BeginGlyphGroup(job_);
+}
+
+bool ImportPipeline::CharString(std::int16_t index, std::string_view name, std::span<const std::uint8_t> bytes) {
+    job_.scratch.cs.glyphName.assign(name);
+    CharOutlineBuilder builder(job_, index, &WriteGlyph);
+    return Interpret(builder, bytes);
+}
+
+void ImportPipeline::CharStringsEnd() {
+    ProcessComposites(job_);
+    EndGlyphGroup(job_);
+    if (SubrGroupAfterGlyphs()) WriteSubrGroup(job_);
+}
+
+}  // namespace wxr
