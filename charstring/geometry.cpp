@@ -16,7 +16,7 @@ std::int16_t Clamp16(long v) {
 
 constexpr Box kStartBox{3000, 3000, 0, 0};
 
-void Widen(Box& b, int x, int y) {
+[[gnu::always_inline]] inline void Widen(Box& b, int x, int y) {
     b.xmin = std::min(b.xmin, Clamp16(x));
     b.ymin = std::min(b.ymin, Clamp16(y));
     b.xmax = std::max(b.xmax, Clamp16(x));
