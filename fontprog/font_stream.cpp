@@ -25,19 +25,12 @@ namespace wxr {
 
 namespace {
 
-constexpr std::uint16_t kEexecKey = 55665;
-constexpr std::uint16_t kC1 = kCipherC1;
-constexpr std::uint16_t kC2 = kCipherC2;
 constexpr std::int16_t kStatusOk = 0;
 constexpr std::int16_t kStatusNotOpen = -2;
 constexpr std::int16_t kStatusPastEnd = -3;
 constexpr std::int16_t kStatusReadError = -5;
 
-inline std::uint8_t Decrypt(std::uint16_t& r, std::uint8_t c) {
-    auto plain = static_cast<std::uint8_t>(c ^ (r >> 8));
-    r = static_cast<std::uint16_t>((std::uint32_t{c} + r) * kC1 + kC2);
-    return plain;
-}
+inline std::uint8_t Decrypt(std::uint16_t& r, std::uint8_t c) { return DecryptByte(c, r); }
 
 inline bool IsHexDigit(std::uint8_t c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
@@ -165,9 +158,7 @@ void RestoreRun(FontStream& s) {
     std::uint16_t r = s.runKey;
     for (std::size_t i = s.runStart; i < s.runEnd; ++i) {
         if (i == s.filePos) s.r = r;
-        const auto c = static_cast<std::uint8_t>(p[i] ^ (r >> 8));
-        r = static_cast<std::uint16_t>((std::uint32_t{c} + r) * kC1 + kC2);
-        p[i] = c;
+        p[i] = EncryptByte(p[i], r);
     }
     if (s.filePos >= s.runEnd) s.r = r;
     s.runStart = s.runEnd = 0;

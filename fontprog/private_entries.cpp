@@ -214,7 +214,6 @@ bool SkipCharStringEntry(ImportJob& job) {
 }  // namespace
 
 void DecryptCharstring(std::uint8_t* bytes, std::size_t n) {
-    constexpr std::uint16_t kCharstringKey = 4330;
     DecryptInPlace(bytes, n, kCharstringKey);
 }
 

@@ -8,6 +8,25 @@ namespace wxr {
 
 constexpr std::uint16_t kCipherC1 = 52845;
 constexpr std::uint16_t kCipherC2 = 22719;
+constexpr std::uint16_t kEexecKey = 55665;
+constexpr std::uint16_t kCharstringKey = 4330;
+
+// The key after one cipher byte.
+constexpr std::uint16_t NextKey(std::uint16_t key, std::uint8_t cipher) {
+    return static_cast<std::uint16_t>((std::uint32_t{cipher} + key) * kCipherC1 + kCipherC2);
+}
+
+// One byte each way; the key moves on to the next byte.
+constexpr std::uint8_t DecryptByte(std::uint8_t cipher, std::uint16_t& key) {
+    const auto plain = static_cast<std::uint8_t>(cipher ^ (key >> 8));
+    key = NextKey(key, cipher);
+    return plain;
+}
+constexpr std::uint8_t EncryptByte(std::uint8_t plain, std::uint16_t& key) {
+    const auto cipher = static_cast<std::uint8_t>(plain ^ (key >> 8));
+    key = NextKey(key, cipher);
+    return cipher;
+}
 
 // Decrypts n bytes in place with the key `key`; returns the key after the last byte.
 // Two bytes a step: the key after both is reached with one multiplication on the chain
