@@ -327,46 +327,40 @@ bool ValidateFontFile(ImportJob& job, std::string_view path) {
     s.seg1Len = static_cast<std::int32_t>(l1);
     c.pos = 6 + static_cast<long long>(l1);
 
-    // Further text segments, up to the binary segment.
-    for (;;) {
-        bool binary = c.tag(0x80, 0x02);
-        if (!binary && !c.tag(0x80, 0x01)) return fail("tag missing - 8002");
-        if (!binary) s.MultiSegment = true;
-        c.pos += 2;
-        std::uint32_t raw = 0;
-        if (!c.length(raw)) return fail("invalid file size - seg 2");
-        c.pos += 4;
-        auto len = static_cast<std::int32_t>(raw);
-        if (len <= 4) return fail("invalid segment size - seg 2");
-        if (c.pos + len >= size) return fail("invalid file size - seg 2");
-        if (binary) {
-            s.seg2Start = static_cast<std::int32_t>(c.pos);
-            s.seg2Len = len;
+    // The segments after the first come in two runs: text segments up to the binary one, then
+    // binary segments up to the closing text one. The segment that ends a run is kept; those of
+    // the other kind before it are passed over and make the file a multi-segment one.
+    struct Run {
+        std::uint8_t ends, passes;   // the segment kinds (0x01 text, 0x02 binary)
+        const char* tagMissing;
+        const char* seg;             // the segment number in the texts
+        bool random;                 // the kept segment starts with the four random bytes
+    };
+    auto readRun = [&](const Run& r, std::int32_t& start, std::int32_t& length) {
+        for (;;) {
+            const bool ends = c.tag(0x80, r.ends);
+            if (!ends && !c.tag(0x80, r.passes)) return fail(r.tagMissing);
+            if (!ends) s.MultiSegment = true;
+            c.pos += 2;
+            std::uint32_t raw = 0;
+            if (!c.length(raw)) return fail(std::string("invalid file size - ") + r.seg);
+            c.pos += 4;
+            // The run that ends with the binary segment reads its lengths as signed numbers,
+            // each longer than the random bytes.
+            const long long len = r.random ? static_cast<long long>(static_cast<std::int32_t>(raw)) : static_cast<long long>(raw);
+            if (r.random ? len <= 4 : len == 0) return fail(std::string("invalid segment size - ") + r.seg);
+            if (c.pos + len >= size) return fail(std::string("invalid file size - ") + r.seg);
+            if (ends) {
+                start = static_cast<std::int32_t>(c.pos);
+                length = static_cast<std::int32_t>(len);
+                c.pos += len;
+                return true;
+            }
             c.pos += len;
-            break;
         }
-        c.pos += len;
-    }
-
-    // Further binary segments, up to the closing text segment.
-    for (;;) {
-        bool text = c.tag(0x80, 0x01);
-        if (!text && !c.tag(0x80, 0x02)) return fail("tag missing - 8001(secondary)");
-        if (!text) s.MultiSegment = true;
-        c.pos += 2;
-        std::uint32_t len = 0;
-        if (!c.length(len)) return fail("invalid file size - seg 3");
-        c.pos += 4;
-        if (len == 0) return fail("invalid segment size - seg 3");
-        if (c.pos + static_cast<long long>(len) >= size) return fail("invalid file size - seg 3");
-        if (text) {
-            s.seg3Start = static_cast<std::int32_t>(c.pos);
-            s.seg3Len = static_cast<std::int32_t>(len);
-            c.pos += len;
-            break;
-        }
-        c.pos += len;
-    }
+    };
+    if (!readRun({0x02, 0x01, "tag missing - 8002", "seg 2", true}, s.seg2Start, s.seg2Len)) return false;
+    if (!readRun({0x01, 0x02, "tag missing - 8001(secondary)", "seg 3", false}, s.seg3Start, s.seg3Len)) return false;
 
     if (!c.tag(0x80, 0x03)) return fail("tag missing - 8003");
 
