@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "exchange/exchange_file.h"
+#include "exchange/job_file_frame.h"
 #include "model/job.h"
 #include "exchange/exchange_writer.h"
 #include "platform/files.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "exchange/exchange_file.h"
+#include "exchange/job_file_frame.h"
 #include "model/job.h"
 #include "app/exchange_output.h"
 #include "app/job_tables.h"

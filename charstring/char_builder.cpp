@@ -7,7 +7,7 @@
 
 #include "model/job.h"
 #include "charstring/subr_builder.h"
-#include "fontprog/encoding.h"
+#include "model/glyph_slots.h"
 #include "resources/strings.h"
 
 namespace wxr {

@@ -16,7 +16,7 @@ std::int16_t Clamp16(long v) {
 
 constexpr Box kStartBox{3000, 3000, 0, 0};
 
-void Widen(Box& b, int x, int y) {
+[[gnu::always_inline]] inline void Widen(Box& b, int x, int y) {
     b.xmin = std::min(b.xmin, Clamp16(x));
     b.ymin = std::min(b.ymin, Clamp16(y));
     b.xmax = std::max(b.xmax, Clamp16(x));
@@ -28,6 +28,11 @@ void Merge(Box& b, const Box& o) {
     b.ymin = std::min(b.ymin, o.ymin);
     b.xmax = std::max(b.xmax, o.xmax);
     b.ymax = std::max(b.ymax, o.ymax);
+}
+
+// Widens b by the box of a called subroutine drawn from the pen (cx, cy).
+void MergeCalled(Box& b, long cx, long cy, const Box& c) {
+    Merge(b, Box{Clamp16(cx + c.xmin), Clamp16(cy + c.ymin), Clamp16(cx + c.xmax), Clamp16(cy + c.ymax)});
 }
 
 // Controls within the end points' range [lo, hi] keep the curve within it: no extreme to
@@ -84,11 +89,7 @@ public:
             if (IsCallMarker(p.type)) {
                 const int t = SubrByOutputNumber(job_, p.x);
                 if (t >= 0 && t < static_cast<int>(job_.font.subrs.size()) && at(t).state != 1) {
-                    const Box c = Get(t);
-                    b.xmax = std::max(b.xmax, Clamp16(cx + c.xmax));
-                    b.xmin = std::min(b.xmin, Clamp16(cx + c.xmin));
-                    b.ymax = std::max(b.ymax, Clamp16(cy + c.ymax));
-                    b.ymin = std::min(b.ymin, Clamp16(cy + c.ymin));
+                    MergeCalled(b, cx, cy, Get(t));
                 }
                 if (t >= 0 && t < static_cast<int>(job_.font.subrs.size())) {
                     cx += job_.font.subrs[t].dx;
@@ -238,11 +239,7 @@ Box GlyphBox(const ImportJob& job, const std::vector<OutlinePoint>& points, int 
             cy = p.y;
         } else if (IsCallMarker(p.type)) {
             const int s = SubrByOutputNumber(job, p.x);
-            const Box sb = subrs.Get(s);
-            b.xmax = std::max(b.xmax, Clamp16(cx + sb.xmax));
-            b.xmin = std::min(b.xmin, Clamp16(cx + sb.xmin));
-            b.ymax = std::max(b.ymax, Clamp16(cy + sb.ymax));
-            b.ymin = std::min(b.ymin, Clamp16(cy + sb.ymin));
+            MergeCalled(b, cx, cy, subrs.Get(s));
             if (s >= 0 && s < static_cast<int>(job.font.subrs.size())) {
                 cx += job.font.subrs[s].dx;
                 cy -= job.font.subrs[s].dy;

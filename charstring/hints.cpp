@@ -1,6 +1,8 @@
 #include "charstring/hints.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <vector>
 
 #include "model/job.h"
@@ -27,13 +29,50 @@ int FindHint(const std::array<Hint, kMaxHints + 1>& a, int count, Hint h) {
     return 0;
 }
 
+// The subroutines a walk has reached, by number: open addressing in room of its own for
+// the few a glyph's hints usually reach, so that a walk costs nothing for the others.
+class SeenSubrs {
+public:
+    // Marks n; false when it was marked already.
+    bool mark(int n) {
+        if (2 * (used_ + 1) > size_) grow();
+        const std::size_t mask = size_ - 1;
+        std::size_t c = (static_cast<std::size_t>(n) * 0x9E3779B1u) & mask;
+        for (; cells_[c] >= 0; c = (c + 1) & mask)
+            if (cells_[c] == n) return false;
+        cells_[c] = n;
+        ++used_;
+        return true;
+    }
+
+private:
+    void grow() {
+        std::vector<int> old(cells_, cells_ + size_);
+        heap_.assign(2 * size_, -1);
+        cells_ = heap_.data();
+        size_ *= 2;
+        used_ = 0;
+        for (int n : old)
+            if (n >= 0) mark(n);
+    }
+    int inline_[64];
+    std::vector<int> heap_;
+    int* cells_ = inline_;
+    std::size_t size_ = 64;
+    std::size_t used_ = 0;
+
+public:
+    SeenSubrs() { std::fill(std::begin(inline_), std::end(inline_), -1); }
+    SeenSubrs(const SeenSubrs&) = delete;
+    SeenSubrs& operator=(const SeenSubrs&) = delete;
+};
+
 // Walks subroutine n and, from its last call to its first, what it calls, once each:
 // a subroutine reached again (a loop of calls, or a second path) adds nothing new.
 template <typename Visit>
-void WalkCalls(ImportJob& job, std::int16_t n, std::vector<std::uint8_t>& seen, Visit&& visit) {
+void WalkCalls(ImportJob& job, std::int16_t n, SeenSubrs& seen, Visit&& visit) {
     SubrEntry* e = SubrAt(job, n);
-    if (!e || seen[static_cast<std::size_t>(n)]) return;
-    seen[static_cast<std::size_t>(n)] = 1;
+    if (!e || !seen.mark(n)) return;
     visit(n, *e);
     if (job.failed()) return;
     for (int i = static_cast<int>(e->callCount) - 1; i >= 0; --i) {
@@ -43,10 +82,24 @@ void WalkCalls(ImportJob& job, std::int16_t n, std::vector<std::uint8_t>& seen, 
 }
 
 void AddStoredHints(OutlineBuilder& b, std::int16_t index, const SubrEntry& e) {
-    // Copies: adding may not touch the entry, but the arrays are read while the builder adds.
-    const std::vector<Hint> v = e.vhints, h = e.hhints;
-    for (const Hint& x : v) b.AddHint(x.pos, x.width, HintKind::Vertical);
-    for (const Hint& x : h) b.AddHint(x.pos, x.width, HintKind::Horizontal);
+    // Copies (on the stack when they fit): adding may not touch the entry, but the arrays
+    // are read while the builder adds.
+    auto add = [&b](const std::vector<Hint>& from, HintKind kind) {
+        std::array<std::int16_t, 2 * kMaxHints> room;   // positions and widths, left unset
+        if (from.size() > static_cast<std::size_t>(kMaxHints)) {
+            const std::vector<Hint> copy = from;
+            for (const Hint& x : copy) b.AddHint(x.pos, x.width, kind);
+            return;
+        }
+        const std::size_t n = from.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            room[2 * i] = from[i].pos;
+            room[2 * i + 1] = from[i].width;
+        }
+        for (std::size_t i = 0; i < n; ++i) b.AddHint(room[2 * i], room[2 * i + 1], kind);
+    };
+    add(e.vhints, HintKind::Vertical);
+    add(e.hhints, HintKind::Horizontal);
     (void)index;
 }
 
@@ -101,7 +154,7 @@ void SubrOutlineBuilder::AddSubrHints(std::int16_t index, std::int16_t n) {
 
 void CharOutlineBuilder::AddSubrHints(std::int16_t index, std::int16_t n) {
     if (!SubrAt(job_, n)) return;
-    std::vector<std::uint8_t> seen(job_.font.subrs.size(), 0);
+    SeenSubrs seen;
     WalkCalls(job_, n, seen, [&](std::int16_t, SubrEntry& e) { AddStoredHints(*this, index, e); });
 }
 
@@ -154,7 +207,7 @@ void CharOutlineBuilder::HintReplace(std::int16_t index, std::int16_t n) {
     job_.scratch.cs.HintSubrActive = true;
     (*job_.font.glyphs)[static_cast<std::size_t>(slot)].hintReplacements.push_back(
         HintReplacement{d.pointCount, n});
-    std::vector<std::uint8_t> seen(job_.font.subrs.size(), 0);
+    SeenSubrs seen;
     WalkCalls(job_, n, seen, [&](std::int16_t m, SubrEntry& s) {
         AddStoredHints(*this, index, s);
         if (m != n) s.flags |= sf::HintSubr | sf::HintCallee;

@@ -6,7 +6,6 @@
 
 #include "exchange/exchange_writer.h"
 #include "model/job.h"
-#include "charstring/geometry.h"
 #include "model/le_bytes.h"
 #include "exchange/records.h"
 #include "exchange/subr_records.h"
@@ -66,6 +65,9 @@ void MarkSubrConnections(std::vector<OutlinePoint>& p, int count) {
         p[static_cast<std::size_t>(k - 1)].type = static_cast<std::uint8_t>(p[static_cast<std::size_t>(k - 1)].type | bit);
     };
     for (int j = 2; j <= count - 1; ++j) {
+        // Every join ends a curve or a line; passing the other points cannot miss the end of
+        // the walk, which a later point meets all the same.
+        if (type(j) != pt::CurveEnd && type(j) != pt::Line) continue;
         int n = j + 1;
         while (n <= count && type(n) == pt::Deleted) ++n;
         if (n > count) return;

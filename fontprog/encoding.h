@@ -1,4 +1,4 @@
-// Encodings, the host library's name tables, and the glyph-name lookup.
+// Encodings and the host library's name tables.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/code_table.h"
+#include "model/glyph_slots.h"
 #include "model/glyph_table.h"
 
 namespace wxr {
@@ -27,12 +28,5 @@ bool LoadCodeTable(std::vector<CodeName>& table, std::string_view resource, bool
 void FillNameTable(NameTable& table, std::string_view text, bool hex);
 void FillCodeTable(std::vector<CodeName>& table, std::string_view text, bool hex);
 std::uint16_t LookupCode(const std::vector<CodeName>& table, std::string_view name);
-// A slot of the GlyphNameTable for the name, or -1.
-int LookupGlyphSlot(ImportJob& job, std::string_view name);
-// Counts a glyph that found no slot because every slot was taken (.notdef and empty
-// names never take one and are not counted).
-void CountGlyphLeftOut(ImportJob& job, std::string_view name);
-// The standard name of a code with a zero byte appended.
-std::string StandardName(const ImportJob& job, int code);
 
 }  // namespace wxr

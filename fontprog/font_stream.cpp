@@ -19,24 +19,18 @@
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
 #include "model/job.h"
+#include "model/type1_cipher.h"
 
 namespace wxr {
 
 namespace {
 
-constexpr std::uint16_t kEexecKey = 55665;
-constexpr std::uint16_t kC1 = 52845;
-constexpr std::uint16_t kC2 = 22719;
 constexpr std::int16_t kStatusOk = 0;
 constexpr std::int16_t kStatusNotOpen = -2;
 constexpr std::int16_t kStatusPastEnd = -3;
 constexpr std::int16_t kStatusReadError = -5;
 
-inline std::uint8_t Decrypt(std::uint16_t& r, std::uint8_t c) {
-    auto plain = static_cast<std::uint8_t>(c ^ (r >> 8));
-    r = static_cast<std::uint16_t>((std::uint32_t{c} + r) * kC1 + kC2);
-    return plain;
-}
+inline std::uint8_t Decrypt(std::uint16_t& r, std::uint8_t c) { return DecryptByte(c, r); }
 
 inline bool IsHexDigit(std::uint8_t c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
@@ -152,23 +146,7 @@ void DecryptRun(FontStream& s, std::size_t end) {
     s.runStart = s.filePos;
     s.runEnd = end;
     s.runKey = s.r;
-    std::uint8_t* p = s.file.data();
-    // Two bytes a step: the key after both is reached with one multiplication on the chain
-    // from key to key (the arithmetic is modulo 2^16, the low bits of these 32-bit values).
-    constexpr std::uint32_t kC1C1 = std::uint32_t{kC1} * kC1;
-    std::uint32_t r = s.r;
-    std::size_t i = s.filePos;
-    for (; i + 2 <= end; i += 2) {
-        const std::uint32_t c0 = p[i], c1 = p[i + 1];
-        const std::uint32_t a0 = c0 * kC1 + kC2, a1 = c1 * kC1 + kC2;
-        const std::uint32_t r1 = r * kC1 + a0;
-        p[i] = static_cast<std::uint8_t>(c0 ^ (r >> 8));
-        p[i + 1] = static_cast<std::uint8_t>(c1 ^ (r1 >> 8));
-        r = r * kC1C1 + (a0 * kC1 + a1);
-    }
-    std::uint16_t key = static_cast<std::uint16_t>(r);
-    for (; i < end; ++i) p[i] = Decrypt(key, p[i]);
-    s.r = key;
+    s.r = DecryptInPlace(s.file.data() + s.filePos, end - s.filePos, s.r);
     s.plainEnd = end;
 }
 
@@ -180,9 +158,7 @@ void RestoreRun(FontStream& s) {
     std::uint16_t r = s.runKey;
     for (std::size_t i = s.runStart; i < s.runEnd; ++i) {
         if (i == s.filePos) s.r = r;
-        const auto c = static_cast<std::uint8_t>(p[i] ^ (r >> 8));
-        r = static_cast<std::uint16_t>((std::uint32_t{c} + r) * kC1 + kC2);
-        p[i] = c;
+        p[i] = EncryptByte(p[i], r);
     }
     if (s.filePos >= s.runEnd) s.r = r;
     s.runStart = s.runEnd = 0;
@@ -351,46 +327,40 @@ bool ValidateFontFile(ImportJob& job, std::string_view path) {
     s.seg1Len = static_cast<std::int32_t>(l1);
     c.pos = 6 + static_cast<long long>(l1);
 
-    // Further text segments, up to the binary segment.
-    for (;;) {
-        bool binary = c.tag(0x80, 0x02);
-        if (!binary && !c.tag(0x80, 0x01)) return fail("tag missing - 8002");
-        if (!binary) s.MultiSegment = true;
-        c.pos += 2;
-        std::uint32_t raw = 0;
-        if (!c.length(raw)) return fail("invalid file size - seg 2");
-        c.pos += 4;
-        auto len = static_cast<std::int32_t>(raw);
-        if (len <= 4) return fail("invalid segment size - seg 2");
-        if (c.pos + len >= size) return fail("invalid file size - seg 2");
-        if (binary) {
-            s.seg2Start = static_cast<std::int32_t>(c.pos);
-            s.seg2Len = len;
+    // The segments after the first come in two runs: text segments up to the binary one, then
+    // binary segments up to the closing text one. The segment that ends a run is kept; those of
+    // the other kind before it are passed over and make the file a multi-segment one.
+    struct Run {
+        std::uint8_t ends, passes;   // the segment kinds (0x01 text, 0x02 binary)
+        const char* tagMissing;
+        const char* seg;             // the segment number in the texts
+        bool random;                 // the kept segment starts with the four random bytes
+    };
+    auto readRun = [&](const Run& r, std::int32_t& start, std::int32_t& length) {
+        for (;;) {
+            const bool ends = c.tag(0x80, r.ends);
+            if (!ends && !c.tag(0x80, r.passes)) return fail(r.tagMissing);
+            if (!ends) s.MultiSegment = true;
+            c.pos += 2;
+            std::uint32_t raw = 0;
+            if (!c.length(raw)) return fail(std::string("invalid file size - ") + r.seg);
+            c.pos += 4;
+            // The run that ends with the binary segment reads its lengths as signed numbers,
+            // each longer than the random bytes.
+            const long long len = r.random ? static_cast<long long>(static_cast<std::int32_t>(raw)) : static_cast<long long>(raw);
+            if (r.random ? len <= 4 : len == 0) return fail(std::string("invalid segment size - ") + r.seg);
+            if (c.pos + len >= size) return fail(std::string("invalid file size - ") + r.seg);
+            if (ends) {
+                start = static_cast<std::int32_t>(c.pos);
+                length = static_cast<std::int32_t>(len);
+                c.pos += len;
+                return true;
+            }
             c.pos += len;
-            break;
         }
-        c.pos += len;
-    }
-
-    // Further binary segments, up to the closing text segment.
-    for (;;) {
-        bool text = c.tag(0x80, 0x01);
-        if (!text && !c.tag(0x80, 0x02)) return fail("tag missing - 8001(secondary)");
-        if (!text) s.MultiSegment = true;
-        c.pos += 2;
-        std::uint32_t len = 0;
-        if (!c.length(len)) return fail("invalid file size - seg 3");
-        c.pos += 4;
-        if (len == 0) return fail("invalid segment size - seg 3");
-        if (c.pos + static_cast<long long>(len) >= size) return fail("invalid file size - seg 3");
-        if (text) {
-            s.seg3Start = static_cast<std::int32_t>(c.pos);
-            s.seg3Len = static_cast<std::int32_t>(len);
-            c.pos += len;
-            break;
-        }
-        c.pos += len;
-    }
+    };
+    if (!readRun({0x02, 0x01, "tag missing - 8002", "seg 2", true}, s.seg2Start, s.seg2Len)) return false;
+    if (!readRun({0x01, 0x02, "tag missing - 8001(secondary)", "seg 3", false}, s.seg3Start, s.seg3Len)) return false;
 
     if (!c.tag(0x80, 0x03)) return fail("tag missing - 8003");
 

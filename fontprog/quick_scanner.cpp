@@ -9,12 +9,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "model/type1_cipher.h"
+
 namespace wxr {
 
 namespace {
-
-constexpr std::uint16_t kEexecKey = 55665;
-constexpr std::uint16_t kCharstringKey = 4330;
 
 inline bool IsDelimiter(int c) {
     switch (c) {
@@ -134,13 +133,7 @@ bool QuickScanner::Fill() {
     }
     filePos_ += static_cast<long long>(n);
     if (decrypt_) {
-        std::uint16_t r = r_;
-        for (std::size_t i = 0; i < n; ++i) {
-            std::uint8_t c = block_[i];
-            block_[i] = static_cast<std::uint8_t>(c ^ (r >> 8));
-            r = static_cast<std::uint16_t>((std::uint32_t{c} + r) * 52845u + 22719u);
-        }
-        r_ = r;
+        r_ = DecryptInPlace(block_.data(), n, r_);
     }
     blockLen_ = n;
     return true;
@@ -309,9 +302,7 @@ void QuickScanner::ReadCharstringBytes(std::int32_t n) {
     for (std::int32_t i = 0; i < n; ++i) {
         int c = NextByte();
         if (c < 0) break;
-        auto b = static_cast<std::uint8_t>(c);
-        Append(str_, kStringSize, b ^ (r >> 8));
-        r = static_cast<std::uint16_t>((std::uint32_t{b} + r) * 52845u + 22719u);
+        Append(str_, kStringSize, DecryptByte(static_cast<std::uint8_t>(c), r));
     }
 }
 

@@ -21,7 +21,7 @@
 #include "exchange/exchange_writer.h"
 #include "exchange/glyph_records.h"
 #include "exchange/tags.h"
-#include "fontprog/encoding.h"
+#include "model/glyph_slots.h"
 #include "model/job.h"
 #include "model/le_bytes.h"
 #include "pipeline/glyph_output.h"

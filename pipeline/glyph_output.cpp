@@ -14,7 +14,7 @@
 #include "exchange/glyph_records.h"
 #include "model/le_bytes.h"
 #include "exchange/tags.h"
-#include "fontprog/encoding.h"
+#include "model/glyph_slots.h"
 
 namespace wxr {
 

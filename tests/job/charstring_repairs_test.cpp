@@ -426,6 +426,31 @@ TEST(CompositeComponents, NoCompositeWithoutBothComponents) {
     }
 }
 
+TEST(CompositeComponents, TheSeacPreferenceReachesTheCharstringStage) {
+    // "SEAC" in gxw.ini, read once by the program for the job: with no, a seac does nothing
+    // and Aacute keeps its own (empty) outline instead of A with acute.
+    const std::string subrs = std::string(kStandardSubrs) + kStemSubrs;
+    const std::string font =
+        Font(subrs, 7,
+             {{"A", "20 600 hsbw 100 100 rmoveto 100 0 rlineto 0 100 rlineto closepath endchar"},
+              {"acute", "20 300 hsbw 50 600 rmoveto 100 50 rlineto -50 0 rlineto closepath endchar"},
+              {"Aacute", "20 600 hsbw 0 100 50 65 194 seac endchar"}});
+    struct Case { const char* profile; bool composite; };
+    const Case cases[] = {{"", true}, {"[Type1Import]\nSEAC=yes\n", true}, {"[Type1Import]\nSEAC=no\n", false}};
+    for (const Case& c : cases) {
+        Outcome o = Import(font, {false, HintMode::Read, true, c.profile});
+        ASSERT_EQ(o.result, 0) << c.profile << o.message;
+        const test::Item* g = o.glyph("Aacute");
+        ASSERT_NE(g, nullptr) << c.profile;
+        const test::Record* pts = g->find(tag::Points);
+        const std::size_t points = pts ? test::PointsOf(pts->payload).size() : 0;
+        EXPECT_EQ(points > 0, c.composite) << c.profile;
+        if (c.composite) {
+            EXPECT_EQ(o.differenceFromFreeType("Aacute"), "") << c.profile;
+        }
+    }
+}
+
 TEST(CompositeComponents, AnAccentWithoutHintsKeepsTheBasesStems) {
     const std::string subrs = std::string(kStandardSubrs) + kStemSubrs;
     const std::string font =

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/exchange_output.h"
-#include "exchange/exchange_file.h"
+#include "exchange/job_file_frame.h"
 #include "model/job.h"
 #include "exchange/exchange_reader.h"
 #include "exchange/exchange_writer.h"

@@ -58,7 +58,7 @@ std::vector<std::uint8_t> LeadingBytes() {
             auto c = static_cast<std::uint8_t>(p ^ (r >> 8));
             if (!IsHexDigit(c) && !IsWhite(c)) {
                 plain.push_back(static_cast<std::uint8_t>(p));
-                r = static_cast<std::uint16_t>((std::uint32_t{c} + r) * 52845 + 22719);
+                r = NextKey(r, c);
                 break;
             }
         }

@@ -8,9 +8,6 @@ namespace wxr::t1asm {
 
 namespace {
 
-constexpr std::uint16_t kC1 = 52845;
-constexpr std::uint16_t kC2 = 22719;
-
 struct OpName {
     std::string_view name;
     int code;      // one-byte operator
@@ -62,22 +59,14 @@ void PushNumber(std::vector<std::uint8_t>& out, long long v, bool longForm) {
 std::vector<std::uint8_t> Encrypt(const std::vector<std::uint8_t>& plain, std::uint16_t key) {
     std::vector<std::uint8_t> out(plain.size());
     std::uint16_t r = key;
-    for (std::size_t i = 0; i < plain.size(); ++i) {
-        auto c = static_cast<std::uint8_t>(plain[i] ^ (r >> 8));
-        r = static_cast<std::uint16_t>((std::uint32_t{c} + r) * kC1 + kC2);
-        out[i] = c;
-    }
+    for (std::size_t i = 0; i < plain.size(); ++i) out[i] = EncryptByte(plain[i], r);
     return out;
 }
 
 std::vector<std::uint8_t> Decrypt(const std::vector<std::uint8_t>& cipher, std::uint16_t key) {
     std::vector<std::uint8_t> out(cipher.size());
     std::uint16_t r = key;
-    for (std::size_t i = 0; i < cipher.size(); ++i) {
-        std::uint8_t c = cipher[i];
-        out[i] = static_cast<std::uint8_t>(c ^ (r >> 8));
-        r = static_cast<std::uint16_t>((std::uint32_t{c} + r) * kC1 + kC2);
-    }
+    for (std::size_t i = 0; i < cipher.size(); ++i) out[i] = DecryptByte(cipher[i], r);
     return out;
 }
 

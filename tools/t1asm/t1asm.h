@@ -42,6 +42,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/type1_cipher.h"
+
 namespace wxr::t1asm {
 
 enum class Form {
@@ -65,8 +67,8 @@ struct Options {
 };
 
 // The eexec key and the charstring key of the Type 1 format.
-constexpr std::uint16_t kEexecKey = 55665;
-constexpr std::uint16_t kCharstringKey = 4330;
+using wxr::kCharstringKey;
+using wxr::kEexecKey;
 
 std::vector<std::uint8_t> Encrypt(const std::vector<std::uint8_t>& plain, std::uint16_t key);
 std::vector<std::uint8_t> Decrypt(const std::vector<std::uint8_t>& cipher, std::uint16_t key);

@@ -1,4 +1,5 @@
-// The exchange file of one import job: started in the file the program made, and finished.
+// The frame of the job's exchange file: its header and opening records in the file the
+// program made, and its closing records at the end.
 #pragma once
 
 #include <string_view>

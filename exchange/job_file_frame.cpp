@@ -1,4 +1,5 @@
-#include "exchange/exchange_file.h"
+// The frame of the job's exchange file: header and opening records, closing records.
+#include "exchange/job_file_frame.h"
 
 #include "model/job.h"
 #include "exchange/exchange_writer.h"

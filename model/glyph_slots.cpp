@@ -1,0 +1,50 @@
+// The glyph-name lookup on the job's GlyphNameTable, and the standard names of codes.
+#include "model/glyph_slots.h"
+
+#include <algorithm>
+
+#include "model/job.h"
+
+namespace wxr {
+
+namespace {
+
+constexpr int kEncodingCodes = 256;   // slots 0..255 hold the encoded glyphs
+
+}  // namespace
+
+int LookupGlyphSlot(ImportJob& job, std::string_view name) {
+    using namespace std::string_view_literals;
+    if (!job.tables.glyphNames) return -1;
+    // .notdef never gets a slot; nor does an empty name.
+    if (name == ".notdef\0"sv || name == ".notdef"sv || name.empty() || name == "\0"sv) return -1;
+    NameTable& names = *job.tables.glyphNames;
+    // Slots with a GlyphTable entry: 0..MaxGlyphs.
+    const int last = std::min<int>(job.outcome.maxGlyphs, static_cast<int>(names.size()) - 1);
+    // Whole names are compared: two long names that share their first 30 characters
+    // are two glyphs, though their stored forms are the same.
+    int slot = names.find(name, last);
+    if (slot >= 0) return slot;
+    slot = names.firstEmpty(kEncodingCodes, last);
+    if (slot < 0) slot = names.firstEmpty(1, std::min(kEncodingCodes - 1, last));
+    if (slot < 0) return -1;
+    names.assign(static_cast<std::size_t>(slot), name);
+    return slot;
+}
+
+void CountGlyphLeftOut(ImportJob& job, std::string_view name) {
+    using namespace std::string_view_literals;
+    if (name == ".notdef\0"sv || name == ".notdef"sv || name.empty() || name == "\0"sv) return;
+    ++job.outcome.glyphsLeftOut;
+}
+
+std::string StandardName(const ImportJob& job, int code) {
+    if (!job.tables.standardEncoding || code < 0 || code >= kNameSlots) return {};
+    const GlyphName& n = (*job.tables.standardEncoding)[static_cast<std::size_t>(code)];
+    if (n.empty()) return {};
+    std::string s = n.str();
+    s.push_back('\0');
+    return s;
+}
+
+}  // namespace wxr
