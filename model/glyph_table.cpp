@@ -13,7 +13,7 @@ std::size_t Words(std::size_t slots) { return (slots + 63) / 64; }
 
 }  // namespace
 
-NameTable::NameTable(std::size_t slots) : longer_(slots), used_(Words(slots), 0) {
+NameTable::NameTable(std::size_t slots) : longerAt_(slots, 0), used_(Words(slots), 0) {
     // Copies of one empty name: cheaper than making each one afresh.
     stored_.assign(slots, GlyphName{});
     std::size_t cells = 16;
@@ -24,7 +24,8 @@ NameTable::NameTable(std::size_t slots) : longer_(slots), used_(Words(slots), 0)
 
 std::string_view NameTable::whole(std::size_t i) const {
     const std::string_view stored = stored_[i].view();
-    if (!longer_[i].empty() && std::string_view(longer_[i]).substr(0, kStoredChars) == stored) return longer_[i];
+    const std::string* l = longer(i);
+    if (l != nullptr && !l->empty() && std::string_view(*l).substr(0, kStoredChars) == stored) return *l;
     return stored;
 }
 
@@ -96,13 +97,13 @@ void NameTable::rebuild() {
     std::fill(used_.begin(), used_.end(), 0);
     for (std::size_t i = 0; i < stored_.size(); ++i) {
         // An empty slot has no whole name.
+        std::string* l = longer(i);
         if (stored_[i].empty()) {
-            longer_[i].clear();
+            if (l != nullptr) l->clear();
             continue;
         }
         // A stored name edited directly no longer belongs to the whole name kept for it.
-        if (!longer_[i].empty() && std::string_view(longer_[i]).substr(0, kStoredChars) != stored_[i].view())
-            longer_[i].clear();
+        if (l != nullptr && !l->empty() && std::string_view(*l).substr(0, kStoredChars) != stored_[i].view()) l->clear();
         index(i);
     }
     dirty_ = false;
@@ -113,8 +114,15 @@ void NameTable::assign(std::size_t i, std::string_view name) {
     // While the index waits to be made again, a change only touches the slot.
     if (!dirty_) unindex(i);
     stored_[i].assign(name);
-    if (name.size() > kStoredChars) longer_[i].assign(name);
-    else longer_[i].clear();
+    if (name.size() > kStoredChars) {
+        if (longerAt_[i] == 0) {
+            longNames_.emplace_back();
+            longerAt_[i] = static_cast<std::uint32_t>(longNames_.size());
+        }
+        longNames_[longerAt_[i] - 1].assign(name);
+    } else if (std::string* l = longer(i)) {
+        l->clear();
+    }
     if (!dirty_) index(i);
 }
 
@@ -122,7 +130,7 @@ void NameTable::clear(std::size_t i) {
     if (blank_) return;
     if (!dirty_) unindex(i);
     stored_[i].clear();
-    longer_[i].clear();
+    if (std::string* l = longer(i)) l->clear();
 }
 
 void NameTable::clearAll() {
@@ -132,7 +140,7 @@ void NameTable::clearAll() {
     lastFirst_ = -1;
     if (blank_) return;
     for (auto& n : stored_) n.clear();
-    for (auto& s : longer_) s.clear();
+    for (auto& s : longNames_) s.clear();
 }
 
 void NameTable::closeWithZero(std::size_t i) {

@@ -105,7 +105,16 @@ private:
     void rebuild();
 
     std::vector<GlyphName> stored_;
-    std::vector<std::string> longer_;   // whole names longer than the stored form, else empty
+    // Whole names longer than the stored form: a slot that ever had one keeps its own
+    // string in longNames_ (position + 1 in longerAt_, 0 for none; empty when the slot's
+    // name is short again). Only such slots pay for a string. Such names are longer than a
+    // string's inline room, so their characters stay in place when longNames_ grows.
+    std::string* longer(std::size_t i) { return longerAt_[i] != 0 ? &longNames_[longerAt_[i] - 1] : nullptr; }
+    const std::string* longer(std::size_t i) const {
+        return longerAt_[i] != 0 ? &longNames_[longerAt_[i] - 1] : nullptr;
+    }
+    std::vector<std::uint32_t> longerAt_;
+    std::vector<std::string> longNames_;
     std::vector<Cell> cells_;          // a power of two, at least twice the slots
     std::size_t mask_ = 0;
     std::vector<std::uint64_t> used_;   // one bit per non-empty slot
