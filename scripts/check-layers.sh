@@ -1,25 +1,19 @@
 #!/usr/bin/env bash
 # Prints every include that goes against the layers (file:line, the include, the rule it
-# breaks) and exits 1 when there is one. The layers, bottom to top, and the folders each
-# may include besides its own (the same rules as the libraries of CMakeLists.txt):
+# breaks) and exits 1 when there is one. The rules are those of scripts/layers.txt, which
+# the libraries of CMakeLists.txt are built by.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-declare -A uses=(
-  [model]=""
-  [resources]="model"
-  [fontprog]="model resources"
-  [metrics]="model resources fontprog"
-  [charstring]="model resources"
-  [exchange]="model resources"
-  [pipeline]="model resources fontprog metrics charstring exchange"
-  [platform]="model"
-  [hostlib]="model resources platform"
-  [ui]="model resources platform hostlib fontprog"
-  [app]="model resources fontprog metrics charstring exchange pipeline platform hostlib ui"
-  [tools/dump]="model exchange"
-)
-order=(model resources fontprog metrics charstring exchange pipeline platform hostlib ui app tools/dump)
+declare -A uses=()
+order=()
+while IFS= read -r rule; do
+  [[ -z "$rule" || "$rule" == \#* ]] && continue
+  folder=${rule%%:*}
+  list=${rule#*:}
+  uses[$folder]=$(echo $list)
+  order+=("$folder")
+done < scripts/layers.txt
 
 # Known upward includes waiting for their move: "file include" pairs, one a line.
 declare -A known=()

@@ -23,6 +23,7 @@ struct Outcome {
 Outcome Check(const std::vector<std::pair<std::string, std::string>>& files, const std::string& exceptions) {
     test::TempDir tree;
     tree.write("scripts/check-layers.sh", test::ReadFile(std::string(WXR_SOURCE_DIR) + "/scripts/check-layers.sh"));
+    tree.write("scripts/layers.txt", test::ReadFile(std::string(WXR_SOURCE_DIR) + "/scripts/layers.txt"));
     tree.write("scripts/layer-exceptions.txt", exceptions);
     for (const auto& [path, text] : files) tree.write(path, text);
     Outcome out;
