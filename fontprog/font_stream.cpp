@@ -30,7 +30,6 @@ constexpr std::int16_t kStatusNotOpen = -2;
 constexpr std::int16_t kStatusPastEnd = -3;
 constexpr std::int16_t kStatusReadError = -5;
 
-inline std::uint8_t Decrypt(std::uint16_t& r, std::uint8_t c) { return DecryptByte(c, r); }
 
 inline bool IsHexDigit(std::uint8_t c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
@@ -221,7 +220,7 @@ int SlowByte(ImportJob& job) {
             s.plainEnd = s.segEnd;
             return b;
         }
-        std::uint8_t plain = Decrypt(s.r, b);
+        std::uint8_t plain = DecryptByte(b, s.r);
         if (s.randomLeft > 0) plain = SetAside(job, plain);
         if (s.randomLeft == 0 && s.filePos >= s.blankEnd) DecryptRun(s, s.segEnd);
         return plain;
@@ -256,7 +255,7 @@ int SlowByte(ImportJob& job) {
         }
         b = static_cast<std::uint8_t>((HexValue(b) << 4) | HexValue(b2));
     }
-    std::uint8_t plain = Decrypt(s.r, b);
+    std::uint8_t plain = DecryptByte(b, s.r);
     if (s.randomLeft > 0) plain = SetAside(job, plain);
     if (s.randomLeft == 0 && !s.HexEexec) DecryptRun(s, size);
     return plain;

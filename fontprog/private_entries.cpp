@@ -211,6 +211,18 @@ bool SkipCharStringEntry(ImportJob& job) {
     return true;
 }
 
+// Reads up to count Subrs entries without keeping them, to the end of their array; false
+// when the job must stop.
+bool PassOverSubrs(ImportJob& job, std::int32_t count) {
+    for (std::int32_t j = 0; j < count && !job.failed(); ++j) {
+        const SubrEntryRead r = ReadSubrEntry(job, nullptr);
+        if (r == SubrEntryRead::Stop) return false;
+        if (r == SubrEntryRead::EndOfList) break;
+        if (PollProgress(job)) return false;
+    }
+    return !job.failed();
+}
+
 }  // namespace
 
 void DecryptCharstring(std::uint8_t* bytes, std::size_t n) {
@@ -254,14 +266,7 @@ bool ReadSubrs(ImportJob& job, FontProgramSink& sink) {
 // written, so the later ones are passed over entry by entry. Converting each again would
 // cost the declared size every time, which a small crafted font can repeat many times.
 bool SkipSubrs(ImportJob& job) {
-    const std::int32_t declared = TokenIsNumber(job) ? job.reading.tok.intValue : 0;
-    for (std::int32_t j = 0; j < declared && !job.failed(); ++j) {
-        const SubrEntryRead r = ReadSubrEntry(job, nullptr);
-        if (r == SubrEntryRead::Stop) return false;
-        if (r == SubrEntryRead::EndOfList) break;
-        if (PollProgress(job)) return false;
-    }
-    return !job.failed();
+    return PassOverSubrs(job, TokenIsNumber(job) ? job.reading.tok.intValue : 0);
 }
 
 void CheckSecondSubrs(ImportJob& job) {
@@ -269,11 +274,7 @@ void CheckSecondSubrs(ImportJob& job) {
     SkipUntil(job, "Subrs");
     const std::int16_t count = ReadInteger(job);
     job.reading.subrCounter = 0;
-    for (int j = 1; j <= count && !job.failed(); ++j) {
-        const SubrEntryRead r = ReadSubrEntry(job, nullptr);
-        if (r != SubrEntryRead::Entry) return;
-        if (PollProgress(job)) return;
-    }
+    PassOverSubrs(job, count);
 }
 
 bool ReadCharStrings(ImportJob& job, FontProgramSink& sink) {
