@@ -78,26 +78,30 @@ protected:
 
 // A host in a child process: it owns a window, writes its handle to a pipe, and reports
 // every message it gets as one letter ('s' STARTED, 'r' RESULT with a path, '0' RESULT
-// without). dieOn: the message at which it ends at once, without answering.
+// without). dieOn: the message at which it ends, at once without answering, or right
+// after its answer has gone out.
 struct StandInHost {
     pid_t pid = -1;
     Hwnd window = 0;
     int events = -1;
 
-    StandInHost(const std::string& runtime, std::uint16_t dieOn) {
+    StandInHost(const std::string& runtime, std::uint16_t dieOn, bool afterAnswer) {
         int hw[2], ev[2];
         if (::pipe(hw) != 0 || ::pipe(ev) != 0) return;
         pid = ::fork();
         if (pid == 0) {
             ::setenv("WXR_RUNTIME_DIR", runtime.c_str(), 1);
+            bool answered = false;
             Hwnd h = CreateMessageWindow([&](Hwnd, std::uint16_t m, std::uint16_t, std::uint32_t l) {
                 char c = m == WM_FILTER_STARTED ? 's' : (l != 0 ? 'r' : '0');
                 (void)!::write(ev[1], &c, 1);
-                if (m == dieOn) ::_exit(0);
+                if (m == dieOn && !afterAnswer) ::_exit(0);
+                answered = m == dieOn;
                 return 0;
             });
             (void)!::write(hw[1], &h, sizeof h);
-            for (int i = 0; i < 3000; ++i) ServeMessages(10);
+            // One message per serve, so nothing after the dying answer is taken.
+            for (int i = 0; i < 3000 && !answered; ++i) ServeMessages(10);
             ::_exit(0);
         }
         ::close(hw[1]);
@@ -126,19 +130,19 @@ TEST_F(Faults, HostDyingAtEachPointOfTheProtocolLeavesNothingOfTheFilter) {
     if (!NeedFont(kNimbus)) GTEST_SKIP();
     struct Case {
         const char* what;
-        std::uint16_t dieOn;  // 0: killed by the test right after WM_FILTER_STARTED
+        std::uint16_t dieOn;
+        bool afterAnswer;
     } cases[] = {
-        {"before STARTED is answered", WM_FILTER_STARTED},
-        {"during the job", 0},
-        {"before RESULT is answered", WM_FILTER_RESULT},
+        {"before STARTED is answered", WM_FILTER_STARTED, false},
+        {"during the job", WM_FILTER_STARTED, true},
+        {"before RESULT is answered", WM_FILTER_RESULT, false},
     };
     for (const Case& c : cases) {
-        StandInHost h(runtime(), c.dieOn);
+        StandInHost h(runtime(), c.dieOn, c.afterAnswer);
         ASSERT_NE(h.window, 0) << c.what;
         pid_t filter = test::Spawn({kWxr, std::to_string(h.window), kNimbus}, env(), -1, -1);
         ASSERT_GT(filter, 0);
         EXPECT_EQ(h.next(), 's') << c.what;
-        if (c.dieOn == 0) ::kill(h.pid, SIGKILL);
         bool timedOut = false;
         EXPECT_EQ(test::WaitFor(filter, 15000, &timedOut), 0) << c.what;
         EXPECT_FALSE(timedOut) << c.what;
@@ -305,7 +309,7 @@ TEST_F(Faults, FilterThatDiesIsReportedAndItsFilesRemoved) {
 TEST_F(Faults, ResidentFilterEndsCleanlyOnASignalBetweenJobs) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         for (const auto& f : ListDir(runtime())) ::unlink((runtime() + "/" + f).c_str());  // the last host's
-        StandInHost h(runtime(), 0);
+        StandInHost h(runtime(), 0, false);
         ASSERT_NE(h.window, 0);
         pid_t filter = test::Spawn({kWxr, std::to_string(h.window), dir.file("missing.pfb")}, env(), -1, -1);
         EXPECT_EQ(h.next(), 's');
@@ -322,7 +326,7 @@ TEST_F(Faults, ResidentFilterEndsCleanlyOnASignalBetweenJobs) {
 
 TEST_F(Faults, ClosedOutputPipesAreOrdinaryErrors) {
     // The filter's stdout and stderr are pipes nobody reads any more.
-    StandInHost h(runtime(), 0);
+    StandInHost h(runtime(), 0, false);
     ASSERT_NE(h.window, 0);
     int out[2], err[2];
     ASSERT_EQ(::pipe(out), 0);
@@ -514,7 +518,7 @@ TEST_F(Faults, UnsafeRuntimeDirectoriesAreRefused) {
 
 TEST_F(Faults, OptionBlockHandlesThatAreMissingShortOrNoFile) {
     ScopedEnv rt("WXR_RUNTIME_DIR", runtime().c_str());
-    StandInHost h(runtime(), 0);
+    StandInHost h(runtime(), 0, false);
     ASSERT_NE(h.window, 0);
     GlobalHandle shortBlock = GlobalAllocShared(100, true);
     ASSERT_NE(shortBlock, 0);
