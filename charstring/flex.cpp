@@ -27,8 +27,7 @@ Pen Flex::End(OutlineBuilder& builder, const ImportJob& job) {
     return after;
 }
 
-void Flex::Abandon(OutlineBuilder& builder, Pen pen, const ImportJob& job) {
-    if (!active_) return;
+void Flex::AbandonOpen(OutlineBuilder& builder, Pen pen, const ImportJob& job) {
     active_ = false;
     const int n = std::clamp(count_, 0, 8);
     count_ = 0;

@@ -21,9 +21,13 @@ public:
     // A flex that is not closed before the next drawing operator or the end of the
     // charstring is no flex: its recorded moves go to the builder as the ordinary moves
     // they are, and the flex is closed. Nothing happens when no flex is open.
-    void Abandon(OutlineBuilder& builder, Pen pen, const ImportJob& job);
+    void Abandon(OutlineBuilder& builder, Pen pen, const ImportJob& job) {
+        if (active_) AbandonOpen(builder, pen, job);
+    }
 
 private:
+    void AbandonOpen(OutlineBuilder& builder, Pen pen, const ImportJob& job);
+
     bool active_ = false;
     Pen points_[9] = {};   // entries 1..8
     int count_ = 0;

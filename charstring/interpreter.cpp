@@ -98,110 +98,292 @@ void UnknownOperator(ImportJob& job, std::uint8_t v, std::int16_t index) {
     job.outcome.StrictLevel = 1;
 }
 
-// Decodes a number token at w[pos] (v = w[pos] >= 32); false when its bytes run past last.
-bool DecodeNumber(const std::uint8_t* w, std::size_t pos, std::size_t last, std::int32_t& value,
-                  std::size_t& used) {
-    const std::uint8_t v = w[pos];
+// Decodes the number token at p (*p >= 32, p < end) into value; returns the bytes it
+// takes, or 0 when they run past end.
+[[gnu::always_inline]] inline std::size_t DecodeNumber(const std::uint8_t* p, const std::uint8_t* end,
+                                                       std::int32_t& value) {
+    const std::int32_t v = p[0];
     if (v <= 246) {
-        value = static_cast<std::int32_t>(v) - 139;
-        used = 1;
-    } else if (v <= 250) {
-        if (pos + 1 > last) return false;
-        value = (static_cast<std::int32_t>(v) - 247) * 256 + w[pos + 1] + 108;
-        used = 2;
-    } else if (v <= 254) {
-        if (pos + 1 > last) return false;
-        value = -(static_cast<std::int32_t>(v) - 251) * 256 - w[pos + 1] - 108;
-        used = 2;
-    } else {
-        if (pos + 4 > last) return false;
-        std::uint32_t u = (std::uint32_t{w[pos + 1]} << 24) | (std::uint32_t{w[pos + 2]} << 16) |
-                          (std::uint32_t{w[pos + 3]} << 8) | std::uint32_t{w[pos + 4]};
-        value = static_cast<std::int32_t>(u);
-        used = 5;
+        value = v - 139;
+        return 1;
     }
-    return true;
+    if (v <= 254) {
+        if (end - p < 2) return 0;
+        const std::int32_t b = p[1];
+        value = v <= 250 ? (v - 247) * 256 + b + 108 : -(v - 251) * 256 - b - 108;
+        return 2;
+    }
+    if (end - p < 5) return 0;
+    const std::uint32_t u = (std::uint32_t{p[1]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 8) |
+                            std::uint32_t{p[4]};
+    value = static_cast<std::int32_t>(u);
+    return 5;
 }
 
 bool SeacPreference(const ImportJob& job) {
     return job.setup.settings.seac;
 }
 
+// The cost at which a run next looks at its bounds: the next multiple of kPollEvery above
+// cost (a poll), or the first cost past kMaxRunCost (the overflow), whichever comes first.
+constexpr std::size_t NextCheck(std::size_t cost) {
+    return std::min((cost / kPollEvery + 1) * kPollEvery, kMaxRunCost + 1);
+}
+static_assert(kMaxRunCost % kPollEvery == 0);
+
 class Run {
 public:
-    // The charstring's bytes are at WorkBuffer positions start .. start+length-1.
-    Run(ImportJob& job, OutlineBuilder& b, std::size_t length, std::size_t start)
-        : job_(job), cs_(job.scratch.cs), b_(b), index_(b.index()), start_(start) {
-        last_ = start + length - 1;
+    // The run decodes w[first .. last] (the charstring past its lenIV bytes). Messages give
+    // the place pos of a byte w[pos] as its WorkBuffer position, pos + bias.
+    Run(ImportJob& job, OutlineBuilder& b, const std::uint8_t* w, std::size_t first, std::size_t last,
+        std::size_t bias)
+        : job_(job), cs_(job.scratch.cs), b_(b), index_(b.index()), w_(w), first_(first), last_(last),
+          bias_(bias) {
         paste_ = job.setup.options && job.setup.options->pasteSubrs();
         mode_ = job.setup.options ? job.setup.options->hintMode() : HintMode::Read;
     }
 
+    // One pass over the tokens. The place, the depth, the tokens left before the next
+    // look at the bounds and the token counter live in locals here; the members get them
+    // only around a callsubr and at the end.
     void Decode() {
-        std::uint8_t* w = job_.scratch.WorkBuffer.data();
-        std::size_t pos = start_ + Skip(job_);
-        while (pos <= last_ && !job_.failed()) {
-            if (++cost_ > kMaxRunCost) {
-                Overflow(pos);
-                break;
-            }
-            if (cost_ % kPollEvery == 0 && PollProgress(job_)) break;
-            const std::uint8_t v = w[pos];
-            if (v >= 32) {
+        if (job_.failed()) return;
+        const std::uint8_t* p = w_ + std::min(first_, last_ + 1);
+        const std::uint8_t* const end = w_ + last_ + 1;
+        std::ptrdiff_t budget = Budget();
+        std::int16_t tokens = cs_.TokenCounter;
+        int depth = depth_;
+        // Operand i (0-based, bottom to top) of the top n, as a 16-bit number.
+        const auto arg = [&](int n, int i) { return static_cast<std::int16_t>(stack_[depth - n + 1 + i]); };
+        while (p < end) {
+            if (--budget <= 0 && (budget = Checkpoint(budget, p)) < 0) break;
+            const std::uint8_t v = *p;
+            if (v >= 32) {   // a number: nothing here can fail the job but the stack's bound
                 std::int32_t value = 0;
-                std::size_t used = 0;
-                if (!DecodeNumber(w, pos, last_, value, used)) break;  // a number cut by the end
-                if (!Push(value)) break;
-                pos += used;
-            } else if (v == 12) {
-                if (pos + 1 > last_) break;
-                Escape(w[pos + 1], pos + 1);
-                pos += 2;
-            } else {
-                pos = Operator(v, pos);
+                const std::size_t used = DecodeNumber(p, end, value);
+                if (used == 0) break;   // a number cut by the end
+                if (depth >= kStackSize) {
+                    job_.SetError(err::StackOverflow);
+                    break;
+                }
+                stack_[++depth] = value;
+                p += used;
+                ++tokens;
+                continue;
             }
-            ++cs_.TokenCounter;
+            const std::uint8_t* next = p + 1;
+            if (v == 12) {
+                if (end - p < 2) break;
+                const std::uint8_t sub = p[1];
+                next = p + 2;
+                if (depth < EscapeOperands(sub)) {
+                    StackEmpty(12, sub, p + 1);
+                } else {
+                    switch (sub) {
+                    case 1:  // vstem3
+                    case 2:  // hstem3
+                        {
+                            std::int16_t a[6];
+                            for (int i = 0; i < 6; ++i) a[i] = arg(6, i);
+                            depth -= 6;
+                            const HintKind k = sub == 1 ? HintKind::Vertical : HintKind::Horizontal;
+                            for (int i = 0; i < 6 && !job_.failed(); i += 2) b_.AddHint(a[i], a[i + 1], k);
+                            b_.d.flags |= sub == 1 ? sf::HasVStem3 : sf::HasHStem3;
+                        }
+                        break;
+                    case 6:  // seac
+                        {
+                            std::int16_t a[5];
+                            for (int i = 0; i < 5; ++i) a[i] = arg(5, i);
+                            depth -= 5;
+                            if (job_.reading.StandardEncodingLoaded && SeacPreference(job_)) {
+                                // Only a glyph becomes a composite; a subroutine keeps its outline.
+                                if (cs_.glyphMode) cs_.glyphIsComposite = true;
+                                b_.Seac(a[0], a[1], a[2], a[3], a[4], index_);
+                            }
+                        }
+                        break;
+                    case 7:  // sbw
+                        b_.d.width = arg(4, 2);
+                        pen_.x = arg(4, 0);
+                        pen_.y = arg(4, 1);
+                        cs_.SidebearingX = arg(4, 0);
+                        b_.d.flags |= sf::HasWidth;
+                        depth -= 4;
+                        break;
+                    case 12:  // div, from the full 32-bit operands
+                        {
+                            const std::int32_t a = stack_[depth - 1], b = stack_[depth];
+                            // A division by zero gives 0.
+                            stack_[depth - 1] =
+                                b == 0 ? 0 : RoundHalfEven(static_cast<double>(a) / static_cast<double>(b));
+                            depth -= 1;
+                        }
+                        break;
+                    case 16:  // callothersubr: only k and m leave the stack
+                        if (arg(2, 0) == 1 && arg(2, 1) == 3) tokens = -3;
+                        depth -= 2;
+                        break;
+                    case 17:  // pop
+                        if (tokens == -2) tokens = -3;
+                        break;
+                    default:  // dotsection, setcurrentpoint and the rest: nothing
+                        break;
+                    }
+                }
+            } else if (depth < kOperands[v]) {
+                StackEmpty(v, 0, p);
+            } else {
+                switch (v) {
+                case 1:  // hstem
+                case 3:  // vstem
+                    b_.AddHint(arg(2, 0), arg(2, 1), v == 1 ? HintKind::Horizontal : HintKind::Vertical);
+                    depth -= 2;
+                    break;
+                case 4:  // vmoveto
+                    Step(0, arg(1, 0));
+                    depth -= 1;
+                    Move();
+                    break;
+                case 5:  // rlineto
+                    {
+                        const std::int16_t dx = arg(2, 0), dy = arg(2, 1);
+                        depth -= 2;
+                        Step(dx, dy);
+                        if (dx != 0 || dy != 0) Line();
+                    }
+                    break;
+                case 6:  // hlineto
+                case 7:  // vlineto
+                    {
+                        const std::int16_t d = arg(1, 0);
+                        depth -= 1;
+                        if (v == 6) Step(d, 0);
+                        else Step(0, d);
+                        if (d != 0) Line();
+                    }
+                    break;
+                case 8:  // rrcurveto
+                    {
+                        std::int16_t a[6];
+                        for (int i = 0; i < 6; ++i) a[i] = arg(6, i);
+                        depth -= 6;
+                        Curve(a[0], a[1], a[2], a[3], a[4], a[5]);
+                    }
+                    break;
+                case 9:  // closepath
+                    b_.Closepath();
+                    break;
+                case 10:  // callsubr
+                    depth_ = depth;
+                    cost_ = Cost(budget);
+                    tokens_ = tokens;
+                    next = w_ + Callsubr(static_cast<std::size_t>(p - w_));
+                    depth = depth_;
+                    budget = Budget();
+                    break;
+                case 11:  // return
+                    if (cs_.HintSubrActive) --cs_.pasteDepth;
+                    if (cs_.HintSubrActive && paste_ && cs_.pasteDepth == 0) cs_.HintSubrActive = false;
+                    break;
+                case 13:  // hsbw
+                    b_.d.width = arg(2, 1);
+                    cs_.SidebearingX = arg(2, 0);
+                    pen_.x = arg(2, 0);
+                    b_.d.flags |= sf::HasWidth;
+                    depth -= 2;
+                    break;
+                case 14:  // endchar: decoding goes on to the end of the bytes
+                    break;
+                case 21:  // rmoveto
+                    Step(arg(2, 0), arg(2, 1));
+                    depth -= 2;
+                    Move();
+                    break;
+                case 22:  // hmoveto
+                    Step(arg(1, 0), 0);
+                    depth -= 1;
+                    Move();
+                    break;
+                case 30:  // vhcurveto
+                case 31:  // hvcurveto
+                    {
+                        std::int16_t a[4];
+                        for (int i = 0; i < 4; ++i) a[i] = arg(4, i);
+                        depth -= 4;
+                        if (v == 30) Curve(0, a[0], a[1], a[2], a[3], 0);
+                        else Curve(a[0], 0, a[1], a[2], 0, a[3]);
+                    }
+                    break;
+                default:   // every other code has no operator (kOperands: -1)
+                    UnknownOperator(job_, v, index_);
+                    break;
+                }
+            }
+            p = next;
+            ++tokens;
+            if (job_.failed()) break;
         }
+        depth_ = depth;
+        cost_ = Cost(budget);
+        cs_.TokenCounter = tokens;
         if (!job_.failed()) flex_.Abandon(b_, pen_, job_);   // a flex still open at the end
     }
 
 private:
-    bool Push(std::int32_t v) {
-        if (depth_ >= kStackSize) {
-            job_.SetError(err::StackOverflow);
-            return false;
-        }
-        stack_[++depth_] = v;
-        return true;
-    }
-    // Operand i (0-based, bottom to top) of the top n, as a 16-bit number.
-    std::int16_t Arg(int n, int i) const { return static_cast<std::int16_t>(stack_[depth_ - n + 1 + i]); }
     std::int16_t Top() const { return static_cast<std::int16_t>(stack_[depth_]); }
-    void Pop(int n) { depth_ = static_cast<std::int16_t>(depth_ - n); }
+    void Pop(int n) { depth_ -= n; }
 
-    bool Need(int n, std::uint8_t op, std::uint8_t sub, std::size_t lastPos) {
-        if (depth_ >= n) return true;
+    // The run's cost as the budget left before checkAt_ tells it, and the budget from the cost.
+    std::size_t Cost(std::ptrdiff_t budget) const { return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(checkAt_) - budget); }
+    std::ptrdiff_t Budget() const { return static_cast<std::ptrdiff_t>(checkAt_) - static_cast<std::ptrdiff_t>(cost_); }
+    // The cost reached checkAt_ at the token at p: past the bound the run stops with the
+    // overflow error, at a multiple of kPollEvery it looks at the Cancel button. Returns
+    // the budget to the next check, or -1 when the run stops.
+    [[gnu::noinline]] std::ptrdiff_t Checkpoint(std::ptrdiff_t budget, const std::uint8_t* p) {
+        const std::size_t cost = Cost(budget);
+        if (cost > kMaxRunCost) {
+            Overflow(p);
+            return -1;
+        }
+        if (cost % kPollEvery == 0 && PollProgress(job_)) return -1;
+        checkAt_ = NextCheck(cost);
+        return Budget(cost);
+    }
+    std::ptrdiff_t Budget(std::size_t cost) const { return static_cast<std::ptrdiff_t>(checkAt_ - cost); }
+
+    // The stack holds fewer operands than the operator at lastPos takes.
+    [[gnu::cold]] [[gnu::noinline]] void StackEmpty(std::uint8_t op, std::uint8_t sub, std::size_t lastPos) {
         std::string text(LoadString(err::StackEmpty));
         text += CommandName(op, sub);
         text += " : ";
         text += std::to_string(index_);
         text += " ";
-        text += std::to_string(lastPos);
+        text += std::to_string(lastPos + bias_);
         text += " ";
-        text += std::to_string(job_.scratch.WorkBuffer[lastPos]);
+        text += std::to_string(w_[lastPos]);
         job_.SetError(err::StackEmpty, text);
+    }
+    void StackEmpty(std::uint8_t op, std::uint8_t sub, const std::uint8_t* at) {
+        StackEmpty(op, sub, static_cast<std::size_t>(at - w_));
+    }
+    bool Need(int n, std::uint8_t op, std::uint8_t sub, std::size_t lastPos) {
+        if (depth_ >= n) [[likely]] return true;
+        StackEmpty(op, sub, lastPos);
         return false;
     }
 
     // The paste bounds were passed: the run stops with the overflow error, telling where.
-    void Overflow(std::size_t lastPos) {
+    [[gnu::cold]] [[gnu::noinline]] void Overflow(std::size_t lastPos) {
         std::string text(LoadString(err::StackOverflow));
         text += " callsubr : ";
         text += std::to_string(index_);
         text += " ";
-        text += std::to_string(lastPos);
+        text += std::to_string(lastPos + bias_);
         job_.SetError(err::StackOverflow, text);
     }
+
+    void Overflow(const std::uint8_t* at) { Overflow(static_cast<std::size_t>(at - w_)); }
 
     void Move() {
         if (flex_.active()) flex_.RecordMove(pen_);
@@ -227,151 +409,8 @@ private:
         CurvePoint(e, f, pt::CurveEnd);
     }
 
-    // A one-byte operator at pos; returns the next position to decode.
-    std::size_t Operator(std::uint8_t v, std::size_t pos) {
-        const int operands = kOperands[v];
-        if (operands < 0) {
-            UnknownOperator(job_, v, index_);
-            return pos + 1;
-        }
-        if (!Need(operands, v, 0, pos)) return pos + 1;
-        switch (v) {
-        case 1:  // hstem
-        case 3:  // vstem
-            b_.AddHint(Arg(2, 0), Arg(2, 1), v == 1 ? HintKind::Horizontal : HintKind::Vertical);
-            Pop(2);
-            break;
-        case 4:  // vmoveto
-            Step(0, Arg(1, 0));
-            Pop(1);
-            Move();
-            break;
-        case 5:  // rlineto
-            {
-                std::int16_t dx = Arg(2, 0), dy = Arg(2, 1);
-                Pop(2);
-                Step(dx, dy);
-                if (dx != 0 || dy != 0) Line();
-            }
-            break;
-        case 6:  // hlineto
-        case 7:  // vlineto
-            {
-                std::int16_t d = Arg(1, 0);
-                Pop(1);
-                if (v == 6) Step(d, 0);
-                else Step(0, d);
-                if (d != 0) Line();
-            }
-            break;
-        case 8:  // rrcurveto
-            {
-                std::int16_t a[6];
-                for (int i = 0; i < 6; ++i) a[i] = Arg(6, i);
-                Pop(6);
-                Curve(a[0], a[1], a[2], a[3], a[4], a[5]);
-            }
-            break;
-        case 9:  // closepath
-            b_.Closepath();
-            break;
-        case 10:  // callsubr
-            return Callsubr(pos);
-        case 11:  // return
-            if (cs_.HintSubrActive) --cs_.pasteDepth;
-            if (cs_.HintSubrActive && paste_ && cs_.pasteDepth == 0) cs_.HintSubrActive = false;
-            break;
-        case 13:  // hsbw
-            b_.d.width = Arg(2, 1);
-            cs_.SidebearingX = Arg(2, 0);
-            pen_.x = Arg(2, 0);
-            b_.d.flags |= sf::HasWidth;
-            Pop(2);
-            break;
-        case 14:  // endchar: decoding goes on to the end of the bytes
-            break;
-        case 21:  // rmoveto
-            Step(Arg(2, 0), Arg(2, 1));
-            Pop(2);
-            Move();
-            break;
-        case 22:  // hmoveto
-            Step(Arg(1, 0), 0);
-            Pop(1);
-            Move();
-            break;
-        case 30:  // vhcurveto
-        case 31:  // hvcurveto
-            {
-                std::int16_t a[4];
-                for (int i = 0; i < 4; ++i) a[i] = Arg(4, i);
-                Pop(4);
-                if (v == 30) Curve(0, a[0], a[1], a[2], a[3], 0);
-                else Curve(a[0], 0, a[1], a[2], 0, a[3]);
-            }
-            break;
-        default:   // escape (12) is decoded by the caller, every other code has no operator
-            break;
-        }
-        return pos + 1;
-    }
-
-    void Escape(std::uint8_t sub, std::size_t lastPos) {
-        if (!Need(EscapeOperands(sub), 12, sub, lastPos)) return;
-        switch (sub) {
-        case 1:  // vstem3
-        case 2:  // hstem3
-            {
-                std::int16_t a[6];
-                for (int i = 0; i < 6; ++i) a[i] = Arg(6, i);
-                Pop(6);
-                const HintKind k = sub == 1 ? HintKind::Vertical : HintKind::Horizontal;
-                for (int i = 0; i < 6 && !job_.failed(); i += 2) b_.AddHint(a[i], a[i + 1], k);
-                b_.d.flags |= sub == 1 ? sf::HasVStem3 : sf::HasHStem3;
-            }
-            break;
-        case 6:  // seac
-            {
-                std::int16_t a[5];
-                for (int i = 0; i < 5; ++i) a[i] = Arg(5, i);
-                Pop(5);
-                if (job_.reading.StandardEncodingLoaded && SeacPreference(job_)) {
-                    // Only a glyph becomes a composite; a subroutine keeps its outline.
-                    if (cs_.glyphMode) cs_.glyphIsComposite = true;
-                    b_.Seac(a[0], a[1], a[2], a[3], a[4], index_);
-                }
-            }
-            break;
-        case 7:  // sbw
-            b_.d.width = Arg(4, 2);
-            pen_.x = Arg(4, 0);
-            pen_.y = Arg(4, 1);
-            cs_.SidebearingX = Arg(4, 0);
-            b_.d.flags |= sf::HasWidth;
-            Pop(4);
-            break;
-        case 12:  // div, from the full 32-bit operands
-            {
-                const std::int32_t a = stack_[depth_ - 1], b = stack_[depth_];
-                // A division by zero gives 0.
-                stack_[depth_ - 1] = b == 0 ? 0 : RoundHalfEven(static_cast<double>(a) / static_cast<double>(b));
-                Pop(1);
-            }
-            break;
-        case 16:  // callothersubr: only k and m leave the stack
-            if (Arg(2, 0) == 1 && Arg(2, 1) == 3) cs_.TokenCounter = -3;
-            Pop(2);
-            break;
-        case 17:  // pop
-            if (cs_.TokenCounter == -2) cs_.TokenCounter = -3;
-            break;
-        default:  // dotsection, setcurrentpoint and the rest: nothing
-            break;
-        }
-    }
-
     // Pastes subroutine s so that its bytes end at p; the position to go on with, or 0
-    // when nothing was pasted.
+    // when nothing was pasted. Only a run in the WorkBuffer pastes (bias 0).
     std::size_t Paste(std::int32_t s, std::size_t p) {
         const SubrEntry* e = SubrAt(job_, s);
         if (!e) return 0;
@@ -411,6 +450,8 @@ private:
         cs_.inlineHintSet = true;
     }
 
+    // The callsubr at pos, its number on the stack (depth_ >= 1); tokens_ holds the token
+    // counter. Returns the position to go on with.
     std::size_t Callsubr(std::size_t pos) {
         const std::int16_t n = Top();
         const std::size_t next = pos + 1;
@@ -419,7 +460,7 @@ private:
             Pop(1);
             return next;
         }
-        if (cs_.TokenCounter == -2 && IsEmptySubr3(job_, n)) {  // 3 1 3 callothersubr pop callsubr
+        if (tokens_ == -2 && IsEmptySubr3(job_, n)) {  // 3 1 3 callothersubr pop callsubr
             Pop(1);
             InlineReplacement();
             return next;
@@ -439,7 +480,7 @@ private:
             Pop(1);
             return next;
         }
-        if (cs_.TokenCounter == -2) {  // subr 1 3 callothersubr pop callsubr
+        if (tokens_ == -2) {  // subr 1 3 callothersubr pop callsubr
             if (mode_ == HintMode::Ignore) {
                 Pop(1);
                 return next;
@@ -489,15 +530,19 @@ private:
     InterpreterState& cs_;
     OutlineBuilder& b_;
     std::int16_t index_;
-    std::size_t start_;
-    std::size_t last_ = 0;
+    const std::uint8_t* w_;
+    std::size_t first_;
+    std::size_t last_;
+    std::size_t bias_;
     bool paste_ = false;
     HintMode mode_ = HintMode::Read;
     std::int32_t stack_[kStackSize + 1] = {};
-    std::int16_t depth_ = 0;
+    int depth_ = 0;
+    std::int16_t tokens_ = 0;                    // the token counter, for a callsubr
     Pen pen_;                                    // the current point
     Flex flex_;
     std::size_t cost_ = 0;                       // tokens run and bytes pasted
+    std::size_t checkAt_ = NextCheck(0);         // the cost of the next look at the bounds
     std::size_t pasteEnds_[kMaxPasteDepth] = {}; // where each open paste ends
     int openPastes_ = 0;
 };
@@ -548,10 +593,19 @@ bool InterpretCharstring(ImportJob& job, OutlineBuilder& builder, std::span<cons
     }
     if (decode) {
         const std::size_t start = job.scratch.cs.glyphMode ? kGlyphStart : kSubrStart;
-        if (job.scratch.WorkBuffer.size() < start + bytes.size()) job.scratch.WorkBuffer.resize(start + bytes.size(), 0);
-        std::copy(bytes.begin(), bytes.end(), job.scratch.WorkBuffer.begin() + static_cast<std::ptrdiff_t>(start));
-        Run run(job, builder, bytes.size(), start);
-        run.Decode();
+        const std::size_t first = Skip(job);
+        if (job.setup.options && job.setup.options->pasteSubrs()) {
+            // Pasted subroutines go in front of the charstring: it is run from the WorkBuffer.
+            std::vector<std::uint8_t>& work = job.scratch.WorkBuffer;
+            if (work.size() < start + bytes.size()) work.resize(start + bytes.size(), 0);
+            std::memcpy(work.data() + start, bytes.data(), bytes.size());
+            Run run(job, builder, work.data(), start + first, start + bytes.size() - 1, 0);
+            run.Decode();
+        } else {
+            // Nothing is pasted: the bytes are run where they are.
+            Run run(job, builder, bytes.data(), first, bytes.size() - 1, start);
+            run.Decode();
+        }
     }
     const bool ok = !job.failed();
     if (ok && !job.scratch.cs.glyphIsComposite) builder.Write(index);
@@ -576,8 +630,8 @@ bool ScanSubrStack(ImportJob& job, std::int16_t subr, const std::uint8_t* bytes,
         const std::uint8_t v = bytes[pos];
         if (v >= 32) {
             std::int32_t value = 0;
-            std::size_t used = 0;
-            if (!DecodeNumber(bytes, pos, last - 1, value, used)) break;
+            const std::size_t used = DecodeNumber(bytes + pos, bytes + last, value);
+            if (used == 0) break;
             if (depth < 30000) ++depth;
             if (valid(depth)) stack[depth] = value;
             pos += used;
