@@ -152,16 +152,25 @@ public:
         const std::uint8_t* const end = w_ + last_ + 1;
         std::ptrdiff_t budget = Budget();
         std::int16_t tokens = cs_.TokenCounter;
-        int depth = depth_;
+        std::ptrdiff_t depth = depth_;
         // Operand i (0-based, bottom to top) of the top n, as a 16-bit number.
-        const auto arg = [&](int n, int i) { return static_cast<std::int16_t>(stack_[depth - n + 1 + i]); };
+        const auto arg = [&](std::ptrdiff_t n, std::ptrdiff_t i) {
+            return static_cast<std::int16_t>(stack_[depth - n + 1 + i]);
+        };
+        // The operator at `at` takes n operands: false, with the error, when fewer are there.
+        const auto has = [&](std::ptrdiff_t n, std::uint8_t op, std::uint8_t sub, const std::uint8_t* at) {
+            if (depth >= n) [[likely]] return true;
+            StackEmpty(op, sub, at);
+            return false;
+        };
         while (p < end) {
             if (--budget <= 0 && (budget = Checkpoint(budget, p)) < 0) break;
             const std::uint8_t v = *p;
             if (v >= 32) {   // a number: nothing here can fail the job but the stack's bound
                 std::int32_t value = 0;
-                const std::size_t used = DecodeNumber(p, end, value);
-                if (used == 0) break;   // a number cut by the end
+                std::size_t used = 1;
+                if (v <= 246) value = v - 139;
+                else if ((used = DecodeNumber(p, end, value)) == 0) break;   // a number cut by the end
                 if (depth >= kStackSize) {
                     job_.SetError(err::StackOverflow);
                     break;
@@ -172,19 +181,74 @@ public:
                 continue;
             }
             const std::uint8_t* next = p + 1;
-            if (v == 12) {
-                if (end - p < 2) break;
-                const std::uint8_t sub = p[1];
-                next = p + 2;
-                if (depth < EscapeOperands(sub)) {
-                    StackEmpty(12, sub, p + 1);
-                } else {
+            switch (v & 31) {   // v < 32: one table for every code
+            case 1:  // hstem
+            case 3:  // vstem
+                if (!has(2, v, 0, p)) break;
+                b_.AddHint(arg(2, 0), arg(2, 1), v == 1 ? HintKind::Horizontal : HintKind::Vertical);
+                depth -= 2;
+                break;
+            case 4:  // vmoveto
+                if (!has(1, v, 0, p)) break;
+                Step(0, arg(1, 0));
+                depth -= 1;
+                Move();
+                break;
+            case 5:  // rlineto
+                if (!has(2, v, 0, p)) break;
+                {
+                    const std::int16_t dx = arg(2, 0), dy = arg(2, 1);
+                    depth -= 2;
+                    Step(dx, dy);
+                    if (dx != 0 || dy != 0) Line();
+                }
+                break;
+            case 6:  // hlineto
+            case 7:  // vlineto
+                if (!has(1, v, 0, p)) break;
+                {
+                    const std::int16_t d = arg(1, 0);
+                    depth -= 1;
+                    if (v == 6) Step(d, 0);
+                    else Step(0, d);
+                    if (d != 0) Line();
+                }
+                break;
+            case 8:  // rrcurveto
+                if (!has(6, v, 0, p)) break;
+                Curve(arg(6, 0), arg(6, 1), arg(6, 2), arg(6, 3), arg(6, 4), arg(6, 5));
+                depth -= 6;
+                break;
+            case 9:  // closepath
+                b_.Closepath();
+                break;
+            case 10:  // callsubr
+                if (!has(1, v, 0, p)) break;
+                depth_ = depth;
+                cost_ = Cost(budget);
+                tokens_ = tokens;
+                next = w_ + Callsubr(static_cast<std::size_t>(p - w_));
+                depth = depth_;
+                budget = Budget();
+                break;
+            case 11:  // return
+                if (cs_.HintSubrActive) --cs_.pasteDepth;
+                if (cs_.HintSubrActive && paste_ && cs_.pasteDepth == 0) cs_.HintSubrActive = false;
+                break;
+            case 12:  // escape
+                {
+                    if (end - p < 2) {   // cut by the end: the run ends here
+                        next = end;
+                        break;
+                    }
+                    const std::uint8_t sub = p[1];
+                    next = p + 2;
+                    if (!has(EscapeOperands(sub), 12, sub, p + 1)) break;
                     switch (sub) {
                     case 1:  // vstem3
                     case 2:  // hstem3
                         {
-                            std::int16_t a[6];
-                            for (int i = 0; i < 6; ++i) a[i] = arg(6, i);
+                            const std::int16_t a[6] = {arg(6, 0), arg(6, 1), arg(6, 2), arg(6, 3), arg(6, 4), arg(6, 5)};
                             depth -= 6;
                             const HintKind k = sub == 1 ? HintKind::Vertical : HintKind::Horizontal;
                             for (int i = 0; i < 6 && !job_.failed(); i += 2) b_.AddHint(a[i], a[i + 1], k);
@@ -193,8 +257,7 @@ public:
                         break;
                     case 6:  // seac
                         {
-                            std::int16_t a[5];
-                            for (int i = 0; i < 5; ++i) a[i] = arg(5, i);
+                            const std::int16_t a[5] = {arg(5, 0), arg(5, 1), arg(5, 2), arg(5, 3), arg(5, 4)};
                             depth -= 5;
                             if (job_.reading.StandardEncodingLoaded && SeacPreference(job_)) {
                                 // Only a glyph becomes a composite; a subroutine keeps its outline.
@@ -231,94 +294,42 @@ public:
                         break;
                     }
                 }
-            } else if (depth < kOperands[v]) {
-                StackEmpty(v, 0, p);
-            } else {
-                switch (v) {
-                case 1:  // hstem
-                case 3:  // vstem
-                    b_.AddHint(arg(2, 0), arg(2, 1), v == 1 ? HintKind::Horizontal : HintKind::Vertical);
-                    depth -= 2;
-                    break;
-                case 4:  // vmoveto
-                    Step(0, arg(1, 0));
-                    depth -= 1;
-                    Move();
-                    break;
-                case 5:  // rlineto
-                    {
-                        const std::int16_t dx = arg(2, 0), dy = arg(2, 1);
-                        depth -= 2;
-                        Step(dx, dy);
-                        if (dx != 0 || dy != 0) Line();
-                    }
-                    break;
-                case 6:  // hlineto
-                case 7:  // vlineto
-                    {
-                        const std::int16_t d = arg(1, 0);
-                        depth -= 1;
-                        if (v == 6) Step(d, 0);
-                        else Step(0, d);
-                        if (d != 0) Line();
-                    }
-                    break;
-                case 8:  // rrcurveto
-                    {
-                        std::int16_t a[6];
-                        for (int i = 0; i < 6; ++i) a[i] = arg(6, i);
-                        depth -= 6;
-                        Curve(a[0], a[1], a[2], a[3], a[4], a[5]);
-                    }
-                    break;
-                case 9:  // closepath
-                    b_.Closepath();
-                    break;
-                case 10:  // callsubr
-                    depth_ = depth;
-                    cost_ = Cost(budget);
-                    tokens_ = tokens;
-                    next = w_ + Callsubr(static_cast<std::size_t>(p - w_));
-                    depth = depth_;
-                    budget = Budget();
-                    break;
-                case 11:  // return
-                    if (cs_.HintSubrActive) --cs_.pasteDepth;
-                    if (cs_.HintSubrActive && paste_ && cs_.pasteDepth == 0) cs_.HintSubrActive = false;
-                    break;
-                case 13:  // hsbw
-                    b_.d.width = arg(2, 1);
-                    cs_.SidebearingX = arg(2, 0);
-                    pen_.x = arg(2, 0);
-                    b_.d.flags |= sf::HasWidth;
-                    depth -= 2;
-                    break;
-                case 14:  // endchar: decoding goes on to the end of the bytes
-                    break;
-                case 21:  // rmoveto
-                    Step(arg(2, 0), arg(2, 1));
-                    depth -= 2;
-                    Move();
-                    break;
-                case 22:  // hmoveto
-                    Step(arg(1, 0), 0);
-                    depth -= 1;
-                    Move();
-                    break;
-                case 30:  // vhcurveto
-                case 31:  // hvcurveto
-                    {
-                        std::int16_t a[4];
-                        for (int i = 0; i < 4; ++i) a[i] = arg(4, i);
-                        depth -= 4;
-                        if (v == 30) Curve(0, a[0], a[1], a[2], a[3], 0);
-                        else Curve(a[0], 0, a[1], a[2], 0, a[3]);
-                    }
-                    break;
-                default:   // every other code has no operator (kOperands: -1)
-                    UnknownOperator(job_, v, index_);
-                    break;
-                }
+                break;
+            case 13:  // hsbw
+                if (!has(2, v, 0, p)) break;
+                b_.d.width = arg(2, 1);
+                cs_.SidebearingX = arg(2, 0);
+                pen_.x = arg(2, 0);
+                b_.d.flags |= sf::HasWidth;
+                depth -= 2;
+                break;
+            case 14:  // endchar: decoding goes on to the end of the bytes
+                break;
+            case 21:  // rmoveto
+                if (!has(2, v, 0, p)) break;
+                Step(arg(2, 0), arg(2, 1));
+                depth -= 2;
+                Move();
+                break;
+            case 22:  // hmoveto
+                if (!has(1, v, 0, p)) break;
+                Step(arg(1, 0), 0);
+                depth -= 1;
+                Move();
+                break;
+            case 30:  // vhcurveto
+                if (!has(4, v, 0, p)) break;
+                Curve(0, arg(4, 0), arg(4, 1), arg(4, 2), arg(4, 3), 0);
+                depth -= 4;
+                break;
+            case 31:  // hvcurveto
+                if (!has(4, v, 0, p)) break;
+                Curve(arg(4, 0), 0, arg(4, 1), arg(4, 2), 0, arg(4, 3));
+                depth -= 4;
+                break;
+            default:   // 0, 2, 15 to 20 and 23 to 29: no operator has that code
+                UnknownOperator(job_, v, index_);
+                break;
             }
             p = next;
             ++tokens;
@@ -332,7 +343,7 @@ public:
 
 private:
     std::int16_t Top() const { return static_cast<std::int16_t>(stack_[depth_]); }
-    void Pop(int n) { depth_ -= n; }
+    void Pop(std::ptrdiff_t n) { depth_ -= n; }
 
     // The run's cost as the budget left before checkAt_ tells it, and the budget from the cost.
     std::size_t Cost(std::ptrdiff_t budget) const { return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(checkAt_) - budget); }
@@ -397,16 +408,22 @@ private:
         pen_.x = static_cast<std::int16_t>(pen_.x + dx);
         pen_.y = static_cast<std::int16_t>(pen_.y + dy);
     }
-    void CurvePoint(std::int16_t dx, std::int16_t dy, std::uint8_t type) {
-        if (job_.failed()) return;
-        Step(dx, dy);
-        b_.AddPoint(pen_.x, pen_.y, type);
-    }
+    // The three points of a curve, each from the one before. A failed job ends the run, and
+    // with it the pen: it is stored once, with the curve's end.
     void Curve(std::int16_t a, std::int16_t b, std::int16_t c, std::int16_t d, std::int16_t e, std::int16_t f) {
         flex_.Abandon(b_, pen_, job_);
-        CurvePoint(a, b, pt::Control1);
-        CurvePoint(c, d, pt::Control2);
-        CurvePoint(e, f, pt::CurveEnd);
+        if (job_.failed()) return;
+        std::int16_t x = static_cast<std::int16_t>(pen_.x + a), y = static_cast<std::int16_t>(pen_.y + b);
+        b_.AddPoint(x, y, pt::Control1);
+        if (job_.failed()) return;
+        x = static_cast<std::int16_t>(x + c);
+        y = static_cast<std::int16_t>(y + d);
+        b_.AddPoint(x, y, pt::Control2);
+        if (job_.failed()) return;
+        x = static_cast<std::int16_t>(x + e);
+        y = static_cast<std::int16_t>(y + f);
+        pen_ = {x, y};
+        b_.AddPoint(x, y, pt::CurveEnd);
     }
 
     // Pastes subroutine s so that its bytes end at p; the position to go on with, or 0
@@ -537,7 +554,7 @@ private:
     bool paste_ = false;
     HintMode mode_ = HintMode::Read;
     std::int32_t stack_[kStackSize + 1] = {};
-    int depth_ = 0;
+    std::ptrdiff_t depth_ = 0;
     std::int16_t tokens_ = 0;                    // the token counter, for a callsubr
     Pen pen_;                                    // the current point
     Flex flex_;

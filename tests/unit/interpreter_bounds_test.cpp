@@ -82,5 +82,57 @@ TEST(InterpreterPasteBounds, CancelIsSeenInsideALongRun) {
     }
 }
 
+TEST(InterpreterPasteBounds, CancelIsLookedAtEachTimeTheCostReachesAMultipleOf4096) {
+    // The cost of a run counts its tokens and the bytes it pastes; the Cancel button is
+    // looked at when the count lands on a multiple of 4096, not when a paste jumps past one.
+    struct Case { const char* what; int dotsections; int pastedDotsections; long polls; };
+    const Case cases[] = {
+        {"4095 tokens", 4095, -1, 0},
+        {"4096 tokens", 4096, -1, 1},
+        {"8191 tokens", 8191, -1, 1},
+        {"8192 tokens", 8192, -1, 2},
+        // 4090 tokens, "6 callsubr" (4092) and 3 bytes pasted (4095), then the pasted
+        // dotsection lands on 4096 and return makes 4097.
+        {"a paste that brings the count to the multiple", 4090, 1, 1},
+        // 5 bytes pasted: the count jumps from 4092 to 4097, then runs on to 4100.
+        {"a paste that jumps over it", 4090, 2, 0},
+    };
+    for (const Case& c : cases) {
+        CsJob t;
+        CancelAt screen;
+        t.job.setup.progress = &screen;
+        t.job.setup.progressOpen = true;
+        Cs glyph;
+        for (int i = 0; i < c.dotsections; ++i) glyph.esc(esc::dotsection);
+        if (c.pastedDotsections >= 0) {
+            t.paste(true);
+            Cs sub;
+            for (int i = 0; i < c.pastedDotsections; ++i) sub.esc(esc::dotsection);
+            t.store(6, sub.ret());
+            glyph.callsubr(6);
+        }
+        ASSERT_TRUE(t.glyph(glyph)) << c.what << ": " << t.job.status.ErrorText;
+        EXPECT_EQ(screen.polls, c.polls) << c.what;
+    }
+}
+
+TEST(InterpreterPasteBounds, TheCostBoundStopsTheTokenAfterIt) {
+    // 262144 tokens run; the next one stops the run with the overflow error at its place
+    // (the glyph's bytes start at 16384, two bytes a dotsection).
+    for (bool paste : {false, true}) {
+        for (int tokens : {262144, 262145}) {
+            CsJob t;
+            t.paste(paste);
+            Cs glyph;
+            for (int i = 0; i < tokens; ++i) glyph.esc(esc::dotsection);
+            const bool ok = t.glyph(glyph);
+            EXPECT_EQ(ok, tokens == 262144) << tokens << " " << paste;
+            if (tokens == 262144) continue;
+            EXPECT_EQ(t.job.status.ErrorCode, err::StackOverflow) << paste;
+            EXPECT_EQ(t.job.status.ErrorText, "Операционный стек переполнен. callsubr : 0 540672") << paste;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace wxr::testing

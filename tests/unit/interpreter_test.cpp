@@ -109,6 +109,31 @@ TEST(InterpreterErrors, StackUnderflowGivesTheOperatorAndPosition) {
     EXPECT_EQ(u.job.status.ErrorText, "Операционный стек пуст.div : 0 16386 12");
 }
 
+TEST(InterpreterErrors, PositionsAreWorkBufferPlacesInEveryMode) {
+    // The place of a byte in a message is its WorkBuffer position: a glyph from 16384, a
+    // subroutine from 1, lenIV bytes counted, whether or not subroutines are pasted.
+    struct Case { bool glyph; int lenIV; bool paste; const char* text; };
+    const Case cases[] = {
+        {true, 0, false, "Операционный стек пуст.rlineto : 0 16385 5"},
+        {true, 0, true, "Операционный стек пуст.rlineto : 0 16385 5"},
+        {true, 4, false, "Операционный стек пуст.rlineto : 0 16389 5"},
+        {true, 4, true, "Операционный стек пуст.rlineto : 0 16389 5"},
+        {false, 0, false, "Операционный стек пуст.rlineto : 7 2 5"},
+        {false, 4, false, "Операционный стек пуст.rlineto : 7 6 5"},
+    };
+    for (const Case& c : cases) {
+        CsJob t(20, c.lenIV);
+        t.paste(c.paste);
+        const Cs cs = Cs{}.n(5).op(op::rlineto);
+        EXPECT_FALSE(c.glyph ? t.glyph(cs) : t.subr(7, cs));
+        EXPECT_EQ(t.job.status.ErrorText, c.text) << c.glyph << " " << c.lenIV << " " << c.paste;
+    }
+    // An escape counts from its second byte.
+    CsJob e(20, 4);
+    EXPECT_FALSE(e.subr(7, Cs{}.n(1).n(2).esc(esc::sbw)));
+    EXPECT_EQ(e.job.status.ErrorText, "Операционный стек пуст.sbw : 7 8 7");
+}
+
 TEST(InterpreterErrors, MoreThanFortyOperandsOverflow) {
     Cs forty, fortyOne;
     for (int i = 0; i < 40; ++i) forty.n(1);
