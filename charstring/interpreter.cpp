@@ -6,8 +6,10 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <typeinfo>
 
 #include "model/job.h"
+#include "charstring/char_builder.h"
 #include "charstring/flex.h"
 #include "charstring/hints.h"
 #include "charstring/subr_builder.h"
@@ -131,11 +133,14 @@ constexpr std::size_t NextCheck(std::size_t cost) {
 }
 static_assert(kMaxRunCost % kPollEvery == 0);
 
+// A run with a builder of type Builder: with the glyph builder's own (final) type its
+// calls are direct, with OutlineBuilder they go through its virtual table.
+template <class Builder>
 class Run {
 public:
     // The run decodes w[first .. last] (the charstring past its lenIV bytes). Messages give
     // the place pos of a byte w[pos] as its WorkBuffer position, pos + bias.
-    Run(ImportJob& job, OutlineBuilder& b, const std::uint8_t* w, std::size_t first, std::size_t last,
+    Run(ImportJob& job, Builder& b, const std::uint8_t* w, std::size_t first, std::size_t last,
         std::size_t bias)
         : job_(job), cs_(job.scratch.cs), b_(b), index_(b.index()), w_(w), first_(first), last_(last),
           bias_(bias) {
@@ -164,13 +169,23 @@ public:
             return false;
         };
         while (p < end) {
-            if (--budget <= 0 && (budget = Checkpoint(budget, p)) < 0) break;
+            if (--budget == 0 && (budget = Checkpoint(p)) < 0) break;
             const std::uint8_t v = *p;
-            if (v >= 32) {   // a number: nothing here can fail the job but the stack's bound
+            // A number: nothing here can fail the job but the stack's bound.
+            if (static_cast<std::uint8_t>(v - 32) <= 246 - 32) {   // one byte, the most frequent token
+                if (depth >= kStackSize) {
+                    job_.SetError(err::StackOverflow);
+                    break;
+                }
+                stack_[++depth] = v - 139;
+                ++p;
+                ++tokens;
+                continue;
+            }
+            if (v > 246) {
                 std::int32_t value = 0;
-                std::size_t used = 1;
-                if (v <= 246) value = v - 139;
-                else if ((used = DecodeNumber(p, end, value)) == 0) break;   // a number cut by the end
+                const std::size_t used = DecodeNumber(p, end, value);
+                if (used == 0) break;   // a number cut by the end
                 if (depth >= kStackSize) {
                     job_.SetError(err::StackOverflow);
                     break;
@@ -229,6 +244,9 @@ public:
                 tokens_ = tokens;
                 next = w_ + Callsubr(static_cast<std::size_t>(p - w_));
                 depth = depth_;
+                // A paste may take the cost past the next check: the one after it is then
+                // the next multiple of kPollEvery (or the bound) above the cost.
+                if (cost_ >= checkAt_) checkAt_ = NextCheck(cost_);
                 budget = Budget();
                 break;
             case 11:  // return
@@ -351,8 +369,8 @@ private:
     // The cost reached checkAt_ at the token at p: past the bound the run stops with the
     // overflow error, at a multiple of kPollEvery it looks at the Cancel button. Returns
     // the budget to the next check, or -1 when the run stops.
-    [[gnu::noinline]] std::ptrdiff_t Checkpoint(std::ptrdiff_t budget, const std::uint8_t* p) {
-        const std::size_t cost = Cost(budget);
+    [[gnu::noinline]] std::ptrdiff_t Checkpoint(const std::uint8_t* p) {
+        const std::size_t cost = checkAt_;
         if (cost > kMaxRunCost) {
             Overflow(p);
             return -1;
@@ -545,7 +563,7 @@ private:
 
     ImportJob& job_;
     InterpreterState& cs_;
-    OutlineBuilder& b_;
+    Builder& b_;
     std::int16_t index_;
     const std::uint8_t* w_;
     std::size_t first_;
@@ -563,6 +581,18 @@ private:
     std::size_t pasteEnds_[kMaxPasteDepth] = {}; // where each open paste ends
     int openPastes_ = 0;
 };
+
+// Runs w[first .. last] with the builder b, by its own type when it is the glyph builder.
+void RunCharstring(ImportJob& job, OutlineBuilder& b, const std::uint8_t* w, std::size_t first, std::size_t last,
+                   std::size_t bias) {
+    if (typeid(b) == typeid(CharOutlineBuilder)) {
+        Run<CharOutlineBuilder> run(job, static_cast<CharOutlineBuilder&>(b), w, first, last, bias);
+        run.Decode();
+    } else {
+        Run<OutlineBuilder> run(job, b, w, first, last, bias);
+        run.Decode();
+    }
+}
 
 void ResetState(InterpreterState& cs) {
     cs.SidebearingX = 0;
@@ -616,12 +646,10 @@ bool InterpretCharstring(ImportJob& job, OutlineBuilder& builder, std::span<cons
             std::vector<std::uint8_t>& work = job.scratch.WorkBuffer;
             if (work.size() < start + bytes.size()) work.resize(start + bytes.size(), 0);
             std::memcpy(work.data() + start, bytes.data(), bytes.size());
-            Run run(job, builder, work.data(), start + first, start + bytes.size() - 1, 0);
-            run.Decode();
+            RunCharstring(job, builder, work.data(), start + first, start + bytes.size() - 1, 0);
         } else {
             // Nothing is pasted: the bytes are run where they are.
-            Run run(job, builder, bytes.data(), first, bytes.size() - 1, start);
-            run.Decode();
+            RunCharstring(job, builder, bytes.data(), first, bytes.size() - 1, start);
         }
     }
     const bool ok = !job.failed();
@@ -638,25 +666,33 @@ bool ScanSubrStack(ImportJob& job, std::int16_t subr, const std::uint8_t* bytes,
         depth -= n;
         if (depth < 0) dropped = true;
     };
-    auto at = [&](int d) -> std::int32_t { return d >= 1 && d <= kStackSize ? stack[d] : 0; };
-    auto valid = [&](int d) { return d >= 1 && d <= kStackSize; };
-    std::size_t pos = Skip(job);
-    const std::size_t last = static_cast<std::size_t>(length);  // one past the last byte
+    // Depths 1 to kStackSize hold their operand; the depth itself may go past them either way.
+    auto valid = [](int d) { return static_cast<unsigned>(d - 1) < static_cast<unsigned>(kStackSize); };
+    auto push = [&](std::int32_t value) {
+        if (depth < 30000) ++depth;
+        if (valid(depth)) stack[depth] = value;
+    };
     bool flex = false;
-    while (bytes && pos < last && !flex) {
-        const std::uint8_t v = bytes[pos];
-        if (v >= 32) {
+    const std::uint8_t* p = bytes ? bytes + std::min<std::size_t>(Skip(job), length) : nullptr;
+    const std::uint8_t* const end = bytes ? bytes + length : nullptr;
+    while (p < end) {
+        const std::uint8_t v = *p;
+        if (static_cast<std::uint8_t>(v - 32) <= 246 - 32) {   // a one-byte number
+            push(v - 139);
+            ++p;
+            continue;
+        }
+        if (v > 246) {
             std::int32_t value = 0;
-            const std::size_t used = DecodeNumber(bytes + pos, bytes + last, value);
+            const std::size_t used = DecodeNumber(p, end, value);
             if (used == 0) break;
-            if (depth < 30000) ++depth;
-            if (valid(depth)) stack[depth] = value;
-            pos += used;
+            push(value);
+            p += used;
             continue;
         }
         if (v == 12) {
-            if (pos + 1 >= last) break;
-            const std::uint8_t sub = bytes[pos + 1];
+            if (end - p < 2) break;
+            const std::uint8_t sub = p[1];
             switch (sub) {
             case 12:
                 // div takes two operands and leaves their quotient, as the run computes it:
@@ -670,32 +706,29 @@ bool ScanSubrStack(ImportJob& job, std::int16_t subr, const std::uint8_t* bytes,
                 break;
             default: lower(EscapeOperands(sub)); break;   // callothersubr: k and m only
             }
-            pos += 2;
+            p += 2;
             continue;
         }
-        switch (v) {
-        case 10: {
-            const std::int16_t n = valid(depth) ? static_cast<std::int16_t>(at(depth)) : -1;
+        if (v == 10) {   // callsubr
+            const bool known = valid(depth);
+            const std::int16_t n = known ? static_cast<std::int16_t>(stack[depth]) : -1;
             const SubrEntry* e = SubrAt(job, n);
-            if (valid(depth) && CallableSubr(job, n, e)) {
-                if ((e->flags & sf::StdSubr) && (n == 0 || n == 1)) flex = true;
-                else if (e->flags & sf::StdHintSubr) lower(2);
-                else lower(1);
+            if (known && CallableSubr(job, n, e)) {
+                if ((e->flags & sf::StdSubr) && (n == 0 || n == 1)) {
+                    flex = true;
+                    break;
+                }
+                lower(e->flags & sf::StdHintSubr ? 2 : 1);
             } else {
                 lower(1);
             }
+        } else if (kOperands[v] < 0) {
+            UnknownOperator(job, v, subr);
             break;
-        }
-        default:
-            if (kOperands[v] < 0) {
-                UnknownOperator(job, v, subr);
-                pos = last;
-                continue;
-            }
+        } else {
             lower(kOperands[v]);   // the moves, hsbw and sbw only lower the depth here
-            break;
         }
-        ++pos;
+        ++p;
     }
     job.scratch.cs.HintSubrActive = false;
     return flex || dropped;
