@@ -133,18 +133,25 @@ constexpr std::size_t NextCheck(std::size_t cost) {
 }
 static_assert(kMaxRunCost % kPollEvery == 0);
 
+// Where a run finds its bytes: it decodes w[first .. last] (the charstring past its lenIV
+// bytes). Messages give the place pos of a byte w[pos] as its WorkBuffer position,
+// pos + bias. Only a run in the WorkBuffer (bias 0) pastes subroutines.
+struct RunBytes {
+    const std::uint8_t* w;
+    std::size_t first;
+    std::size_t last;
+    std::size_t bias;
+    bool paste;
+};
+
 // A run with a builder of type Builder: with the glyph builder's own (final) type its
 // calls are direct, with OutlineBuilder they go through its virtual table.
 template <class Builder>
 class Run {
 public:
-    // The run decodes w[first .. last] (the charstring past its lenIV bytes). Messages give
-    // the place pos of a byte w[pos] as its WorkBuffer position, pos + bias.
-    Run(ImportJob& job, Builder& b, const std::uint8_t* w, std::size_t first, std::size_t last,
-        std::size_t bias)
-        : job_(job), cs_(job.scratch.cs), b_(b), index_(b.index()), w_(w), first_(first), last_(last),
-          bias_(bias) {
-        paste_ = job.setup.options && job.setup.options->pasteSubrs();
+    Run(ImportJob& job, Builder& b, const RunBytes& bytes)
+        : job_(job), cs_(job.scratch.cs), b_(b), index_(b.index()), w_(bytes.w), first_(bytes.first),
+          last_(bytes.last), bias_(bytes.bias), paste_(bytes.paste) {
         mode_ = job.setup.options ? job.setup.options->hintMode() : HintMode::Read;
     }
 
@@ -569,7 +576,7 @@ private:
     std::size_t first_;
     std::size_t last_;
     std::size_t bias_;
-    bool paste_ = false;
+    bool paste_;
     HintMode mode_ = HintMode::Read;
     std::int32_t stack_[kStackSize + 1] = {};
     std::ptrdiff_t depth_ = 0;
@@ -582,14 +589,13 @@ private:
     int openPastes_ = 0;
 };
 
-// Runs w[first .. last] with the builder b, by its own type when it is the glyph builder.
-void RunCharstring(ImportJob& job, OutlineBuilder& b, const std::uint8_t* w, std::size_t first, std::size_t last,
-                   std::size_t bias) {
+// Runs the bytes with the builder b, by its own type when it is the glyph builder.
+void RunCharstring(ImportJob& job, OutlineBuilder& b, const RunBytes& bytes) {
     if (typeid(b) == typeid(CharOutlineBuilder)) {
-        Run<CharOutlineBuilder> run(job, static_cast<CharOutlineBuilder&>(b), w, first, last, bias);
+        Run<CharOutlineBuilder> run(job, static_cast<CharOutlineBuilder&>(b), bytes);
         run.Decode();
     } else {
-        Run<OutlineBuilder> run(job, b, w, first, last, bias);
+        Run<OutlineBuilder> run(job, b, bytes);
         run.Decode();
     }
 }
@@ -646,10 +652,10 @@ bool InterpretCharstring(ImportJob& job, OutlineBuilder& builder, std::span<cons
             std::vector<std::uint8_t>& work = job.scratch.WorkBuffer;
             if (work.size() < start + bytes.size()) work.resize(start + bytes.size(), 0);
             std::memcpy(work.data() + start, bytes.data(), bytes.size());
-            RunCharstring(job, builder, work.data(), start + first, start + bytes.size() - 1, 0);
+            RunCharstring(job, builder, {work.data(), start + first, start + bytes.size() - 1, 0, true});
         } else {
             // Nothing is pasted: the bytes are run where they are.
-            RunCharstring(job, builder, bytes.data(), first, bytes.size() - 1, start);
+            RunCharstring(job, builder, {bytes.data(), first, bytes.size() - 1, start, false});
         }
     }
     const bool ok = !job.failed();
