@@ -155,15 +155,20 @@ public:
         mode_ = job.setup.options ? job.setup.options->hintMode() : HintMode::Read;
     }
 
-    // One pass over the tokens. The place, the depth, the tokens left before the next
-    // look at the bounds and the token counter live in locals here; the members get them
-    // only around a callsubr and at the end.
+    // One pass over the tokens. The place, the depth and the tokens left before the next
+    // look at the bounds live in locals here; the members get them only around a callsubr
+    // and at the end.
     void Decode() {
         if (job_.failed()) return;
         const std::uint8_t* p = w_ + std::min(first_, last_ + 1);
         const std::uint8_t* const end = w_ + last_ + 1;
         std::ptrdiff_t budget = Budget();
-        std::int16_t tokens = cs_.TokenCounter;
+        // The token counter (16 bits, raised by every token) runs with the budget, which
+        // every token lowers: while a token runs the counter is tokenBase - budget - 1. The
+        // base moves only where the budget jumps or the counter is set.
+        std::ptrdiff_t tokenBase = cs_.TokenCounter + budget;
+        const auto counter = [&] { return static_cast<std::int16_t>(tokenBase - budget - 1); };
+        const auto setCounter = [&](std::int16_t t) { tokenBase = t + budget + 1; };
         std::ptrdiff_t depth = depth_;
         // Operand i (0-based, bottom to top) of the top n, as a 16-bit number.
         const auto arg = [&](std::ptrdiff_t n, std::ptrdiff_t i) {
@@ -176,7 +181,12 @@ public:
             return false;
         };
         while (p < end) {
-            if (--budget == 0 && (budget = Checkpoint(p)) < 0) break;
+            if (--budget == 0) {
+                const std::ptrdiff_t fresh = Checkpoint(p);
+                if (fresh < 0) break;
+                tokenBase += fresh;
+                budget = fresh;
+            }
             const std::uint8_t v = *p;
             // A number: nothing here can fail the job but the stack's bound.
             if (static_cast<std::uint8_t>(v - 32) <= 246 - 32) {   // one byte, the most frequent token
@@ -186,7 +196,6 @@ public:
                 }
                 stack_[++depth] = v - 139;
                 ++p;
-                ++tokens;
                 continue;
             }
             if (v > 246) {
@@ -199,7 +208,6 @@ public:
                 }
                 stack_[++depth] = value;
                 p += used;
-                ++tokens;
                 continue;
             }
             const std::uint8_t* next = p + 1;
@@ -246,15 +254,19 @@ public:
                 break;
             case 10:  // callsubr
                 if (!has(1, v, 0, p)) break;
-                depth_ = depth;
-                cost_ = Cost(budget);
-                tokens_ = tokens;
-                next = w_ + Callsubr(static_cast<std::size_t>(p - w_));
-                depth = depth_;
-                // A paste may take the cost past the next check: the one after it is then
-                // the next multiple of kPollEvery (or the bound) above the cost.
-                if (cost_ >= checkAt_) checkAt_ = NextCheck(cost_);
-                budget = Budget();
+                {
+                    depth_ = depth;
+                    cost_ = Cost(budget);
+                    tokens_ = counter();
+                    next = w_ + Callsubr(static_cast<std::size_t>(p - w_));
+                    depth = depth_;
+                    // A paste may take the cost past the next check: the one after it is then
+                    // the next multiple of kPollEvery (or the bound) above the cost.
+                    if (cost_ >= checkAt_) checkAt_ = NextCheck(cost_);
+                    const std::ptrdiff_t before = budget;
+                    budget = Budget();
+                    tokenBase += budget - before;
+                }
                 break;
             case 11:  // return
                 if (cs_.HintSubrActive) --cs_.pasteDepth;
@@ -309,11 +321,11 @@ public:
                         }
                         break;
                     case 16:  // callothersubr: only k and m leave the stack
-                        if (arg(2, 0) == 1 && arg(2, 1) == 3) tokens = -3;
+                        if (arg(2, 0) == 1 && arg(2, 1) == 3) setCounter(-3);
                         depth -= 2;
                         break;
                     case 17:  // pop
-                        if (tokens == -2) tokens = -3;
+                        if (counter() == -2) setCounter(-3);
                         break;
                     default:  // dotsection, setcurrentpoint and the rest: nothing
                         break;
@@ -357,12 +369,11 @@ public:
                 break;
             }
             p = next;
-            ++tokens;
             if (job_.failed()) break;
         }
         depth_ = depth;
         cost_ = Cost(budget);
-        cs_.TokenCounter = tokens;
+        cs_.TokenCounter = static_cast<std::int16_t>(tokenBase - budget);
         if (!job_.failed()) flex_.Abandon(b_, pen_, job_);   // a flex still open at the end
     }
 

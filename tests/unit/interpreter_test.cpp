@@ -173,6 +173,13 @@ TEST(InterpreterCallsubr, OutOfRangeNumbersOnlyLeaveTheStack) {
     EXPECT_EQ(t.job.font.subrCalls[0], 31);
 }
 
+// rmoveto, k dotsections and "5 callsubr".
+Cs CallAfterDotsections(int k) {
+    Cs c = Cs{}.rmoveto(0, 0);
+    for (int i = 0; i < k; ++i) c.esc(esc::dotsection);
+    return c.callsubr(5);
+}
+
 TEST(InterpreterCallsubr, HintReplacementIsRecognisedOnlyRightAfterPop) {
     struct Case { const char* what; Cs cs; bool replacement; };
     const Case cases[] = {
@@ -181,6 +188,12 @@ TEST(InterpreterCallsubr, HintReplacementIsRecognisedOnlyRightAfterPop) {
         {"numbers between", Cs{}.rmoveto(0, 0).n(1).n(3).esc(esc::callothersubr).n(7).n(5).op(op::callsubr), false},
         {"other othersubr", Cs{}.rmoveto(0, 0).n(5).n(1).n(4).esc(esc::callothersubr).esc(esc::pop).op(op::callsubr), false},
         {"plain call", Cs{}.rmoveto(0, 0).callsubr(5), false},
+        {"no pop", Cs{}.rmoveto(0, 0).n(5).n(1).n(3).esc(esc::callothersubr).op(op::callsubr), true},
+        {"callothersubr before the number", Cs{}.rmoveto(0, 0).n(1).n(3).esc(esc::callothersubr).esc(esc::pop).n(5).op(op::callsubr), false},
+        // The counter has 16 bits: 65534 tokens after the start it reads as right after a
+        // "1 3 callothersubr", and a callsubr there is taken for a replacement.
+        {"the 65535th token", CallAfterDotsections(65530), true},
+        {"the 65536th token", CallAfterDotsections(65531), false},
     };
     for (const Case& c : cases) {
         CsJob t;
@@ -188,13 +201,29 @@ TEST(InterpreterCallsubr, HintReplacementIsRecognisedOnlyRightAfterPop) {
         t.job.font.subrs[5].flags = sf::HasHHints;
         ASSERT_TRUE(t.glyph(c.cs)) << c.what;
         const auto& list = (*t.job.font.glyphs)[65].hintReplacements;
-        EXPECT_EQ(list.size(), c.replacement ? 1u : 0u) << c.what;
+        ASSERT_EQ(list.size(), c.replacement ? 1u : 0u) << c.what;
         EXPECT_EQ(t.job.font.subrCallCount, c.replacement ? 0 : 1) << c.what;
         if (c.replacement) {
             EXPECT_EQ(list[0].subr, 5);
             EXPECT_EQ(list[0].pointCount, 1);
             EXPECT_TRUE(t.job.font.subrs[5].flags & sf::HintSubr);
         }
+    }
+}
+
+TEST(InterpreterCallsubr, TheTokenCounterCountsPastedTokensNotPastedBytes) {
+    // Subroutines pasted: "6 callsubr" brings in 3 bytes, 2 tokens. The callsubr of 5 is
+    // token 8 + k, and at 65534 tokens the 16-bit counter reads as right after a
+    // "1 3 callothersubr": the call is taken for a hint replacement.
+    for (int k : {65526, 65527}) {
+        CsJob t;
+        t.paste(true);
+        t.store(6, Cs{}.esc(esc::dotsection).ret());
+        t.store(5, Cs{}.ret());
+        Cs glyph = Cs{}.rmoveto(0, 0).callsubr(6);
+        for (int i = 0; i < k; ++i) glyph.esc(esc::dotsection);
+        ASSERT_TRUE(t.glyph(glyph.callsubr(5))) << k << " " << t.job.status.ErrorText;
+        EXPECT_EQ(t.job.scratch.cs.hintSubrPasted, k == 65526) << k;
     }
 }
 
