@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace wxr {
 
 constexpr std::uint16_t kCipherC1 = 52845;
@@ -29,12 +33,43 @@ constexpr std::uint8_t EncryptByte(std::uint8_t plain, std::uint16_t& key) {
 }
 
 // Decrypts n bytes in place with the key `key`; returns the key after the last byte.
-// Two bytes a step: the key after both is reached with one multiplication on the chain
-// from key to key (the arithmetic is modulo 2^16, the low bits of these 32-bit values).
+// The arithmetic is modulo 2^16 (the low bits of these 32-bit values). The key of byte k
+// of a run is key * C1^k + S(k), where S(k) sums the terms (c_j * C1 + C2) * C1^(k-1-j) of
+// the bytes before it; eight such sums are made side by side (a scan in three steps), so
+// eight bytes take one multiplication on the chain from key to key. The tail goes two
+// bytes a step, then one.
 inline std::uint16_t DecryptInPlace(std::uint8_t* bytes, std::size_t n, std::uint16_t key) {
     constexpr std::uint32_t kC1 = kCipherC1, kC2 = kCipherC2, kC1C1 = kC1 * kC1;
     std::uint32_t r = key;
     std::size_t i = 0;
+#if defined(__SSE2__)
+    if (n >= 8) {
+        // C1^k modulo 2^16, k = 0..8.
+        constexpr auto powC1 = [](int k) {
+            std::uint32_t v = 1;
+            for (int j = 0; j < k; ++j) v = (v * kC1) & 0xFFFF;
+            return static_cast<short>(static_cast<std::uint16_t>(v));
+        };
+        const __m128i c1 = _mm_set1_epi16(powC1(1)), c2 = _mm_set1_epi16(static_cast<short>(kCipherC2));
+        const __m128i p2 = _mm_set1_epi16(powC1(2)), p4 = _mm_set1_epi16(powC1(4));
+        const __m128i powers = _mm_setr_epi16(powC1(0), powC1(1), powC1(2), powC1(3), powC1(4), powC1(5), powC1(6), powC1(7));
+        const std::uint32_t p8 = static_cast<std::uint16_t>(powC1(8));
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 8 <= n; i += 8) {
+            const __m128i c = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i)), zero);
+            const __m128i a = _mm_add_epi16(_mm_mullo_epi16(c, c1), c2);
+            // b(k) = sum over j <= k of a(j) * C1^(k-j), that is S(k+1).
+            __m128i b = _mm_add_epi16(a, _mm_mullo_epi16(_mm_slli_si128(a, 2), c1));
+            b = _mm_add_epi16(b, _mm_mullo_epi16(_mm_slli_si128(b, 4), p2));
+            b = _mm_add_epi16(b, _mm_mullo_epi16(_mm_slli_si128(b, 8), p4));
+            const __m128i keys =
+                _mm_add_epi16(_mm_mullo_epi16(_mm_set1_epi16(static_cast<short>(r)), powers), _mm_slli_si128(b, 2));
+            const __m128i plain = _mm_xor_si128(c, _mm_srli_epi16(keys, 8));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + i), _mm_packus_epi16(plain, plain));
+            r = r * p8 + static_cast<std::uint32_t>(_mm_extract_epi16(b, 7));
+        }
+    }
+#endif
     for (; i + 2 <= n; i += 2) {
         const std::uint32_t c0 = bytes[i], c1 = bytes[i + 1];
         const std::uint32_t a0 = c0 * kC1 + kC2, a1 = c1 * kC1 + kC2;
