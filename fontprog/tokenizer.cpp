@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "model/job.h"
@@ -167,6 +168,43 @@ void NumberTest(Tokenizer& t) {
     NumberTestFull(t);
 }
 
+// The token on standard output, one a line (the token trace option).
+void TraceToken(const Tokenizer& t) {
+    std::fwrite(t.token.data, 1, t.token.len, stdout);
+    std::fputc('\n', stdout);
+}
+
+// The common token, a word that lies wholly in the run of plain bytes, read straight from
+// the buffer: the blanks before it are passed over, its bytes copied (cut to the token's
+// room), the byte that ends it taken and a delimiter among those kept for the next token.
+// Gives false, with only the blanks taken, when the next token is anything else or its word
+// reaches the run's end: the byte-by-byte reading goes on from there. The bytes are taken
+// exactly as NextByte would take them one by one.
+inline bool ReadPlainWord(Tokenizer& t, FontStream& s) {
+    const std::uint8_t* bytes = s.file.data();
+    const std::size_t end = s.plainEnd;
+    std::size_t i = s.filePos;
+    while (i < end && bytes[i] <= 32) ++i;
+    s.position += static_cast<std::int32_t>(i - s.filePos);
+    s.filePos = i;
+    if (i >= end || !kWordByte.v[bytes[i]]) return false;
+    std::size_t j = i + 1;
+    while (j < end && kWordByte.v[bytes[j]]) ++j;
+    if (j >= end) return false;
+    const std::size_t n = std::min(j - i, t.token.capacity());
+    // A short word is copied sixteen bytes at once when the buffer has them: the bytes past
+    // the word's end are no part of the token (its length says where it ends).
+    if (n <= 16 && i + 16 <= s.file.size()) std::memcpy(t.token.data, bytes + i, 16);
+    else std::memcpy(t.token.data, bytes + i, n);
+    t.token.len = static_cast<std::uint8_t>(n);
+    if (bytes[j] > 32) t.pushed = static_cast<char>(bytes[j]);
+    s.position += static_cast<std::int32_t>(j + 1 - i);
+    s.filePos = j + 1;
+    t.tokenClass = tc::Word;
+    NumberTest(t);
+    return true;
+}
+
 }  // namespace
 
 bool ParseIntegerText(std::string_view text, std::int32_t& value) {
@@ -214,6 +252,10 @@ std::string_view ReadToken(ImportJob& job) {
     t.tokenClass = 0;
 
     FontStream& s = job.reading.stream;
+    if (t.pushed == 0 && job.status.ErrorCode <= 0 && ReadPlainWord(t, s)) {
+        if (job.setup.options != nullptr && job.setup.options->tokenTrace()) TraceToken(t);
+        return t.token.view();
+    }
     std::uint8_t c;
     if (t.pushed != 0) {
         c = static_cast<std::uint8_t>(t.pushed);
@@ -324,10 +366,7 @@ std::string_view ReadToken(ImportJob& job) {
         break;
     }
 
-    if (job.setup.options != nullptr && job.setup.options->tokenTrace()) {
-        std::fwrite(t.token.data, 1, t.token.len, stdout);
-        std::fputc('\n', stdout);
-    }
+    if (job.setup.options != nullptr && job.setup.options->tokenTrace()) TraceToken(t);
     return t.token.view();
 }
 
