@@ -139,12 +139,12 @@ void AfmReader::CharMetrics() {
             ExpectSemicolon();
             break;
         case kw::N: {
-            const std::string_view t = ReadToken(job_);
-            const std::string name(t.substr(0, std::min(t.size(), kNameChars)));
+            GlyphName name;   // kept while the semicolon is read
+            name.assign(ReadToken(job_).substr(0, kNameChars));
             ExpectSemicolon();
             if (!standardEncoding_) {
                 if (code == -1) code = FirstFreeSlot();
-                if (code >= 0 && code <= slotLimit_) job_.tables.afmNames->assign(static_cast<std::size_t>(code), name);
+                if (code >= 0 && code <= slotLimit_) job_.tables.afmNames->assign(static_cast<std::size_t>(code), name.view());
             }
             break;
         }
@@ -174,11 +174,23 @@ void AfmReader::KernPairs() {
         return;
     }
     afm_->kernPairs.assign(static_cast<std::size_t>(afm_->kernPairCount), KernPair{});
+    // Pairs come grouped by their first glyph: the slot of the last first name is kept, and
+    // the name table, which nothing changes while the pairs are read, is asked again only
+    // when the first name changes.
+    GlyphName lastFirst;
+    std::uint16_t lastFirstSlot = 0;
+    bool haveFirst = false;
     for (int step = 1; step <= afm_->kernPairCount && !Stopped(); ++step) {
         const int c = NextCode();
         if (c == kw::EndKernPairs) break;
         if (c == kw::KPX) {
-            const std::uint16_t first = Lookup(ReadToken(job_));
+            const std::string_view firstName = ReadToken(job_).substr(0, kNameChars);
+            if (!haveFirst || lastFirst.view() != firstName) {
+                lastFirstSlot = Lookup(firstName);
+                lastFirst.assign(firstName);
+                haveFirst = true;
+            }
+            const std::uint16_t first = lastFirstSlot;
             const std::uint16_t second = Lookup(ReadToken(job_));
             const std::int16_t amount = ReadInteger(job_);
             if (first != 0 && second != 0 && stored < afm_->kernPairCount) {
