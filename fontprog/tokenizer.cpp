@@ -147,7 +147,7 @@ std::int32_t RoundHalfEven(double v) {
 // The same test, with the common cases first: a word that cannot start a number (a
 // letter leads it) and a plain decimal integer of a few digits are settled at once;
 // every other form (spaces, '#', a point, more digits) takes the full test.
-void NumberTest(Tokenizer& t) {
+[[gnu::always_inline]] inline void NumberTest(Tokenizer& t) {
     const char* p = t.token.data;
     const std::size_t len = t.token.len;
     if (len == 0) return;
@@ -169,7 +169,7 @@ void NumberTest(Tokenizer& t) {
 }
 
 // The token on standard output, one a line (the token trace option).
-void TraceToken(const Tokenizer& t) {
+[[gnu::cold, gnu::noinline]] void TraceToken(const Tokenizer& t) {
     std::fwrite(t.token.data, 1, t.token.len, stdout);
     std::fputc('\n', stdout);
 }
@@ -177,9 +177,9 @@ void TraceToken(const Tokenizer& t) {
 // The common token, a word that lies wholly in the run of plain bytes, read straight from
 // the buffer: the blanks before it are passed over, its bytes copied (cut to the token's
 // room), the byte that ends it taken and a delimiter among those kept for the next token.
-// Gives false, with only the blanks taken, when the next token is anything else or its word
-// reaches the run's end: the byte-by-byte reading goes on from there. The bytes are taken
-// exactly as NextByte would take them one by one.
+// Gives false, with only the blanks taken, when the next token is anything else or its
+// word reaches the run's end: the byte-by-byte reading goes on from there. The bytes are
+// taken exactly as NextByte would take them one by one.
 inline bool ReadPlainWord(Tokenizer& t, FontStream& s) {
     const std::uint8_t* bytes = s.file.data();
     const std::size_t end = s.plainEnd;
@@ -241,21 +241,13 @@ void ClearTokenizer(ImportJob& job) {
 
 void HoldToken(ImportJob& job) { job.reading.tok.held = true; }
 
-std::string_view ReadToken(ImportJob& job) {
-    Tokenizer& t = job.reading.tok;
-    if (t.held) {
-        t.held = false;
-        return t.token.view();
-    }
-    if (t.tokenClass == tc::Name) t.LastName = t.token;
-    t.token.len = 0;
-    t.tokenClass = 0;
+namespace {
 
+// The token byte by byte, for every case the plain word does not cover; the token is
+// already emptied.
+[[gnu::noinline]] std::string_view ReadTokenBytewise(ImportJob& job) {
+    Tokenizer& t = job.reading.tok;
     FontStream& s = job.reading.stream;
-    if (t.pushed == 0 && job.status.ErrorCode <= 0 && ReadPlainWord(t, s)) {
-        if (job.setup.options != nullptr && job.setup.options->tokenTrace()) TraceToken(t);
-        return t.token.view();
-    }
     std::uint8_t c;
     if (t.pushed != 0) {
         c = static_cast<std::uint8_t>(t.pushed);
@@ -366,6 +358,22 @@ std::string_view ReadToken(ImportJob& job) {
         break;
     }
 
+    if (job.setup.options != nullptr && job.setup.options->tokenTrace()) TraceToken(t);
+    return t.token.view();
+}
+
+}  // namespace
+
+std::string_view ReadToken(ImportJob& job) {
+    Tokenizer& t = job.reading.tok;
+    if (t.held) {
+        t.held = false;
+        return t.token.view();
+    }
+    if (t.tokenClass == tc::Name) t.LastName = t.token;
+    t.token.len = 0;
+    t.tokenClass = 0;
+    if (t.pushed != 0 || job.status.ErrorCode > 0 || !ReadPlainWord(t, job.reading.stream)) return ReadTokenBytewise(job);
     if (job.setup.options != nullptr && job.setup.options->tokenTrace()) TraceToken(t);
     return t.token.view();
 }
