@@ -64,7 +64,8 @@ bool ReadCharstringBytes(ImportJob& job, std::uint8_t* dst, std::size_t n) {
 // "def" or a literal name) or on a failure, so that an array with fewer entries than
 // announced does not swallow the dictionary entries after it.
 bool SkipToDup(ImportJob& job) {
-    const std::string nd(SynonymWord(job.reading.words.NdWord.view()));
+    // The ND word stays as it is while the tokens are read.
+    const std::string_view nd = SynonymWord(job.reading.words.NdWord.view());
     for (;;) {
         ReadToken(job);
         if (job.failed()) return false;

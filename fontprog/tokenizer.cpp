@@ -205,6 +205,27 @@ inline bool ReadPlainWord(Tokenizer& t, FontStream& s) {
     return true;
 }
 
+// A literal name that lies wholly in the run of plain bytes, its slash at the stream's
+// position: read as ReadPlainWord reads a word, with the class of a name. Gives false,
+// taking nothing, for anything else (a slash alone included).
+bool ReadPlainName(Tokenizer& t, FontStream& s) {
+    const std::uint8_t* bytes = s.file.data();
+    const std::size_t end = s.plainEnd;
+    const std::size_t i = s.filePos;
+    if (i + 1 >= end || bytes[i] != '/' || !kWordByte.v[bytes[i + 1]]) return false;
+    std::size_t j = i + 2;
+    while (j < end && kWordByte.v[bytes[j]]) ++j;
+    if (j >= end) return false;
+    const std::size_t n = std::min(j - i - 1, t.token.capacity());
+    std::memcpy(t.token.data, bytes + i + 1, n);
+    t.token.len = static_cast<std::uint8_t>(n);
+    if (bytes[j] > 32) t.pushed = static_cast<char>(bytes[j]);
+    s.position += static_cast<std::int32_t>(j + 1 - i);
+    s.filePos = j + 1;
+    t.tokenClass = tc::Name;
+    return true;
+}
+
 }  // namespace
 
 bool ParseIntegerText(std::string_view text, std::int32_t& value) {
@@ -248,6 +269,10 @@ namespace {
 [[gnu::noinline]] std::string_view ReadTokenBytewise(ImportJob& job) {
     Tokenizer& t = job.reading.tok;
     FontStream& s = job.reading.stream;
+    if (t.pushed == 0 && job.status.ErrorCode <= 0 && ReadPlainName(t, s)) {
+        if (job.setup.options != nullptr && job.setup.options->tokenTrace()) TraceToken(t);
+        return t.token.view();
+    }
     std::uint8_t c;
     if (t.pushed != 0) {
         c = static_cast<std::uint8_t>(t.pushed);
