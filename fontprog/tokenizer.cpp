@@ -183,22 +183,29 @@ std::int32_t RoundHalfEven(double v) {
 inline bool ReadPlainWord(Tokenizer& t, FontStream& s) {
     const std::uint8_t* bytes = s.file.data();
     const std::size_t end = s.plainEnd;
-    std::size_t i = s.filePos;
+    const std::size_t start = s.filePos;
+    std::size_t i = start;
     while (i < end && bytes[i] <= 32) ++i;
-    s.position += static_cast<std::int32_t>(i - s.filePos);
-    s.filePos = i;
-    if (i >= end || !kWordByte.v[bytes[i]]) return false;
     std::size_t j = i + 1;
-    while (j < end && kWordByte.v[bytes[j]]) ++j;
-    if (j >= end) return false;
+    bool word = i < end && kWordByte.v[bytes[i]];
+    if (word) {
+        while (j < end && kWordByte.v[bytes[j]]) ++j;
+        word = j < end;
+    }
+    if (!word) {
+        // Not a word wholly in the run: the blanks are taken.
+        s.position += static_cast<std::int32_t>(i - start);
+        s.filePos = i;
+        return false;
+    }
     const std::size_t n = std::min(j - i, t.token.capacity());
-    // A short word is copied sixteen bytes at once when the buffer has them: the bytes past
+    // A short word is copied sixteen bytes at once when the run has them: the bytes past
     // the word's end are no part of the token (its length says where it ends).
-    if (n <= 16 && i + 16 <= s.file.size()) std::memcpy(t.token.data, bytes + i, 16);
+    if (n <= 16 && i + 16 <= end) std::memcpy(t.token.data, bytes + i, 16);
     else std::memcpy(t.token.data, bytes + i, n);
     t.token.len = static_cast<std::uint8_t>(n);
     if (bytes[j] > 32) t.pushed = static_cast<char>(bytes[j]);
-    s.position += static_cast<std::int32_t>(j + 1 - i);
+    s.position += static_cast<std::int32_t>(j + 1 - start);
     s.filePos = j + 1;
     t.tokenClass = tc::Word;
     NumberTest(t);
