@@ -2,6 +2,7 @@
 // lengths and decrypted bytes, handed one by one to the font program's sink.
 #include "fontprog/private_entries.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -155,7 +156,9 @@ bool ReadEntryHead(ImportJob& job, bool& done, std::int32_t& len, WholeGlyphName
         }
         ReadToken(job);
     }
-    name.assign(job.reading.tok.token.view());
+    // The name's bytes only: the sink and the complaints take its view.
+    name.len = job.reading.tok.token.len;
+    std::memcpy(name.data, job.reading.tok.token.data, name.len);
     ReadValueToken(job);
     if (job.failed()) return false;
     const bool isInt = TokenIsInteger(job);
@@ -179,10 +182,11 @@ bool ReadEntryHead(ImportJob& job, bool& done, std::int32_t& len, WholeGlyphName
     return !job.failed();
 }
 
-bool ReadCharStringEntry(ImportJob& job, FontProgramSink& sink, std::vector<std::uint8_t>& bytes) {
+// bytes and name: the glyph program and the glyph's name, kept from entry to entry.
+bool ReadCharStringEntry(ImportJob& job, FontProgramSink& sink, std::vector<std::uint8_t>& bytes,
+                         WholeGlyphName& name) {
     bool done = false;
     std::int32_t len = 0;
-    WholeGlyphName name;
     if (!ReadEntryHead(job, done, len, name)) return false;
     if (done || len < 0) return true;
     if (len >= kMaxGlyphBytes) {
@@ -298,8 +302,9 @@ bool ReadCharStrings(ImportJob& job, FontProgramSink& sink) {
     SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingGlyphs));
     sink.CharStringsBegin();
     std::vector<std::uint8_t> bytes;   // one glyph program at a time
+    WholeGlyphName name;               // and its name
     for (;;) {
-        if (!ReadCharStringEntry(job, sink, bytes)) return false;
+        if (!ReadCharStringEntry(job, sink, bytes, name)) return false;
         if (PollProgress(job)) return false;
         if (job.reading.tok.token == "end") break;
         ReadToken(job);

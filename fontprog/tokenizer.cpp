@@ -168,6 +168,12 @@ std::int32_t RoundHalfEven(double v) {
     NumberTestFull(t);
 }
 
+// The literal name just read becomes the last name (its bytes only: the text is its view).
+[[gnu::noinline]] void KeepLastName(Tokenizer& t) {
+    t.LastName.len = t.token.len;
+    std::memcpy(t.LastName.data, t.token.data, t.token.len);
+}
+
 // The token on standard output, one a line (the token trace option).
 [[gnu::cold, gnu::noinline]] void TraceToken(const Tokenizer& t) {
     std::fwrite(t.token.data, 1, t.token.len, stdout);
@@ -402,7 +408,7 @@ std::string_view ReadToken(ImportJob& job) {
         t.held = false;
         return t.token.view();
     }
-    if (t.tokenClass == tc::Name) t.LastName = t.token;
+    if (t.tokenClass == tc::Name) KeepLastName(t);
     t.token.len = 0;
     t.tokenClass = 0;
     if (t.pushed != 0 || job.status.ErrorCode > 0 || !ReadPlainWord(t, job.reading.stream)) return ReadTokenBytewise(job);
