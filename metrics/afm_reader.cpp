@@ -40,10 +40,16 @@ constexpr unsigned kPollEvery = 16;
 class AfmReader {
 public:
     explicit AfmReader(ImportJob& job) : job_(job) {
-        for (int i = 0; i < kKeywordCount; ++i) {
+        first_.fill(-1);
+        next_.fill(-1);
+        // Each chain in keyword order, so that the first keyword equal to a token is found.
+        for (int i = kKeywordCount - 1; i >= 0; --i) {
             keywords_[i] = LoadString(kFirstKeywordString + i);
             const std::size_t n = keywords_[i].size();
-            if (n > 0 && n < byLength_.size()) byLength_[n].push_back(i);
+            if (n == 0 || n >= kChainLengths) continue;
+            std::int8_t& head = first_[Chain(keywords_[i])];
+            next_[static_cast<std::size_t>(i)] = head;
+            head = static_cast<std::int8_t>(i);
         }
         if (!job_.tables.afmNames) job_.tables.afmNames = std::make_unique<NameTable>(NameSlotsFor(job_.outcome.maxGlyphs));
         // The AFM's character slots follow the glyph slots: 0..MaxGlyphs.
@@ -53,14 +59,16 @@ public:
     std::unique_ptr<AfmMetrics> Read(std::string_view path);
 
 private:
-    // The first keyword equal to the token, among the keywords of its length.
+    // The chain of the keywords of a text's length and first byte.
+    static std::size_t Chain(std::string_view text) {
+        return text.size() * 256 + static_cast<unsigned char>(text[0]);
+    }
+    // The first keyword equal to the token, among those of its length and first byte.
     int Code(std::string_view token) const {
-        if (token.size() >= byLength_.size()) return kw::None;
-        // (No keyword is empty: a token of no characters meets an empty list.)
-        for (int i : byLength_[token.size()]) {
-            const std::string_view k = keywords_[static_cast<std::size_t>(i)];
-            if (k[0] == token[0] && token == k) return i;
-        }
+        // (No keyword is empty: a token of no characters is none.)
+        if (token.empty() || token.size() >= kChainLengths) return kw::None;
+        for (int i = first_[Chain(token)]; i >= 0; i = next_[static_cast<std::size_t>(i)])
+            if (token == keywords_[static_cast<std::size_t>(i)]) return i;
         return kw::None;
     }
     int NextCode() {
@@ -96,7 +104,9 @@ private:
 
     ImportJob& job_;
     std::array<std::string_view, kKeywordCount> keywords_{};
-    std::array<std::vector<int>, 32> byLength_{};   // keyword codes by their length
+    static constexpr std::size_t kChainLengths = 32;          // keywords shorter than this are found
+    std::array<std::int8_t, kChainLengths * 256> first_{};    // the first keyword of each chain, or -1
+    std::array<std::int8_t, kKeywordCount> next_{};           // the next one of its chain, or -1
     int slotLimit_ = kDefaultMaxGlyphs;
     std::unique_ptr<AfmMetrics> afm_;
     bool error_ = false;
