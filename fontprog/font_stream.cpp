@@ -53,7 +53,7 @@ std::string Hex4(std::int16_t v) {
 // Reads the whole file into out. Returns false when it cannot be opened as a regular
 // file. A read that fails part way keeps what was read and sets readFailed; size is
 // the file's size as the file system states it.
-bool LoadFile(std::string_view path, std::vector<std::uint8_t>& out, long long& size, bool& readFailed) {
+bool LoadFile(std::string_view path, FileBytes& out, long long& size, bool& readFailed) {
     out.clear();
     readFailed = false;
     size = 0;
@@ -67,7 +67,7 @@ bool LoadFile(std::string_view path, std::vector<std::uint8_t>& out, long long& 
         return false;
     }
     size = static_cast<long long>(st.st_size);
-    out.resize(static_cast<std::size_t>(size));
+    out.resize(static_cast<std::size_t>(size));   // unset: the reads fill it, what they miss is cut off
     std::size_t got = 0;
     while (got < out.size()) {
         ssize_t n = ::read(fd, out.data() + got, out.size() - got);
@@ -263,7 +263,7 @@ int SlowByte(ImportJob& job) {
 
 // Bounded reads of the validation.
 struct Cursor {
-    const std::vector<std::uint8_t>& f;
+    const FileBytes& f;
     long long pos;
     bool tag(std::uint8_t a, std::uint8_t b) const {
         return pos + 2 <= static_cast<long long>(f.size()) && f[static_cast<std::size_t>(pos)] == a &&
@@ -298,7 +298,7 @@ bool ValidateFontFile(ImportJob& job, std::string_view path) {
     // A file of the wrong shape is not a font program (8426); the text says what is wrong.
     auto fail = [&](std::string_view why, std::int16_t code = err::NotPfb) {
         job.status.fail(code, std::string("Bad file - ").append(why));
-        std::vector<std::uint8_t>().swap(s.file);
+        FileBytes().swap(s.file);
         s.readFailed = false;
         return false;
     };
@@ -476,14 +476,14 @@ void CloseFontStream(ImportJob& job) {
     FontStream& s = job.reading.stream;
     Complain(job, s.status == kStatusOk || !s.isOpen, "Stream done: " + s.path);
     ResetStream(s);
-    std::vector<std::uint8_t>().swap(s.file);
+    FileBytes().swap(s.file);
     ClearTokens(job);
 }
 
 bool OpenTextStream(ImportJob& job, std::string_view path) {
     FontStream& s = job.reading.stream;
     ResetStream(s);
-    std::vector<std::uint8_t>().swap(s.file);
+    FileBytes().swap(s.file);
     s.path = std::string(UpToZero(path));
     ClearTokens(job);
     long long size = 0;
@@ -507,7 +507,7 @@ void CloseTextStream(ImportJob& job) {
     FontStream& s = job.reading.stream;
     Complain(job, s.status == kStatusOk || !s.isOpen, "Stream done");
     ResetStream(s);
-    std::vector<std::uint8_t>().swap(s.file);
+    FileBytes().swap(s.file);
     ClearTokens(job);
 }
 

@@ -2,6 +2,7 @@
 // lengths and decrypted bytes, handed one by one to the font program's sink.
 #include "fontprog/private_entries.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,8 @@ bool ReadCharstringBytes(ImportJob& job, std::uint8_t* dst, std::size_t n) {
 // "def" or a literal name) or on a failure, so that an array with fewer entries than
 // announced does not swallow the dictionary entries after it.
 bool SkipToDup(ImportJob& job) {
-    const std::string nd(SynonymWord(job.reading.words.NdWord.view()));
+    // The ND word stays as it is while the tokens are read.
+    const std::string_view nd = SynonymWord(job.reading.words.NdWord.view());
     for (;;) {
         ReadToken(job);
         if (job.failed()) return false;
@@ -154,7 +156,9 @@ bool ReadEntryHead(ImportJob& job, bool& done, std::int32_t& len, WholeGlyphName
         }
         ReadToken(job);
     }
-    name.assign(job.reading.tok.token.view());
+    // The name's bytes only: the sink and the complaints take its view.
+    name.len = job.reading.tok.token.len;
+    std::memcpy(name.data, job.reading.tok.token.data, name.len);
     ReadValueToken(job);
     if (job.failed()) return false;
     const bool isInt = TokenIsInteger(job);
@@ -178,10 +182,11 @@ bool ReadEntryHead(ImportJob& job, bool& done, std::int32_t& len, WholeGlyphName
     return !job.failed();
 }
 
-bool ReadCharStringEntry(ImportJob& job, FontProgramSink& sink, std::vector<std::uint8_t>& bytes) {
+// bytes and name: the glyph program and the glyph's name, kept from entry to entry.
+bool ReadCharStringEntry(ImportJob& job, FontProgramSink& sink, std::vector<std::uint8_t>& bytes,
+                         WholeGlyphName& name) {
     bool done = false;
     std::int32_t len = 0;
-    WholeGlyphName name;
     if (!ReadEntryHead(job, done, len, name)) return false;
     if (done || len < 0) return true;
     if (len >= kMaxGlyphBytes) {
@@ -297,8 +302,9 @@ bool ReadCharStrings(ImportJob& job, FontProgramSink& sink) {
     SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingGlyphs));
     sink.CharStringsBegin();
     std::vector<std::uint8_t> bytes;   // one glyph program at a time
+    WholeGlyphName name;               // and its name
     for (;;) {
-        if (!ReadCharStringEntry(job, sink, bytes)) return false;
+        if (!ReadCharStringEntry(job, sink, bytes, name)) return false;
         if (PollProgress(job)) return false;
         if (job.reading.tok.token == "end") break;
         ReadToken(job);

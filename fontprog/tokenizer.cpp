@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "model/job.h"
@@ -146,7 +147,7 @@ std::int32_t RoundHalfEven(double v) {
 // The same test, with the common cases first: a word that cannot start a number (a
 // letter leads it) and a plain decimal integer of a few digits are settled at once;
 // every other form (spaces, '#', a point, more digits) takes the full test.
-void NumberTest(Tokenizer& t) {
+[[gnu::always_inline]] inline void NumberTest(Tokenizer& t) {
     const char* p = t.token.data;
     const std::size_t len = t.token.len;
     if (len == 0) return;
@@ -165,6 +166,77 @@ void NumberTest(Tokenizer& t) {
         }
     }
     NumberTestFull(t);
+}
+
+// The literal name just read becomes the last name (its bytes only: the text is its view).
+[[gnu::noinline]] void KeepLastName(Tokenizer& t) {
+    t.LastName.len = t.token.len;
+    std::memcpy(t.LastName.data, t.token.data, t.token.len);
+}
+
+// The token on standard output, one a line (the token trace option).
+[[gnu::cold, gnu::noinline]] void TraceToken(const Tokenizer& t) {
+    std::fwrite(t.token.data, 1, t.token.len, stdout);
+    std::fputc('\n', stdout);
+}
+
+// The common token, a word that lies wholly in the run of plain bytes, read straight from
+// the buffer: the blanks before it are passed over, its bytes copied (cut to the token's
+// room), the byte that ends it taken and a delimiter among those kept for the next token.
+// Gives false, with only the blanks taken, when the next token is anything else or its
+// word reaches the run's end: the byte-by-byte reading goes on from there. The bytes are
+// taken exactly as NextByte would take them one by one.
+inline bool ReadPlainWord(Tokenizer& t, FontStream& s) {
+    const std::uint8_t* bytes = s.file.data();
+    const std::size_t end = s.plainEnd;
+    const std::size_t start = s.filePos;
+    std::size_t i = start;
+    while (i < end && bytes[i] <= 32) ++i;
+    std::size_t j = i + 1;
+    bool word = i < end && kWordByte.v[bytes[i]];
+    if (word) {
+        while (j < end && kWordByte.v[bytes[j]]) ++j;
+        word = j < end;
+    }
+    if (!word) {
+        // Not a word wholly in the run: the blanks are taken.
+        s.position += static_cast<std::int32_t>(i - start);
+        s.filePos = i;
+        return false;
+    }
+    const std::size_t n = std::min(j - i, t.token.capacity());
+    // A short word is copied sixteen bytes at once when the run has them: the bytes past
+    // the word's end are no part of the token (its length says where it ends).
+    if (n <= 16 && i + 16 <= end) std::memcpy(t.token.data, bytes + i, 16);
+    else std::memcpy(t.token.data, bytes + i, n);
+    t.token.len = static_cast<std::uint8_t>(n);
+    if (bytes[j] > 32) t.pushed = static_cast<char>(bytes[j]);
+    s.position += static_cast<std::int32_t>(j + 1 - start);
+    s.filePos = j + 1;
+    t.tokenClass = tc::Word;
+    NumberTest(t);
+    return true;
+}
+
+// A literal name that lies wholly in the run of plain bytes, its slash at the stream's
+// position: read as ReadPlainWord reads a word, with the class of a name. Gives false,
+// taking nothing, for anything else (a slash alone included).
+bool ReadPlainName(Tokenizer& t, FontStream& s) {
+    const std::uint8_t* bytes = s.file.data();
+    const std::size_t end = s.plainEnd;
+    const std::size_t i = s.filePos;
+    if (i + 1 >= end || bytes[i] != '/' || !kWordByte.v[bytes[i + 1]]) return false;
+    std::size_t j = i + 2;
+    while (j < end && kWordByte.v[bytes[j]]) ++j;
+    if (j >= end) return false;
+    const std::size_t n = std::min(j - i - 1, t.token.capacity());
+    std::memcpy(t.token.data, bytes + i + 1, n);
+    t.token.len = static_cast<std::uint8_t>(n);
+    if (bytes[j] > 32) t.pushed = static_cast<char>(bytes[j]);
+    s.position += static_cast<std::int32_t>(j + 1 - i);
+    s.filePos = j + 1;
+    t.tokenClass = tc::Name;
+    return true;
 }
 
 }  // namespace
@@ -203,17 +275,17 @@ void ClearTokenizer(ImportJob& job) {
 
 void HoldToken(ImportJob& job) { job.reading.tok.held = true; }
 
-std::string_view ReadToken(ImportJob& job) {
+namespace {
+
+// The token byte by byte, for every case the plain word does not cover; the token is
+// already emptied.
+[[gnu::noinline]] std::string_view ReadTokenBytewise(ImportJob& job) {
     Tokenizer& t = job.reading.tok;
-    if (t.held) {
-        t.held = false;
+    FontStream& s = job.reading.stream;
+    if (t.pushed == 0 && job.status.ErrorCode <= 0 && ReadPlainName(t, s)) {
+        if (job.setup.options != nullptr && job.setup.options->tokenTrace()) TraceToken(t);
         return t.token.view();
     }
-    if (t.tokenClass == tc::Name) t.LastName = t.token;
-    t.token.len = 0;
-    t.tokenClass = 0;
-
-    FontStream& s = job.reading.stream;
     std::uint8_t c;
     if (t.pushed != 0) {
         c = static_cast<std::uint8_t>(t.pushed);
@@ -324,10 +396,23 @@ std::string_view ReadToken(ImportJob& job) {
         break;
     }
 
-    if (job.setup.options != nullptr && job.setup.options->tokenTrace()) {
-        std::fwrite(t.token.data, 1, t.token.len, stdout);
-        std::fputc('\n', stdout);
+    if (job.setup.options != nullptr && job.setup.options->tokenTrace()) TraceToken(t);
+    return t.token.view();
+}
+
+}  // namespace
+
+std::string_view ReadToken(ImportJob& job) {
+    Tokenizer& t = job.reading.tok;
+    if (t.held) {
+        t.held = false;
+        return t.token.view();
     }
+    if (t.tokenClass == tc::Name) KeepLastName(t);
+    t.token.len = 0;
+    t.tokenClass = 0;
+    if (t.pushed != 0 || job.status.ErrorCode > 0 || !ReadPlainWord(t, job.reading.stream)) return ReadTokenBytewise(job);
+    if (job.setup.options != nullptr && job.setup.options->tokenTrace()) TraceToken(t);
     return t.token.view();
 }
 

@@ -140,11 +140,6 @@ std::int16_t ParseInteger(ImportJob& job, std::string_view text) {
     return static_cast<std::int16_t>(v);
 }
 
-std::string_view SynonymWord(std::string_view word) {
-    std::size_t blank = word.find(' ');
-    return blank == std::string_view::npos ? word : word.substr(blank + 1);
-}
-
 void CheckDictSize(ImportJob& job) {
     ReadValueToken(job);
     if (!job.failed() && !TokenIsInteger(job))

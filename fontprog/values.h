@@ -1,6 +1,7 @@
 // Values of a known shape read from the token stream, and the tolerant complaint.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -24,7 +25,13 @@ float ReadReal(ImportJob& job);
 void ReadLong(ImportJob& job, std::int32_t& slot);
 void StoreLong(ImportJob& job, std::int32_t& slot);
 std::int16_t ParseInteger(ImportJob& job, std::string_view text);
-std::string_view SynonymWord(std::string_view word);
+// The last word of a procedure's text ("noaccess def" gives "def"; "ND" stays "ND"): the
+// text after its first blank.
+inline std::string_view SynonymWord(std::string_view word) {
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (word[i] == ' ') return word.substr(i + 1);
+    return word;
+}
 // After the key of a sub-dictionary: the next token must be an integer.
 void CheckDictSize(ImportJob& job);
 // Sets RdWord, NdWord or NpWord when key is one of the procedure names.

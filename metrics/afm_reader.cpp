@@ -40,10 +40,16 @@ constexpr unsigned kPollEvery = 16;
 class AfmReader {
 public:
     explicit AfmReader(ImportJob& job) : job_(job) {
-        for (int i = 0; i < kKeywordCount; ++i) {
+        first_.fill(-1);
+        next_.fill(-1);
+        // Each chain in keyword order, so that the first keyword equal to a token is found.
+        for (int i = kKeywordCount - 1; i >= 0; --i) {
             keywords_[i] = LoadString(kFirstKeywordString + i);
             const std::size_t n = keywords_[i].size();
-            if (n > 0 && n < byLength_.size()) byLength_[n].push_back(i);
+            if (n == 0 || n >= kChainLengths) continue;
+            std::int8_t& head = first_[Chain(keywords_[i])];
+            next_[static_cast<std::size_t>(i)] = head;
+            head = static_cast<std::int8_t>(i);
         }
         if (!job_.tables.afmNames) job_.tables.afmNames = std::make_unique<NameTable>(NameSlotsFor(job_.outcome.maxGlyphs));
         // The AFM's character slots follow the glyph slots: 0..MaxGlyphs.
@@ -53,14 +59,16 @@ public:
     std::unique_ptr<AfmMetrics> Read(std::string_view path);
 
 private:
-    // The first keyword equal to the token, among the keywords of its length.
+    // The chain of the keywords of a text's length and first byte.
+    static std::size_t Chain(std::string_view text) {
+        return text.size() * 256 + static_cast<unsigned char>(text[0]);
+    }
+    // The first keyword equal to the token, among those of its length and first byte.
     int Code(std::string_view token) const {
-        if (token.size() >= byLength_.size()) return kw::None;
-        // (No keyword is empty: a token of no characters meets an empty list.)
-        for (int i : byLength_[token.size()]) {
-            const std::string_view k = keywords_[static_cast<std::size_t>(i)];
-            if (k[0] == token[0] && token == k) return i;
-        }
+        // (No keyword is empty: a token of no characters is none.)
+        if (token.empty() || token.size() >= kChainLengths) return kw::None;
+        for (int i = first_[Chain(token)]; i >= 0; i = next_[static_cast<std::size_t>(i)])
+            if (token == keywords_[static_cast<std::size_t>(i)]) return i;
         return kw::None;
     }
     int NextCode() {
@@ -96,7 +104,9 @@ private:
 
     ImportJob& job_;
     std::array<std::string_view, kKeywordCount> keywords_{};
-    std::array<std::vector<int>, 32> byLength_{};   // keyword codes by their length
+    static constexpr std::size_t kChainLengths = 32;          // keywords shorter than this are found
+    std::array<std::int8_t, kChainLengths * 256> first_{};    // the first keyword of each chain, or -1
+    std::array<std::int8_t, kKeywordCount> next_{};           // the next one of its chain, or -1
     int slotLimit_ = kDefaultMaxGlyphs;
     std::unique_ptr<AfmMetrics> afm_;
     bool error_ = false;
@@ -139,12 +149,12 @@ void AfmReader::CharMetrics() {
             ExpectSemicolon();
             break;
         case kw::N: {
-            const std::string_view t = ReadToken(job_);
-            const std::string name(t.substr(0, std::min(t.size(), kNameChars)));
+            GlyphName name;   // kept while the semicolon is read
+            name.assign(ReadToken(job_).substr(0, kNameChars));
             ExpectSemicolon();
             if (!standardEncoding_) {
                 if (code == -1) code = FirstFreeSlot();
-                if (code >= 0 && code <= slotLimit_) job_.tables.afmNames->assign(static_cast<std::size_t>(code), name);
+                if (code >= 0 && code <= slotLimit_) job_.tables.afmNames->assign(static_cast<std::size_t>(code), name.view());
             }
             break;
         }
@@ -174,11 +184,23 @@ void AfmReader::KernPairs() {
         return;
     }
     afm_->kernPairs.assign(static_cast<std::size_t>(afm_->kernPairCount), KernPair{});
+    // Pairs come grouped by their first glyph: the slot of the last first name is kept, and
+    // the name table, which nothing changes while the pairs are read, is asked again only
+    // when the first name changes.
+    GlyphName lastFirst;
+    std::uint16_t lastFirstSlot = 0;
+    bool haveFirst = false;
     for (int step = 1; step <= afm_->kernPairCount && !Stopped(); ++step) {
         const int c = NextCode();
         if (c == kw::EndKernPairs) break;
         if (c == kw::KPX) {
-            const std::uint16_t first = Lookup(ReadToken(job_));
+            const std::string_view firstName = ReadToken(job_).substr(0, kNameChars);
+            if (!haveFirst || lastFirst.view() != firstName) {
+                lastFirstSlot = Lookup(firstName);
+                lastFirst.assign(firstName);
+                haveFirst = true;
+            }
+            const std::uint16_t first = lastFirstSlot;
             const std::uint16_t second = Lookup(ReadToken(job_));
             const std::int16_t amount = ReadInteger(job_);
             if (first != 0 && second != 0 && stored < afm_->kernPairCount) {

@@ -3,18 +3,45 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/text.h"
 
 namespace wxr {
 
+// An allocator whose new elements are left unset: a buffer that a file is read into at
+// once (and cut to what was read) need not be filled with zeros first.
+template <typename T>
+struct UnfilledAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnfilledAllocator<U>;
+    };
+    UnfilledAllocator() = default;
+    template <typename U>
+    UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// The bytes of a file read whole.
+using FileBytes = std::vector<std::uint8_t, UnfilledAllocator<std::uint8_t>>;
+
 // The byte source for the font program (PFB or PFA, eexec decrypted) and for the AFM
 // and INF companion files (plain text).
 struct FontStream {
     // The open file, read whole: one pass over its bytes, no further copies.
-    std::vector<std::uint8_t> file;
+    FileBytes file;
     std::size_t filePos = 0;       // next byte of `file` to take
     bool isOpen = false;
     std::string path;

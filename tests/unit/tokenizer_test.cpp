@@ -84,6 +84,50 @@ TEST(Tokenizer, ClassesAndTexts) {
     for (const auto& c : cases) CheckTokens(c);
 }
 
+// The stream's place after each token: past the byte that ended a word or a name (a
+// delimiter among those is kept for the next token, which then takes no byte), and at the
+// end of the file for a last word without a line end; words near the end of the file and
+// far from it, names longer and shorter than the one before.
+TEST(Tokenizer, PlaceAfterEachToken) {
+    struct Step {
+        int cls;
+        const char* text;
+        std::int32_t position;
+        const char* lastName;
+    };
+    struct PlaceCase {
+        const char* what;
+        std::string input;
+        std::vector<Step> steps;
+    };
+    const PlaceCase cases[] = {
+        {"short text", "ab cd\n/nm[ 5 x",
+         {{1, "ab", 3, ""}, {1, "cd", 6, ""}, {9, "nm", 10, ""}, {5, "[", 10, "nm"}, {10, "5", 13, "nm"}, {1, "x", 14, "nm"}}},
+        {"words far from the end", "alpha beta 12 /gamma delta\n" + std::string(20, ' ') + "omega",
+         {{1, "alpha", 6, ""}, {1, "beta", 11, ""}, {10, "12", 14, ""}, {9, "gamma", 21, ""}, {1, "delta", 27, "gamma"},
+          {1, "omega", 52, "gamma"}}},
+        {"a shorter name after a longer one", "/longername /nm x\n",
+         {{9, "longername", 12, ""}, {9, "nm", 16, "longername"}, {1, "x", 18, "nm"}}},
+        {"sixteen and seventeen bytes", std::string(16, 'p') + " " + std::string(17, 'q') + " -3\n",
+         {{1, "pppppppppppppppp", 17, ""}, {1, "qqqqqqqqqqqqqqqqq", 35, ""}, {10, "-3", 38, ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        ImportJob job;
+        ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", c.input)));
+        job.reading.tok.LastName.clear();
+        for (const Step& w : c.steps) {
+            EXPECT_EQ(ReadToken(job), w.text);
+            EXPECT_EQ(job.reading.tok.tokenClass, w.cls) << w.text;
+            EXPECT_EQ(job.reading.stream.position, w.position) << w.text;
+            EXPECT_EQ(job.reading.stream.filePos, static_cast<std::size_t>(w.position)) << w.text;
+            EXPECT_EQ(job.reading.tok.LastName.view(), w.lastName) << w.text;
+        }
+        EXPECT_FALSE(job.failed());
+    }
+}
+
 TEST(Tokenizer, LastNameIsThePreviousLiteralName) {
     TempDir dir;
     ImportJob job;
