@@ -2,6 +2,7 @@
 #include "model/glyph_table.h"
 
 #include <bit>
+#include <cstring>
 
 namespace wxr {
 
@@ -34,7 +35,7 @@ std::size_t NameTable::cellOf(std::string_view name, std::uint32_t hash) const {
     for (;;) {
         const Cell& e = cells_[c];
         if (e.first < 0) return c;
-        if (e.hash == hash && whole(static_cast<std::size_t>(e.first)) == name) return c;
+        if (e.hash == hash && holds(static_cast<std::size_t>(e.first), name)) return c;
         c = (c + 1) & mask_;
     }
 }
@@ -56,7 +57,6 @@ void NameTable::erase(std::size_t cell) {
 }
 
 void NameTable::index(std::size_t i) {
-    lastFirst_ = -1;
     const std::string_view w = whole(i);
     if (w.empty()) return;
     used_[i / 64] |= std::uint64_t{1} << (i % 64);
@@ -71,7 +71,6 @@ void NameTable::index(std::size_t i) {
 }
 
 void NameTable::unindex(std::size_t i) {
-    lastFirst_ = -1;
     const std::string_view w = whole(i);
     if (w.empty()) return;
     used_[i / 64] &= ~(std::uint64_t{1} << (i % 64));
@@ -85,14 +84,13 @@ void NameTable::unindex(std::size_t i) {
     if (e.first != static_cast<int>(i)) return;
     // Another slot holds the same name: the next one after this becomes the first.
     for (std::size_t j = i + 1; j < stored_.size(); ++j)
-        if (whole(j) == w) {
+        if (holds(j, w)) {
             e.first = static_cast<int>(j);
             return;
         }
 }
 
 void NameTable::rebuild() {
-    lastFirst_ = -1;
     std::fill(cells_.begin(), cells_.end(), Cell{});
     std::fill(used_.begin(), used_.end(), 0);
     for (std::size_t i = 0; i < stored_.size(); ++i) {
@@ -137,7 +135,6 @@ void NameTable::clearAll() {
     // A table emptied is usually filled whole next (an encoding): the index is made
     // when it is first asked.
     dirty_ = true;
-    lastFirst_ = -1;
     if (blank_) return;
     for (auto& n : stored_) n.clear();
     for (auto& s : longNames_) s.clear();
@@ -149,7 +146,6 @@ void NameTable::closeWithZero(std::size_t i) {
     // The slot's key changes: the index is made again when it is next asked, once for a
     // whole run of closings (the encoding's names are closed one after the other).
     dirty_ = true;
-    lastFirst_ = -1;
     char shortName[64];
     if (w.size() < sizeof shortName) {
         std::memcpy(shortName, w.data(), w.size());
@@ -165,12 +161,9 @@ void NameTable::closeWithZero(std::size_t i) {
 int NameTable::find(std::string_view name, int last) {
     if (dirty_) rebuild();
     if (name.empty()) return -1;
-    if (lastFirst_ >= 0 && name == lastName_) return lastFirst_ <= last ? lastFirst_ : -1;
     const Cell& e = cells_[cellOf(name, HashName(name))];
     if (e.first < 0) return -1;
-    lastName_.assign(name);
-    lastFirst_ = e.first;
-    return lastFirst_ <= last ? lastFirst_ : -1;
+    return e.first <= last ? e.first : -1;
 }
 
 int NameTable::firstEmpty(int from, int to) {
