@@ -112,7 +112,9 @@ public:
 
     // The slot's whole name: the stored name unless a longer one was assigned (a stored
     // name edited directly since has its own name as its whole name).
-    std::string_view whole(std::size_t i) const;
+    std::string_view whole(std::size_t i) const {
+        return longerAt_[i] == 0 ? stored_[i].view() : wholeOfLonger(i);
+    }
     // Stores name in slot i (cut to 30 characters) and remembers it whole.
     void assign(std::size_t i, std::string_view name);
     void clear(std::size_t i);
@@ -129,11 +131,15 @@ public:
 private:
     // Open addressing, linear probing: a cell names the first slot holding a name (the
     // slot's whole name is the key, so the index keeps no copies) and how many hold it.
+    // A cell is in use when it carries the index's generation: making the index again frees
+    // every cell at once.
     struct Cell {
         std::uint32_t hash = 0;
-        int first = -1;   // -1: the cell is free
+        int first = 0;
         int count = 0;
+        std::uint32_t generation = 0;
     };
+    std::string_view wholeOfLonger(std::size_t i) const;
     // The cell of name, or the free cell where it would go.
     std::size_t cellOf(std::string_view name, std::uint32_t hash) const;
     // Whether slot i's whole name is name.
@@ -161,10 +167,13 @@ private:
     }
     std::vector<std::uint32_t> longerAt_;
     std::vector<std::string> longNames_;
-    std::vector<Cell> cells_;          // a power of two, at least twice the slots
+    // A power of two, at least twice the slots; made with the first index.
+    std::vector<Cell> cells_;
     std::size_t mask_ = 0;
+    std::uint32_t generation_ = 0;
     std::vector<std::uint64_t> used_;   // one bit per non-empty slot
-    bool dirty_ = false;
+    // The index waits to be made (again) before the next lookup.
+    bool dirty_ = true;
     // No slot has been written since the table was made: emptying it has nothing to do.
     bool blank_ = true;
 };
