@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 #include <span>
 #include <utility>
 #include <vector>
@@ -33,6 +36,37 @@ void PutU16(std::uint8_t* p, std::uint16_t v) {
     p[1] = static_cast<std::uint8_t>(v >> 8);
 }
 
+
+// The 5 bytes of a point at p; returns the byte after them. A point in memory is those
+// bytes already where the machine is little-endian.
+std::uint8_t* StorePoint(std::uint8_t* p, const OutlinePoint& o) {
+    static_assert(offsetof(OutlinePoint, y) == 2 && offsetof(OutlinePoint, type) == 4);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &o, 5);
+        return p + 5;
+    } else {
+        return PutPoint(p, o);
+    }
+}
+
+// Stores the bytes of points 1..count at `at` and returns the end: a move followed by
+// another move is marked deleted and dropped, like points already deleted. With Flip, the
+// points are first turned to the file's orientation (y measured down from top).
+template <bool Flip>
+std::uint8_t* KeepPoints(OutlinePoint* pts, int count, std::int16_t top, std::uint8_t* at) {
+    for (int i = 1; i <= count; ++i) {
+        OutlinePoint& p = pts[i];
+        const std::uint8_t type = p.type;
+        if (Flip && !IsCallMarker(type)) p.y = I16(top - p.y);
+        if ((type & 0xFC) == pt::Move && i < count && (pts[i + 1].type & 0xFC) == pt::Move) {
+            p.type = pt::Deleted;
+            continue;
+        }
+        if (type == pt::Deleted) continue;
+        at = StorePoint(at, p);
+    }
+    return at;
+}
 
 }  // namespace
 
@@ -120,16 +154,8 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
     // Record 1201: room for the sidebearing move in front and every point. A move followed
     // by another move is dropped; the points left are stored on the way.
     std::uint8_t* const pointRoom = room(5 + static_cast<std::size_t>(count) * 5);
-    std::uint8_t* at = pointRoom + 5;
-    int first = 0;
-    for (int i = 1; i <= count; ++i) {
-        OutlinePoint& p = pts[i];
-        if (!connections && !IsCallMarker(p.type)) p.y = I16(top - p.y);
-        if (i < count && (p.type & 0xFC) == pt::Move && (pts[i + 1].type & 0xFC) == pt::Move) p.type = pt::Deleted;
-        if (p.type == pt::Deleted) continue;
-        if (first == 0) first = i;
-        at = PutPoint(at, p);
-    }
+    std::uint8_t* const at = connections ? KeepPoints<false>(pts.data(), count, top, pointRoom + 5)
+                                         : KeepPoints<true>(pts.data(), count, top, pointRoom + 5);
 
     WriteGlyphOpening(job, slot);
     const GlyphName& stored = std::as_const(*job.tables.glyphNames)[static_cast<std::size_t>(slot)];
@@ -151,8 +177,9 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
     if (d.flags & sf::HasHStem3) stem3 |= 2;
     w.WriteWordRecord(tag::Stem3, stem3);
 
-    // The sidebearing point on the baseline opens an outline that does not begin with a move.
-    const bool extraMove = first != 0 && pts[first].type != pt::Move;
+    // The sidebearing point on the baseline opens an outline that does not begin with a move
+    // (the type of the first point kept is the fifth byte of its bytes).
+    const bool extraMove = at != pointRoom + 5 && pointRoom[5 + 4] != pt::Move;
     if (extraMove) PutPoint(pointRoom, OutlinePoint{cs.SidebearingX, top, pt::Move});
     const std::uint8_t* const written = extraMove ? pointRoom : pointRoom + 5;
     const auto pointBytes = static_cast<std::size_t>(at - written);
