@@ -45,11 +45,14 @@ void WriteSubrRecords(ImportJob& job, const SubrEntry& e) {
     w.WriteRecord(tag::SubrBox, box.data(), static_cast<std::uint16_t>(box.size()));
     LeBytes pts;
     const std::size_t n = std::min<std::size_t>(e.pointCount, e.points.size());
+    std::uint8_t* const start = pts.append(n * 5);
+    std::uint8_t* at = start;
     for (std::size_t i = 0; i < n; ++i)
-        if (e.points[i].type != pt::Deleted) pts.point(e.points[i]);
+        if (e.points[i].type != pt::Deleted) at = StorePoint(at, e.points[i]);
     // At most 12000 stored points: the record stays below its 65520-byte limit.
-    w.WriteRecordHeader(tag::Points, static_cast<std::uint32_t>(pts.size()));
-    w.WriteData(pts.data(), static_cast<std::uint16_t>(pts.size()));
+    const auto size = static_cast<std::size_t>(at - start);
+    w.WriteRecordHeader(tag::Points, static_cast<std::uint32_t>(size));
+    w.WriteData(start, static_cast<std::uint16_t>(size));
     w.WriteRecordHeader(tag::SubrEnd, 0);
 }
 

@@ -75,6 +75,7 @@ void NameTable::index(std::size_t i) {
     const std::string_view w = whole(i);
     if (w.empty()) return;
     used_[i / 64] |= std::uint64_t{1} << (i % 64);
+    ++usedVersion_;
     const std::uint32_t h = HashName(w);
     Cell& e = cells_[cellOf(w, h)];
     if (e.generation != generation_) {
@@ -89,6 +90,7 @@ void NameTable::unindex(std::size_t i) {
     const std::string_view w = whole(i);
     if (w.empty()) return;
     used_[i / 64] &= ~(std::uint64_t{1} << (i % 64));
+    ++usedVersion_;
     const std::size_t c = cellOf(w, HashName(w));
     Cell& e = cells_[c];
     if (e.generation != generation_) return;
@@ -121,6 +123,7 @@ void NameTable::rebuild() {
     dirty_ = false;
     if (blank_) return;   // nothing was ever stored
     std::fill(used_.begin(), used_.end(), 0);
+    ++usedVersion_;
     for (std::size_t i = 0; i < stored_.size(); ++i) {
         // An empty slot has no whole name.
         std::string* l = longer(i);
@@ -201,15 +204,21 @@ int NameTable::firstEmpty(int from, int to) {
     if (dirty_) rebuild();
     if (from < 0) from = 0;
     if (to >= static_cast<int>(stored_.size())) to = static_cast<int>(stored_.size()) - 1;
+    for (const EmptyAnswer& a : emptyAnswers_)
+        if (a.version == usedVersion_ && a.from == from && a.to == to) return a.slot;
+    int slot = -1;
     for (int i = from; i <= to;) {
         const std::uint64_t free = ~used_[static_cast<std::size_t>(i) / 64] >> (i % 64);
         if (free != 0) {
-            const int slot = i + std::countr_zero(free);
-            return slot <= to ? slot : -1;
+            slot = i + std::countr_zero(free);
+            if (slot > to) slot = -1;
+            break;
         }
         i = (i / 64 + 1) * 64;
     }
-    return -1;
+    emptyAnswers_[nextAnswer_] = EmptyAnswer{usedVersion_, from, to, slot};
+    nextAnswer_ ^= 1;
+    return slot;
 }
 
 }  // namespace wxr

@@ -172,6 +172,15 @@ private:
     std::size_t mask_ = 0;
     std::uint32_t generation_ = 0;
     std::vector<std::uint64_t> used_;   // one bit per non-empty slot
+    // The last two answers of firstEmpty, good while used_ is as it was (a full table is
+    // asked for both ranges at every glyph that finds no slot).
+    struct EmptyAnswer {
+        std::uint64_t version = ~std::uint64_t{0};
+        int from = 0, to = 0, slot = -1;
+    };
+    std::uint64_t usedVersion_ = 0;
+    std::array<EmptyAnswer, 2> emptyAnswers_{};
+    unsigned nextAnswer_ = 0;
     // The index waits to be made (again) before the next lookup.
     bool dirty_ = true;
     // No slot has been written since the table was made: emptying it has nothing to do.

@@ -4,9 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstddef>
-#include <cstring>
 #include <span>
 #include <utility>
 #include <vector>
@@ -36,18 +33,6 @@ void PutU16(std::uint8_t* p, std::uint16_t v) {
     p[1] = static_cast<std::uint8_t>(v >> 8);
 }
 
-
-// The 5 bytes of a point at p; returns the byte after them. A point in memory is those
-// bytes already where the machine is little-endian.
-std::uint8_t* StorePoint(std::uint8_t* p, const OutlinePoint& o) {
-    static_assert(offsetof(OutlinePoint, y) == 2 && offsetof(OutlinePoint, type) == 4);
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(p, &o, 5);
-        return p + 5;
-    } else {
-        return PutPoint(p, o);
-    }
-}
 
 // Stores the bytes of points 1..count at `at` and returns the end: a move followed by
 // another move is marked deleted and dropped, like points already deleted. With Flip, the
