@@ -45,16 +45,6 @@ std::string_view NameTable::wholeOfLonger(std::size_t i) const {
     return stored;
 }
 
-std::size_t NameTable::cellOf(std::string_view name, std::uint32_t hash) const {
-    std::size_t c = hash & mask_;
-    for (;;) {
-        const Cell& e = cells_[c];
-        if (e.generation != generation_) return c;
-        if (e.hash == hash && holds(static_cast<std::size_t>(e.first), name)) return c;
-        c = (c + 1) & mask_;
-    }
-}
-
 void NameTable::erase(std::size_t cell) {
     // Backward shift: the cells after it that would no longer be reached move up.
     std::size_t hole = cell;
@@ -190,14 +180,6 @@ void NameTable::closeWithZero(std::size_t i) {
     std::string closed(w);
     closed.push_back('\0');
     assign(i, closed);
-}
-
-int NameTable::find(std::string_view name, int last) {
-    if (dirty_) rebuild();
-    if (name.empty()) return -1;
-    const Cell& e = cells_[cellOf(name, HashName(name))];
-    if (e.generation != generation_) return -1;
-    return e.first <= last ? e.first : -1;
 }
 
 int NameTable::firstEmpty(int from, int to) {

@@ -124,7 +124,13 @@ public:
     void closeWithZero(std::size_t i);
 
     // The first slot 0..last whose whole name equals name, or -1. Empty names never match.
-    int find(std::string_view name, int last);
+    int find(std::string_view name, int last) {
+        if (dirty_) rebuild();
+        if (name.empty()) return -1;
+        const Cell& e = cells_[cellOf(name, HashName(name))];
+        if (e.generation != generation_) return -1;
+        return e.first <= last ? e.first : -1;
+    }
     // The first empty slot from..to, or -1.
     int firstEmpty(int from, int to);
 
@@ -141,7 +147,15 @@ private:
     };
     std::string_view wholeOfLonger(std::size_t i) const;
     // The cell of name, or the free cell where it would go.
-    std::size_t cellOf(std::string_view name, std::uint32_t hash) const;
+    std::size_t cellOf(std::string_view name, std::uint32_t hash) const {
+        std::size_t c = hash & mask_;
+        for (;;) {
+            const Cell& e = cells_[c];
+            if (e.generation != generation_) return c;
+            if (e.hash == hash && holds(static_cast<std::size_t>(e.first), name)) return c;
+            c = (c + 1) & mask_;
+        }
+    }
     // Whether slot i's whole name is name.
     bool holds(std::size_t i, std::string_view name) const {
         if (name.size() > kStored) return whole(i) == name;
