@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include "model/job.h"
 #include "exchange/tags.h"
@@ -23,10 +22,6 @@ namespace {
 // Status values of the file stream, in the usual stream-object numbering.
 constexpr std::int16_t kInitError = -2;
 constexpr std::int16_t kWriteError = -4;
-
-constexpr std::size_t kBufferSize = 4096;
-constexpr std::uint32_t kShortLengthLimit = 0xFFF0;
-constexpr std::uint16_t kLongFormTag = 0xF000;
 
 void PutU16(std::uint8_t* p, std::uint16_t v) {
     p[0] = static_cast<std::uint8_t>(v & 0xFF);
@@ -53,11 +48,10 @@ void ExchangeWriter::Reset(std::string_view path) {
     errorInfo_ = 0;
     formatVersion = 1;
     fileKind = 60;
-    held_ = Held::None;
-    bufferAt_ = 0;
+    writable_ = false;
     bufferLen_ = 0;
-    pos_ = 0;
-    buffer_.resize(kBufferSize);
+    flushedTo_ = 0;
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize);
 }
 
 void ExchangeWriter::Open(std::string_view path) {
@@ -77,12 +71,15 @@ void ExchangeWriter::Open(std::string_view path) {
         errorInfo_ = static_cast<std::int16_t>(errno);
         ::close(fd_);
         fd_ = -1;
+        return;
     }
+    writable_ = true;
 }
 
 void ExchangeWriter::Adopt(int fd, std::string_view path) {
     Reset(path);
     fd_ = fd;
+    writable_ = fd_ >= 0;
 }
 
 void ExchangeWriter::Close() {
@@ -93,6 +90,7 @@ void ExchangeWriter::Close() {
     bool closed = ::close(fd_) == 0;
     if (!closed) closeErr = errno;
     fd_ = -1;
+    writable_ = false;
     if (wasOk && !flushed) {
         // What the buffer still held did not reach the file: a write failure.
         reportWrite();
@@ -103,6 +101,7 @@ void ExchangeWriter::Close() {
 }
 
 void ExchangeWriter::fail(std::int16_t status, int info) {
+    writable_ = false;
     if (status_ != 0) return;   // the first failure is the one kept
     status_ = status;
     errorInfo_ = static_cast<std::int16_t>(info);
@@ -130,37 +129,25 @@ bool ExchangeWriter::writeAt(const std::uint8_t* bytes, std::size_t count, std::
 }
 
 bool ExchangeWriter::flush() {
-    if (held_ != Held::Written) {
-        held_ = Held::None;
-        return true;
-    }
-    held_ = Held::None;
     const std::size_t n = bufferLen_;
     bufferLen_ = 0;
+    if (n == 0) return true;
     if (status_ != 0) return false;
-    return writeAt(buffer_.data(), n, bufferAt_);
+    if (!writeAt(buffer_.get(), n, flushedTo_)) return false;
+    flushedTo_ += static_cast<std::int64_t>(n);
+    return true;
 }
 
 bool ExchangeWriter::WriteThrough(const void* bytes, std::size_t count) {
     if (fd_ < 0) fail(kWriteError, EBADF);
-    if (status_ == 0 && count > 0) {
-        // Bytes that do not continue the buffered ones start a buffer of their own.
-        if (held_ == Held::Written && pos_ != bufferAt_ + static_cast<std::int64_t>(bufferLen_)) flush();
-        const auto* p = static_cast<const std::uint8_t*>(bytes);
-        while (status_ == 0 && count > 0) {
-            if (held_ != Held::Written) {
-                held_ = Held::Written;
-                bufferAt_ = pos_;
-                bufferLen_ = 0;
-            }
-            const std::size_t n = std::min(count, buffer_.size() - bufferLen_);
-            std::memcpy(buffer_.data() + bufferLen_, p, n);
-            bufferLen_ += n;
-            pos_ += static_cast<std::int64_t>(n);
-            p += n;
-            count -= n;
-            if (bufferLen_ == buffer_.size()) flush();
-        }
+    const auto* p = static_cast<const std::uint8_t*>(bytes);
+    while (status_ == 0 && count > 0) {
+        const std::size_t n = std::min(count, kBufferSize - bufferLen_);
+        std::memcpy(buffer_.get() + bufferLen_, p, n);
+        bufferLen_ += n;
+        p += n;
+        count -= n;
+        if (bufferLen_ == kBufferSize) flush();
     }
     if (status_ != 0) {
         reportWrite();
@@ -171,7 +158,7 @@ bool ExchangeWriter::WriteThrough(const void* bytes, std::size_t count) {
 
 std::int64_t ExchangeWriter::GetPosition() {
     if (fd_ < 0 || status_ != 0) return -1;
-    return pos_;
+    return flushedTo_ + static_cast<std::int64_t>(bufferLen_);
 }
 
 bool ExchangeWriter::WriteHeader() {
@@ -187,7 +174,7 @@ bool ExchangeWriter::WriteHeader() {
     return Write(h, sizeof h);
 }
 
-bool ExchangeWriter::WriteRecordHeader(std::uint16_t tag, std::uint32_t length) {
+bool ExchangeWriter::WriteRecordHeaderThrough(std::uint16_t tag, std::uint32_t length) {
     std::uint8_t h[4];
     if (tag >= kLongFormTag) {
         PutU16(h, tag);
@@ -201,27 +188,21 @@ bool ExchangeWriter::WriteRecordHeader(std::uint16_t tag, std::uint32_t length) 
     return Write(h, 4);
 }
 
-bool ExchangeWriter::WriteData(const void* bytes, std::uint16_t count) {
-    if (count == 0) return true;
-    return Write(bytes, count);
-}
-
-bool ExchangeWriter::WriteRecord(std::uint16_t tag, const void* bytes, std::uint16_t count) {
-    return WriteRecordHeader(tag, count) && WriteData(bytes, count);
-}
-
-void ExchangeWriter::WriteWordRecord(std::uint16_t tag, std::uint16_t value) {
-    std::uint8_t b[2];
-    PutU16(b, value);
-    WriteRecord(tag, b, 2);
-}
-
 bool ExchangeWriter::WriteTextRecord(std::uint16_t tag, const char* text) {
     return WriteTextRecord(tag, text == nullptr ? std::string_view{} : std::string_view{text});
 }
 
 bool ExchangeWriter::WriteTextRecord(std::uint16_t tag, std::string_view text) {
     std::uint32_t length = static_cast<std::uint32_t>(text.size()) + 1;
+    if (tag < kLongFormTag && length <= kShortLengthLimit) {
+        if (std::uint8_t* p = room(4 + static_cast<std::size_t>(length))) {
+            PutU16(p, tag);
+            PutU16(p + 2, static_cast<std::uint16_t>(length));
+            if (!text.empty()) std::memcpy(p + 4, text.data(), text.size());
+            p[4 + text.size()] = 0;
+            return true;
+        }
+    }
     if (!WriteRecordHeader(tag, length)) return false;
     if (!text.empty() && !Write(text.data(), text.size())) return false;
     const char zero = 0;

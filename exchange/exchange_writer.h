@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace wxr {
 
@@ -29,10 +29,36 @@ public:
     void Adopt(int fd, std::string_view path);
     void Close();
     bool WriteHeader();
-    bool WriteRecordHeader(std::uint16_t tag, std::uint32_t length);
-    bool WriteData(const void* bytes, std::uint16_t count);
-    bool WriteRecord(std::uint16_t tag, const void* bytes, std::uint16_t count);
-    void WriteWordRecord(std::uint16_t tag, std::uint16_t value);
+    bool WriteRecordHeader(std::uint16_t tag, std::uint32_t length) {
+        if (tag < kLongFormTag && length <= kShortLengthLimit) {
+            if (std::uint8_t* p = room(4)) {
+                PutU16(p, tag);
+                PutU16(p + 2, static_cast<std::uint16_t>(length));
+                return true;
+            }
+        }
+        return WriteRecordHeaderThrough(tag, length);
+    }
+    bool WriteData(const void* bytes, std::uint16_t count) {
+        if (count == 0) return true;
+        return Write(bytes, count);
+    }
+    bool WriteRecord(std::uint16_t tag, const void* bytes, std::uint16_t count) {
+        if (tag < kLongFormTag && count <= kShortLengthLimit) {
+            if (std::uint8_t* p = room(4u + count)) {
+                PutU16(p, tag);
+                PutU16(p + 2, count);
+                if (count > 0) std::memcpy(p + 4, bytes, count);
+                return true;
+            }
+        }
+        return WriteRecordHeaderThrough(tag, count) && WriteData(bytes, count);
+    }
+    void WriteWordRecord(std::uint16_t tag, std::uint16_t value) {
+        std::uint8_t b[2];
+        PutU16(b, value);
+        WriteRecord(tag, b, 2);
+    }
     bool WriteTextRecord(std::uint16_t tag, const char* text);   // nullptr counts as ""
     bool WriteTextRecord(std::uint16_t tag, std::string_view text);
     void WriteNoteRecord(const char* text);
@@ -40,12 +66,9 @@ public:
 
     std::int64_t GetPosition();
     bool Write(const void* bytes, std::size_t count) {
-        // Bytes that continue the buffered ones and fit: no more than a copy.
-        if (held_ == Held::Written && status_ == 0 && pos_ == bufferAt_ + static_cast<std::int64_t>(bufferLen_) &&
-            count < buffer_.size() - bufferLen_) {
-            std::memcpy(buffer_.data() + bufferLen_, bytes, count);
-            bufferLen_ += count;
-            pos_ += static_cast<std::int64_t>(count);
+        // Bytes that fit the buffer: no more than a copy.
+        if (std::uint8_t* p = room(count)) {
+            if (count > 0) std::memcpy(p, bytes, count);
             return true;
         }
         return WriteThrough(bytes, count);
@@ -58,27 +81,43 @@ public:
     const std::string& path() const { return path_; }
     bool isOpen() const { return fd_ >= 0; }
 
+    // The bytes the stream holds before they go to the file in one write.
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+
 private:
-    // What the buffer holds: nothing, or bytes written but not yet in the file.
-    enum class Held { None, Written };
+    static constexpr std::uint32_t kShortLengthLimit = 0xFFF0;
+    static constexpr std::uint16_t kLongFormTag = 0xF000;
+    static void PutU16(std::uint8_t* p, std::uint16_t v) {
+        p[0] = static_cast<std::uint8_t>(v & 0xFF);
+        p[1] = static_cast<std::uint8_t>(v >> 8);
+    }
+    // Room for count more bytes in the buffer, taken at once; nullptr when the stream
+    // cannot take them there (not open, failed, or the buffer too full).
+    std::uint8_t* room(std::size_t count) {
+        if (!writable_ || count > kBufferSize - bufferLen_) return nullptr;
+        std::uint8_t* p = buffer_.get() + bufferLen_;
+        bufferLen_ += count;
+        return p;
+    }
     void Reset(std::string_view path);   // closes any open file; the state of a new stream
     void fail(std::int16_t status, int info);   // keeps the first failure
     void reportWrite();                         // 8438 into the attached job
-    bool flush();                               // written bytes to the file; false on failure
+    bool flush();                               // buffered bytes to the file; false on failure
     bool WriteThrough(const void* bytes, std::size_t count);   // Write when the buffer must turn
+    bool WriteRecordHeaderThrough(std::uint16_t tag, std::uint32_t length);
     bool writeAt(const std::uint8_t* bytes, std::size_t count, std::int64_t at);
     ImportJob* job_ = nullptr;
     int fd_ = -1;
     std::string path_;
     std::int16_t status_ = 0;
     std::int16_t errorInfo_ = 0;
-    // The buffer and where it lies in the file; the position is kept here, so telling
-    // it costs no call to the system.
-    std::vector<std::uint8_t> buffer_;
-    Held held_ = Held::None;
-    std::int64_t bufferAt_ = 0;   // file offset of buffer_[0]
-    std::size_t bufferLen_ = 0;   // bytes of buffer_ in use
-    std::int64_t pos_ = 0;
+    // Open and not failed: the buffer takes bytes.
+    bool writable_ = false;
+    // The buffer holds the bytes after those already in the file, which end at flushedTo_;
+    // the position is flushedTo_ + bufferLen_, so telling it costs no call to the system.
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::size_t bufferLen_ = 0;
+    std::int64_t flushedTo_ = 0;
 };
 
 // The job's exchange file stream, made when first asked for.

@@ -1,5 +1,6 @@
 // The font-wide record groups: font info, private values, encoding and code names,
 // and the brackets of the glyph group.
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -185,10 +186,10 @@ void WriteCodeNameGroup(ImportJob& job) {
     for (int code = 0; code < 256; ++code) {
         std::string_view name;
         if (job.tables.glyphNames) name = UpToZero(std::as_const(*job.tables.glyphNames)[static_cast<std::size_t>(code)].view());
-        std::string fallback;
+        char fallback[8] = {'G', 'X', 'W'};
         if (name.empty()) {
-            fallback = "GXW" + std::to_string(code);
-            name = fallback;
+            const auto end = std::to_chars(fallback + 3, fallback + sizeof fallback, code).ptr;
+            name = std::string_view(fallback, static_cast<std::size_t>(end - fallback));
         }
         std::uint8_t b[2 + GlyphName::capacity() + 1];
         b[0] = static_cast<std::uint8_t>(code);

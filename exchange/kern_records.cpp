@@ -41,12 +41,12 @@ std::int16_t KernAmount(std::int16_t k, float scale) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(r & 0xFFFF));
 }
 
-void WritePair(ImportJob& job, std::uint16_t first, std::uint16_t second, std::int16_t amount) {
+void WritePair(ExchangeWriter& w, std::uint16_t first, std::uint16_t second, std::int16_t amount) {
     std::uint8_t rec[6];
     PutU16(rec, first);
     PutU16(rec + 2, second);
     PutU16(rec + 4, static_cast<std::uint16_t>(amount));
-    JobWriter(job).WriteRecord(tag::KernPair, rec, 6);
+    w.WriteRecord(tag::KernPair, rec, 6);
 }
 
 void WriteTrack(ImportJob& job, std::int16_t degree, std::int16_t minSize, float minKern,
@@ -64,15 +64,17 @@ void WriteAfmPairs(ImportJob& job, float scale) {
     const AfmMetrics& afm = *job.tables.afm;
     std::size_t n = afm.storedPairCount > 0 ? static_cast<std::size_t>(afm.storedPairCount) : 0;
     if (n > afm.kernPairs.size()) n = afm.kernPairs.size();
+    ExchangeWriter& w = JobWriter(job);
     for (std::size_t i = 0; i < n; ++i) {
         const KernPair& p = afm.kernPairs[i];
-        WritePair(job, p.first, p.second, KernAmount(p.amount, scale));
+        WritePair(w, p.first, p.second, KernAmount(p.amount, scale));
     }
 }
 
 void WritePfmPairs(ImportJob& job, float scale) {
+    ExchangeWriter& w = JobWriter(job);
     for (const PfmKernPair& p : job.tables.pfm->pairs) {
-        WritePair(job, p.first, p.second, KernAmount(p.amount, scale));
+        WritePair(w, p.first, p.second, KernAmount(p.amount, scale));
     }
 }
 

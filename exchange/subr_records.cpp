@@ -45,11 +45,14 @@ void WriteSubrRecords(ImportJob& job, const SubrEntry& e) {
     w.WriteRecord(tag::SubrBox, box.data(), static_cast<std::uint16_t>(box.size()));
     LeBytes pts;
     const std::size_t n = std::min<std::size_t>(e.pointCount, e.points.size());
+    std::uint8_t* const start = pts.append(n * 5);
+    std::uint8_t* at = start;
     for (std::size_t i = 0; i < n; ++i)
-        if (e.points[i].type != pt::Deleted) pts.point(e.points[i]);
+        if (e.points[i].type != pt::Deleted) at = StorePoint(at, e.points[i]);
     // At most 12000 stored points: the record stays below its 65520-byte limit.
-    w.WriteRecordHeader(tag::Points, static_cast<std::uint32_t>(pts.size()));
-    w.WriteData(pts.data(), static_cast<std::uint16_t>(pts.size()));
+    const auto size = static_cast<std::size_t>(at - start);
+    w.WriteRecordHeader(tag::Points, static_cast<std::uint32_t>(size));
+    w.WriteData(start, static_cast<std::uint16_t>(size));
     w.WriteRecordHeader(tag::SubrEnd, 0);
 }
 
@@ -57,34 +60,35 @@ void WriteSubrRecords(ImportJob& job, const SubrEntry& e) {
 
 void MarkSubrConnections(std::vector<OutlinePoint>& p, int count) {
     count = std::min(count, static_cast<int>(p.size()));
-    // P(k) is p[k - 1]; a point past the end has a type that is neither a line nor a curve end.
-    auto type = [&](int k) -> std::uint8_t { return k >= 1 && k <= count ? p[static_cast<std::size_t>(k - 1)].type : 0xFF; };
-    auto X = [&](int k) { return static_cast<std::int64_t>(p[static_cast<std::size_t>(k - 1)].x); };
-    auto Y = [&](int k) { return static_cast<std::int64_t>(p[static_cast<std::size_t>(k - 1)].y); };
-    auto set = [&](int k, std::uint8_t bit) {
-        p[static_cast<std::size_t>(k - 1)].type = static_cast<std::uint8_t>(p[static_cast<std::size_t>(k - 1)].type | bit);
-    };
+    OutlinePoint* const q = p.data();
+    // P(k) is q[k - 1]; a point past the end has a type that is neither a line nor a curve end.
+    auto type = [&](int k) -> std::uint8_t { return k >= 1 && k <= count ? q[k - 1].type : 0xFF; };
+    auto X = [&](int k) { return static_cast<std::int64_t>(q[k - 1].x); };
+    auto Y = [&](int k) { return static_cast<std::int64_t>(q[k - 1].y); };
+    auto set = [&](int k, std::uint8_t bit) { q[k - 1].type = static_cast<std::uint8_t>(q[k - 1].type | bit); };
     for (int j = 2; j <= count - 1; ++j) {
         // Every join ends a curve or a line; passing the other points cannot miss the end of
-        // the walk, which a later point meets all the same.
-        if (type(j) != pt::CurveEnd && type(j) != pt::Line) continue;
+        // the walk, which a later point meets all the same. P(j - 1) .. P(count) lie within
+        // the points: their types are read directly.
+        const std::uint8_t tj = q[j - 1].type;
+        if (tj != pt::CurveEnd && tj != pt::Line) continue;
         int n = j + 1;
-        while (n <= count && type(n) == pt::Deleted) ++n;
+        while (n <= count && q[n - 1].type == pt::Deleted) ++n;
         if (n > count) return;
         // 64-bit products: the same result as 32-bit ones wherever those do not overflow.
         const std::int64_t cross = std::llabs((Y(n) - Y(j)) * (X(j) - X(j - 1)) - (Y(j) - Y(j - 1)) * (X(n) - X(j)));
-        const bool smooth = cross < 40;
-        if (j >= 3 && j <= count - 3 && type(j) == pt::CurveEnd && type(n + 2) == pt::CurveEnd && smooth) {
+        // Every mark needs a smooth join.
+        if (cross >= 40) continue;
+        if (j >= 3 && j <= count - 3 && tj == pt::CurveEnd && type(n + 2) == pt::CurveEnd) {
             const bool axis = (X(j - 1) == X(j) && X(j) == X(n)) || (Y(j - 1) == Y(j) && Y(j) == Y(n));
             const std::uint8_t bit = axis ? pt::SmoothAxis : pt::Smooth;
             set(j, bit);
             set(j - 1, bit);
             set(j - 2, bit);
         }
-        if (j >= 2 && j <= count - 3 && type(j) == pt::Line && type(n + 2) == pt::CurveEnd && smooth) set(j, pt::Smooth);
-        const int prev = type(j - 1) & 0xF0;
-        if (j >= 4 && j <= count - 1 && (prev == 0 || prev == 16 || prev == 64) && type(j) == pt::CurveEnd &&
-            type(n) == pt::Line && smooth) {
+        if (j <= count - 3 && tj == pt::Line && type(n + 2) == pt::CurveEnd) set(j, pt::Smooth);
+        const int prev = q[j - 2].type & 0xF0;
+        if (j >= 4 && (prev == 0 || prev == 16 || prev == 64) && q[j - 1].type == pt::CurveEnd && q[n - 1].type == pt::Line) {
             set(j, pt::Smooth);
             set(j - 1, pt::Smooth);
             set(j - 2, pt::Smooth);

@@ -38,24 +38,28 @@ void CodeIndex::build(const std::vector<CodeName>& table) {
     cells_ = own_;
 }
 
-const CodeCell* CodeIndex::cellOf(const CodeName* table, std::string_view name) const {
-    if (cells_.empty()) return nullptr;
+const CodeCell* CodeIndex::cellOf(const CodeName* table, std::string_view name, std::uint32_t h) const {
     const std::size_t mask = cells_.size() - 1;
-    const std::uint32_t h = CodeNameHash(name);
     for (std::size_t c = h & mask; cells_[c].entry != 0; c = (c + 1) & mask) {
         const CodeCell& e = cells_[c];
-        if (e.hash == h && table[e.entry - 1].name.view() == name) return &e;
+        const GlyphName& n = table[e.entry - 1].name;
+        if (e.hash == h && n.len == name.size() && SameBytes(n.data, name.data(), name.size())) return &e;
     }
     return nullptr;
 }
 
 std::uint16_t CodeIndex::find(const std::vector<CodeName>& table, std::string_view name) {
     if (table.data() != data_ || table.size() != size_) build(table);
-    if (name.empty()) return 0;
-    // The first entry equal to the name, or to the name without its closing zero byte.
-    const CodeCell* best = cellOf(table.data(), name);
-    if (name.back() == '\0') {
-        const CodeCell* cut = cellOf(table.data(), name.substr(0, name.size() - 1));
+    // No entry holds an empty name, nor one longer than a stored name.
+    if (name.empty() || cells_.empty() || name.size() > GlyphName::capacity() + 1) return 0;
+    // The first entry equal to the name, or to the name without its closing zero byte; the
+    // hash of the name is that of the shorter one taken one byte on.
+    const bool closed = name.back() == '\0';
+    const std::string_view cutName = closed ? name.substr(0, name.size() - 1) : name;
+    const std::uint32_t cutHash = CodeNameHash(cutName);
+    const CodeCell* best = cellOf(table.data(), name, closed ? CodeNameHashStep(cutHash, '\0') : cutHash);
+    if (closed) {
+        const CodeCell* cut = cellOf(table.data(), cutName, cutHash);
         if (cut != nullptr && (best == nullptr || cut->entry < best->entry)) best = cut;
     }
     return best ? table[best->entry - 1].code : 0;

@@ -19,12 +19,12 @@ struct CodeName {
 
 // The hash of the glyph-code index, byte by byte: the index of the table the program
 // carries is made while the program is built, with the same hash the lookups use.
+constexpr std::uint32_t CodeNameHashStep(std::uint32_t h, char c) {
+    return (h ^ static_cast<unsigned char>(c)) * 16777619u;
+}
 constexpr std::uint32_t CodeNameHash(std::string_view s) {
     std::uint32_t h = 2166136261u;
-    for (char c : s) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 16777619u;
-    }
+    for (char c : s) h = CodeNameHashStep(h, c);
     return h;
 }
 
@@ -75,7 +75,7 @@ public:
 private:
     void build(const std::vector<CodeName>& table);
     // The cell of the first entry named name, or nullptr.
-    const CodeCell* cellOf(const CodeName* table, std::string_view name) const;
+    const CodeCell* cellOf(const CodeName* table, std::string_view name, std::uint32_t hash) const;
     std::vector<CodeCell> own_;
     std::span<const CodeCell> cells_;   // the shared index, or own_
     const CodeName* data_ = nullptr;

@@ -11,13 +11,19 @@ namespace {
 
 constexpr int kEncodingCodes = 256;   // slots 0..255 hold the encoded glyphs
 
+// .notdef and the empty name never get a slot (with or without the closing zero byte).
+bool NeverSlotted(std::string_view name) {
+    using namespace std::string_view_literals;
+    if (name.empty()) return true;
+    if (name[0] != '.' && name[0] != '\0') return false;
+    return name == ".notdef\0"sv || name == ".notdef"sv || name == "\0"sv;
+}
+
 }  // namespace
 
 int LookupGlyphSlot(ImportJob& job, std::string_view name) {
-    using namespace std::string_view_literals;
     if (!job.tables.glyphNames) return -1;
-    // .notdef never gets a slot; nor does an empty name.
-    if (name == ".notdef\0"sv || name == ".notdef"sv || name.empty() || name == "\0"sv) return -1;
+    if (NeverSlotted(name)) return -1;
     NameTable& names = *job.tables.glyphNames;
     // Slots with a GlyphTable entry: 0..MaxGlyphs.
     const int last = std::min<int>(job.outcome.maxGlyphs, static_cast<int>(names.size()) - 1);
@@ -33,8 +39,7 @@ int LookupGlyphSlot(ImportJob& job, std::string_view name) {
 }
 
 void CountGlyphLeftOut(ImportJob& job, std::string_view name) {
-    using namespace std::string_view_literals;
-    if (name == ".notdef\0"sv || name == ".notdef"sv || name.empty() || name == "\0"sv) return;
+    if (NeverSlotted(name)) return;
     ++job.outcome.glyphsLeftOut;
 }
 

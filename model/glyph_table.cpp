@@ -1,7 +1,9 @@
 // The name table's index: whole names to their first slot, and the empty slots.
 #include "model/glyph_table.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace wxr {
 
@@ -11,39 +13,43 @@ constexpr std::size_t kStoredChars = GlyphName::capacity();
 
 std::size_t Words(std::size_t slots) { return (slots + 63) / 64; }
 
+// Copies n bytes, at most 32, in two overlapping pieces, without a call.
+void CopyShort(char* to, const char* from, std::size_t n) {
+    if (n >= 16) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
 }  // namespace
 
 NameTable::NameTable(std::size_t slots) : longerAt_(slots, 0), used_(Words(slots), 0) {
     // Copies of one empty name: cheaper than making each one afresh.
     stored_.assign(slots, GlyphName{});
-    std::size_t cells = 16;
-    while (cells < 2 * slots) cells *= 2;
-    cells_.assign(cells, Cell{});
-    mask_ = cells - 1;
 }
 
-std::string_view NameTable::whole(std::size_t i) const {
+std::string_view NameTable::wholeOfLonger(std::size_t i) const {
     const std::string_view stored = stored_[i].view();
     const std::string* l = longer(i);
     if (l != nullptr && !l->empty() && std::string_view(*l).substr(0, kStoredChars) == stored) return *l;
     return stored;
 }
 
-std::size_t NameTable::cellOf(std::string_view name, std::uint32_t hash) const {
-    std::size_t c = hash & mask_;
-    for (;;) {
-        const Cell& e = cells_[c];
-        if (e.first < 0) return c;
-        if (e.hash == hash && whole(static_cast<std::size_t>(e.first)) == name) return c;
-        c = (c + 1) & mask_;
-    }
-}
-
 void NameTable::erase(std::size_t cell) {
     // Backward shift: the cells after it that would no longer be reached move up.
     std::size_t hole = cell;
     std::size_t c = (cell + 1) & mask_;
-    while (cells_[c].first >= 0) {
+    while (cells_[c].generation == generation_) {
         const std::size_t home = cells_[c].hash & mask_;
         // The cell at c may fill the hole when its home is not within (hole, c].
         if (((c - home) & mask_) >= ((c - hole) & mask_)) {
@@ -52,18 +58,18 @@ void NameTable::erase(std::size_t cell) {
         }
         c = (c + 1) & mask_;
     }
-    cells_[hole] = Cell{};
+    cells_[hole].generation = generation_ - 1;
 }
 
 void NameTable::index(std::size_t i) {
-    lastFirst_ = -1;
     const std::string_view w = whole(i);
     if (w.empty()) return;
     used_[i / 64] |= std::uint64_t{1} << (i % 64);
+    ++usedVersion_;
     const std::uint32_t h = HashName(w);
     Cell& e = cells_[cellOf(w, h)];
-    if (e.first < 0) {
-        e = Cell{h, static_cast<int>(i), 1};
+    if (e.generation != generation_) {
+        e = Cell{h, static_cast<int>(i), 1, generation_};
         return;
     }
     ++e.count;
@@ -71,13 +77,13 @@ void NameTable::index(std::size_t i) {
 }
 
 void NameTable::unindex(std::size_t i) {
-    lastFirst_ = -1;
     const std::string_view w = whole(i);
     if (w.empty()) return;
     used_[i / 64] &= ~(std::uint64_t{1} << (i % 64));
+    ++usedVersion_;
     const std::size_t c = cellOf(w, HashName(w));
     Cell& e = cells_[c];
-    if (e.first < 0) return;
+    if (e.generation != generation_) return;
     if (--e.count == 0) {
         erase(c);
         return;
@@ -85,16 +91,29 @@ void NameTable::unindex(std::size_t i) {
     if (e.first != static_cast<int>(i)) return;
     // Another slot holds the same name: the next one after this becomes the first.
     for (std::size_t j = i + 1; j < stored_.size(); ++j)
-        if (whole(j) == w) {
+        if (holds(j, w)) {
             e.first = static_cast<int>(j);
             return;
         }
 }
 
 void NameTable::rebuild() {
-    lastFirst_ = -1;
-    std::fill(cells_.begin(), cells_.end(), Cell{});
+    // A new generation frees every cell; the cells are made with the first index, and
+    // cleared only when the generations run out.
+    if (cells_.empty()) {
+        std::size_t cells = 16;
+        while (cells < 2 * stored_.size()) cells *= 2;
+        cells_.resize(cells);
+        mask_ = cells - 1;
+    }
+    if (++generation_ == 0) {
+        std::fill(cells_.begin(), cells_.end(), Cell{});
+        generation_ = 1;
+    }
+    dirty_ = false;
+    if (blank_) return;   // nothing was ever stored
     std::fill(used_.begin(), used_.end(), 0);
+    ++usedVersion_;
     for (std::size_t i = 0; i < stored_.size(); ++i) {
         // An empty slot has no whole name.
         std::string* l = longer(i);
@@ -106,14 +125,18 @@ void NameTable::rebuild() {
         if (l != nullptr && !l->empty() && std::string_view(*l).substr(0, kStoredChars) != stored_[i].view()) l->clear();
         index(i);
     }
-    dirty_ = false;
 }
 
 void NameTable::assign(std::size_t i, std::string_view name) {
     blank_ = false;
     // While the index waits to be made again, a change only touches the slot.
     if (!dirty_) unindex(i);
-    stored_[i].assign(name);
+    // The stored form: the name's first 30 characters, the rest of the room zero.
+    GlyphName& stored = stored_[i];
+    const std::size_t n = std::min(name.size(), kStoredChars);
+    std::memset(stored.data, 0, kStoredChars);
+    CopyShort(stored.data, name.data(), n);
+    stored.len = static_cast<std::uint8_t>(n);
     if (name.size() > kStoredChars) {
         if (longerAt_[i] == 0) {
             longNames_.emplace_back();
@@ -137,7 +160,6 @@ void NameTable::clearAll() {
     // A table emptied is usually filled whole next (an encoding): the index is made
     // when it is first asked.
     dirty_ = true;
-    lastFirst_ = -1;
     if (blank_) return;
     for (auto& n : stored_) n.clear();
     for (auto& s : longNames_) s.clear();
@@ -146,10 +168,8 @@ void NameTable::clearAll() {
 void NameTable::closeWithZero(std::size_t i) {
     const std::string_view w = whole(i);
     if (w.empty() || w.back() == '\0') return;
-    // The slot's key changes: the index is made again when it is next asked, once for a
-    // whole run of closings (the encoding's names are closed one after the other).
-    dirty_ = true;
-    lastFirst_ = -1;
+    // The slot's key changes: assign moves it in the index (cheaper than making the
+    // index again for the encoding's run of closings).
     char shortName[64];
     if (w.size() < sizeof shortName) {
         std::memcpy(shortName, w.data(), w.size());
@@ -162,30 +182,25 @@ void NameTable::closeWithZero(std::size_t i) {
     assign(i, closed);
 }
 
-int NameTable::find(std::string_view name, int last) {
-    if (dirty_) rebuild();
-    if (name.empty()) return -1;
-    if (lastFirst_ >= 0 && name == lastName_) return lastFirst_ <= last ? lastFirst_ : -1;
-    const Cell& e = cells_[cellOf(name, HashName(name))];
-    if (e.first < 0) return -1;
-    lastName_.assign(name);
-    lastFirst_ = e.first;
-    return lastFirst_ <= last ? lastFirst_ : -1;
-}
-
 int NameTable::firstEmpty(int from, int to) {
     if (dirty_) rebuild();
     if (from < 0) from = 0;
     if (to >= static_cast<int>(stored_.size())) to = static_cast<int>(stored_.size()) - 1;
+    for (const EmptyAnswer& a : emptyAnswers_)
+        if (a.version == usedVersion_ && a.from == from && a.to == to) return a.slot;
+    int slot = -1;
     for (int i = from; i <= to;) {
         const std::uint64_t free = ~used_[static_cast<std::size_t>(i) / 64] >> (i % 64);
         if (free != 0) {
-            const int slot = i + std::countr_zero(free);
-            return slot <= to ? slot : -1;
+            slot = i + std::countr_zero(free);
+            if (slot > to) slot = -1;
+            break;
         }
         i = (i / 64 + 1) * 64;
     }
-    return -1;
+    emptyAnswers_[nextAnswer_] = EmptyAnswer{usedVersion_, from, to, slot};
+    nextAnswer_ ^= 1;
+    return slot;
 }
 
 }  // namespace wxr

@@ -1,10 +1,13 @@
 // Per-glyph model: the GlyphTable entries and the glyph-name slots.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,30 +27,64 @@ constexpr int kNameSlots = 741;                         // default slots 0..740;
 using GlyphName = FixedText<30>;
 
 // A hash of a glyph name for the name indexes: eight bytes at a time, cheap for the short
-// names glyphs have.
+// names glyphs have (a name of fewer than eight is read in two overlapping pieces).
 inline std::uint32_t HashName(std::string_view s) {
     std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
     const char* p = s.data();
-    std::size_t n = s.size();
-    for (; n >= 8; p += 8, n -= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-    }
-    if (n > 0) {
-        std::uint64_t w = 0;
-        if (s.size() >= 8) {
-            std::memcpy(&w, s.data() + s.size() - 8, 8);   // the last eight, overlapping
-        } else {
-            for (std::size_t i = 0; i < n; ++i) w |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    const std::size_t size = s.size();
+    std::uint64_t w = 0;
+    if (size >= 8) {
+        std::size_t n = size;
+        for (; n >= 8; p += 8, n -= 8) {
+            std::memcpy(&w, p, 8);
+            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
         }
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        if (n == 0) {
+            h ^= h >> 29;
+            h *= 0xC4CEB9FE1A85EC53ull;
+            return static_cast<std::uint32_t>(h >> 32);
+        }
+        std::memcpy(&w, s.data() + size - 8, 8);   // the last eight, overlapping
+    } else if (size >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + size - 4, 4);
+        w = a | (std::uint64_t{b} << 32);
+    } else if (size > 0) {
+        w = static_cast<unsigned char>(p[0]) | (std::uint64_t{static_cast<unsigned char>(p[size / 2])} << 8) |
+            (std::uint64_t{static_cast<unsigned char>(p[size - 1])} << 16);
     }
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
     h ^= h >> 29;
     h *= 0xC4CEB9FE1A85EC53ull;
     return static_cast<std::uint32_t>(h >> 32);
 }
+// Whether the n bytes at a and b are equal: eight at a time, a short run in two overlapping
+// pieces, without a call for the short names glyphs have.
+inline bool SameBytes(const char* a, const char* b, std::size_t n) {
+    if (n >= 8) {
+        std::uint64_t x, y;
+        for (std::size_t i = 0; i + 8 <= n; i += 8) {
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y) return false;
+        }
+        std::memcpy(&x, a + n - 8, 8);
+        std::memcpy(&y, b + n - 8, 8);
+        return x == y;
+    }
+    if (n >= 4) {
+        std::uint32_t x0, y0, x1, y1;
+        std::memcpy(&x0, a, 4);
+        std::memcpy(&y0, b, 4);
+        std::memcpy(&x1, a + n - 4, 4);
+        std::memcpy(&y1, b + n - 4, 4);
+        return x0 == y0 && x1 == y1;
+    }
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
 // A glyph name as the font spells it, before it is cut to a slot's 30 characters.
 using WholeGlyphName = FixedText<255>;
 
@@ -75,7 +112,9 @@ public:
 
     // The slot's whole name: the stored name unless a longer one was assigned (a stored
     // name edited directly since has its own name as its whole name).
-    std::string_view whole(std::size_t i) const;
+    std::string_view whole(std::size_t i) const {
+        return longerAt_[i] == 0 ? stored_[i].view() : wholeOfLonger(i);
+    }
     // Stores name in slot i (cut to 30 characters) and remembers it whole.
     void assign(std::size_t i, std::string_view name);
     void clear(std::size_t i);
@@ -85,20 +124,47 @@ public:
     void closeWithZero(std::size_t i);
 
     // The first slot 0..last whose whole name equals name, or -1. Empty names never match.
-    int find(std::string_view name, int last);
+    int find(std::string_view name, int last) {
+        if (dirty_) rebuild();
+        if (name.empty()) return -1;
+        const Cell& e = cells_[cellOf(name, HashName(name))];
+        if (e.generation != generation_) return -1;
+        return e.first <= last ? e.first : -1;
+    }
     // The first empty slot from..to, or -1.
     int firstEmpty(int from, int to);
 
 private:
     // Open addressing, linear probing: a cell names the first slot holding a name (the
     // slot's whole name is the key, so the index keeps no copies) and how many hold it.
+    // A cell is in use when it carries the index's generation: making the index again frees
+    // every cell at once.
     struct Cell {
         std::uint32_t hash = 0;
-        int first = -1;   // -1: the cell is free
+        int first = 0;
         int count = 0;
+        std::uint32_t generation = 0;
     };
+    std::string_view wholeOfLonger(std::size_t i) const;
     // The cell of name, or the free cell where it would go.
-    std::size_t cellOf(std::string_view name, std::uint32_t hash) const;
+    std::size_t cellOf(std::string_view name, std::uint32_t hash) const {
+        std::size_t c = hash & mask_;
+        for (;;) {
+            const Cell& e = cells_[c];
+            if (e.generation != generation_) return c;
+            if (e.hash == hash && holds(static_cast<std::size_t>(e.first), name)) return c;
+            c = (c + 1) & mask_;
+        }
+    }
+    // Whether slot i's whole name is name.
+    bool holds(std::size_t i, std::string_view name) const {
+        if (name.size() > kStored) return whole(i) == name;
+        const GlyphName& s = stored_[i];
+        if (s.len != name.size() || !SameBytes(s.data, name.data(), name.size())) return false;
+        // A longer whole name fills the stored form: a shorter stored name is the whole name.
+        return s.len < kStored || whole(i).size() == name.size();
+    }
+    static constexpr std::size_t kStored = GlyphName::capacity();
     void erase(std::size_t cell);
     void index(std::size_t i);     // adds slot i's whole name to the index
     void unindex(std::size_t i);   // takes it out before the slot changes
@@ -115,16 +181,24 @@ private:
     }
     std::vector<std::uint32_t> longerAt_;
     std::vector<std::string> longNames_;
-    std::vector<Cell> cells_;          // a power of two, at least twice the slots
+    // A power of two, at least twice the slots; made with the first index.
+    std::vector<Cell> cells_;
     std::size_t mask_ = 0;
+    std::uint32_t generation_ = 0;
     std::vector<std::uint64_t> used_;   // one bit per non-empty slot
-    bool dirty_ = false;
+    // The last two answers of firstEmpty, good while used_ is as it was (a full table is
+    // asked for both ranges at every glyph that finds no slot).
+    struct EmptyAnswer {
+        std::uint64_t version = ~std::uint64_t{0};
+        int from = 0, to = 0, slot = -1;
+    };
+    std::uint64_t usedVersion_ = 0;
+    std::array<EmptyAnswer, 2> emptyAnswers_{};
+    unsigned nextAnswer_ = 0;
+    // The index waits to be made (again) before the next lookup.
+    bool dirty_ = true;
     // No slot has been written since the table was made: emptying it has nothing to do.
     bool blank_ = true;
-    // The last name found and its first slot (a glyph's name is looked up several times in
-    // a row); forgotten at every change.
-    std::string lastName_;
-    int lastFirst_ = -1;
 };
 
 // A hint replacement seen in a glyph: point count at that moment and the hint subroutine.
@@ -133,10 +207,44 @@ struct HintReplacement {
     std::int16_t subr = 0;
 };
 
+// The bytes of the glyphs' records kept for the composites, for one font program: taken in
+// blocks, so a glyph's records cost no allocation of their own. Bytes kept stay in place
+// (and their spans valid) as long as the store.
+class PayloadStore {
+public:
+    // Room for up to n bytes, valid until the next reserve; commit says how many were used.
+    std::uint8_t* reserve(std::size_t n) {
+        if (blocks_.empty() || n > cap_ - used_) newBlock(n);
+        return blocks_.back().get() + used_;
+    }
+    std::span<const std::uint8_t> commit(const std::uint8_t* at, std::size_t n) {
+        used_ += n;
+        return {at, n};
+    }
+    std::span<const std::uint8_t> keep(const std::uint8_t* bytes, std::size_t n) {
+        std::uint8_t* at = reserve(n);
+        if (n > 0) std::memcpy(at, bytes, n);
+        return commit(at, n);
+    }
+
+private:
+    static constexpr std::size_t kBlock = 64 * 1024;
+    void newBlock(std::size_t n) {
+        // A payload larger than a block gets a block of its own size.
+        cap_ = std::max(n, kBlock);
+        blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(cap_));
+        used_ = 0;
+    }
+    std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
+    std::size_t cap_ = 0;    // bytes of the last block
+    std::size_t used_ = 0;   // bytes used of it
+};
+
 struct GlyphEntry {
     // The payloads of the glyph's records as written, for the composites made of it: 1201
-    // (its points, after the added sidebearing move if any), 1205, 1206 and 1203.
-    std::vector<std::uint8_t> points, hhints, vhints, hintMap;
+    // (its points, after the added sidebearing move if any), 1205, 1206 and 1203; kept in
+    // the GlyphTable's store.
+    std::span<const std::uint8_t> points, hhints, vhints, hintMap;
     std::int16_t width = 0;
     std::int16_t height = 0;
     std::int16_t top = 0;
@@ -151,9 +259,10 @@ struct GlyphEntry {
     bool written = false;          // the glyph's records were written
 };
 
-// Entries 0..MaxGlyphs (641 entries by default).
+// Entries 0..MaxGlyphs (641 entries by default), and the store of their payloads.
 struct GlyphTable : std::vector<GlyphEntry> {
     explicit GlyphTable(std::size_t entries = kGlyphTableSize) : std::vector<GlyphEntry>(entries) {}
+    PayloadStore payloads;
 };
 
 }  // namespace wxr

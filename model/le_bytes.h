@@ -2,6 +2,8 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -19,6 +21,18 @@ inline std::uint8_t* PutPoint(std::uint8_t* p, const OutlinePoint& o) {
     p[3] = static_cast<std::uint8_t>(y >> 8);
     p[4] = o.type;
     return p + 5;
+}
+
+// PutPoint without byte shuffling: a point in memory is its 5 bytes already where the
+// machine is little-endian.
+inline std::uint8_t* StorePoint(std::uint8_t* p, const OutlinePoint& o) {
+    static_assert(offsetof(OutlinePoint, y) == 2 && offsetof(OutlinePoint, type) == 4);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &o, 5);
+        return p + 5;
+    } else {
+        return PutPoint(p, o);
+    }
 }
 
 class LeBytes {

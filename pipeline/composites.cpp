@@ -59,7 +59,7 @@ void AppendPair(ImportJob& job, std::uint16_t a, std::uint16_t b) {
 void CopyComponentPoints(ImportJob& job, OutlineBuilder& builder, int g, int start, const Placement& at) {
     if (!ValidSlot(job, g) || start < 1) return;
     const GlyphEntry& ge = (*job.font.glyphs)[static_cast<std::size_t>(g)];
-    const std::vector<std::uint8_t>& bytes = ge.points;
+    const std::span<const std::uint8_t> bytes = ge.points;
     int n = static_cast<int>(bytes.size() / 5);
     n = std::clamp(n, 0, kMaxPoints - (start - 1));
     if (job.scratch.points.size() < static_cast<std::size_t>(start + n) + 1) job.scratch.points.resize(static_cast<std::size_t>(start + n) + 205);
@@ -203,11 +203,13 @@ void WriteReferenceComposite(ImportJob& job, const SeacRecord& r, int accentSlot
 }
 
 void WritePastedComposite(ImportJob& job, const SeacRecord& r, int accentSlot) {
-    const GlyphEntry composite = (*job.font.glyphs)[static_cast<std::size_t>(r.slot)];
+    // The composite's own entry is written over: its advance and sidebearing are read first.
+    const std::int16_t advance = (*job.font.glyphs)[static_cast<std::size_t>(r.slot)].advance;
+    const std::int16_t sidebearing = (*job.font.glyphs)[static_cast<std::size_t>(r.slot)].sidebearing;
     CharOutlineBuilder builder(job, 0, &WriteGlyph);
-    builder.d.width = composite.advance;
-    job.scratch.cs.SidebearingX = composite.sidebearing;
-    const Placement at{r.asb, r.adx, r.ady, composite.sidebearing};
+    builder.d.width = advance;
+    job.scratch.cs.SidebearingX = sidebearing;
+    const Placement at{r.asb, r.adx, r.ady, sidebearing};
 
     builder.d.pointCount = 0;
     job.scratch.hhintCount = 0;

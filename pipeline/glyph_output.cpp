@@ -3,6 +3,8 @@
 #include "pipeline/glyph_output.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -26,6 +28,29 @@ void WriteI16(ExchangeWriter& w, std::uint16_t t, std::int16_t v) {
     w.WriteWordRecord(t, static_cast<std::uint16_t>(v));
 }
 
+void PutU16(std::uint8_t* p, std::uint16_t v) {
+    p[0] = static_cast<std::uint8_t>(v & 0xFF);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+// Stores the bytes of points 1..count at `at` and returns the end: a move followed by
+// another move is marked deleted and dropped, like points already deleted. With Flip, the
+// points are first turned to the file's orientation (y measured down from top).
+template <bool Flip>
+std::uint8_t* KeepPoints(OutlinePoint* pts, int count, std::int16_t top, std::uint8_t* at) {
+    for (int i = 1; i <= count; ++i) {
+        OutlinePoint& p = pts[i];
+        const std::uint8_t type = p.type;
+        if (Flip && !IsCallMarker(type)) p.y = I16(top - p.y);
+        if ((type & 0xFC) == pt::Move && i < count && (pts[i + 1].type & 0xFC) == pt::Move) {
+            p.type = pt::Deleted;
+            continue;
+        }
+        if (type == pt::Deleted) continue;
+        at = StorePoint(at, p);
+    }
+    return at;
+}
 
 }  // namespace
 
@@ -93,22 +118,28 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
     }
 
     std::vector<OutlinePoint>& pts = job.scratch.points;
-    for (int i = 1; i <= count; ++i)
-        if (!IsCallMarker(pts[i].type)) pts[i].y = I16(top - pts[i].y);
-
-    if (job.setup.options && job.setup.options->connections() && !cs.glyphIsComposite) MarkConnections(pts, count);
-
-    // A move followed by another move is dropped; the points left are counted on the way.
-    int kept = 0;
-    int first = 0;
-    for (int i = 1; i <= count; ++i) {
-        if (i < count && (pts[i].type & 0xFC) == pt::Move && (pts[i + 1].type & 0xFC) == pt::Move)
-            pts[i].type = pt::Deleted;
-        if (pts[i].type != pt::Deleted) {
-            ++kept;
-            if (first == 0) first = i;
-        }
+    const bool connections = job.setup.options && job.setup.options->connections() && !cs.glyphIsComposite;
+    // The points in the file's orientation: y measured down from the top.
+    if (connections) {
+        for (int i = 1; i <= count; ++i)
+            if (!IsCallMarker(pts[i].type)) pts[i].y = I16(top - pts[i].y);
+        MarkConnections(pts, count);
     }
+
+    // The payloads are built where they are kept: in the font's store when the glyph has an
+    // entry (for the composites), else in room of their own.
+    GlyphTable* store = entry ? job.font.glyphs.get() : nullptr;
+    LeBytes local;
+    auto room = [&](std::size_t n) { return store ? store->payloads.reserve(n) : local.append(n); };
+    auto kept = [&](const std::uint8_t* at, std::size_t n) {
+        return store ? store->payloads.commit(at, n) : std::span<const std::uint8_t>(at, n);
+    };
+
+    // Record 1201: room for the sidebearing move in front and every point. A move followed
+    // by another move is dropped; the points left are stored on the way.
+    std::uint8_t* const pointRoom = room(5 + static_cast<std::size_t>(count) * 5);
+    std::uint8_t* const at = connections ? KeepPoints<false>(pts.data(), count, top, pointRoom + 5)
+                                         : KeepPoints<true>(pts.data(), count, top, pointRoom + 5);
 
     WriteGlyphOpening(job, slot);
     const GlyphName& stored = std::as_const(*job.tables.glyphNames)[static_cast<std::size_t>(slot)];
@@ -130,31 +161,35 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
     if (d.flags & sf::HasHStem3) stem3 |= 2;
     w.WriteWordRecord(tag::Stem3, stem3);
 
-    // The sidebearing point on the baseline opens an outline that does not begin with a move.
-    const bool extraMove = first != 0 && pts[first].type != pt::Move;
-    LeBytes out;
-    if (extraMove) out.point(OutlinePoint{cs.SidebearingX, top, pt::Move});
-    std::uint8_t* at = out.append(static_cast<std::size_t>(kept) * 5);
-    for (int i = 1; i <= count; ++i)
-        if (pts[i].type != pt::Deleted) at = PutPoint(at, pts[i]);
-    w.WriteRecordHeader(tag::Points, static_cast<std::uint32_t>(out.size()));
-    w.WriteData(out.data(), static_cast<std::uint16_t>(out.size()));
-    if (entry) {
-        entry->points.assign(out.data() + (extraMove ? 5 : 0), out.data() + out.size());
-        entry->addedMove = extraMove;
+    // The sidebearing point on the baseline opens an outline that does not begin with a move
+    // (the type of the first point kept is the fifth byte of its bytes).
+    const bool extraMove = at != pointRoom + 5 && pointRoom[5 + 4] != pt::Move;
+    if (extraMove) PutPoint(pointRoom, OutlinePoint{cs.SidebearingX, top, pt::Move});
+    const std::uint8_t* const written = extraMove ? pointRoom : pointRoom + 5;
+    const auto pointBytes = static_cast<std::size_t>(at - written);
+    w.WriteRecordHeader(tag::Points, static_cast<std::uint32_t>(pointBytes));
+    w.WriteData(written, static_cast<std::uint16_t>(pointBytes));
+    {
+        const std::span<const std::uint8_t> all = kept(pointRoom, static_cast<std::size_t>(at - pointRoom));
+        if (entry) {
+            entry->points = all.subspan(5);
+            entry->addedMove = extraMove;
+        }
     }
 
     const bool drop = job.setup.options && job.setup.options->hintMode() == HintMode::Drop;
     if (drop) {
         if (entry) {
-            entry->hhints.clear();
-            entry->vhints.clear();
+            entry->hhints = {};
+            entry->vhints = {};
         }
     } else {
         // The map is finished on the way out; the job's own map is left as the glyph built it,
-        // like its hint arrays.
-        const auto builtMap = job.font.hintMap;
+        // like its hint arrays (its words past the count are not read).
         const int builtCount = job.font.hintMapCount;
+        const int builtWords = std::clamp(builtCount, 0, kHintMapWords);
+        std::array<std::uint16_t, kHintMapWords> builtMap;
+        std::copy_n(job.font.hintMap.begin(), builtWords, builtMap.begin());
         // A composite's map comes from its components' written maps, already in output point
         // numbers: finishing it again would move every number once more.
         if (!cs.glyphIsComposite) CompleteHintMap(job, static_cast<std::uint16_t>(count), slot);
@@ -164,40 +199,46 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
         const bool pastedHintSubr = job.setup.options && job.setup.options->pasteSubrs() && cs.hintSubrPasted;
         const int words = std::clamp(job.font.hintMapCount, 0, kHintMapWords);
         if (words > 0 && (hasReplacements || pastedHintSubr || cs.glyphIsComposite)) {
-            LeBytes map;
-            for (int i = 0; i < words; ++i) map.u16(job.font.hintMap[static_cast<std::size_t>(i)]);
-            w.WriteRecordHeader(tag::HintMap, static_cast<std::uint32_t>(map.size()));
-            w.WriteData(map.data(), static_cast<std::uint16_t>(map.size()));
-            if (entry) entry->hintMap.assign(map.data(), map.data() + map.size());
+            std::uint8_t* const map = room(static_cast<std::size_t>(words) * 2);
+            std::uint8_t* m = map;
+            for (int i = 0; i < words; ++i, m += 2) PutU16(m, job.font.hintMap[static_cast<std::size_t>(i)]);
+            w.WriteRecordHeader(tag::HintMap, static_cast<std::uint32_t>(words) * 2);
+            w.WriteData(map, static_cast<std::uint16_t>(words * 2));
+            const std::span<const std::uint8_t> k = kept(map, static_cast<std::size_t>(words) * 2);
+            if (entry) entry->hintMap = k;
         }
-        job.font.hintMap = builtMap;
+        std::copy_n(builtMap.begin(), builtWords, job.font.hintMap.begin());
         job.font.hintMapCount = builtCount;
         const int hn = std::clamp(job.scratch.hhintCount, 0, kMaxHints);
         const int vn = std::clamp(job.scratch.vhintCount, 0, kMaxHints);
         if (hn > 0 || vn > 0) {
-            if (entry) entry->hhints.clear();
+            if (entry) entry->hhints = {};
             if (hn > 0) {
-                LeBytes hb;
-                for (int i = 1; i <= hn; ++i) {
+                std::uint8_t* const hb = room(static_cast<std::size_t>(hn) * 4);
+                std::uint8_t* q = hb;
+                for (int i = 1; i <= hn; ++i, q += 4) {
                     const Hint& h = job.scratch.hhints[static_cast<std::size_t>(i)];
-                    hb.i16(I16(top - topOffset - h.pos - h.width));
-                    hb.i16(h.width);
+                    PutU16(q, static_cast<std::uint16_t>(I16(top - topOffset - h.pos - h.width)));
+                    PutU16(q + 2, static_cast<std::uint16_t>(h.width));
                 }
-                w.WriteRecordHeader(tag::HHints, static_cast<std::uint32_t>(hb.size()));
-                w.WriteData(hb.data(), static_cast<std::uint16_t>(hb.size()));
-                if (entry) entry->hhints.assign(hb.data(), hb.data() + hb.size());
+                w.WriteRecordHeader(tag::HHints, static_cast<std::uint32_t>(hn) * 4);
+                w.WriteData(hb, static_cast<std::uint16_t>(hn * 4));
+                const std::span<const std::uint8_t> k = kept(hb, static_cast<std::size_t>(hn) * 4);
+                if (entry) entry->hhints = k;
             }
-            if (entry) entry->vhints.clear();
+            if (entry) entry->vhints = {};
             if (vn > 0) {
-                LeBytes vb;
-                for (int i = 1; i <= vn; ++i) {
+                std::uint8_t* const vb = room(static_cast<std::size_t>(vn) * 4);
+                std::uint8_t* q = vb;
+                for (int i = 1; i <= vn; ++i, q += 4) {
                     const Hint& h = job.scratch.vhints[static_cast<std::size_t>(i)];
-                    vb.i16(I16(h.pos + cs.SidebearingX - left));
-                    vb.i16(h.width);
+                    PutU16(q, static_cast<std::uint16_t>(I16(h.pos + cs.SidebearingX - left)));
+                    PutU16(q + 2, static_cast<std::uint16_t>(h.width));
                 }
-                w.WriteRecordHeader(tag::VHints, static_cast<std::uint32_t>(vb.size()));
-                w.WriteData(vb.data(), static_cast<std::uint16_t>(vb.size()));
-                if (entry) entry->vhints.assign(vb.data(), vb.data() + vb.size());
+                w.WriteRecordHeader(tag::VHints, static_cast<std::uint32_t>(vn) * 4);
+                w.WriteData(vb, static_cast<std::uint16_t>(vn * 4));
+                const std::span<const std::uint8_t> k = kept(vb, static_cast<std::size_t>(vn) * 4);
+                if (entry) entry->vhints = k;
             }
         }
     }

@@ -127,7 +127,7 @@ TEST_F(Composites, PastedFormAssemblesTheComponentsOutlines) {
     const GlyphEntry& e = (*job.font.glyphs)[256];
     EXPECT_EQ(e.top, 750);
     EXPECT_EQ(e.xmax, 312);
-    EXPECT_EQ(e.points, p->data);
+    EXPECT_EQ(BytesOf(e.points), p->data);
     EXPECT_FALSE(job.scratch.cs.glyphIsComposite);
 }
 

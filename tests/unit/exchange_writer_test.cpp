@@ -224,7 +224,7 @@ TEST_F(ExchangeWriterTest, WritesPastTheBufferReachTheFileInOrder) {
     const std::int64_t at = w.GetPosition();
     ASSERT_EQ(at, 16);
     w.WriteRecord(tag::Composite, "0123456789", 10);
-    std::vector<std::uint8_t> filler(10000, 1);   // more than the buffer holds
+    std::vector<std::uint8_t> filler(ExchangeWriter::kBufferSize + 10000, 1);   // more than the buffer holds
     w.Write(filler.data(), filler.size());
     const std::int64_t end = w.GetPosition();
     w.WriteRecordHeader(tag::End, 0);
@@ -232,7 +232,8 @@ TEST_F(ExchangeWriterTest, WritesPastTheBufferReachTheFileInOrder) {
     const Bytes bytes = fileBytes();
     ASSERT_EQ(bytes.size(), static_cast<std::size_t>(end + 4));
     EXPECT_EQ(std::string(bytes.begin() + at + 4, bytes.begin() + at + 14), "0123456789");
-    EXPECT_EQ(std::count(bytes.begin() + at + 14, bytes.begin() + end, std::uint8_t{1}), 10000);
+    EXPECT_EQ(std::count(bytes.begin() + at + 14, bytes.begin() + end, std::uint8_t{1}),
+              static_cast<std::ptrdiff_t>(filler.size()));
 }
 
 TEST(ExchangeFile, FinishedFileHasTheJobFrame) {
@@ -302,7 +303,9 @@ int WriteFailureBody() {
     std::string path;
     if (int step = CreateWithSizeLimit(job, 8192, path)) return step;
     std::vector<std::uint8_t> big(4000, 9);
-    for (int i = 0; i < 10 && job.status.ErrorCode == 0; ++i) JobWriter(job).WriteRecord(tag::Points, big.data(), 4000);
+    // Enough records to pass the limit once the buffer has gone to the file.
+    const int records = static_cast<int>((ExchangeWriter::kBufferSize + 8192) / 4000) + 2;
+    for (int i = 0; i < records && job.status.ErrorCode == 0; ++i) JobWriter(job).WriteRecord(tag::Points, big.data(), 4000);
     if (job.status.ErrorCode != err::FileWrite) return 3;
     if (job.status.ErrorText != CutChars("File write error: " + path, 50)) return 4;
     if (job.outcome.StrictLevel != 1) return 5;

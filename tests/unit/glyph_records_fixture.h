@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,9 @@
 namespace wxr::testing_records {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The bytes a GlyphTable entry keeps, for comparing with a record's.
+inline Bytes BytesOf(std::span<const std::uint8_t> kept) { return Bytes(kept.begin(), kept.end()); }
 
 struct Record {
     std::uint16_t tag = 0;

@@ -98,7 +98,7 @@ TEST_F(GlyphRecords, LineFirstGlyphGetsTheSidebearingMove) {
     const Record* p = find(rs, tag::Points);
     EXPECT_EQ(PointsOf(p->data), (std::vector<P>{{30, 200, M}, {100, 200, L}, {100, 0, L}, {0, 0, L}}));
     const GlyphEntry& e = (*job.font.glyphs)[65];
-    EXPECT_EQ(e.points, Bytes(p->data.begin() + 5, p->data.end()));  // the glyph's own points, after the extra move
+    EXPECT_EQ(BytesOf(e.points), Bytes(p->data.begin() + 5, p->data.end()));  // the glyph's own points, after the extra move
     EXPECT_EQ(e.width, 500);
     EXPECT_EQ(e.advance, 500);
     EXPECT_EQ(e.height, 200);
@@ -123,7 +123,7 @@ TEST_F(GlyphRecords, OnlyTheLastOfConsecutiveMovesIsWritten) {
     auto rs = records();
     // top is 50: y' = 50 - y.
     EXPECT_EQ(PointsOf(find(rs, tag::Points)->data), (std::vector<P>{{50, 0, M}, {100, 0, L}, {100, 50, L}}));
-    EXPECT_EQ((*job.font.glyphs)[65].points, find(rs, tag::Points)->data);  // no extra move
+    EXPECT_EQ(BytesOf((*job.font.glyphs)[65].points), find(rs, tag::Points)->data);  // no extra move
     EXPECT_EQ((*job.font.glyphs)[65].points.size(), 15u);
 }
 
@@ -188,8 +188,8 @@ TEST_F(GlyphRecords, HintsAreWrittenInTheirFrames) {
     EXPECT_EQ(tags(rs).at(tags(rs).size() - 3), tag::HHints);
     EXPECT_EQ(tags(rs).at(tags(rs).size() - 2), tag::VHints);
     const GlyphEntry& e = (*job.font.glyphs)[65];
-    EXPECT_EQ(e.hhints, h->data);
-    EXPECT_EQ(e.vhints, v->data);
+    EXPECT_EQ(BytesOf(e.hhints), h->data);
+    EXPECT_EQ(BytesOf(e.vhints), v->data);
     EXPECT_EQ(job.scratch.hhints[1], (Hint{0, 50}));  // the job's arrays are left as they were
 }
 
@@ -219,7 +219,7 @@ TEST_F(GlyphRecords, HintMapAndHintsUnderTheHintOptions) {
         } else {
             ASSERT_NE(m, nullptr);
             EXPECT_EQ(m->data, (Bytes{0, 0, 0x00, 0xF0, 0x00, 0x10, 1, 0, 0x00, 0x11, 1, 0}));
-            EXPECT_EQ((*job.font.glyphs)[65].hintMap, m->data);
+            EXPECT_EQ(BytesOf((*job.font.glyphs)[65].hintMap), m->data);
             EXPECT_EQ(tags(rs).at(tags(rs).size() - 4), tag::HintMap);
             EXPECT_EQ(job.font.hintMapCount, 6);  // the job's map is left as the glyph built it
         }

@@ -2,7 +2,9 @@
 // whole name, the first empty slot, and MaxGlyphs in the option block and the profile.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "model/glyph_table.h"
 #include "app/host_link.h"
@@ -60,6 +62,33 @@ TEST(NameTable, FirstEmptySlot) {
     EXPECT_EQ(t.firstEmpty(256, 640), 300);
     t[300].assign("back");                 // a direct edit fills it again
     EXPECT_EQ(t.firstEmpty(256, 640), -1);
+}
+
+TEST(PayloadStore, KeptBytesStayInPlaceAcrossBlocks) {
+    // Payloads of many sizes, past several blocks, one larger than a block, and an empty one:
+    // every span still reads its own bytes after all the others were kept.
+    PayloadStore store;
+    std::vector<std::span<const std::uint8_t>> kept;
+    std::vector<std::vector<std::uint8_t>> given;
+    for (std::size_t size : {std::size_t{0}, std::size_t{5}, std::size_t{60005}, std::size_t{70000},
+                             std::size_t{2048}, std::size_t{1}, std::size_t{65536}}) {
+        for (int copy = 0; copy < 3; ++copy) {
+            std::vector<std::uint8_t> bytes(size);
+            for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + size + copy);
+            kept.push_back(store.keep(bytes.data(), bytes.size()));
+            given.push_back(std::move(bytes));
+        }
+    }
+    // Room reserved and only partly used: the next payload follows what was used.
+    std::uint8_t* room = store.reserve(100);
+    room[0] = 42;
+    kept.push_back(store.commit(room, 1));
+    given.push_back({42});
+    kept.push_back(store.keep(given[1].data(), given[1].size()));
+    given.push_back(given[1]);
+    ASSERT_EQ(kept.size(), given.size());
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(std::vector<std::uint8_t>(kept[i].begin(), kept[i].end()), given[i]) << "payload " << i;
 }
 
 TEST(MaxGlyphs, OptionBlockProfileAndHostOption) {
