@@ -172,21 +172,25 @@ void SubrOutlineBuilder::HintReplace(std::int16_t /*index*/, std::int16_t n) {
 }
 
 void CharOutlineBuilder::AddInlineMarker(std::uint16_t kind, std::uint16_t i) {
-    std::vector<InlineHintSet>& sets = job_.scratch.cs.inlineSets;
-    // A set never holds more pairs than the HintMap.
-    if (sets.empty() || sets.back().words.size() + 2 > static_cast<std::size_t>(kHintMapWords)) return;
-    sets.back().words.push_back(kind);
-    sets.back().words.push_back(i);
+    InterpreterState& cs = job_.scratch.cs;
+    // The newest set's words are the last ones of the list; a set never holds more pairs
+    // than the HintMap.
+    if (cs.inlineSets.empty() || cs.inlineSets.back().words + 2 > static_cast<std::size_t>(kHintMapWords)) return;
+    cs.inlineWords.push_back(kind);
+    cs.inlineWords.push_back(i);
+    cs.inlineSets.back().words += 2;
 }
 
 void CharOutlineBuilder::OpenInlineSet() {
     if (job_.setup.options && job_.setup.options->hintMode() == HintMode::Paste) return;   // one set
-    int slot = CurrentGlyphSlot(job_);
-    if (!job_.font.hasGlyphEntry(slot)) return;
-    auto& list = (*job_.font.glyphs)[static_cast<std::size_t>(slot)].hintReplacements;
+    GlyphEntry* entry = Entry();
+    if (!entry) return;
+    auto& list = entry->hintReplacements;
     list.push_back(HintReplacement{d.pointCount, 3});
-    job_.scratch.cs.inlineSets.push_back(InlineHintSet{list.size() - 1, {}});
-    job_.scratch.cs.inlineHintSet = true;
+    InterpreterState& cs = job_.scratch.cs;
+    if (cs.inlineSets.empty()) cs.inlineWords.clear();   // the first set of the run
+    cs.inlineSets.push_back(InlineHintSet{list.size() - 1, cs.inlineWords.size(), 0});
+    cs.inlineHintSet = true;
 }
 
 void CharOutlineBuilder::HintReplace(std::int16_t index, std::int16_t n) {
@@ -202,11 +206,10 @@ void CharOutlineBuilder::HintReplace(std::int16_t index, std::int16_t n) {
         return;
     }
     job_.scratch.cs.inlineHintSet = false;
-    int slot = CurrentGlyphSlot(job_);
-    if (!job_.font.hasGlyphEntry(slot)) return;
+    GlyphEntry* entry = Entry();
+    if (!entry) return;
     job_.scratch.cs.HintSubrActive = true;
-    (*job_.font.glyphs)[static_cast<std::size_t>(slot)].hintReplacements.push_back(
-        HintReplacement{d.pointCount, n});
+    entry->hintReplacements.push_back(HintReplacement{d.pointCount, n});
     SeenSubrs seen;
     WalkCalls(job_, n, seen, [&](std::int16_t m, SubrEntry& s) {
         AddStoredHints(*this, index, s);
@@ -215,18 +218,57 @@ void CharOutlineBuilder::HintReplace(std::int16_t index, std::int16_t n) {
     job_.scratch.cs.HintSubrActive = false;
 }
 
-int OutputPointNumber(const ImportJob& job, std::uint16_t pointCount, std::uint16_t k) {
+namespace {
+
+// Counts the written (not deleted) points of job.scratch.points from 1 on, going on from
+// where the last count stopped when the next one reaches as far or further, as the set
+// starts of a glyph do.
+class LiveCount {
+public:
+    explicit LiveCount(const ImportJob& job) : points_(job.scratch.points.data()) {}
+    // The written points among 1..k; k lies within the list.
+    int upTo(std::size_t k) {
+        if (k < at_) {
+            at_ = 0;
+            live_ = 0;
+        }
+        for (; at_ < k; ++at_) live_ += points_[at_ + 1].type != pt::Deleted;
+        return live_;
+    }
+
+private:
+    const OutlinePoint* points_;
+    std::size_t at_ = 0;
+    int live_ = 0;
+};
+
+// OutputPointNumber with the count of written points kept by `live`.
+int OutputNumber(const ImportJob& job, std::uint16_t pointCount, std::uint16_t k, LiveCount& live) {
     if (k == hm::FirstSet) return hm::FirstSet;
     if (k == 0) return 1;
-    if (k > pointCount || job.scratch.points.size() <= k) return -1;
-    int c = 0;
-    for (std::size_t i = 1; i <= k; ++i)
-        if (job.scratch.points[i].type != pt::Deleted) ++c;
-    if (static_cast<std::size_t>(k) + 1 <= pointCount && static_cast<std::size_t>(k) + 1 < job.scratch.points.size()) {
-        std::uint8_t t = job.scratch.points[static_cast<std::size_t>(k) + 1].type;
+    const std::vector<OutlinePoint>& points = job.scratch.points;
+    if (k > pointCount || points.size() <= k) return -1;
+    const int c = live.upTo(k);
+    if (static_cast<std::size_t>(k) + 1 <= pointCount && static_cast<std::size_t>(k) + 1 < points.size()) {
+        const std::uint8_t t = points[static_cast<std::size_t>(k) + 1].type;
         if ((t & 0x43) != 0 && (t & 0x50) != 0x50) return c + 3;
     }
     return c + 1;
+}
+
+// The points of job.scratch.points[1..pointCount] that are written (not deleted).
+int LivePoints(const ImportJob& job, std::uint16_t pointCount) {
+    const std::size_t size = job.scratch.points.size();
+    const std::size_t n = size == 0 ? 0 : std::min<std::size_t>(pointCount, size - 1);
+    LiveCount live(job);
+    return live.upTo(n);
+}
+
+}  // namespace
+
+int OutputPointNumber(const ImportJob& job, std::uint16_t pointCount, std::uint16_t k) {
+    LiveCount live(job);
+    return OutputNumber(job, pointCount, k, live);
 }
 
 void ShiftSetStarts(ImportJob& job, int delta) {
@@ -250,27 +292,21 @@ void DropCutSet(ImportJob& job) {
         }
 }
 
-// The points of job.scratch.points[1..pointCount] that are written (not deleted).
-int LivePoints(const ImportJob& job, std::uint16_t pointCount) {
-    int live = 0;
-    for (std::size_t i = 1; i <= pointCount && i < job.scratch.points.size(); ++i)
-        if (job.scratch.points[i].type != pt::Deleted) ++live;
-    return live;
-}
-
 }  // namespace
 
 void CompleteHintMapPasted(ImportJob& job, std::uint16_t pointCount) {
     // A set that would begin after the last point (a replacement right before endchar)
     // applies to nothing: it is left out with its hints.
-    const int live = LivePoints(job, pointCount);
+    int live = -1;   // counted at the first set start that needs it
+    LiveCount counted(job);
     int out = 0;
     bool skipping = false;
     for (int i = 0; i + 1 < job.font.hintMapCount; i += 2) {
         const std::uint16_t a = job.font.hintMap[static_cast<std::size_t>(i)];
         std::uint16_t k = job.font.hintMap[static_cast<std::size_t>(i) + 1];
         if (a == 0 && k != hm::FirstSet) {
-            const int r = OutputPointNumber(job, pointCount, k);
+            if (live < 0) live = LivePoints(job, pointCount);
+            const int r = OutputNumber(job, pointCount, k, counted);
             skipping = r < 1 || r > live;
             k = static_cast<std::uint16_t>(r);
         } else if (a == 0) {
@@ -292,7 +328,8 @@ void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
     int lastSubr = 0;
     int lastInlineWords = -1;   // the last set's words when its stems came inline
     int r = -1;
-    const int live = LivePoints(job, pointCount);
+    const int live = replacements.empty() ? 0 : LivePoints(job, pointCount);
+    LiveCount counted(job);
     const int subrsCount = job.reading.SubrsCount;
     auto inRange = [&](int h) { return h >= 3 && h <= subrsCount && SubrAt(job, h); };
     const std::vector<InlineHintSet>& inlineSets = job.scratch.cs.inlineSets;
@@ -305,7 +342,7 @@ void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
         const InlineHintSet* stated =
             nextInline < inlineSets.size() && inlineSets[nextInline].node == ni ? &inlineSets[nextInline] : nullptr;
         if (k != previous) {
-            r = OutputPointNumber(job, pointCount, k);
+            r = OutputNumber(job, pointCount, k, counted);
             if (r != -1 && r <= live && r != lastNumber)
                 AppendHintPair(job, 0, static_cast<std::uint16_t>(r));
         }
@@ -319,8 +356,9 @@ void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
             }
             if (stated) {
                 int added = 0;
-                for (std::size_t w = 0; w + 1 < stated->words.size(); w += 2)
-                    if (AppendHintPair(job, stated->words[w], stated->words[w + 1])) added += 2;
+                const std::uint16_t* words = job.scratch.cs.inlineWords.data() + stated->first;
+                for (std::size_t w = 0; w + 1 < stated->words; w += 2)
+                    if (AppendHintPair(job, words[w], words[w + 1])) added += 2;
                 lastInlineWords = added;
                 lastSubr = h;
                 lastNumber = r;
