@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "model/job.h"
 
@@ -23,7 +24,7 @@ constexpr Box kStartBox{3000, 3000, 0, 0};
     b.ymax = std::max(b.ymax, Clamp16(y));
 }
 
-void Merge(Box& b, const Box& o) {
+[[gnu::always_inline]] inline void Merge(Box& b, const Box& o) {
     b.xmin = std::min(b.xmin, o.xmin);
     b.ymin = std::min(b.ymin, o.ymin);
     b.xmax = std::max(b.xmax, o.xmax);
@@ -42,26 +43,67 @@ inline bool WithinEnds(std::int32_t v1, std::int32_t v2, std::int32_t v3, std::i
     return v1 >= lo && v1 <= hi && v2 >= lo && v2 <= hi && v2 != v3;
 }
 
-// One coordinate of CurveBox: widens [lo, hi] by the extremes of the curve v0..v3.
-[[gnu::noinline]] void CurveAxis(std::int32_t v0, std::int32_t v1, std::int32_t v2, std::int32_t v3,
-                                 std::int16_t& lo, std::int16_t& hi) {
+// The roots of a*t^2 + b*t + c = 0 within [0, 1] (QuadraticRoots, inline for the curve boxes).
+[[gnu::always_inline]] inline int RootsInUnit(float a, float b, float c, float& t1, float& t2) {
+    int n = 0;
+    t1 = t2 = 0;
+    if (a != 0.0f) {
+        const float p = -b / (2.0f * a);
+        const float q = c / a;
+        const double d = static_cast<double>(p) * static_cast<double>(p) - static_cast<double>(q);
+        if (d > 0) {
+            const double r = std::sqrt(d);
+            t1 = static_cast<float>(p - r);
+            t2 = static_cast<float>(p + r);
+            n = 2;
+        } else if (d == 0) {
+            t1 = p;
+            n = 1;
+        }
+    } else if (b != 0.0f) {
+        t1 = -c / b;
+        n = 1;
+    }
+    while (n > 0 && (t1 < 0.0f || t1 > 1.0f)) {
+        t1 = t2;
+        --n;
+    }
+    if (n == 2 && (t2 < 0.0f || t2 > 1.0f)) n = 1;
+    return n;
+}
+
+// The range of one coordinate.
+struct Span {
+    std::int16_t lo, hi;
+};
+
+// One coordinate of CurveBox: widens s by the extremes of the curve v0..v3.
+[[gnu::noinline]] Span CurveAxis(std::int32_t v0, std::int32_t v1, std::int32_t v2, std::int32_t v3, Span s) {
     const std::int32_t d0 = v1 - v0, d1 = v2 - v1, d2 = v3 - v2;
     const float a = static_cast<float>(d2 - 2 * d1 + d0);
     const float b = static_cast<float>(2 * (d1 - d0));
     const float c = static_cast<float>(d0);
     float t[2] = {0, 0};
-    const int n = QuadraticRoots(a, b, c, t[0], t[1]);
+    const int n = RootsInUnit(a, b, c, t[0], t[1]);
     const float f0 = static_cast<float>(v0), f1 = static_cast<float>(v1);
     const float f2 = static_cast<float>(v2), f3 = static_cast<float>(v3);
     for (int i = 0; i < n; ++i) {
-        const float s = t[i];
-        const float u = 1.0f - s;
-        const float v = f0 * u * u * u + 3.0f * f1 * s * u * u + 3.0f * f2 * s * s * u + f3 * s * s * s;
-        if (static_cast<float>(lo) > v)
-            lo = Clamp16(static_cast<long>(std::floor(v)));
-        else if (v > static_cast<float>(hi))
-            hi = Clamp16(static_cast<long>(std::ceil(v)));
+        const float r = t[i];
+        const float u = 1.0f - r;
+        const float v = f0 * u * u * u + 3.0f * f1 * r * u * u + 3.0f * f2 * r * r * u + f3 * r * r * r;
+        if (static_cast<float>(s.lo) > v)
+            s.lo = Clamp16(static_cast<long>(std::floor(v)));
+        else if (v > static_cast<float>(s.hi))
+            s.hi = Clamp16(static_cast<long>(std::ceil(v)));
     }
+    return s;
+}
+
+// One coordinate of the box of the curve v0 (start), v1, v2 (controls), v3 (end).
+[[gnu::always_inline]] inline Span CurveSpan(std::int16_t v0, std::int16_t v1, std::int16_t v2, std::int16_t v3) {
+    const Span s{std::min(v0, v3), std::max(v0, v3)};
+    if (WithinEnds(v1, v2, v3, s.lo, s.hi)) [[likely]] return s;
+    return CurveAxis(v0, v1, v2, v3, s);
 }
 
 // Walks stored subroutine outlines with a memo, so that shared callees are measured once and
@@ -148,43 +190,12 @@ private:
 
 }  // namespace
 
-int QuadraticRoots(float a, float b, float c, float& t1, float& t2) {
-    int n = 0;
-    t1 = t2 = 0;
-    if (a != 0.0f) {
-        const float p = -b / (2.0f * a);
-        const float q = c / a;
-        const double d = static_cast<double>(p) * static_cast<double>(p) - static_cast<double>(q);
-        if (d > 0) {
-            const double r = std::sqrt(d);
-            t1 = static_cast<float>(p - r);
-            t2 = static_cast<float>(p + r);
-            n = 2;
-        } else if (d == 0) {
-            t1 = p;
-            n = 1;
-        }
-    } else if (b != 0.0f) {
-        t1 = -c / b;
-        n = 1;
-    }
-    while (n > 0 && (t1 < 0.0f || t1 > 1.0f)) {
-        t1 = t2;
-        --n;
-    }
-    if (n == 2 && (t2 < 0.0f || t2 > 1.0f)) n = 1;
-    return n;
-}
+int QuadraticRoots(float a, float b, float c, float& t1, float& t2) { return RootsInUnit(a, b, c, t1, t2); }
 
 Box CurveBox(CurvePoint p0, CurvePoint p1, CurvePoint p2, CurvePoint p3) {
-    Box b;
-    b.xmin = std::min(p0.x, p3.x);
-    b.xmax = std::max(p0.x, p3.x);
-    b.ymin = std::min(p0.y, p3.y);
-    b.ymax = std::max(p0.y, p3.y);
-    if (!WithinEnds(p1.x, p2.x, p3.x, b.xmin, b.xmax)) CurveAxis(p0.x, p1.x, p2.x, p3.x, b.xmin, b.xmax);
-    if (!WithinEnds(p1.y, p2.y, p3.y, b.ymin, b.ymax)) CurveAxis(p0.y, p1.y, p2.y, p3.y, b.ymin, b.ymax);
-    return b;
+    const Span x = CurveSpan(p0.x, p1.x, p2.x, p3.x);
+    const Span y = CurveSpan(p0.y, p1.y, p2.y, p3.y);
+    return Box{x.lo, y.lo, x.hi, y.hi};
 }
 
 int SubrByOutputNumber(const ImportJob& job, int n) {
@@ -220,68 +231,87 @@ Box SubrBox(const ImportJob& job, int s) {
 }
 
 Box GlyphBox(const ImportJob& job, const std::vector<OutlinePoint>& points, int count) {
-    Box b = kStartBox;
     count = std::min(count, static_cast<int>(points.size()) - 1);
+    if (count <= 0) return kStartBox;
+    // The box in four values of their own, so that they stay in registers.
+    std::int16_t xmin = kStartBox.xmin, ymin = kStartBox.ymin, xmax = kStartBox.xmax, ymax = kStartBox.ymax;
+    auto take = [&](Span x, Span y) {
+        xmin = std::min(xmin, x.lo);
+        xmax = std::max(xmax, x.hi);
+        ymin = std::min(ymin, y.lo);
+        ymax = std::max(ymax, y.hi);
+    };
     int cx = 0, cy = 0;
     CurvePoint c1, c2;
-    SubrBoxes subrs(job);
-    for (int i = 1; i <= count; ++i) {
-        const OutlinePoint& p = points[i];
-        if (IsDeletedPoint(p.type)) continue;
-        const int kind = p.type & 0x43;
+    std::optional<SubrBoxes> subrs;   // made at the first call marker
+    const OutlinePoint* p = points.data() + 1;
+    for (const OutlinePoint* const end = p + count; p != end; ++p) {
+        const std::uint8_t type = p->type;
+        if (IsDeletedPoint(type)) continue;
+        const int kind = type & 0x43;
         if (kind == pt::Control1) {
-            c1 = {p.x, p.y};
+            c1 = {p->x, p->y};
         } else if (kind == pt::Control2) {
-            c2 = {p.x, p.y};
+            c2 = {p->x, p->y};
         } else if (kind == pt::CurveEnd) {
-            Merge(b, CurveBox({Clamp16(cx), Clamp16(cy)}, c1, c2, {p.x, p.y}));
-            cx = p.x;
-            cy = p.y;
-        } else if (IsCallMarker(p.type)) {
-            const int s = SubrByOutputNumber(job, p.x);
-            MergeCalled(b, cx, cy, subrs.Get(s));
+            take(CurveSpan(Clamp16(cx), c1.x, c2.x, p->x), CurveSpan(Clamp16(cy), c1.y, c2.y, p->y));
+            cx = p->x;
+            cy = p->y;
+        } else if (IsCallMarker(type)) [[unlikely]] {
+            if (!subrs) subrs.emplace(job);
+            const int s = SubrByOutputNumber(job, p->x);
+            Box b{xmin, ymin, xmax, ymax};
+            MergeCalled(b, cx, cy, subrs->Get(s));
+            take(Span{b.xmin, b.xmax}, Span{b.ymin, b.ymax});
             if (s >= 0 && s < static_cast<int>(job.font.subrs.size())) {
                 cx += job.font.subrs[s].dx;
                 cy -= job.font.subrs[s].dy;
             }
         } else {
-            cx = p.x;
-            cy = p.y;
-            Widen(b, cx, cy);
+            cx = p->x;
+            cy = p->y;
+            take(Span{p->x, p->x}, Span{p->y, p->y});
         }
     }
-    return b;
+    return Box{xmin, ymin, xmax, ymax};
 }
 
 void MarkConnections(std::vector<OutlinePoint>& points, int count) {
     count = std::min(count, static_cast<int>(points.size()) - 1);
-    auto X = [&](int i) { return static_cast<std::int64_t>(points[i].x); };
-    auto Y = [&](int i) { return static_cast<std::int64_t>(points[i].y); };
+    OutlinePoint* const pts = points.data();
+    auto X = [pts](int i) { return static_cast<std::int64_t>(pts[i].x); };
+    auto Y = [pts](int i) { return static_cast<std::int64_t>(pts[i].y); };
+    auto mark = [pts](int i, std::uint8_t bit) {
+        for (int k = i - 2; k <= i; ++k) pts[k].type = static_cast<std::uint8_t>(pts[k].type | bit);
+    };
+    // Marking sets only the bits 4 and 8 of points up to i: the types read further on (of
+    // i and after, and the kind of i - 1) stay as they were.
     for (int i = 2; i < count; ++i) {
-        const std::uint8_t ti = points[i].type;
-        if (ti != pt::CurveEnd && ti != pt::Line) continue;   // every join ends a curve or a line
-        const std::uint8_t tprev = points[i - 1].type;
-        const std::uint8_t tnext = points[i + 1].type;
-        const std::uint8_t tafter = i + 3 <= count ? points[i + 3].type : 0xFF;
-        const int prevKind = tprev & 0xF0;
-        // Which of the three joins the types allow; the turn is measured only for those.
-        const bool curveCurve = i > 2 && i <= count - 3 && ti == pt::CurveEnd && tafter == pt::CurveEnd;
-        const bool lineCurve = i <= count - 3 && ti == pt::Line && tafter == pt::CurveEnd;
-        const bool curveLine = i > 3 && (prevKind == 0 || prevKind == 16 || prevKind == 64) && ti == pt::CurveEnd &&
-                               tnext == pt::Line;
-        if (!curveCurve && !lineCurve && !curveLine) continue;
+        const std::uint8_t ti = pts[i].type;
+        // Every join ends a curve or a line; which of the three joins the types allow is
+        // settled first, the turn is measured only for those.
+        bool curveCurve = false, lineCurve = false, curveLine = false;
+        if (ti == pt::CurveEnd) {
+            curveCurve = i > 2 && i + 3 <= count && pts[i + 3].type == pt::CurveEnd;
+            const int prevKind = pts[i - 1].type & 0xF0;
+            curveLine = i > 3 && (prevKind == 0 || prevKind == 16 || prevKind == 64) && pts[i + 1].type == pt::Line;
+            if (!curveCurve && !curveLine) continue;
+        } else if (ti == pt::Line) {
+            lineCurve = i + 3 <= count && pts[i + 3].type == pt::CurveEnd;
+            if (!lineCurve) continue;
+        } else {
+            continue;
+        }
         // 64-bit products: the same result as 32-bit ones wherever those do not overflow.
         const std::int64_t cross =
             std::llabs((Y(i + 1) - Y(i)) * (X(i) - X(i - 1)) - (Y(i) - Y(i - 1)) * (X(i + 1) - X(i)));
         if (cross >= 40) continue;   // not smooth
         if (curveCurve) {
             const bool axis = (X(i - 1) == X(i) && X(i) == X(i + 1)) || (Y(i - 1) == Y(i) && Y(i) == Y(i + 1));
-            const std::uint8_t bit = axis ? pt::SmoothAxis : pt::Smooth;
-            for (int k = i - 2; k <= i; ++k) points[k].type = static_cast<std::uint8_t>(points[k].type | bit);
+            mark(i, axis ? pt::SmoothAxis : pt::Smooth);
         }
-        if (lineCurve) points[i].type = static_cast<std::uint8_t>(points[i].type | pt::Smooth);
-        if (curveLine)
-            for (int k = i - 2; k <= i; ++k) points[k].type = static_cast<std::uint8_t>(points[k].type | pt::Smooth);
+        if (lineCurve) pts[i].type = static_cast<std::uint8_t>(pts[i].type | pt::Smooth);
+        if (curveLine) mark(i, pt::Smooth);
     }
 }
 
