@@ -50,7 +50,7 @@ void CharOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::uint8_t t
     OutlinePoint* const at = points.data();
     // The list full, or no room for the point yet: both out of line, so that the common
     // case keeps no registers.
-    if (n > static_cast<std::size_t>(kMaxPoints) || at + n >= at + points.size()) [[unlikely]] {
+    if (n > static_cast<std::size_t>(kMaxPoints) || !WithinList(points, n)) [[unlikely]] {
         AddPointAfterCheck(x, y, type);
         return;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 
 #include "model/job.h"
@@ -108,21 +109,36 @@ struct Span {
 
 // Walks stored subroutine outlines with a memo, so that shared callees are measured once and
 // a subroutine met again on its own call path (a call cycle) adds no box: no endless recursion,
-// and the depth is bounded by the number of subroutines.
+// and the depth is bounded by the number of subroutines. A subroutine whose calls reach no
+// cycle has one box whatever the path it is reached on; with `known` (while glyphs are
+// converted) such boxes are kept for the whole font program.
 class SubrBoxes {
 public:
-    explicit SubrBoxes(const ImportJob& job) : job_(job) {}
+    SubrBoxes(const ImportJob& job, SubrBoxIndex* known) : job_(job), known_(known) {}
+    SubrBoxes(const SubrBoxes&) = delete;
+    SubrBoxes& operator=(const SubrBoxes&) = delete;
 
-    Box Get(int s) {
-        if (s < 0 || s >= static_cast<int>(job_.font.subrs.size())) return kStartBox;
+    Box Get(int s) { return Measure(s).box; }
+
+private:
+    struct Measured {
+        Box box;
+        bool sameEverywhere;   // no call cycle reached: the box does not depend on the path
+    };
+
+    Measured Measure(int s) {
+        const int size = static_cast<int>(job_.font.subrs.size());
+        if (s < 0 || s >= size) return {kStartBox, true};
+        if (known_ && known_->known[static_cast<std::size_t>(s)]) return {Kept(s), true};
         {
             Memo& m = at(s);
-            if (m.state == 2) return m.box;
-            if (m.state == 1) return kStartBox;  // on the current call path
+            if (m.state == 2) return {m.box, m.sameEverywhere};
+            if (m.state == 1) return {kStartBox, false};  // on the current call path
             m.state = 1;
         }
-        const SubrEntry& e = job_.font.subrs[s];
+        const SubrEntry& e = job_.font.subrs[static_cast<std::size_t>(s)];
         Box b = kStartBox;
+        bool same = true;
         int cx = 0, cy = 0;
         const std::size_t n = std::min<std::size_t>(e.pointCount, e.points.size());
         for (std::size_t i = 0; i < n; ++i) {
@@ -130,12 +146,18 @@ public:
             if (IsDeletedPoint(p.type)) continue;
             if (IsCallMarker(p.type)) {
                 const int t = SubrByOutputNumber(job_, p.x);
-                if (t >= 0 && t < static_cast<int>(job_.font.subrs.size()) && at(t).state != 1) {
-                    MergeCalled(b, cx, cy, Get(t));
-                }
-                if (t >= 0 && t < static_cast<int>(job_.font.subrs.size())) {
-                    cx += job_.font.subrs[t].dx;
-                    cy -= job_.font.subrs[t].dy;
+                if (t >= 0 && t < size) {
+                    if (known_ && known_->known[static_cast<std::size_t>(t)]) {
+                        MergeCalled(b, cx, cy, Kept(t));
+                    } else if (at(t).state != 1) {
+                        const Measured c = Measure(t);
+                        MergeCalled(b, cx, cy, c.box);
+                        same = same && c.sameEverywhere;
+                    } else {
+                        same = false;   // a call back onto the path adds nothing here
+                    }
+                    cx += job_.font.subrs[static_cast<std::size_t>(t)].dx;
+                    cy -= job_.font.subrs[static_cast<std::size_t>(t)].dy;
                 }
                 continue;
             }
@@ -146,47 +168,90 @@ public:
         Memo& m = at(s);   // found again: the calls above may have moved the table
         m.state = 2;
         m.box = b;
-        return b;
+        m.sameEverywhere = same;
+        if (same && known_) {
+            known_->boxes[static_cast<std::size_t>(s)] = {b.xmin, b.ymin, b.xmax, b.ymax};
+            known_->known[static_cast<std::size_t>(s)] = 1;
+        }
+        return {b, same};
     }
 
-private:
+    Box Kept(int s) const {
+        const auto& k = known_->boxes[static_cast<std::size_t>(s)];
+        return Box{k[0], k[1], k[2], k[3]};
+    }
+
     // The memo holds only the subroutines a glyph reaches, by number (open addressing), so
-    // that a glyph costs nothing for the subroutines it does not call.
+    // that a glyph costs nothing for the subroutines it does not call; the first cells are
+    // room of its own.
     struct Memo {
-        int subr = -1;            // -1: a free cell
-        std::uint8_t state = 0;   // 0 not measured, 1 being measured, 2 done
-        Box box = kStartBox;
+        int subr;                 // -1: a free cell
+        std::uint8_t state;       // 0 not measured, 1 being measured, 2 done
+        bool sameEverywhere;
+        Box box;
     };
+    static constexpr Memo kFreeCell{-1, 0, false, kStartBox};
+    static constexpr std::size_t kInlineCells = 32;
     Memo& at(int s) {
-        if (2 * (used_ + 1) > memo_.size()) grow();
-        const std::size_t mask = memo_.size() - 1;
+        if (size_ == 0) {   // the first subroutine to measure: the room of its own is set up
+            std::fill(std::begin(inline_), std::end(inline_), kFreeCell);
+            cells_ = inline_;
+            size_ = kInlineCells;
+        }
+        if (2 * (used_ + 1) > size_) grow();
+        const std::size_t mask = size_ - 1;
         std::size_t c = (static_cast<std::size_t>(s) * 0x9E3779B1u) & mask;
-        while (memo_[c].subr != s) {
-            if (memo_[c].subr < 0) {
-                memo_[c].subr = s;
+        while (cells_[c].subr != s) {
+            if (cells_[c].subr < 0) {
+                cells_[c].subr = s;
                 ++used_;
                 break;
             }
             c = (c + 1) & mask;
         }
-        return memo_[c];
+        return cells_[c];
     }
     void grow() {
-        std::vector<Memo> old(memo_.empty() ? 32 : 2 * memo_.size());
-        old.swap(memo_);
-        const std::size_t mask = memo_.size() - 1;
-        for (const Memo& m : old) {
+        std::vector<Memo> bigger(2 * size_, kFreeCell);
+        const std::size_t mask = bigger.size() - 1;
+        for (std::size_t i = 0; i < size_; ++i) {
+            const Memo& m = cells_[i];
             if (m.subr < 0) continue;
             std::size_t c = (static_cast<std::size_t>(m.subr) * 0x9E3779B1u) & mask;
-            while (memo_[c].subr >= 0) c = (c + 1) & mask;
-            memo_[c] = m;
+            while (bigger[c].subr >= 0) c = (c + 1) & mask;
+            bigger[c] = m;
         }
+        heap_.swap(bigger);
+        cells_ = heap_.data();
+        size_ = heap_.size();
     }
 
     const ImportJob& job_;
-    std::vector<Memo> memo_;
+    SubrBoxIndex* known_;
+    Memo inline_[kInlineCells];   // set up when first used
+    std::vector<Memo> heap_;
+    Memo* cells_ = nullptr;
+    std::size_t size_ = 0;
     std::size_t used_ = 0;
 };
+
+// The job's kept subroutine boxes for its present SubrTable, made anew when the table or its
+// output numbering is another.
+SubrBoxIndex& KeptSubrBoxes(const ImportJob& job) {
+    SubrBoxIndex& x = job.font.subrBoxes;
+    const int last = std::min<int>(job.reading.SubrsCount, static_cast<int>(job.font.subrs.size()) - 1);
+    if (x.subrs != job.font.subrs.data() || x.size != job.font.subrs.size() || x.last != last ||
+        x.outputs != job.tables.outputSubrCount || x.entriesRead != job.reading.subrCounter) {
+        x.subrs = job.font.subrs.data();
+        x.size = job.font.subrs.size();
+        x.last = last;
+        x.outputs = job.tables.outputSubrCount;
+        x.entriesRead = job.reading.subrCounter;
+        x.boxes.assign(x.size, {});
+        x.known.assign(x.size, 0);
+    }
+    return x;
+}
 
 }  // namespace
 
@@ -226,9 +291,31 @@ int SubrByOutputNumber(const ImportJob& job, int n) {
 }
 
 Box SubrBox(const ImportJob& job, int s) {
-    SubrBoxes boxes(job);
+    SubrBoxes boxes(job, nullptr);
     return boxes.Get(s);
 }
+
+namespace {
+
+struct Pen32 {
+    int x, y;
+};
+
+// A call marker of a glyph naming output number n, drawn from pen: widens b by the kept
+// subroutine's box there and returns where it leaves the pen. The subroutine boxes are
+// measured on demand, through `subrs`.
+[[gnu::noinline]] Pen32 AddCalled(const ImportJob& job, std::optional<SubrBoxes>& subrs, int n, Pen32 pen, Box& b) {
+    if (!subrs) subrs.emplace(job, job.scratch.cs.glyphMode ? &KeptSubrBoxes(job) : nullptr);
+    const int s = SubrByOutputNumber(job, n);
+    MergeCalled(b, pen.x, pen.y, subrs->Get(s));
+    if (s >= 0 && s < static_cast<int>(job.font.subrs.size())) {
+        pen.x += job.font.subrs[static_cast<std::size_t>(s)].dx;
+        pen.y -= job.font.subrs[static_cast<std::size_t>(s)].dy;
+    }
+    return pen;
+}
+
+}  // namespace
 
 Box GlyphBox(const ImportJob& job, const std::vector<OutlinePoint>& points, int count) {
     count = std::min(count, static_cast<int>(points.size()) - 1);
@@ -258,15 +345,11 @@ Box GlyphBox(const ImportJob& job, const std::vector<OutlinePoint>& points, int 
             cx = p->x;
             cy = p->y;
         } else if (IsCallMarker(type)) [[unlikely]] {
-            if (!subrs) subrs.emplace(job);
-            const int s = SubrByOutputNumber(job, p->x);
             Box b{xmin, ymin, xmax, ymax};
-            MergeCalled(b, cx, cy, subrs->Get(s));
+            const Pen32 pen = AddCalled(job, subrs, p->x, Pen32{cx, cy}, b);
+            cx = pen.x;
+            cy = pen.y;
             take(Span{b.xmin, b.xmax}, Span{b.ymin, b.ymax});
-            if (s >= 0 && s < static_cast<int>(job.font.subrs.size())) {
-                cx += job.font.subrs[s].dx;
-                cy -= job.font.subrs[s].dy;
-            }
         } else {
             cx = p->x;
             cy = p->y;
