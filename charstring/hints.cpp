@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <iterator>
 #include <vector>
 
@@ -22,10 +23,12 @@ bool AppendHintPair(ImportJob& job, std::uint16_t first, std::uint16_t second) {
 
 namespace {
 
-// The first entry 1..count equal to h, or 0.
+// The first entry 1..count equal to h, or 0. Each entry is compared as one 32-bit word.
 int FindHint(const std::array<Hint, kMaxHints + 1>& a, int count, Hint h) {
+    const std::uint32_t key = std::bit_cast<std::uint32_t>(h);
+    count = std::min(count, kMaxHints);
     for (int i = 1; i <= count; ++i)
-        if (a[static_cast<std::size_t>(i)] == h) return i;
+        if (std::bit_cast<std::uint32_t>(a[static_cast<std::size_t>(i)]) == key) return i;
     return 0;
 }
 
@@ -81,26 +84,18 @@ void WalkCalls(ImportJob& job, std::int16_t n, SeenSubrs& seen, Visit&& visit) {
     }
 }
 
-void AddStoredHints(OutlineBuilder& b, std::int16_t index, const SubrEntry& e) {
-    // Copies (on the stack when they fit): adding may not touch the entry, but the arrays
-    // are read while the builder adds.
-    auto add = [&b](const std::vector<Hint>& from, HintKind kind) {
-        std::array<std::int16_t, 2 * kMaxHints> room;   // positions and widths, left unset
-        if (from.size() > static_cast<std::size_t>(kMaxHints)) {
-            const std::vector<Hint> copy = from;
-            for (const Hint& x : copy) b.AddHint(x.pos, x.width, kind);
-            return;
-        }
-        const std::size_t n = from.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            room[2 * i] = from[i].pos;
-            room[2 * i + 1] = from[i].width;
-        }
-        for (std::size_t i = 0; i < n; ++i) b.AddHint(room[2 * i], room[2 * i + 1], kind);
-    };
-    add(e.vhints, HintKind::Vertical);
-    add(e.hhints, HintKind::Horizontal);
-    (void)index;
+// The stems stored with subroutine e, added by the builder itself (no virtual call): adding
+// does not touch the entry, so they are read from it as they are added.
+template <typename Builder>
+void AddStoredHints(Builder& b, const SubrEntry& e) {
+    for (const Hint& x : e.vhints) b.AddHint(x.pos, x.width, HintKind::Vertical);
+    for (const Hint& x : e.hhints) b.AddHint(x.pos, x.width, HintKind::Horizontal);
+}
+
+// Appends to a glyph's replacement list, with room for the usual few from the first one on.
+void AddReplacement(std::vector<HintReplacement>& list, HintReplacement r) {
+    if (list.capacity() == 0) list.reserve(16);
+    list.push_back(r);
 }
 
 }  // namespace
@@ -148,14 +143,14 @@ void SubrOutlineBuilder::AddHint(std::int16_t pos, std::int16_t width, HintKind 
     d.flags |= horizontal ? sf::HasHHints : sf::HasVHints;
 }
 
-void SubrOutlineBuilder::AddSubrHints(std::int16_t index, std::int16_t n) {
-    if (SubrEntry* e = SubrAt(job_, n)) AddStoredHints(*this, index, *e);
+void SubrOutlineBuilder::AddSubrHints(std::int16_t /*index*/, std::int16_t n) {
+    if (SubrEntry* e = SubrAt(job_, n)) AddStoredHints(*this, *e);
 }
 
-void CharOutlineBuilder::AddSubrHints(std::int16_t index, std::int16_t n) {
+void CharOutlineBuilder::AddSubrHints(std::int16_t /*index*/, std::int16_t n) {
     if (!SubrAt(job_, n)) return;
     SeenSubrs seen;
-    WalkCalls(job_, n, seen, [&](std::int16_t, SubrEntry& e) { AddStoredHints(*this, index, e); });
+    WalkCalls(job_, n, seen, [&](std::int16_t, SubrEntry& e) { AddStoredHints(*this, e); });
 }
 
 void SubrOutlineBuilder::HintReplace(std::int16_t /*index*/, std::int16_t n) {
@@ -186,7 +181,7 @@ void CharOutlineBuilder::OpenInlineSet() {
     GlyphEntry* entry = Entry();
     if (!entry) return;
     auto& list = entry->hintReplacements;
-    list.push_back(HintReplacement{d.pointCount, 3});
+    AddReplacement(list, HintReplacement{d.pointCount, 3});
     InterpreterState& cs = job_.scratch.cs;
     if (cs.inlineSets.empty()) cs.inlineWords.clear();   // the first set of the run
     cs.inlineSets.push_back(InlineHintSet{list.size() - 1, cs.inlineWords.size(), 0});
@@ -209,10 +204,10 @@ void CharOutlineBuilder::HintReplace(std::int16_t index, std::int16_t n) {
     GlyphEntry* entry = Entry();
     if (!entry) return;
     job_.scratch.cs.HintSubrActive = true;
-    entry->hintReplacements.push_back(HintReplacement{d.pointCount, n});
+    AddReplacement(entry->hintReplacements, HintReplacement{d.pointCount, n});
     SeenSubrs seen;
     WalkCalls(job_, n, seen, [&](std::int16_t m, SubrEntry& s) {
-        AddStoredHints(*this, index, s);
+        AddStoredHints(*this, s);
         if (m != n) s.flags |= sf::HintSubr | sf::HintCallee;
     });
     job_.scratch.cs.HintSubrActive = false;
@@ -256,13 +251,50 @@ int OutputNumber(const ImportJob& job, std::uint16_t pointCount, std::uint16_t k
     return c + 1;
 }
 
-// The points of job.scratch.points[1..pointCount] that are written (not deleted).
-int LivePoints(const ImportJob& job, std::uint16_t pointCount) {
-    const std::size_t size = job.scratch.points.size();
-    const std::size_t n = size == 0 ? 0 : std::min<std::size_t>(pointCount, size - 1);
-    LiveCount live(job);
-    return live.upTo(n);
-}
+// The set starts of a glyph's map in job.scratch.points[1..pointCount]: the output point
+// number of each, and whether a written point has that number. The written points are
+// counted once up to each start, and after it only as far as that number needs.
+class SetStarts {
+public:
+    SetStarts(const ImportJob& job, std::uint16_t pointCount)
+        : job_(job), pointCount_(pointCount), points_(job.scratch.points.data()),
+          last_(job.scratch.points.empty() ? 0 : std::min<std::size_t>(pointCount, job.scratch.points.size() - 1)),
+          live_(job) {}
+
+    struct Start {
+        int number;     // OutputPointNumber
+        bool applies;   // a written point has that number
+    };
+
+    Start at(std::uint16_t k) {
+        const int r = OutputNumber(job_, pointCount_, k, live_);
+        if (r < 1) return {r, false};
+        // The written points up to `from` are `counted`; those after it must make up the rest.
+        std::size_t from = 0;
+        int counted = 0;
+        if (k != hm::FirstSet && k != 0) {
+            from = k;
+            counted = live_.upTo(k);
+        }
+        return {r, WrittenAfter(from, r - counted)};
+    }
+
+private:
+    // At least `need` written points after point `from`, up to the last one.
+    bool WrittenAfter(std::size_t from, int need) const {
+        if (need <= 0) return true;
+        if (static_cast<std::size_t>(need) > last_ - from) return false;
+        for (std::size_t i = from + 1; i <= last_; ++i)
+            if (points_[i].type != pt::Deleted && --need == 0) return true;
+        return false;
+    }
+
+    const ImportJob& job_;
+    std::uint16_t pointCount_;
+    const OutlinePoint* points_;
+    std::size_t last_;
+    LiveCount live_;
+};
 
 }  // namespace
 
@@ -297,18 +329,16 @@ void DropCutSet(ImportJob& job) {
 void CompleteHintMapPasted(ImportJob& job, std::uint16_t pointCount) {
     // A set that would begin after the last point (a replacement right before endchar)
     // applies to nothing: it is left out with its hints.
-    int live = -1;   // counted at the first set start that needs it
-    LiveCount counted(job);
+    SetStarts starts(job, pointCount);
     int out = 0;
     bool skipping = false;
     for (int i = 0; i + 1 < job.font.hintMapCount; i += 2) {
         const std::uint16_t a = job.font.hintMap[static_cast<std::size_t>(i)];
         std::uint16_t k = job.font.hintMap[static_cast<std::size_t>(i) + 1];
         if (a == 0 && k != hm::FirstSet) {
-            if (live < 0) live = LivePoints(job, pointCount);
-            const int r = OutputNumber(job, pointCount, k, counted);
-            skipping = r < 1 || r > live;
-            k = static_cast<std::uint16_t>(r);
+            const SetStarts::Start r = starts.at(k);
+            skipping = !r.applies;
+            k = static_cast<std::uint16_t>(r.number);
         } else if (a == 0) {
             skipping = false;
         }
@@ -328,8 +358,8 @@ void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
     int lastSubr = 0;
     int lastInlineWords = -1;   // the last set's words when its stems came inline
     int r = -1;
-    const int live = replacements.empty() ? 0 : LivePoints(job, pointCount);
-    LiveCount counted(job);
+    bool applies = false;   // a written point has the number r
+    SetStarts starts(job, pointCount);
     const int subrsCount = job.reading.SubrsCount;
     auto inRange = [&](int h) { return h >= 3 && h <= subrsCount && SubrAt(job, h); };
     const std::vector<InlineHintSet>& inlineSets = job.scratch.cs.inlineSets;
@@ -342,11 +372,12 @@ void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
         const InlineHintSet* stated =
             nextInline < inlineSets.size() && inlineSets[nextInline].node == ni ? &inlineSets[nextInline] : nullptr;
         if (k != previous) {
-            r = OutputNumber(job, pointCount, k, counted);
-            if (r != -1 && r <= live && r != lastNumber)
-                AppendHintPair(job, 0, static_cast<std::uint16_t>(r));
+            const SetStarts::Start start = starts.at(k);
+            r = start.number;
+            applies = start.applies;
+            if (applies && r != lastNumber) AppendHintPair(job, 0, static_cast<std::uint16_t>(r));
         }
-        if (r != -1 && r <= live) {
+        if (applies) {
             if (r == lastNumber && lastInlineWords >= 0) {
                 job.font.hintMapCount = std::max(0, job.font.hintMapCount - lastInlineWords);
             } else if (r == lastNumber && inRange(lastSubr)) {
