@@ -96,6 +96,12 @@ void Store(const std::string& line) {
 
 void KeepHeldList() { Held().on = true; }
 
+void StopHeldList() {
+    HeldList& h = Held();
+    if (h.fd >= 0 && h.pid == ::getpid()) ::close(h.fd);
+    h = HeldList{};
+}
+
 void NoteHeld(HeldKind kind, std::string_view name) {
     if (!Held().on) return;
     Held().lines.push_back(std::string(KindName(kind)) + " " + std::string(name));

@@ -16,6 +16,8 @@ enum class HeldKind { Window, Block, File };
 
 // From now on this program writes down what it holds (off by default).
 void KeepHeldList();
+// From now on nothing more is written down; what is listed is forgotten, its file kept.
+void StopHeldList();
 void NoteHeld(HeldKind kind, std::string_view name);
 void ForgetHeld(HeldKind kind, std::string_view name);
 

@@ -10,7 +10,8 @@
 #   1. The whole job: every urw-base35 font imported through wxr-host (one host and one
 #      filter process per font) against FreeType loading every glyph outline of the same
 #      fonts, unhinted and unscaled (build/wxr_ft_load, one process per font); hyperfine
-#      times both, and the ratio of the mean wall times is printed.
+#      times both, and the ratio of the mean wall times is printed. Then the same for the
+#      bundled sample font alone (9 glyphs): the cost per font before any glyph.
 #   2. In-process: build/wxr_bench on one core (CPU, default 2): glyphs per second over
 #      urw-base35, lmodern and every installed Type 1 font, and the cost per glyph and per
 #      kern pair of generated fonts from 100 to 3,000 glyphs and AFM files from 100 to
@@ -45,10 +46,10 @@ if [[ ! -f build/CMakeCache.txt ]]; then
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 if [[ -z $bin ]]; then
-    cmake --build build -j 4 --target wxr wxr-host wxr_bench wxr_ft_load >/dev/null
+    cmake --build build -j 4 --target wxr wxr-host wxr_bench wxr_ft_load sample_font >/dev/null
     bin=$PWD/build
 else
-    cmake --build build -j 4 --target wxr_ft_load >/dev/null
+    cmake --build build -j 4 --target wxr_ft_load sample_font >/dev/null
 fi
 
 work=$(mktemp -d /tmp/wxr-bench-XXXXXX)
@@ -84,6 +85,25 @@ print(f"  ratio wxr/FreeType: wall {w['mean']/f['mean']:.2f}, cpu {(w['user']+w[
 EOF
 else
     echo "urw-base35 is not installed: no whole-job ratio"
+fi
+
+# The cost of a job that has almost nothing to do: the bundled sample font (9 glyphs), one
+# import through wxr-host against FreeType loading it; the difference is what the two
+# processes, their messages and the exchange file cost per font before any glyph.
+sample=build/sample/WxrSample.pfb
+if [[ -f $sample ]]; then
+    hyperfine -N -w 5 -r $((runs * 40)) --export-json "$work/fixed.json" \
+        -n "wxr-host import (sample font)" "$bin/wxr-host import $sample -o $work/out.zez" \
+        -n "FreeType load (sample font)" "$PWD/build/wxr_ft_load $sample" >"$work/hyperfine.txt" 2>&1 ||
+        { cat "$work/hyperfine.txt" >&2; exit 1; }
+    python3 - "$work/fixed.json" <<'EOF'
+import json, sys
+r = json.load(open(sys.argv[1]))["results"]
+print("\nper-font fixed cost, the sample font (9 glyphs):")
+for x in r:
+    print(f"  {x['command']:34} {x['mean']*1e3:9.2f} ms wall {(x['user']+x['system'])*1e3:9.2f} ms cpu")
+print(f"  difference: {(r[0]['mean']-r[1]['mean'])*1e3:.2f} ms wall per font")
+EOF
 fi
 
 # 2. In-process, on one core.

@@ -448,6 +448,41 @@ private:
     std::set<std::string> used_;
 };
 
+// Moves each result to its place once, in the order they came.
+class ResultPlacer {
+public:
+    explicit ResultPlacer(const Request& rq) : rq_(rq) {}
+
+    void place(const std::vector<std::string>& results) {
+        for (; next_ < results.size(); ++next_) {
+            const std::string& from = results[next_];
+            if (from.empty()) continue;
+            if (rq_.out.empty()) {
+                ++got_;
+                continue;
+            }
+            std::string to = rq_.command == "session"
+                                 ? names_.next(rq_.out, next_ < rq_.fonts.size() ? rq_.fonts[next_] : "result")
+                                 : rq_.out;
+            if (MoveFile(from, to)) {
+                ++got_;
+            } else {
+                std::fprintf(stderr, "wxr-host: cannot move %s to %s: %s; the result was removed\n", from.c_str(),
+                             to.c_str(), std::strerror(errno));
+                ::unlink(from.c_str());
+                ++failed_;
+            }
+        }
+    }
+    std::size_t got() const { return got_; }
+    std::size_t failed() const { return failed_; }
+
+private:
+    const Request& rq_;
+    ResultNames names_;
+    std::size_t next_ = 0, got_ = 0, failed_ = 0;
+};
+
 int Run(const Request& rq) {
     std::string why;
     if (RuntimeDirectory(&why).empty()) {
@@ -497,40 +532,25 @@ int Run(const Request& rq) {
         }
     }
 
-    // A resident filter is told to end; a batch job or the file dialog ends by itself.
-    if (host.running() && host.filter() != 0 && !(rq.command == "import" && rq.batch) && rq.command != "pick")
-        host.quit();
-    host.finish();
-    host.cleanUp(host.results().size() >= host.jobsStarted() && !host.results().empty());
-    // A filter that ended before taking its option block leaves it to its owner.
-    if (firstBlock != 0 && GlobalBlockSize(firstBlock) >= 0) GlobalFreeShared(firstBlock);
-
     // Every result that came goes to its place; a result that cannot is removed and
-    // reported, and the others still go on.
-    const auto& results = host.results();
+    // reported, and the others still go on. The results so far are placed while the filter
+    // ends, and any that came later once it has ended.
     if (rq.command == "session" && !rq.out.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(rq.out, ec);
     }
-    std::size_t got = 0, failed = 0;
-    ResultNames names;
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        if (results[i].empty()) continue;
-        if (rq.out.empty()) {
-            ++got;
-            continue;
-        }
-        std::string to = rq.command == "session" ? names.next(rq.out, i < rq.fonts.size() ? rq.fonts[i] : "result")
-                                                 : rq.out;
-        if (MoveFile(results[i], to)) {
-            ++got;
-        } else {
-            std::fprintf(stderr, "wxr-host: cannot move %s to %s: %s; the result was removed\n", results[i].c_str(),
-                         to.c_str(), std::strerror(errno));
-            ::unlink(results[i].c_str());
-            ++failed;
-        }
-    }
+    ResultPlacer placer(rq);
+    // A resident filter is told to end; a batch job or the file dialog ends by itself.
+    if (host.running() && host.filter() != 0 && !(rq.command == "import" && rq.batch) && rq.command != "pick")
+        host.quit();
+    placer.place(host.results());
+    host.finish();
+    host.cleanUp(host.results().size() >= host.jobsStarted() && !host.results().empty());
+    // A filter that ended before taking its option block leaves it to its owner.
+    if (firstBlock != 0 && GlobalBlockSize(firstBlock) >= 0) GlobalFreeShared(firstBlock);
+    placer.place(host.results());
+    const auto& results = host.results();
+    const std::size_t got = placer.got(), failed = placer.failed();
     if (g_interrupts > 1) return 130;
     if (failed > 0) return kExitNoResult;
     if (rq.command == "session") return got == rq.fonts.size() && results.size() == rq.fonts.size() ? kExitResult

@@ -23,6 +23,9 @@ TEST(HeldList, LeftoversAreWhatIsStillHeld) {
     for (const auto& f : {kept, given, twice}) std::ofstream(f) << "x";
 
     KeepHeldList();
+    struct Stop {
+        ~Stop() { StopHeldList(); }  // later tests of this program keep no list
+    } stop;
     NoteHeld(HeldKind::File, kept);
     NoteHeld(HeldKind::File, given);
     NoteHeld(HeldKind::File, twice);
