@@ -338,6 +338,15 @@ Box GlyphBox(const ImportJob& job, const std::vector<OutlinePoint>& points, int 
         const int kind = type & 0x43;
         if (kind == pt::Control1) {
             c1 = {p->x, p->y};
+            // The usual curve: its second control and its end come next, and are taken at once.
+            if (end - p >= 3 && (p[1].type & 0x43) == pt::Control2 && (p[2].type & 0x43) == pt::CurveEnd &&
+                !IsDeletedPoint(p[2].type)) {
+                c2 = {p[1].x, p[1].y};
+                p += 2;
+                take(CurveSpan(Clamp16(cx), c1.x, c2.x, p->x), CurveSpan(Clamp16(cy), c1.y, c2.y, p->y));
+                cx = p->x;
+                cy = p->y;
+            }
         } else if (kind == pt::Control2) {
             c2 = {p->x, p->y};
         } else if (kind == pt::CurveEnd) {
