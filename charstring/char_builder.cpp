@@ -23,27 +23,60 @@ int CurrentGlyphSlot(ImportJob& job) {
 }
 
 CharOutlineBuilder::CharOutlineBuilder(ImportJob& job, std::int16_t index, GlyphWrite write)
-    : OutlineBuilder(job, index), write_(write) {
+    : OutlineBuilder(job, index), write_(write), slot_(CurrentGlyphSlot(job)) {
     job.scratch.hhintCount = 0;
     job.scratch.vhintCount = 0;
-    job.font.hintMap.fill(0);
+    // The map is read up to its count only: the words past it need no clearing.
     job.font.hintMapCount = 0;
-    int slot = CurrentGlyphSlot(job);
-    if (slot > 0 && job.font.hasGlyphEntry(slot)) (*job.font.glyphs)[static_cast<std::size_t>(slot)].hintReplacements.clear();
+    if (slot_ > 0)
+        if (GlyphEntry* e = Entry()) e->hintReplacements.clear();
+}
+
+GlyphEntry* CharOutlineBuilder::Entry() {
+    return job_.font.hasGlyphEntry(slot_) ? &(*job_.font.glyphs)[static_cast<std::size_t>(slot_)] : nullptr;
+}
+
+void CharOutlineBuilder::TooManyPoints() {
+    std::string text(LoadString(8434));
+    text += job_.scratch.cs.glyphName.view();
+    text += ") -> skipped";
+    job_.SetError(err::TooManyPointsGlyph, text);
 }
 
 void CharOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::uint8_t type) {
+    BuilderData& data = d;
+    const std::size_t n = static_cast<std::size_t>(data.pointCount) + 1;
+    std::vector<OutlinePoint>& points = job_.scratch.points;
+    OutlinePoint* const at = points.data();
+    // The list full, or no room for the point yet: both out of line, so that the common
+    // case keeps no registers.
+    if (n > static_cast<std::size_t>(kMaxPoints) || !WithinList(points, n)) [[unlikely]] {
+        AddPointAfterCheck(x, y, type);
+        return;
+    }
+    data.pointCount = static_cast<std::uint16_t>(n);
+    if (type == pt::Call) {
+        at[n] = OutlinePoint{x, 0, type};
+        return;
+    }
+    at[n] = OutlinePoint{x, y, type};
+    // The box moves at the first points of an outline and seldom after.
+    if (x < data.xmin) data.xmin = x;
+    if (y < data.ymin) data.ymin = y;
+    if (x > data.xmax) data.xmax = x;
+    if (y > data.ymax) data.ymax = y;
+}
+
+void CharOutlineBuilder::AddPointAfterCheck(std::int16_t x, std::int16_t y, std::uint8_t type) {
     if (d.pointCount >= kMaxPoints) {
-        std::string text(LoadString(8434));
-        text += job_.scratch.cs.glyphName.view();
-        text += ") -> skipped";
-        job_.SetError(err::TooManyPointsGlyph, text);
+        TooManyPoints();
         return;
     }
     ++d.pointCount;
-    if (job_.scratch.points.size() < static_cast<std::size_t>(d.pointCount) + 1)
-        job_.scratch.points.resize(static_cast<std::size_t>(d.pointCount) + 205);  // steps of 1024 bytes
-    OutlinePoint& p = job_.scratch.points[d.pointCount];
+    std::vector<OutlinePoint>& points = job_.scratch.points;
+    if (points.size() < static_cast<std::size_t>(d.pointCount) + 1)
+        points.resize(static_cast<std::size_t>(d.pointCount) + 205);  // steps of 1024 bytes
+    OutlinePoint& p = points[d.pointCount];
     p.x = x;
     p.type = type;
     if (type == pt::Call) {
@@ -80,7 +113,7 @@ void CharOutlineBuilder::Seac(std::int16_t asb, std::int16_t adx, std::int16_t a
         return;
     }
     if (LookupGlyphSlot(job_, accent) < 0) return;
-    int slot = CurrentGlyphSlot(job_);
+    const int slot = slot_;
     if (slot < 0) CountGlyphLeftOut(job_, job_.scratch.cs.glyphName.view());
     if (!job_.font.hasGlyphEntry(slot)) return;
     SeacRecord r;

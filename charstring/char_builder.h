@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "charstring/outline_builder.h"
+#include "model/glyph_table.h"
 
 namespace wxr {
 
@@ -28,7 +29,15 @@ public:
 private:
     // The hints a call of subroutine subr brings (hints.cpp).
     void AddSubrHints(std::int16_t index, std::int16_t subr);
+    // AddPoint where the list is full or has no room for the point yet.
+    [[gnu::noinline]] void AddPointAfterCheck(std::int16_t x, std::int16_t y, std::uint8_t type);
+    // The point list is full: the glyph fails.
+    [[gnu::cold, gnu::noinline]] void TooManyPoints();
+    // The GlyphTable entry of the glyph, or nullptr; its slot is looked up once, when the
+    // builder is made (the name and its slot stay while the glyph is converted).
+    GlyphEntry* Entry();
     GlyphWrite write_;
+    int slot_ = -1;
     // A replacement through the empty subroutine 3 with subroutines kept: a node of the
     // glyph's replacement list whose set gathers the stems stated after it.
     void OpenInlineSet();                                                            // hints.cpp

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <optional>
 
 #include "model/job.h"
 
@@ -23,7 +25,7 @@ constexpr Box kStartBox{3000, 3000, 0, 0};
     b.ymax = std::max(b.ymax, Clamp16(y));
 }
 
-void Merge(Box& b, const Box& o) {
+[[gnu::always_inline]] inline void Merge(Box& b, const Box& o) {
     b.xmin = std::min(b.xmin, o.xmin);
     b.ymin = std::min(b.ymin, o.ymin);
     b.xmax = std::max(b.xmax, o.xmax);
@@ -42,113 +44,8 @@ inline bool WithinEnds(std::int32_t v1, std::int32_t v2, std::int32_t v3, std::i
     return v1 >= lo && v1 <= hi && v2 >= lo && v2 <= hi && v2 != v3;
 }
 
-// One coordinate of CurveBox: widens [lo, hi] by the extremes of the curve v0..v3.
-[[gnu::noinline]] void CurveAxis(std::int32_t v0, std::int32_t v1, std::int32_t v2, std::int32_t v3,
-                                 std::int16_t& lo, std::int16_t& hi) {
-    const std::int32_t d0 = v1 - v0, d1 = v2 - v1, d2 = v3 - v2;
-    const float a = static_cast<float>(d2 - 2 * d1 + d0);
-    const float b = static_cast<float>(2 * (d1 - d0));
-    const float c = static_cast<float>(d0);
-    float t[2] = {0, 0};
-    const int n = QuadraticRoots(a, b, c, t[0], t[1]);
-    const float f0 = static_cast<float>(v0), f1 = static_cast<float>(v1);
-    const float f2 = static_cast<float>(v2), f3 = static_cast<float>(v3);
-    for (int i = 0; i < n; ++i) {
-        const float s = t[i];
-        const float u = 1.0f - s;
-        const float v = f0 * u * u * u + 3.0f * f1 * s * u * u + 3.0f * f2 * s * s * u + f3 * s * s * s;
-        if (static_cast<float>(lo) > v)
-            lo = Clamp16(static_cast<long>(std::floor(v)));
-        else if (v > static_cast<float>(hi))
-            hi = Clamp16(static_cast<long>(std::ceil(v)));
-    }
-}
-
-// Walks stored subroutine outlines with a memo, so that shared callees are measured once and
-// a subroutine met again on its own call path (a call cycle) adds no box: no endless recursion,
-// and the depth is bounded by the number of subroutines.
-class SubrBoxes {
-public:
-    explicit SubrBoxes(const ImportJob& job) : job_(job) {}
-
-    Box Get(int s) {
-        if (s < 0 || s >= static_cast<int>(job_.font.subrs.size())) return kStartBox;
-        {
-            Memo& m = at(s);
-            if (m.state == 2) return m.box;
-            if (m.state == 1) return kStartBox;  // on the current call path
-            m.state = 1;
-        }
-        const SubrEntry& e = job_.font.subrs[s];
-        Box b = kStartBox;
-        int cx = 0, cy = 0;
-        const std::size_t n = std::min<std::size_t>(e.pointCount, e.points.size());
-        for (std::size_t i = 0; i < n; ++i) {
-            const OutlinePoint& p = e.points[i];
-            if (IsDeletedPoint(p.type)) continue;
-            if (IsCallMarker(p.type)) {
-                const int t = SubrByOutputNumber(job_, p.x);
-                if (t >= 0 && t < static_cast<int>(job_.font.subrs.size()) && at(t).state != 1) {
-                    MergeCalled(b, cx, cy, Get(t));
-                }
-                if (t >= 0 && t < static_cast<int>(job_.font.subrs.size())) {
-                    cx += job_.font.subrs[t].dx;
-                    cy -= job_.font.subrs[t].dy;
-                }
-                continue;
-            }
-            cx = p.x;
-            cy = -p.y;
-            Widen(b, cx, cy);
-        }
-        Memo& m = at(s);   // found again: the calls above may have moved the table
-        m.state = 2;
-        m.box = b;
-        return b;
-    }
-
-private:
-    // The memo holds only the subroutines a glyph reaches, by number (open addressing), so
-    // that a glyph costs nothing for the subroutines it does not call.
-    struct Memo {
-        int subr = -1;            // -1: a free cell
-        std::uint8_t state = 0;   // 0 not measured, 1 being measured, 2 done
-        Box box = kStartBox;
-    };
-    Memo& at(int s) {
-        if (2 * (used_ + 1) > memo_.size()) grow();
-        const std::size_t mask = memo_.size() - 1;
-        std::size_t c = (static_cast<std::size_t>(s) * 0x9E3779B1u) & mask;
-        while (memo_[c].subr != s) {
-            if (memo_[c].subr < 0) {
-                memo_[c].subr = s;
-                ++used_;
-                break;
-            }
-            c = (c + 1) & mask;
-        }
-        return memo_[c];
-    }
-    void grow() {
-        std::vector<Memo> old(memo_.empty() ? 32 : 2 * memo_.size());
-        old.swap(memo_);
-        const std::size_t mask = memo_.size() - 1;
-        for (const Memo& m : old) {
-            if (m.subr < 0) continue;
-            std::size_t c = (static_cast<std::size_t>(m.subr) * 0x9E3779B1u) & mask;
-            while (memo_[c].subr >= 0) c = (c + 1) & mask;
-            memo_[c] = m;
-        }
-    }
-
-    const ImportJob& job_;
-    std::vector<Memo> memo_;
-    std::size_t used_ = 0;
-};
-
-}  // namespace
-
-int QuadraticRoots(float a, float b, float c, float& t1, float& t2) {
+// The roots of a*t^2 + b*t + c = 0 within [0, 1] (QuadraticRoots, inline for the curve boxes).
+[[gnu::always_inline]] inline int RootsInUnit(float a, float b, float c, float& t1, float& t2) {
     int n = 0;
     t1 = t2 = 0;
     if (a != 0.0f) {
@@ -176,15 +73,194 @@ int QuadraticRoots(float a, float b, float c, float& t1, float& t2) {
     return n;
 }
 
+// The range of one coordinate.
+struct Span {
+    std::int16_t lo, hi;
+};
+
+// One coordinate of CurveBox: widens s by the extremes of the curve v0..v3.
+[[gnu::noinline]] Span CurveAxis(std::int32_t v0, std::int32_t v1, std::int32_t v2, std::int32_t v3, Span s) {
+    const std::int32_t d0 = v1 - v0, d1 = v2 - v1, d2 = v3 - v2;
+    const float a = static_cast<float>(d2 - 2 * d1 + d0);
+    const float b = static_cast<float>(2 * (d1 - d0));
+    const float c = static_cast<float>(d0);
+    float t[2] = {0, 0};
+    const int n = RootsInUnit(a, b, c, t[0], t[1]);
+    const float f0 = static_cast<float>(v0), f1 = static_cast<float>(v1);
+    const float f2 = static_cast<float>(v2), f3 = static_cast<float>(v3);
+    for (int i = 0; i < n; ++i) {
+        const float r = t[i];
+        const float u = 1.0f - r;
+        const float v = f0 * u * u * u + 3.0f * f1 * r * u * u + 3.0f * f2 * r * r * u + f3 * r * r * r;
+        if (static_cast<float>(s.lo) > v)
+            s.lo = Clamp16(static_cast<long>(std::floor(v)));
+        else if (v > static_cast<float>(s.hi))
+            s.hi = Clamp16(static_cast<long>(std::ceil(v)));
+    }
+    return s;
+}
+
+// One coordinate of the box of the curve v0 (start), v1, v2 (controls), v3 (end).
+[[gnu::always_inline]] inline Span CurveSpan(std::int16_t v0, std::int16_t v1, std::int16_t v2, std::int16_t v3) {
+    const Span s{std::min(v0, v3), std::max(v0, v3)};
+    if (WithinEnds(v1, v2, v3, s.lo, s.hi)) [[likely]] return s;
+    return CurveAxis(v0, v1, v2, v3, s);
+}
+
+// Walks stored subroutine outlines with a memo, so that shared callees are measured once and
+// a subroutine met again on its own call path (a call cycle) adds no box: no endless recursion,
+// and the depth is bounded by the number of subroutines. A subroutine whose calls reach no
+// cycle has one box whatever the path it is reached on; with `known` (while glyphs are
+// converted) such boxes are kept for the whole font program.
+class SubrBoxes {
+public:
+    SubrBoxes(const ImportJob& job, SubrBoxIndex* known) : job_(job), known_(known) {}
+    SubrBoxes(const SubrBoxes&) = delete;
+    SubrBoxes& operator=(const SubrBoxes&) = delete;
+
+    Box Get(int s) { return Measure(s).box; }
+
+private:
+    struct Measured {
+        Box box;
+        bool sameEverywhere;   // no call cycle reached: the box does not depend on the path
+    };
+
+    Measured Measure(int s) {
+        const int size = static_cast<int>(job_.font.subrs.size());
+        if (s < 0 || s >= size) return {kStartBox, true};
+        if (known_ && known_->known[static_cast<std::size_t>(s)]) return {Kept(s), true};
+        {
+            Memo& m = at(s);
+            if (m.state == 2) return {m.box, m.sameEverywhere};
+            if (m.state == 1) return {kStartBox, false};  // on the current call path
+            m.state = 1;
+        }
+        const SubrEntry& e = job_.font.subrs[static_cast<std::size_t>(s)];
+        Box b = kStartBox;
+        bool same = true;
+        int cx = 0, cy = 0;
+        const std::size_t n = std::min<std::size_t>(e.pointCount, e.points.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const OutlinePoint& p = e.points[i];
+            if (IsDeletedPoint(p.type)) continue;
+            if (IsCallMarker(p.type)) {
+                const int t = SubrByOutputNumber(job_, p.x);
+                if (t >= 0 && t < size) {
+                    if (known_ && known_->known[static_cast<std::size_t>(t)]) {
+                        MergeCalled(b, cx, cy, Kept(t));
+                    } else if (at(t).state != 1) {
+                        const Measured c = Measure(t);
+                        MergeCalled(b, cx, cy, c.box);
+                        same = same && c.sameEverywhere;
+                    } else {
+                        same = false;   // a call back onto the path adds nothing here
+                    }
+                    cx += job_.font.subrs[static_cast<std::size_t>(t)].dx;
+                    cy -= job_.font.subrs[static_cast<std::size_t>(t)].dy;
+                }
+                continue;
+            }
+            cx = p.x;
+            cy = -p.y;
+            Widen(b, cx, cy);
+        }
+        Memo& m = at(s);   // found again: the calls above may have moved the table
+        m.state = 2;
+        m.box = b;
+        m.sameEverywhere = same;
+        if (same && known_) {
+            known_->boxes[static_cast<std::size_t>(s)] = {b.xmin, b.ymin, b.xmax, b.ymax};
+            known_->known[static_cast<std::size_t>(s)] = 1;
+        }
+        return {b, same};
+    }
+
+    Box Kept(int s) const {
+        const auto& k = known_->boxes[static_cast<std::size_t>(s)];
+        return Box{k[0], k[1], k[2], k[3]};
+    }
+
+    // The memo holds only the subroutines a glyph reaches, by number (open addressing), so
+    // that a glyph costs nothing for the subroutines it does not call; the first cells are
+    // room of its own.
+    struct Memo {
+        int subr;                 // -1: a free cell
+        std::uint8_t state;       // 0 not measured, 1 being measured, 2 done
+        bool sameEverywhere;
+        Box box;
+    };
+    static constexpr Memo kFreeCell{-1, 0, false, kStartBox};
+    static constexpr std::size_t kInlineCells = 32;
+    Memo& at(int s) {
+        if (size_ == 0) {   // the first subroutine to measure: the room of its own is set up
+            std::fill(std::begin(inline_), std::end(inline_), kFreeCell);
+            cells_ = inline_;
+            size_ = kInlineCells;
+        }
+        if (2 * (used_ + 1) > size_) grow();
+        const std::size_t mask = size_ - 1;
+        std::size_t c = (static_cast<std::size_t>(s) * 0x9E3779B1u) & mask;
+        while (cells_[c].subr != s) {
+            if (cells_[c].subr < 0) {
+                cells_[c].subr = s;
+                ++used_;
+                break;
+            }
+            c = (c + 1) & mask;
+        }
+        return cells_[c];
+    }
+    void grow() {
+        std::vector<Memo> bigger(2 * size_, kFreeCell);
+        const std::size_t mask = bigger.size() - 1;
+        for (std::size_t i = 0; i < size_; ++i) {
+            const Memo& m = cells_[i];
+            if (m.subr < 0) continue;
+            std::size_t c = (static_cast<std::size_t>(m.subr) * 0x9E3779B1u) & mask;
+            while (bigger[c].subr >= 0) c = (c + 1) & mask;
+            bigger[c] = m;
+        }
+        heap_.swap(bigger);
+        cells_ = heap_.data();
+        size_ = heap_.size();
+    }
+
+    const ImportJob& job_;
+    SubrBoxIndex* known_;
+    Memo inline_[kInlineCells];   // set up when first used
+    std::vector<Memo> heap_;
+    Memo* cells_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t used_ = 0;
+};
+
+// The job's kept subroutine boxes for its present SubrTable, made anew when the table or its
+// output numbering is another.
+SubrBoxIndex& KeptSubrBoxes(const ImportJob& job) {
+    SubrBoxIndex& x = job.font.subrBoxes;
+    const int last = std::min<int>(job.reading.SubrsCount, static_cast<int>(job.font.subrs.size()) - 1);
+    if (x.subrs != job.font.subrs.data() || x.size != job.font.subrs.size() || x.last != last ||
+        x.outputs != job.tables.outputSubrCount || x.entriesRead != job.reading.subrCounter) {
+        x.subrs = job.font.subrs.data();
+        x.size = job.font.subrs.size();
+        x.last = last;
+        x.outputs = job.tables.outputSubrCount;
+        x.entriesRead = job.reading.subrCounter;
+        x.boxes.assign(x.size, {});
+        x.known.assign(x.size, 0);
+    }
+    return x;
+}
+
+}  // namespace
+
+int QuadraticRoots(float a, float b, float c, float& t1, float& t2) { return RootsInUnit(a, b, c, t1, t2); }
+
 Box CurveBox(CurvePoint p0, CurvePoint p1, CurvePoint p2, CurvePoint p3) {
-    Box b;
-    b.xmin = std::min(p0.x, p3.x);
-    b.xmax = std::max(p0.x, p3.x);
-    b.ymin = std::min(p0.y, p3.y);
-    b.ymax = std::max(p0.y, p3.y);
-    if (!WithinEnds(p1.x, p2.x, p3.x, b.xmin, b.xmax)) CurveAxis(p0.x, p1.x, p2.x, p3.x, b.xmin, b.xmax);
-    if (!WithinEnds(p1.y, p2.y, p3.y, b.ymin, b.ymax)) CurveAxis(p0.y, p1.y, p2.y, p3.y, b.ymin, b.ymax);
-    return b;
+    const Span x = CurveSpan(p0.x, p1.x, p2.x, p3.x);
+    const Span y = CurveSpan(p0.y, p1.y, p2.y, p3.y);
+    return Box{x.lo, y.lo, x.hi, y.hi};
 }
 
 int SubrByOutputNumber(const ImportJob& job, int n) {
@@ -215,73 +291,119 @@ int SubrByOutputNumber(const ImportJob& job, int n) {
 }
 
 Box SubrBox(const ImportJob& job, int s) {
-    SubrBoxes boxes(job);
+    SubrBoxes boxes(job, nullptr);
     return boxes.Get(s);
 }
 
+namespace {
+
+struct Pen32 {
+    int x, y;
+};
+
+// A call marker of a glyph naming output number n, drawn from pen: widens b by the kept
+// subroutine's box there and returns where it leaves the pen. The subroutine boxes are
+// measured on demand, through `subrs`.
+[[gnu::noinline]] Pen32 AddCalled(const ImportJob& job, std::optional<SubrBoxes>& subrs, int n, Pen32 pen, Box& b) {
+    if (!subrs) subrs.emplace(job, job.scratch.cs.glyphMode ? &KeptSubrBoxes(job) : nullptr);
+    const int s = SubrByOutputNumber(job, n);
+    MergeCalled(b, pen.x, pen.y, subrs->Get(s));
+    if (s >= 0 && s < static_cast<int>(job.font.subrs.size())) {
+        pen.x += job.font.subrs[static_cast<std::size_t>(s)].dx;
+        pen.y -= job.font.subrs[static_cast<std::size_t>(s)].dy;
+    }
+    return pen;
+}
+
+}  // namespace
+
 Box GlyphBox(const ImportJob& job, const std::vector<OutlinePoint>& points, int count) {
-    Box b = kStartBox;
     count = std::min(count, static_cast<int>(points.size()) - 1);
+    if (count <= 0) return kStartBox;
+    // The box in four values of their own, so that they stay in registers.
+    std::int16_t xmin = kStartBox.xmin, ymin = kStartBox.ymin, xmax = kStartBox.xmax, ymax = kStartBox.ymax;
+    auto take = [&](Span x, Span y) {
+        xmin = std::min(xmin, x.lo);
+        xmax = std::max(xmax, x.hi);
+        ymin = std::min(ymin, y.lo);
+        ymax = std::max(ymax, y.hi);
+    };
     int cx = 0, cy = 0;
     CurvePoint c1, c2;
-    SubrBoxes subrs(job);
-    for (int i = 1; i <= count; ++i) {
-        const OutlinePoint& p = points[i];
-        if (IsDeletedPoint(p.type)) continue;
-        const int kind = p.type & 0x43;
+    std::optional<SubrBoxes> subrs;   // made at the first call marker
+    const OutlinePoint* p = points.data() + 1;
+    for (const OutlinePoint* const end = p + count; p != end; ++p) {
+        const std::uint8_t type = p->type;
+        if (IsDeletedPoint(type)) continue;
+        const int kind = type & 0x43;
         if (kind == pt::Control1) {
-            c1 = {p.x, p.y};
-        } else if (kind == pt::Control2) {
-            c2 = {p.x, p.y};
-        } else if (kind == pt::CurveEnd) {
-            Merge(b, CurveBox({Clamp16(cx), Clamp16(cy)}, c1, c2, {p.x, p.y}));
-            cx = p.x;
-            cy = p.y;
-        } else if (IsCallMarker(p.type)) {
-            const int s = SubrByOutputNumber(job, p.x);
-            MergeCalled(b, cx, cy, subrs.Get(s));
-            if (s >= 0 && s < static_cast<int>(job.font.subrs.size())) {
-                cx += job.font.subrs[s].dx;
-                cy -= job.font.subrs[s].dy;
+            c1 = {p->x, p->y};
+            // The usual curve: its second control and its end come next, and are taken at once.
+            if (end - p >= 3 && (p[1].type & 0x43) == pt::Control2 && (p[2].type & 0x43) == pt::CurveEnd &&
+                !IsDeletedPoint(p[2].type)) {
+                c2 = {p[1].x, p[1].y};
+                p += 2;
+                take(CurveSpan(Clamp16(cx), c1.x, c2.x, p->x), CurveSpan(Clamp16(cy), c1.y, c2.y, p->y));
+                cx = p->x;
+                cy = p->y;
             }
+        } else if (kind == pt::Control2) {
+            c2 = {p->x, p->y};
+        } else if (kind == pt::CurveEnd) {
+            take(CurveSpan(Clamp16(cx), c1.x, c2.x, p->x), CurveSpan(Clamp16(cy), c1.y, c2.y, p->y));
+            cx = p->x;
+            cy = p->y;
+        } else if (IsCallMarker(type)) [[unlikely]] {
+            Box b{xmin, ymin, xmax, ymax};
+            const Pen32 pen = AddCalled(job, subrs, p->x, Pen32{cx, cy}, b);
+            cx = pen.x;
+            cy = pen.y;
+            take(Span{b.xmin, b.xmax}, Span{b.ymin, b.ymax});
         } else {
-            cx = p.x;
-            cy = p.y;
-            Widen(b, cx, cy);
+            cx = p->x;
+            cy = p->y;
+            take(Span{p->x, p->x}, Span{p->y, p->y});
         }
     }
-    return b;
+    return Box{xmin, ymin, xmax, ymax};
 }
 
 void MarkConnections(std::vector<OutlinePoint>& points, int count) {
     count = std::min(count, static_cast<int>(points.size()) - 1);
-    auto X = [&](int i) { return static_cast<std::int64_t>(points[i].x); };
-    auto Y = [&](int i) { return static_cast<std::int64_t>(points[i].y); };
+    OutlinePoint* const pts = points.data();
+    auto X = [pts](int i) { return static_cast<std::int64_t>(pts[i].x); };
+    auto Y = [pts](int i) { return static_cast<std::int64_t>(pts[i].y); };
+    auto mark = [pts](int i, std::uint8_t bit) {
+        for (int k = i - 2; k <= i; ++k) pts[k].type = static_cast<std::uint8_t>(pts[k].type | bit);
+    };
+    // Marking sets only the bits 4 and 8 of points up to i: the types read further on (of
+    // i and after, and the kind of i - 1) stay as they were.
     for (int i = 2; i < count; ++i) {
-        const std::uint8_t ti = points[i].type;
-        if (ti != pt::CurveEnd && ti != pt::Line) continue;   // every join ends a curve or a line
-        const std::uint8_t tprev = points[i - 1].type;
-        const std::uint8_t tnext = points[i + 1].type;
-        const std::uint8_t tafter = i + 3 <= count ? points[i + 3].type : 0xFF;
-        const int prevKind = tprev & 0xF0;
-        // Which of the three joins the types allow; the turn is measured only for those.
-        const bool curveCurve = i > 2 && i <= count - 3 && ti == pt::CurveEnd && tafter == pt::CurveEnd;
-        const bool lineCurve = i <= count - 3 && ti == pt::Line && tafter == pt::CurveEnd;
-        const bool curveLine = i > 3 && (prevKind == 0 || prevKind == 16 || prevKind == 64) && ti == pt::CurveEnd &&
-                               tnext == pt::Line;
-        if (!curveCurve && !lineCurve && !curveLine) continue;
+        const std::uint8_t ti = pts[i].type;
+        // Every join ends a curve or a line; which of the three joins the types allow is
+        // settled first, the turn is measured only for those.
+        bool curveCurve = false, lineCurve = false, curveLine = false;
+        if (ti == pt::CurveEnd) {
+            curveCurve = i > 2 && i + 3 <= count && pts[i + 3].type == pt::CurveEnd;
+            const int prevKind = pts[i - 1].type & 0xF0;
+            curveLine = i > 3 && (prevKind == 0 || prevKind == 16 || prevKind == 64) && pts[i + 1].type == pt::Line;
+            if (!curveCurve && !curveLine) continue;
+        } else if (ti == pt::Line) {
+            lineCurve = i + 3 <= count && pts[i + 3].type == pt::CurveEnd;
+            if (!lineCurve) continue;
+        } else {
+            continue;
+        }
         // 64-bit products: the same result as 32-bit ones wherever those do not overflow.
         const std::int64_t cross =
             std::llabs((Y(i + 1) - Y(i)) * (X(i) - X(i - 1)) - (Y(i) - Y(i - 1)) * (X(i + 1) - X(i)));
         if (cross >= 40) continue;   // not smooth
         if (curveCurve) {
             const bool axis = (X(i - 1) == X(i) && X(i) == X(i + 1)) || (Y(i - 1) == Y(i) && Y(i) == Y(i + 1));
-            const std::uint8_t bit = axis ? pt::SmoothAxis : pt::Smooth;
-            for (int k = i - 2; k <= i; ++k) points[k].type = static_cast<std::uint8_t>(points[k].type | bit);
+            mark(i, axis ? pt::SmoothAxis : pt::Smooth);
         }
-        if (lineCurve) points[i].type = static_cast<std::uint8_t>(points[i].type | pt::Smooth);
-        if (curveLine)
-            for (int k = i - 2; k <= i; ++k) points[k].type = static_cast<std::uint8_t>(points[k].type | pt::Smooth);
+        if (lineCurve) pts[i].type = static_cast<std::uint8_t>(pts[i].type | pt::Smooth);
+        if (curveLine) mark(i, pt::Smooth);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <iterator>
 #include <vector>
 
@@ -22,10 +23,12 @@ bool AppendHintPair(ImportJob& job, std::uint16_t first, std::uint16_t second) {
 
 namespace {
 
-// The first entry 1..count equal to h, or 0.
+// The first entry 1..count equal to h, or 0. Each entry is compared as one 32-bit word.
 int FindHint(const std::array<Hint, kMaxHints + 1>& a, int count, Hint h) {
+    const std::uint32_t key = std::bit_cast<std::uint32_t>(h);
+    count = std::min(count, kMaxHints);
     for (int i = 1; i <= count; ++i)
-        if (a[static_cast<std::size_t>(i)] == h) return i;
+        if (std::bit_cast<std::uint32_t>(a[static_cast<std::size_t>(i)]) == key) return i;
     return 0;
 }
 
@@ -81,26 +84,18 @@ void WalkCalls(ImportJob& job, std::int16_t n, SeenSubrs& seen, Visit&& visit) {
     }
 }
 
-void AddStoredHints(OutlineBuilder& b, std::int16_t index, const SubrEntry& e) {
-    // Copies (on the stack when they fit): adding may not touch the entry, but the arrays
-    // are read while the builder adds.
-    auto add = [&b](const std::vector<Hint>& from, HintKind kind) {
-        std::array<std::int16_t, 2 * kMaxHints> room;   // positions and widths, left unset
-        if (from.size() > static_cast<std::size_t>(kMaxHints)) {
-            const std::vector<Hint> copy = from;
-            for (const Hint& x : copy) b.AddHint(x.pos, x.width, kind);
-            return;
-        }
-        const std::size_t n = from.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            room[2 * i] = from[i].pos;
-            room[2 * i + 1] = from[i].width;
-        }
-        for (std::size_t i = 0; i < n; ++i) b.AddHint(room[2 * i], room[2 * i + 1], kind);
-    };
-    add(e.vhints, HintKind::Vertical);
-    add(e.hhints, HintKind::Horizontal);
-    (void)index;
+// The stems stored with subroutine e, added by the builder itself (no virtual call): adding
+// does not touch the entry, so they are read from it as they are added.
+template <typename Builder>
+void AddStoredHints(Builder& b, const SubrEntry& e) {
+    for (const Hint& x : e.vhints) b.AddHint(x.pos, x.width, HintKind::Vertical);
+    for (const Hint& x : e.hhints) b.AddHint(x.pos, x.width, HintKind::Horizontal);
+}
+
+// Appends to a glyph's replacement list, with room for the usual few from the first one on.
+void AddReplacement(std::vector<HintReplacement>& list, HintReplacement r) {
+    if (list.capacity() == 0) list.reserve(16);
+    list.push_back(r);
 }
 
 }  // namespace
@@ -148,14 +143,14 @@ void SubrOutlineBuilder::AddHint(std::int16_t pos, std::int16_t width, HintKind 
     d.flags |= horizontal ? sf::HasHHints : sf::HasVHints;
 }
 
-void SubrOutlineBuilder::AddSubrHints(std::int16_t index, std::int16_t n) {
-    if (SubrEntry* e = SubrAt(job_, n)) AddStoredHints(*this, index, *e);
+void SubrOutlineBuilder::AddSubrHints(std::int16_t /*index*/, std::int16_t n) {
+    if (SubrEntry* e = SubrAt(job_, n)) AddStoredHints(*this, *e);
 }
 
-void CharOutlineBuilder::AddSubrHints(std::int16_t index, std::int16_t n) {
+void CharOutlineBuilder::AddSubrHints(std::int16_t /*index*/, std::int16_t n) {
     if (!SubrAt(job_, n)) return;
     SeenSubrs seen;
-    WalkCalls(job_, n, seen, [&](std::int16_t, SubrEntry& e) { AddStoredHints(*this, index, e); });
+    WalkCalls(job_, n, seen, [&](std::int16_t, SubrEntry& e) { AddStoredHints(*this, e); });
 }
 
 void SubrOutlineBuilder::HintReplace(std::int16_t /*index*/, std::int16_t n) {
@@ -172,21 +167,25 @@ void SubrOutlineBuilder::HintReplace(std::int16_t /*index*/, std::int16_t n) {
 }
 
 void CharOutlineBuilder::AddInlineMarker(std::uint16_t kind, std::uint16_t i) {
-    std::vector<InlineHintSet>& sets = job_.scratch.cs.inlineSets;
-    // A set never holds more pairs than the HintMap.
-    if (sets.empty() || sets.back().words.size() + 2 > static_cast<std::size_t>(kHintMapWords)) return;
-    sets.back().words.push_back(kind);
-    sets.back().words.push_back(i);
+    InterpreterState& cs = job_.scratch.cs;
+    // The newest set's words are the last ones of the list; a set never holds more pairs
+    // than the HintMap.
+    if (cs.inlineSets.empty() || cs.inlineSets.back().words + 2 > static_cast<std::size_t>(kHintMapWords)) return;
+    cs.inlineWords.push_back(kind);
+    cs.inlineWords.push_back(i);
+    cs.inlineSets.back().words += 2;
 }
 
 void CharOutlineBuilder::OpenInlineSet() {
     if (job_.setup.options && job_.setup.options->hintMode() == HintMode::Paste) return;   // one set
-    int slot = CurrentGlyphSlot(job_);
-    if (!job_.font.hasGlyphEntry(slot)) return;
-    auto& list = (*job_.font.glyphs)[static_cast<std::size_t>(slot)].hintReplacements;
-    list.push_back(HintReplacement{d.pointCount, 3});
-    job_.scratch.cs.inlineSets.push_back(InlineHintSet{list.size() - 1, {}});
-    job_.scratch.cs.inlineHintSet = true;
+    GlyphEntry* entry = Entry();
+    if (!entry) return;
+    auto& list = entry->hintReplacements;
+    AddReplacement(list, HintReplacement{d.pointCount, 3});
+    InterpreterState& cs = job_.scratch.cs;
+    if (cs.inlineSets.empty()) cs.inlineWords.clear();   // the first set of the run
+    cs.inlineSets.push_back(InlineHintSet{list.size() - 1, cs.inlineWords.size(), 0});
+    cs.inlineHintSet = true;
 }
 
 void CharOutlineBuilder::HintReplace(std::int16_t index, std::int16_t n) {
@@ -202,31 +201,106 @@ void CharOutlineBuilder::HintReplace(std::int16_t index, std::int16_t n) {
         return;
     }
     job_.scratch.cs.inlineHintSet = false;
-    int slot = CurrentGlyphSlot(job_);
-    if (!job_.font.hasGlyphEntry(slot)) return;
+    GlyphEntry* entry = Entry();
+    if (!entry) return;
     job_.scratch.cs.HintSubrActive = true;
-    (*job_.font.glyphs)[static_cast<std::size_t>(slot)].hintReplacements.push_back(
-        HintReplacement{d.pointCount, n});
+    AddReplacement(entry->hintReplacements, HintReplacement{d.pointCount, n});
     SeenSubrs seen;
     WalkCalls(job_, n, seen, [&](std::int16_t m, SubrEntry& s) {
-        AddStoredHints(*this, index, s);
+        AddStoredHints(*this, s);
         if (m != n) s.flags |= sf::HintSubr | sf::HintCallee;
     });
     job_.scratch.cs.HintSubrActive = false;
 }
 
-int OutputPointNumber(const ImportJob& job, std::uint16_t pointCount, std::uint16_t k) {
+namespace {
+
+// Counts the written (not deleted) points of job.scratch.points from 1 on, going on from
+// where the last count stopped when the next one reaches as far or further, as the set
+// starts of a glyph do.
+class LiveCount {
+public:
+    explicit LiveCount(const ImportJob& job) : points_(job.scratch.points.data()) {}
+    // The written points among 1..k; k lies within the list.
+    int upTo(std::size_t k) {
+        if (k < at_) {
+            at_ = 0;
+            live_ = 0;
+        }
+        for (; at_ < k; ++at_) live_ += points_[at_ + 1].type != pt::Deleted;
+        return live_;
+    }
+
+private:
+    const OutlinePoint* points_;
+    std::size_t at_ = 0;
+    int live_ = 0;
+};
+
+// OutputPointNumber with the count of written points kept by `live`.
+int OutputNumber(const ImportJob& job, std::uint16_t pointCount, std::uint16_t k, LiveCount& live) {
     if (k == hm::FirstSet) return hm::FirstSet;
     if (k == 0) return 1;
-    if (k > pointCount || job.scratch.points.size() <= k) return -1;
-    int c = 0;
-    for (std::size_t i = 1; i <= k; ++i)
-        if (job.scratch.points[i].type != pt::Deleted) ++c;
-    if (static_cast<std::size_t>(k) + 1 <= pointCount && static_cast<std::size_t>(k) + 1 < job.scratch.points.size()) {
-        std::uint8_t t = job.scratch.points[static_cast<std::size_t>(k) + 1].type;
+    const std::vector<OutlinePoint>& points = job.scratch.points;
+    if (k > pointCount || points.size() <= k) return -1;
+    const int c = live.upTo(k);
+    if (static_cast<std::size_t>(k) + 1 <= pointCount && static_cast<std::size_t>(k) + 1 < points.size()) {
+        const std::uint8_t t = points[static_cast<std::size_t>(k) + 1].type;
         if ((t & 0x43) != 0 && (t & 0x50) != 0x50) return c + 3;
     }
     return c + 1;
+}
+
+// The set starts of a glyph's map in job.scratch.points[1..pointCount]: the output point
+// number of each, and whether a written point has that number. The written points are
+// counted once up to each start, and after it only as far as that number needs.
+class SetStarts {
+public:
+    SetStarts(const ImportJob& job, std::uint16_t pointCount)
+        : job_(job), pointCount_(pointCount), points_(job.scratch.points.data()),
+          last_(job.scratch.points.empty() ? 0 : std::min<std::size_t>(pointCount, job.scratch.points.size() - 1)),
+          live_(job) {}
+
+    struct Start {
+        int number;     // OutputPointNumber
+        bool applies;   // a written point has that number
+    };
+
+    Start at(std::uint16_t k) {
+        const int r = OutputNumber(job_, pointCount_, k, live_);
+        if (r < 1) return {r, false};
+        // The written points up to `from` are `counted`; those after it must make up the rest.
+        std::size_t from = 0;
+        int counted = 0;
+        if (k != hm::FirstSet && k != 0) {
+            from = k;
+            counted = live_.upTo(k);
+        }
+        return {r, WrittenAfter(from, r - counted)};
+    }
+
+private:
+    // At least `need` written points after point `from`, up to the last one.
+    bool WrittenAfter(std::size_t from, int need) const {
+        if (need <= 0) return true;
+        if (static_cast<std::size_t>(need) > last_ - from) return false;
+        for (std::size_t i = from + 1; i <= last_; ++i)
+            if (points_[i].type != pt::Deleted && --need == 0) return true;
+        return false;
+    }
+
+    const ImportJob& job_;
+    std::uint16_t pointCount_;
+    const OutlinePoint* points_;
+    std::size_t last_;
+    LiveCount live_;
+};
+
+}  // namespace
+
+int OutputPointNumber(const ImportJob& job, std::uint16_t pointCount, std::uint16_t k) {
+    LiveCount live(job);
+    return OutputNumber(job, pointCount, k, live);
 }
 
 void ShiftSetStarts(ImportJob& job, int delta) {
@@ -250,29 +324,21 @@ void DropCutSet(ImportJob& job) {
         }
 }
 
-// The points of job.scratch.points[1..pointCount] that are written (not deleted).
-int LivePoints(const ImportJob& job, std::uint16_t pointCount) {
-    int live = 0;
-    for (std::size_t i = 1; i <= pointCount && i < job.scratch.points.size(); ++i)
-        if (job.scratch.points[i].type != pt::Deleted) ++live;
-    return live;
-}
-
 }  // namespace
 
 void CompleteHintMapPasted(ImportJob& job, std::uint16_t pointCount) {
     // A set that would begin after the last point (a replacement right before endchar)
     // applies to nothing: it is left out with its hints.
-    const int live = LivePoints(job, pointCount);
+    SetStarts starts(job, pointCount);
     int out = 0;
     bool skipping = false;
     for (int i = 0; i + 1 < job.font.hintMapCount; i += 2) {
         const std::uint16_t a = job.font.hintMap[static_cast<std::size_t>(i)];
         std::uint16_t k = job.font.hintMap[static_cast<std::size_t>(i) + 1];
         if (a == 0 && k != hm::FirstSet) {
-            const int r = OutputPointNumber(job, pointCount, k);
-            skipping = r < 1 || r > live;
-            k = static_cast<std::uint16_t>(r);
+            const SetStarts::Start r = starts.at(k);
+            skipping = !r.applies;
+            k = static_cast<std::uint16_t>(r.number);
         } else if (a == 0) {
             skipping = false;
         }
@@ -292,7 +358,8 @@ void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
     int lastSubr = 0;
     int lastInlineWords = -1;   // the last set's words when its stems came inline
     int r = -1;
-    const int live = LivePoints(job, pointCount);
+    bool applies = false;   // a written point has the number r
+    SetStarts starts(job, pointCount);
     const int subrsCount = job.reading.SubrsCount;
     auto inRange = [&](int h) { return h >= 3 && h <= subrsCount && SubrAt(job, h); };
     const std::vector<InlineHintSet>& inlineSets = job.scratch.cs.inlineSets;
@@ -305,11 +372,12 @@ void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
         const InlineHintSet* stated =
             nextInline < inlineSets.size() && inlineSets[nextInline].node == ni ? &inlineSets[nextInline] : nullptr;
         if (k != previous) {
-            r = OutputPointNumber(job, pointCount, k);
-            if (r != -1 && r <= live && r != lastNumber)
-                AppendHintPair(job, 0, static_cast<std::uint16_t>(r));
+            const SetStarts::Start start = starts.at(k);
+            r = start.number;
+            applies = start.applies;
+            if (applies && r != lastNumber) AppendHintPair(job, 0, static_cast<std::uint16_t>(r));
         }
-        if (r != -1 && r <= live) {
+        if (applies) {
             if (r == lastNumber && lastInlineWords >= 0) {
                 job.font.hintMapCount = std::max(0, job.font.hintMapCount - lastInlineWords);
             } else if (r == lastNumber && inRange(lastSubr)) {
@@ -319,8 +387,9 @@ void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
             }
             if (stated) {
                 int added = 0;
-                for (std::size_t w = 0; w + 1 < stated->words.size(); w += 2)
-                    if (AppendHintPair(job, stated->words[w], stated->words[w + 1])) added += 2;
+                const std::uint16_t* words = job.scratch.cs.inlineWords.data() + stated->first;
+                for (std::size_t w = 0; w + 1 < stated->words; w += 2)
+                    if (AppendHintPair(job, words[w], words[w + 1])) added += 2;
                 lastInlineWords = added;
                 lastSubr = h;
                 lastNumber = r;

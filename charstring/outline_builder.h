@@ -7,7 +7,10 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace wxr {
 
@@ -75,6 +78,13 @@ protected:
 private:
     std::int16_t index_ = 0;
 };
+
+// Entry n lies within v. Measured in bytes: no division by the entry size on the way.
+template <typename T>
+inline bool WithinList(const std::vector<T>& v, std::size_t n) {
+    const auto bytes = reinterpret_cast<std::uintptr_t>(std::to_address(v.end())) - reinterpret_cast<std::uintptr_t>(v.data());
+    return n * sizeof(T) < bytes;
+}
 
 inline void OutlineBuilder::Widen(std::int16_t x, std::int16_t y) {
     d.xmin = std::min(d.xmin, x);

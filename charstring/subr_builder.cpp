@@ -8,11 +8,6 @@
 
 namespace wxr {
 
-SubrEntry* SubrAt(ImportJob& job, std::int32_t n) {
-    if (n < 0 || static_cast<std::size_t>(n) >= job.font.subrs.size()) return nullptr;
-    return &job.font.subrs[static_cast<std::size_t>(n)];
-}
-
 bool CallableSubr(const ImportJob& job, std::int32_t n, const SubrEntry* e) {
     return e != nullptr && n >= 0 && n <= job.reading.SubrsCount + kSubrCallReach;
 }
@@ -32,17 +27,34 @@ bool AppendSubrCall(ImportJob& job, BuilderData& d, std::int16_t subr) {
     return true;
 }
 
-std::int32_t SubrCallAt(const ImportJob& job, std::size_t p) {
-    if (p < 1 || p > job.font.subrCallCount || p > job.font.subrCalls.size()) return -1;
-    return static_cast<std::int16_t>(job.font.subrCalls[p - 1]);
-}
-
 SubrOutlineBuilder::SubrOutlineBuilder(ImportJob& job, std::int16_t subr) : OutlineBuilder(job, subr), subr_(subr) {
     job.scratch.hhintCount = 0;
     job.scratch.vhintCount = 0;
 }
 
 void SubrOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::uint8_t type) {
+    BuilderData& data = d;
+    const std::size_t n = static_cast<std::size_t>(data.pointCount) + 1;
+    std::vector<OutlinePoint>& points = job_.scratch.subrPoints;
+    OutlinePoint* const at = points.data();
+    // The list full, or no room for the point yet: both out of line.
+    if (n > static_cast<std::size_t>(kMaxPoints) || !WithinList(points, n)) [[unlikely]] {
+        AddPointAfterCheck(x, y, type);
+        return;
+    }
+    data.pointCount = static_cast<std::uint16_t>(n);
+    at[n] = OutlinePoint{x, y, type};
+    if (type == pt::Call) return;
+    data.lastX = x;
+    data.lastY = y;
+    // The box moves at the first points of an outline and seldom after.
+    if (x < data.xmin) data.xmin = x;
+    if (y < data.ymin) data.ymin = y;
+    if (x > data.xmax) data.xmax = x;
+    if (y > data.ymax) data.ymax = y;
+}
+
+void SubrOutlineBuilder::AddPointAfterCheck(std::int16_t x, std::int16_t y, std::uint8_t type) {
     if (d.pointCount >= kMaxPoints) {
         std::string text(LoadString(err::TooManyPointsSubr));
         text += std::to_string(subr_);
@@ -103,6 +115,7 @@ Pen SubrOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n, Pen pen) {
 void SubrOutlineBuilder::Write(std::int16_t n) {
     SubrEntry* e = SubrAt(job_, n);
     if (!e) return;
+    job_.font.subrBoxes.subrs = nullptr;   // the kept boxes are measured anew
     if (d.pointCount > 0) {
         d.flags |= sf::Draws;
         e->points.assign(job_.scratch.subrPoints.begin() + 1, job_.scratch.subrPoints.begin() + 1 + d.pointCount);

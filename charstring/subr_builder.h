@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "model/job.h"
 #include "model/outline.h"
 #include "charstring/outline_builder.h"
 
@@ -26,6 +27,8 @@ public:
 private:
     // The hints a call of subroutine subr brings (hints.cpp).
     void AddSubrHints(std::int16_t index, std::int16_t subr);
+    // AddPoint where the list is full or has no room for the point yet.
+    [[gnu::noinline]] void AddPointAfterCheck(std::int16_t x, std::int16_t y, std::uint8_t type);
     std::int16_t subr_;
 };
 
@@ -35,9 +38,15 @@ private:
 // call count follow the stored calls only.
 bool AppendSubrCall(ImportJob& job, BuilderData& d, std::int16_t subr);
 // The subroutine stored at position p (1-based), or -1 outside the list.
-std::int32_t SubrCallAt(const ImportJob& job, std::size_t p);
+inline std::int32_t SubrCallAt(const ImportJob& job, std::size_t p) {
+    if (p < 1 || p > job.font.subrCallCount || p > job.font.subrCalls.size()) return -1;
+    return static_cast<std::int16_t>(job.font.subrCalls[p - 1]);
+}
 // The SubrEntry of number n, or nullptr outside the SubrTable.
-SubrEntry* SubrAt(ImportJob& job, std::int32_t n);
+inline SubrEntry* SubrAt(ImportJob& job, std::int32_t n) {
+    if (n < 0 || !WithinList(job.font.subrs, static_cast<std::size_t>(n))) return nullptr;
+    return job.font.subrs.data() + n;
+}
 // A callsubr of number n runs subroutine e (SubrAt(job, n)): n lies between 0 and
 // kSubrCallReach past the declared count and has an entry; any other only drops its number.
 bool CallableSubr(const ImportJob& job, std::int32_t n, const SubrEntry* e);

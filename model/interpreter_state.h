@@ -12,9 +12,11 @@ namespace wxr {
 
 // The hint set of a replacement through the empty subroutine 3 with subroutines kept: the
 // HintMap pairs of the stems stated after it, for its node of the glyph's replacement list.
+// Its words are InterpreterState::inlineWords[first, first + words).
 struct InlineHintSet {
     std::size_t node = 0;
-    std::vector<std::uint16_t> words;
+    std::size_t first = 0;
+    std::size_t words = 0;
 };
 
 struct InterpreterState {
@@ -30,6 +32,7 @@ struct InterpreterState {
     // from now on form its set (until the next replacement).
     bool inlineHintSet = false;
     std::vector<InlineHintSet> inlineSets;   // such sets of the glyph, subroutines kept
+    std::vector<std::uint16_t> inlineWords;  // their words, set after set; kept from glyph to glyph
     // The glyph in hand is a composite (an accepted seac): its run leaves the write to the
     // composite stage, which writes it with the box and hint map assembled from its parts.
     bool glyphIsComposite = false;

@@ -52,6 +52,20 @@ struct SubrOutputIndex {
     std::vector<int> first;   // by output number; 0 where none has it
 };
 
+// The boxes of kept subroutines (xmin, ymin, xmax, ymax, y upwards) measured while glyphs
+// are converted, for the subroutines whose calls reach no call cycle: their box is the same
+// from every caller. Made on demand for the table it was made for; a subroutine read or
+// converted anew forgets them.
+struct SubrBoxIndex {
+    const SubrEntry* subrs = nullptr;
+    std::size_t size = 0;
+    int last = 0;
+    int outputs = 0;
+    std::uint16_t entriesRead = 0;                    // FontReading::subrCounter when made
+    std::vector<std::array<std::int16_t, 4>> boxes;   // by subroutine number
+    std::vector<std::uint8_t> known;                  // 1 where boxes holds the box
+};
+
 // Set by the program for the whole run: kept from job to job.
 struct JobSetup {
     ImportOptions* options = nullptr;      // the filter's option block
@@ -130,6 +144,7 @@ struct FontTables {
     int hintMapCount = 0;
     std::vector<SubrEntry> subrs;                    // SubrTable: SubrsCount + kSubrTableSpare entries
     mutable SubrOutputIndex subrByOutput;            // subroutines by output number, made on demand
+    mutable SubrBoxIndex subrBoxes;                  // boxes of kept subroutines, made on demand
 
     // The slot has an entry in the GlyphTable.
     bool hasGlyphEntry(int slot) const {

@@ -129,6 +129,42 @@ TEST_F(GeometryJob, LongCallChainHasNoDepthTrouble) {
     EXPECT_EQ(glyph({{0, 0, M}, {1200, 0, K}}).xmax, 1200);
 }
 
+TEST_F(GeometryJob, GlyphsOfOneFontGetTheBoxesOfTheirOwnCallPaths) {
+    // 1 and 2 call each other: what the cycle leaves out depends on where it is entered.
+    subr(1, {{10, 0, L}, {2, 0, K}}, 10, 0, 1);
+    subr(2, {{0, -30, L}, {1, 0, K}}, 0, -30, 2);
+    // 4 calls 3 twice; 5 reaches the cycle without being in it.
+    subr(3, {{5, -5, L}}, 5, -5, 3);
+    subr(4, {{3, 0, K}, {3, 0, K}}, 10, -10, 4);
+    subr(5, {{1, 0, K}}, 10, 0, 5);
+    struct Case {
+        const char* what;
+        std::vector<OutlinePoint> pts;
+        Box box;
+    };
+    const Case cases[] = {
+        {"1 entered first", {{1, 0, K}}, {10, 0, 10, 30}},
+        {"2 entered first", {{2, 0, K}}, {0, 30, 10, 30}},
+        {"2, then 1 as 2 measured it", {{2, 0, K}, {1, 0, K}}, {0, 30, 10, 30}},
+        {"4: 3 twice", {{4, 0, K}}, {5, 5, 10, 10}},
+        {"5 through the cycle", {{5, 0, K}}, {10, 0, 10, 30}},
+        {"3 after the others", {{100, 0, M}, {3, 0, K}}, {100, 0, 105, 5}},
+    };
+    // Glyph after glyph of one font program, in both orders and twice over: each box is
+    // the one the glyph gets alone.
+    job.scratch.cs.glyphMode = true;
+    for (int round = 0; round < 4; ++round) {
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[round % 2 == 0 ? i : std::size(cases) - 1 - i];
+            EXPECT_EQ(glyph(c.pts), c.box) << c.what << " round " << round;
+        }
+    }
+    // A subroutine converted anew is measured anew.
+    subr(3, {{-7, -5, L}}, 5, -5, 3);
+    job.font.subrBoxes.subrs = nullptr;
+    EXPECT_EQ(glyph({{4, 0, K}}), (Box{-7, 5, 5, 10}));
+}
+
 struct JoinCase {
     const char* what;
     std::vector<OutlinePoint> in;

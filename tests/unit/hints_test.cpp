@@ -137,6 +137,47 @@ TEST(Hints, OutputPointNumbers) {
     EXPECT_EQ(OutputPointNumber(t.job, n, 3), 5);
 }
 
+TEST(Hints, SetsUpToTheLastWrittenPointAreKeptLaterOnesLeftOut) {
+    constexpr std::uint8_t M = pt::Move, L = pt::Line, C1 = pt::Control1, C2 = pt::Control2, CE = pt::CurveEnd,
+                           X = pt::Deleted;
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> types;   // of points 1..n
+        W pasted;                          // the pasted map below, completed
+        std::vector<HintReplacement> replacements;
+        W kept;                            // the kept map of the replacements, completed
+    };
+    // Pasted: sets from point counts 2, 5, 6, 7 and 8.
+    const W pastedMap = {0, F, H, 1, 0, 2, H, 2, 0, 5, H, 3, 0, 6, H, 4, 0, 7, H, 5, 0, 8, H, 6};
+    const Case cases[] = {
+        // Written: 1-5 and 7. From count 2 the curve's end (5); from 5 and from 6 the line (6);
+        // from 7 and from 8 nothing.
+        {"a deleted point before the last", {M, L, C1, C2, CE, X, L}, {0, F, H, 1, 0, 5, H, 2, 0, 6, H, 3, 0, 6, H, 4},
+         {{2, 5}, {7, 6}}, {0, F, 0, 5, H, 1}},
+        {"the last two deleted", {M, L, C1, C2, CE, X, X}, {0, F, H, 1, 0, 5, H, 2}, {{2, 5}, {5, 6}}, {0, F, 0, 5, H, 1}},
+        {"the curve's end is the last point", {M, L, C1, C2, CE}, {0, F, H, 1, 0, 5, H, 2}, {{5, 6}}, {}},
+        {"a curve whose end is deleted", {M, L, C1, C2, X}, {0, F, H, 1}, {{2, 5}}, {}},
+        {"a set from the start", {M, L, L}, {0, F, H, 1, 0, 3, H, 2}, {{0, 5}}, {0, F, H, 1}},
+    };
+    for (const Case& c : cases) {
+        CsJob t;
+        for (std::size_t i = 0; i < c.types.size(); ++i)
+            t.job.scratch.points[i + 1] = OutlinePoint{static_cast<std::int16_t>(i), 0, c.types[i]};
+        const auto n = static_cast<std::uint16_t>(c.types.size());
+        std::copy(pastedMap.begin(), pastedMap.end(), t.job.font.hintMap.begin());
+        t.job.font.hintMapCount = static_cast<int>(pastedMap.size());
+        CompleteHintMapPasted(t.job, n);
+        EXPECT_EQ(W(t.job.font.hintMap.begin(), t.job.font.hintMap.begin() + t.job.font.hintMapCount), c.pasted) << c.what;
+
+        t.job.font.subrs[5].hhints = {{40, 10}};
+        t.job.scratch.hhints[1] = Hint{40, 10};
+        t.job.scratch.hhintCount = 1;
+        t.job.font.hintMapCount = 0;
+        CompleteHintMapKept(t.job, n, c.replacements);
+        EXPECT_EQ(W(t.job.font.hintMap.begin(), t.job.font.hintMap.begin() + t.job.font.hintMapCount), c.kept) << c.what;
+    }
+}
+
 TEST(Hints, CapacitiesAreNeverPassed) {
     CsJob t;
     Cs cs;
