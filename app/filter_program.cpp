@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/leftovers.h"
 #include "platform/signals.h"
+#include "platform/stack_limit.h"
 #include "platform/profile.h"
 #include "platform/runtime_dir.h"
 #include "platform/screen/dialog.h"
@@ -73,6 +74,10 @@ void RunDisplayProgram(const char* name, const char* const* argv) {
 
 }  // namespace
 
+namespace {
+constexpr std::size_t kJobStackBytes = std::size_t{64} << 20;
+}  // namespace
+
 int FilterMain(int argc, const char* const* argv, const char* displayProgram) {
     if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
         PrintUsage();
@@ -82,6 +87,9 @@ int FilterMain(int argc, const char* const* argv, const char* displayProgram) {
         std::printf("wxr %s\n", kFilterVersion);
         return 0;
     }
+    // The walks over a font's subroutine calls go as deep as its longest chain of calls
+    // (up to 32,767 subroutines): room for that, whatever stack the filter was given.
+    RaiseStackLimit(kJobStackBytes);
     // Before anything is made: the twin starts the run from its beginning.
     if (displayProgram != nullptr && screen::DisplayWanted()) RunDisplayProgram(displayProgram, argv);
 

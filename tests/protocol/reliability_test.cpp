@@ -22,6 +22,7 @@
 #include "app/host_link.h"
 #include "platform/global_memory.h"
 #include "platform/window.h"
+#include "resources/strings.h"
 #include "support/child_process.h"
 #include "support/fonts.h"
 #include "support/program_test.h"
@@ -257,6 +258,38 @@ std::string SlowFontSource() {
     f.glyphCount = 601;
     for (int g = 0; g < 600; ++g) f.glyphs += test::Glyph("g" + std::to_string(g), "0 500 hsbw 0 0 rmoveto 5 callsubr endchar");
     return f.text();
+}
+
+// A font whose subroutines call one another in one chain as long as a Subrs array may be:
+// 32,000 subroutines that only call the next, the last one drawing.
+std::string DeepChainFontSource() {
+    test::FontSource f;
+    f.name = "WxrDeep";
+    constexpr int kChain = 32000;
+    f.subrCount = kChain;
+    std::string s = test::kStandardSubrs;
+    for (int n = 5; n < kChain - 1; ++n) s += "@subr " + std::to_string(n) + "\n" + std::to_string(n + 1) + " callsubr return\n";
+    s += "@subr " + std::to_string(kChain - 1) + "\n0 10 rlineto 10 0 rlineto return\n";
+    f.subrs = s;
+    f.glyphCount = 2;
+    f.glyphs = test::Glyph("A", "0 500 hsbw 0 0 rmoveto 5 callsubr closepath endchar");
+    return f.text();
+}
+
+TEST_F(Faults, ADeepChainOfSubroutineCallsIsAnsweredUnderASmallStackLimit) {
+    // The walks over the calls go as deep as the chain: under a soft stack limit of 1 MiB
+    // the filter takes the room it needs instead of dying of it.
+    std::string source = dir.file("deep.t1asm"), font = dir.file("deep.pfb"), out = dir.file("deep.wxr");
+    std::ofstream(source) << DeepChainFontSource();
+    ASSERT_EQ(test::Run({std::string(WXR_BINARY_DIR) + "/wxr-t1asm", "--pfb", "-o", font, source}, env()).exit, 0);
+    RunResult r = test::Run({"/bin/sh", "-c", "ulimit -S -s 1024 && exec \"$0\" import \"$1\" -o \"$2\"", kHost, font, out},
+                            env(), 60000);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.err.find("killed by signal"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("WM_FILTER_RESULT"), std::string::npos) << r.out << r.err;
+    // Its chain draws through more subroutines than an exchange file takes: the filter says so.
+    EXPECT_NE(r.err.find(std::string(LoadString(8442))), std::string::npos) << r.err;
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
 TEST_F(Faults, FilterThatDiesIsReportedAndItsFilesRemoved) {
