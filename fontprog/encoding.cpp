@@ -47,8 +47,11 @@ template <typename Take>
 constexpr void ForEachRecord(std::string_view text, bool hex, Take take) {
     std::size_t pos = 0;
     while (pos < text.size()) {
-        std::size_t cr = text.find('\r', pos);
-        if (cr == std::string_view::npos) return;   // a record without its carriage return is not used
+        // Searched by hand: the library's find is no constant expression in some
+        // instrumented builds, and the built-in tables are parsed while compiling.
+        std::size_t cr = pos;
+        while (cr < text.size() && text[cr] != '\r') ++cr;
+        if (cr == text.size()) return;   // a record without its carriage return is not used
         std::string_view record = text.substr(pos, cr - pos);
         pos = cr + 1;
         if (pos < text.size() && text[pos] == '\n') ++pos;
