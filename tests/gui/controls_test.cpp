@@ -10,6 +10,7 @@
 #include "gui/gui_support.h"
 #include "platform/screen/dialog.h"
 #include "resources/pictures.h"
+#include "resources/strings.h"
 #include "ui/custom_controls.h"
 #include "ui/dialog_base.h"
 #include "ui/help_balloon.h"
@@ -397,6 +398,38 @@ TEST(MessageText, LongTextsAreCutTo120Characters) {
         for (unsigned char ch : shown) chars += (ch & 0xC0) != 0x80;
         EXPECT_EQ(chars, c.chars);
     }
+}
+
+TEST(MessageText, TheNoteOnGlyphsLeftOutFitsTheLinesOfTheMessageDialog) {
+    ASSERT_TRUE(ScreenAvailable());
+    // The note at its longest: five-digit counts.
+    const std::string note = "32767" + std::string(LoadString(8324)) + "32767" + std::string(LoadString(8325));
+    MessageDialog m(nullptr, "D_MSG", note);
+    ASSERT_TRUE(m.create());
+    screen::Control* text = m.item(200);
+    ASSERT_NE(text, nullptr);
+    const Rect r = text->rect();
+    std::unique_ptr<screen::DrawContext> dc = screen::CreateMeasuringContext();
+    ASSERT_NE(dc, nullptr);
+    dc->setFont(m.window()->font());
+    // Words wrapped as the static wraps them: one after another while the line has room.
+    int lines = 1, width = 0;
+    const int space = dc->textWidth(" ");
+    for (std::size_t at = 0; at < note.size();) {
+        std::size_t end = note.find(' ', at);
+        if (end == std::string::npos) end = note.size();
+        const int w = dc->textWidth(std::string_view(note).substr(at, end - at));
+        if (width == 0) {
+            width = w;
+        } else if (width + space + w <= r.w) {
+            width += space + w;
+        } else {
+            ++lines;
+            width = w;
+        }
+        at = end + 1;
+    }
+    EXPECT_LE(lines * dc->lineHeight(), r.h) << note << ": " << lines << " lines in " << r.h << " pixels";
 }
 
 }  // namespace

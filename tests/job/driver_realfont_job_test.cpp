@@ -43,8 +43,8 @@ std::string FontNameIn(const std::string& path) {
 // glyphs left out, and nothing else.
 void ExpectOnlyGlyphsLeftOut(const std::vector<std::string>& shown) {
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(std::regex_match(shown[0], std::regex("[1-9][0-9]* glyphs left out: the font has more glyphs than "
-                                                      "the 640 glyph slots hold \\(MaxGlyphs\\)")))
+    EXPECT_TRUE(std::regex_match(shown[0], std::regex("[1-9][0-9]* glyphs left out: more than the 640 glyph slots "
+                                                      "\\(MaxGlyphs\\) hold")))
         << shown[0];
 }
 

@@ -134,8 +134,7 @@ TEST(GlyphSlots, GlyphsPastTheSlotsAreLeftOutWithANoteAndMaxGlyphsMakesRoomForTh
             EXPECT_EQ(test::GlyphNamed(glyphs, "Aacute"), nullptr);
             ASSERT_EQ(run->messages.messages.size(), 1u);
             EXPECT_EQ(run->messages.messages[0], std::to_string(named - fit) +
-                                                  " glyphs left out: the font has more glyphs than the 640 glyph "
-                                                  "slots hold (MaxGlyphs)");
+                                                  " glyphs left out: more than the 640 glyph slots (MaxGlyphs) hold");
         }
 
         // Every glyph written has FreeType's outline; the pasted composite too.
