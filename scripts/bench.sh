@@ -59,6 +59,12 @@ export WXR_PROFILE="$work/gxw.ini" WXR_HEADLESS=1 TMPDIR="$work"
 
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), $(date -u '+%Y-%m-%d %H:%M UTC')"
 
+# Times two commands with hyperfine into $work/NAME.json: NAME WARMUPS RUNS LABEL1 CMD1 LABEL2 CMD2.
+side_by_side() {
+    hyperfine -N -w "$2" -r "$3" --export-json "$work/$1.json" -n "$4" "$5" -n "$6" "$7" >"$work/hyperfine.txt" 2>&1 ||
+        { cat "$work/hyperfine.txt" >&2; exit 1; }
+}
+
 # 1. The whole job, side by side.
 urw=(/usr/share/fonts/type1/urw-base35/*.t1)
 if [[ -e ${urw[0]} ]]; then
@@ -69,10 +75,8 @@ EOF
     cat >"$work/ft.sh" <<EOF
 while read -r f; do "$PWD/build/wxr_ft_load" "\$f" >/dev/null || exit 1; done <"$work/urw.list"
 EOF
-    hyperfine -N -w 1 -r "$runs" --export-json "$work/ratio.json" \
-        -n "wxr-host import (${#urw[@]} fonts)" "bash $work/wxr.sh" \
-        -n "FreeType load (${#urw[@]} fonts)" "bash $work/ft.sh" >"$work/hyperfine.txt" 2>&1 ||
-        { cat "$work/hyperfine.txt" >&2; exit 1; }
+    side_by_side ratio 1 "$runs" "wxr-host import (${#urw[@]} fonts)" "bash $work/wxr.sh" \
+        "FreeType load (${#urw[@]} fonts)" "bash $work/ft.sh"
     python3 - "$work/ratio.json" <<'EOF'
 import json, sys
 r = json.load(open(sys.argv[1]))["results"]
@@ -92,10 +96,8 @@ fi
 # processes, their messages and the exchange file cost per font before any glyph.
 sample=build/sample/WxrSample.pfb
 if [[ -f $sample ]]; then
-    hyperfine -N -w 5 -r $((runs * 40)) --export-json "$work/fixed.json" \
-        -n "wxr-host import (sample font)" "$bin/wxr-host import $sample -o $work/out.zez" \
-        -n "FreeType load (sample font)" "$PWD/build/wxr_ft_load $sample" >"$work/hyperfine.txt" 2>&1 ||
-        { cat "$work/hyperfine.txt" >&2; exit 1; }
+    side_by_side fixed 5 $((runs * 40)) "wxr-host import (sample font)" "$bin/wxr-host import $sample -o $work/out.zez" \
+        "FreeType load (sample font)" "$PWD/build/wxr_ft_load $sample"
     python3 - "$work/fixed.json" <<'EOF'
 import json, sys
 r = json.load(open(sys.argv[1]))["results"]
