@@ -356,7 +356,7 @@ inline WindowMasks ClassifyWindow(const std::uint8_t* p) {
 
 }  // namespace
 
-int LookAhead(const ImportJob& job, PlainWords& words, int want, bool trace) {
+int LookFurther(const ImportJob& job, PlainWords& words, int want, bool trace) {
     if (words.available() >= want || words.last) return words.available();
     const Tokenizer& t = job.reading.tok;
     if (trace || t.held || t.pushed != 0 || job.status.ErrorCode > 0) return words.available();
@@ -440,54 +440,6 @@ int LookAhead(const ImportJob& job, PlainWords& words, int want, bool trace) {
     words.count = count;
     words.last = last;
     return words.available();
-}
-
-namespace {
-
-// Takes the next n words looked at; number: the last one's number class, its values
-// already in the tokenizer when it is one.
-[[gnu::always_inline]] inline void TakeWordsAs(ImportJob& job, PlainWords& words, int n, std::uint8_t number) {
-    Tokenizer& t = job.reading.tok;
-    FontStream& s = job.reading.stream;
-    const int lastIndex = words.first + n - 1;
-    const std::string_view last = words.word[lastIndex];
-    // A short word is copied sixteen bytes at once when the file has them (the token's length
-    // says where it ends).
-    const std::uint8_t* fileEnd = s.file.data() + s.file.size();
-    if (last.size() <= 16 && reinterpret_cast<const std::uint8_t*>(last.data()) + 16 <= fileEnd)
-        std::memcpy(t.token.data, last.data(), 16);
-    else
-        std::memcpy(t.token.data, last.data(), last.size());
-    t.token.len = static_cast<std::uint8_t>(last.size());
-    t.tokenClass = number != 0 ? number : tc::Word;
-    // A word that is no number leaves the values of the number before it.
-    for (int k = lastIndex - 1; number == 0 && k >= words.first; --k)
-        if (plain_token::WordNumber(words.word[k], t.intValue, t.realValue) != 0) break;
-    const std::size_t next = words.next[lastIndex];
-    const std::uint8_t ender = s.file[next - 1];
-    if (ender > 32) t.pushed = static_cast<char>(ender);
-    s.filePos = next;
-    s.position = static_cast<std::int32_t>(next);
-    words.first += n;
-    if (words.first == words.count) words.clear();
-}
-
-}  // namespace
-
-void TakeWords(ImportJob& job, PlainWords& words, int n) {
-    if (n <= 0 || n > words.available()) return;
-    Tokenizer& t = job.reading.tok;
-    if (t.tokenClass == tc::Name) plain_token::KeepLastName(t);
-    TakeWordsAs(job, words, n, plain_token::WordNumber(words.word[words.first + n - 1], t.intValue, t.realValue));
-}
-
-void TakeWords(ImportJob& job, PlainWords& words, int n, std::int32_t lastInteger) {
-    if (n <= 0 || n > words.available()) return;
-    Tokenizer& t = job.reading.tok;
-    if (t.tokenClass == tc::Name) plain_token::KeepLastName(t);
-    t.intValue = lastInteger;
-    t.realValue = static_cast<float>(lastInteger);
-    TakeWordsAs(job, words, n, tc::Integer);
 }
 
 void UngetChar(ImportJob& job, char c) {

@@ -58,7 +58,7 @@ inline bool TokenTraceOn(const ImportJob& job) {
 // looked at and not yet taken stay valid while nothing else reads the stream: a reader that
 // reads a token otherwise first clears them.
 struct PlainWords {
-    static constexpr int kMax = 16;
+    static constexpr int kMax = 32;
     std::string_view word[kMax];   // the words' bytes in the stream's buffer
     std::size_t next[kMax] = {};   // the stream's place after each: past the byte that ends it
     int first = 0;                 // the first word not taken
@@ -77,13 +77,60 @@ struct PlainWords {
 // words (and on to as many as fit, so that the next calls find them); returns how many are
 // known. None while a token is held, a delimiter pending, the job failed or the token trace
 // on (each token must then go by ReadToken).
-int LookAhead(const ImportJob& job, PlainWords& words, int want, bool trace);
+int LookFurther(const ImportJob& job, PlainWords& words, int want, bool trace);
+inline int LookAhead(const ImportJob& job, PlainWords& words, int want, bool trace) {
+    if (words.available() >= want || words.last) return words.available();
+    return LookFurther(job, words, want, trace);
+}
+namespace plain_token {
+// Takes the next n words looked at; number: the last one's number class, its values
+// already in the tokenizer when it is one.
+[[gnu::always_inline]] inline void TakeWordsAs(ImportJob& job, PlainWords& words, int n, std::uint8_t number) {
+    Tokenizer& t = job.reading.tok;
+    FontStream& s = job.reading.stream;
+    const int lastIndex = words.first + n - 1;
+    const std::string_view last = words.word[lastIndex];
+    // A short word is copied sixteen bytes at once when the file has them (the token's length
+    // says where it ends).
+    const std::uint8_t* fileEnd = s.file.data() + s.file.size();
+    if (last.size() <= 16 && reinterpret_cast<const std::uint8_t*>(last.data()) + 16 <= fileEnd)
+        std::memcpy(t.token.data, last.data(), 16);
+    else
+        std::memcpy(t.token.data, last.data(), last.size());
+    t.token.len = static_cast<std::uint8_t>(last.size());
+    t.tokenClass = number != 0 ? number : tc::Word;
+    // A word that is no number leaves the values of the number before it.
+    for (int k = lastIndex - 1; number == 0 && k >= words.first; --k)
+        if (WordNumber(words.word[k], t.intValue, t.realValue) != 0) break;
+    const std::size_t next = words.next[lastIndex];
+    const std::uint8_t ender = s.file[next - 1];
+    if (ender > 32) t.pushed = static_cast<char>(ender);
+    s.filePos = next;
+    s.position = static_cast<std::int32_t>(next);
+    words.first += n;
+    if (words.first == words.count) words.clear();
+}
+}  // namespace plain_token
+
 // Takes the next n words looked at (n at most available()), as that many calls of
 // ReadToken would: the current token is the last of them, the values those of the last
 // number among them.
-void TakeWords(ImportJob& job, PlainWords& words, int n);
+inline void TakeWords(ImportJob& job, PlainWords& words, int n) {
+    if (n <= 0 || n > words.available()) return;
+    Tokenizer& t = job.reading.tok;
+    if (t.tokenClass == tc::Name) plain_token::KeepLastName(t);
+    plain_token::TakeWordsAs(job, words, n,
+                             plain_token::WordNumber(words.word[words.first + n - 1], t.intValue, t.realValue));
+}
 // The same when the last of them is known to be an integer (WordNumber gave lastInteger).
-void TakeWords(ImportJob& job, PlainWords& words, int n, std::int32_t lastInteger);
+inline void TakeWords(ImportJob& job, PlainWords& words, int n, std::int32_t lastInteger) {
+    if (n <= 0 || n > words.available()) return;
+    Tokenizer& t = job.reading.tok;
+    if (t.tokenClass == tc::Name) plain_token::KeepLastName(t);
+    t.intValue = lastInteger;
+    t.realValue = static_cast<float>(lastInteger);
+    plain_token::TakeWordsAs(job, words, n, tc::Integer);
+}
 
 inline bool TokenIsInteger(const ImportJob& job) { return job.reading.tok.tokenClass == tc::Integer; }
 inline bool TokenIsReal(const ImportJob& job) { return job.reading.tok.tokenClass == tc::Real; }
