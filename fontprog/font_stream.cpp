@@ -511,7 +511,7 @@ void CloseTextStream(ImportJob& job) {
     ClearTokens(job);
 }
 
-bool StreamDone(const ImportJob& job) {
+bool StreamDoneAtEdge(const ImportJob& job) {
     const FontStream& s = job.reading.stream;
     if (!s.isOpen || s.status != kStatusOk) return true;
     if (s.filePos >= s.file.size() || s.position >= s.end) return true;

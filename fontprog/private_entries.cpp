@@ -33,8 +33,9 @@ bool AtCharstringBytes(const ImportJob& job) {
 }
 
 void SkipToCharstringBytes(ImportJob& job) {
+    const bool trace = TokenTraceOn(job);
     while (!job.failed()) {
-        ReadToken(job);
+        ReadTokenInline(job, trace);
         if (job.failed() || AtCharstringBytes(job)) return;
     }
 }
@@ -139,6 +140,7 @@ SubrEntryRead ReadSubrEntry(ImportJob& job, FontProgramSink* sink, bool* inRange
 // Reads the glyph name and length of one CharStrings entry; false when the job must stop.
 // done: "end" was met. len: the charstring length, or -1 for an entry without bytes.
 bool ReadEntryHead(ImportJob& job, bool& done, std::int32_t& len, WholeGlyphName& name) {
+    const bool trace = TokenTraceOn(job);
     done = false;
     len = -1;
     // The current token may already be the name (an entry without its ND word).
@@ -154,12 +156,12 @@ bool ReadEntryHead(ImportJob& job, bool& done, std::int32_t& len, WholeGlyphName
             job.SetError(err::UnexpectedEof);
             return false;
         }
-        ReadToken(job);
+        ReadTokenInline(job, trace);
     }
     // The name's bytes only: the sink and the complaints take its view.
     name.len = job.reading.tok.token.len;
     std::memcpy(name.data, job.reading.tok.token.data, name.len);
-    ReadValueToken(job);
+    ReadValueTokenInline(job, trace);
     if (job.failed()) return false;
     const bool isInt = TokenIsInteger(job);
     if (!isInt)   // the complaint's text is made only when there is one
@@ -303,11 +305,12 @@ bool ReadCharStrings(ImportJob& job, FontProgramSink& sink) {
     sink.CharStringsBegin();
     std::vector<std::uint8_t> bytes;   // one glyph program at a time
     WholeGlyphName name;               // and its name
+    const bool trace = TokenTraceOn(job);
     for (;;) {
         if (!ReadCharStringEntry(job, sink, bytes, name)) return false;
         if (PollProgress(job)) return false;
         if (job.reading.tok.token == "end") break;
-        ReadToken(job);
+        ReadTokenInline(job, trace);
         if (job.failed()) return false;
         if (job.reading.tok.token == "end") break;
         if (job.reading.glyphCounter >= static_cast<std::uint16_t>(job.reading.GlyphCount)) break;

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "model/job.h"
 #include "fontprog/font_stream.h"
 #include "fontprog/values.h"
@@ -15,25 +19,6 @@
 namespace wxr {
 
 namespace {
-
-// Delimiters above 32 that end a word or a name: "%", "(", "/", "<", "[", "]", "{", "}".
-struct DelimiterTable {
-    bool v[256] = {};
-    constexpr DelimiterTable() {
-        for (unsigned char c : {'%', '(', '/', '<', '[', ']', '{', '}'}) v[c] = true;
-    }
-};
-constexpr DelimiterTable kDelim{};
-
-// Bytes that go on a word or a name: above 32 and no delimiter.
-struct WordByteTable {
-    bool v[256] = {};
-    constexpr WordByteTable() {
-        for (int c = 33; c < 256; ++c) v[c] = !kDelim.v[c];
-    }
-};
-constexpr WordByteTable kWordByte{};
-
 
 inline int DigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -111,135 +96,55 @@ std::int32_t RoundHalfEven(double v) {
     return static_cast<std::int32_t>(r);
 }
 
-// The number test on a word: sets class 10 or 11 and the values when it is a number.
-[[gnu::noinline]] void NumberTestFull(Tokenizer& t) {
+}  // namespace
+
+// The number test on a word: class 10 or 11 and the values when it is a number, else 0.
+std::uint8_t plain_token::NumberOf(std::string_view word, std::int32_t& intValue, float& realValue) {
     char buf[256];
     std::size_t n = 0;
-    for (std::size_t i = 0; i < t.token.len; ++i)
-        if (t.token.data[i] != ' ') buf[n++] = t.token.data[i];
+    for (std::size_t i = 0; i < word.size() && i < sizeof buf; ++i)
+        if (word[i] != ' ') buf[n++] = word[i];
     std::string_view text(buf, n);
-    if (text.empty()) return;
+    if (text.empty()) return 0;
     // Every number form starts with a digit, a sign or a point: other words are no numbers.
     const char first = text.front();
-    if (!((first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.')) return;
+    if (!((first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.')) return 0;
     std::int32_t iv = 0;
     if (text.find('#') != std::string_view::npos) {
-        if (!ParseIntegerText(text, iv)) return;
-        t.tokenClass = tc::Integer;
-        t.intValue = iv;
-        t.realValue = static_cast<float>(iv);
-        return;
+        if (!ParseIntegerText(text, iv)) return 0;
+        intValue = iv;
+        realValue = static_cast<float>(iv);
+        return tc::Integer;
     }
     if (ParseSignedDecimal(text, iv)) {
-        t.tokenClass = tc::Integer;
-        t.intValue = iv;
-        t.realValue = static_cast<float>(iv);
-        return;
+        intValue = iv;
+        realValue = static_cast<float>(iv);
+        return tc::Integer;
     }
     double d = 0;
     if (ParseReal(text, d)) {
-        t.tokenClass = tc::Real;
-        t.realValue = static_cast<float>(d);
-        t.intValue = RoundHalfEven(d);
+        realValue = static_cast<float>(d);
+        intValue = RoundHalfEven(d);
+        return tc::Real;
     }
+    return 0;
 }
 
-// The same test, with the common cases first: a word that cannot start a number (a
-// letter leads it) and a plain decimal integer of a few digits are settled at once;
-// every other form (spaces, '#', a point, more digits) takes the full test.
-[[gnu::always_inline]] inline void NumberTest(Tokenizer& t) {
-    const char* p = t.token.data;
-    const std::size_t len = t.token.len;
-    if (len == 0) return;
-    const char first = p[0];
-    if (!((first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.' || first == ' ')) return;
-    std::size_t i = (first == '-' || first == '+') ? 1 : 0;
-    if (len - i >= 1 && len - i <= 9) {
-        std::int32_t v = 0;
-        for (; i < len && p[i] >= '0' && p[i] <= '9'; ++i) v = v * 10 + (p[i] - '0');
-        if (i == len) {
-            if (first == '-') v = -v;
-            t.tokenClass = tc::Integer;
-            t.intValue = v;
-            t.realValue = static_cast<float>(v);
-            return;
-        }
-    }
-    NumberTestFull(t);
+void plain_token::NumberTestFull(Tokenizer& t) {
+    const std::uint8_t c = NumberOf(t.token.view(), t.intValue, t.realValue);
+    if (c != 0) t.tokenClass = c;
 }
 
 // The literal name just read becomes the last name (its bytes only: the text is its view).
-[[gnu::noinline]] void KeepLastName(Tokenizer& t) {
+void plain_token::KeepLastName(Tokenizer& t) {
     t.LastName.len = t.token.len;
     std::memcpy(t.LastName.data, t.token.data, t.token.len);
 }
 
-// The token on standard output, one a line (the token trace option).
-[[gnu::cold, gnu::noinline]] void TraceToken(const Tokenizer& t) {
+[[gnu::cold]] void plain_token::TraceToken(const Tokenizer& t) {
     std::fwrite(t.token.data, 1, t.token.len, stdout);
     std::fputc('\n', stdout);
 }
-
-// The common token, a word that lies wholly in the run of plain bytes, read straight from
-// the buffer: the blanks before it are passed over, its bytes copied (cut to the token's
-// room), the byte that ends it taken and a delimiter among those kept for the next token.
-// Gives false, with only the blanks taken, when the next token is anything else or its
-// word reaches the run's end: the byte-by-byte reading goes on from there. The bytes are
-// taken exactly as NextByte would take them one by one.
-inline bool ReadPlainWord(Tokenizer& t, FontStream& s) {
-    const std::uint8_t* bytes = s.file.data();
-    const std::size_t end = s.plainEnd;
-    const std::size_t start = s.filePos;
-    std::size_t i = start;
-    while (i < end && bytes[i] <= 32) ++i;
-    std::size_t j = i + 1;
-    bool word = i < end && kWordByte.v[bytes[i]];
-    if (word) {
-        while (j < end && kWordByte.v[bytes[j]]) ++j;
-        word = j < end;
-    }
-    if (!word) {
-        // Not a word wholly in the run: the blanks are taken.
-        s.position += static_cast<std::int32_t>(i - start);
-        s.filePos = i;
-        return false;
-    }
-    const std::size_t n = std::min(j - i, t.token.capacity());
-    // A short word is copied sixteen bytes at once when the run has them: the bytes past
-    // the word's end are no part of the token (its length says where it ends).
-    if (n <= 16 && i + 16 <= end) std::memcpy(t.token.data, bytes + i, 16);
-    else std::memcpy(t.token.data, bytes + i, n);
-    t.token.len = static_cast<std::uint8_t>(n);
-    if (bytes[j] > 32) t.pushed = static_cast<char>(bytes[j]);
-    s.position += static_cast<std::int32_t>(j + 1 - start);
-    s.filePos = j + 1;
-    t.tokenClass = tc::Word;
-    NumberTest(t);
-    return true;
-}
-
-// A literal name that lies wholly in the run of plain bytes, its slash at the stream's
-// position: read as ReadPlainWord reads a word, with the class of a name. Gives false,
-// taking nothing, for anything else (a slash alone included).
-bool ReadPlainName(Tokenizer& t, FontStream& s) {
-    const std::uint8_t* bytes = s.file.data();
-    const std::size_t end = s.plainEnd;
-    const std::size_t i = s.filePos;
-    if (i + 1 >= end || bytes[i] != '/' || !kWordByte.v[bytes[i + 1]]) return false;
-    std::size_t j = i + 2;
-    while (j < end && kWordByte.v[bytes[j]]) ++j;
-    if (j >= end) return false;
-    const std::size_t n = std::min(j - i - 1, t.token.capacity());
-    std::memcpy(t.token.data, bytes + i + 1, n);
-    t.token.len = static_cast<std::uint8_t>(n);
-    if (bytes[j] > 32) t.pushed = static_cast<char>(bytes[j]);
-    s.position += static_cast<std::int32_t>(j + 1 - i);
-    s.filePos = j + 1;
-    t.tokenClass = tc::Name;
-    return true;
-}
-
-}  // namespace
 
 bool ParseIntegerText(std::string_view text, std::int32_t& value) {
     std::size_t hash = text.find('#');
@@ -277,15 +182,14 @@ void HoldToken(ImportJob& job) { job.reading.tok.held = true; }
 
 namespace {
 
+using plain_token::kDelim;
+using plain_token::kWordByte;
+
 // The token byte by byte, for every case the plain word does not cover; the token is
 // already emptied.
 [[gnu::noinline]] std::string_view ReadTokenBytewise(ImportJob& job) {
     Tokenizer& t = job.reading.tok;
     FontStream& s = job.reading.stream;
-    if (t.pushed == 0 && job.status.ErrorCode <= 0 && ReadPlainName(t, s)) {
-        if (job.setup.options != nullptr && job.setup.options->tokenTrace()) TraceToken(t);
-        return t.token.view();
-    }
     std::uint8_t c;
     if (t.pushed != 0) {
         c = static_cast<std::uint8_t>(t.pushed);
@@ -392,11 +296,11 @@ namespace {
         t.tokenClass = tc::Word;
         t.token.push(static_cast<char>(c));
         collect();
-        NumberTest(t);
+        plain_token::NumberTestFull(t);
         break;
     }
 
-    if (job.setup.options != nullptr && job.setup.options->tokenTrace()) TraceToken(t);
+    if (TokenTraceOn(job)) plain_token::TraceToken(t);
     return t.token.view();
 }
 
@@ -408,20 +312,134 @@ std::string_view ReadToken(ImportJob& job) {
         t.held = false;
         return t.token.view();
     }
-    if (t.tokenClass == tc::Name) KeepLastName(t);
+    if (t.tokenClass == tc::Name) plain_token::KeepLastName(t);
     t.token.len = 0;
     t.tokenClass = 0;
-    if (t.pushed != 0 || job.status.ErrorCode > 0 || !ReadPlainWord(t, job.reading.stream)) return ReadTokenBytewise(job);
-    if (job.setup.options != nullptr && job.setup.options->tokenTrace()) TraceToken(t);
+    if (t.pushed != 0 || job.status.ErrorCode > 0 || !plain_token::Read(t, job.reading.stream)) return ReadTokenBytewise(job);
+    if (TokenTraceOn(job)) plain_token::TraceToken(t);
     return t.token.view();
 }
 
-std::string_view ReadValueToken(ImportJob& job) {
-    std::string_view t = ReadToken(job);
-    while (job.reading.stream.DecodingOn && !job.failed() &&
-           (job.reading.tok.tokenClass == tc::Comment || job.reading.tok.tokenClass == tc::LongComment))
-        t = ReadToken(job);
-    return t;
+std::string_view ReadValueToken(ImportJob& job) { return ReadValueTokenInline(job, TokenTraceOn(job)); }
+
+namespace {
+
+#if defined(__SSE2__)
+// The bytes of a window of 64 at p as two masks, bit k for byte k: the blanks (32 or less)
+// and the bytes of words (the rest but the delimiters).
+struct WindowMasks {
+    std::uint64_t blank;
+    std::uint64_t word;
+};
+inline WindowMasks ClassifyWindow(const std::uint8_t* p) {
+    const __m128i top = _mm_set1_epi8(32);
+    const __m128i percent = _mm_set1_epi8('%'), paren = _mm_set1_epi8('('), slash = _mm_set1_epi8('/'),
+                  angle = _mm_set1_epi8('<');
+    // "[" "]" "{" "}" are 0x5B 0x5D 0x7B 0x7D: without the bit 0x20, the two of "[" and "]".
+    const __m128i fold = _mm_set1_epi8(static_cast<char>(0xDF)), bracket = _mm_set1_epi8('['),
+                  close = _mm_set1_epi8(']');
+    std::uint64_t blank = 0, delimiter = 0;
+    for (int h = 0; h < 4; ++h) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * h));
+        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(x, top), x);
+        const __m128i folded = _mm_and_si128(x, fold);
+        const __m128i d = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, percent), _mm_cmpeq_epi8(x, paren)),
+                         _mm_or_si128(_mm_cmpeq_epi8(x, slash), _mm_cmpeq_epi8(x, angle))),
+            _mm_or_si128(_mm_cmpeq_epi8(folded, bracket), _mm_cmpeq_epi8(folded, close)));
+        blank |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(low))) << (16 * h);
+        delimiter |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(d))) << (16 * h);
+    }
+    return {blank, ~(blank | delimiter)};
+}
+#endif
+
+}  // namespace
+
+int LookFurther(const ImportJob& job, PlainWords& words, int want, bool trace) {
+    if (words.available() >= want || words.last) return words.available();
+    const Tokenizer& t = job.reading.tok;
+    if (trace || t.held || t.pushed != 0 || job.status.ErrorCode > 0) return words.available();
+    // The words not taken go to the front.
+    if (words.first > 0) {
+        const int n = words.available();
+        for (int k = 0; k < n; ++k) {
+            words.word[k] = words.word[words.first + k];
+            words.next[k] = words.next[words.first + k];
+        }
+        words.first = 0;
+        words.count = n;
+    }
+    const FontStream& s = job.reading.stream;
+    const std::uint8_t* bytes = s.file.data();
+    const std::size_t end = s.plainEnd;
+    std::size_t i = words.count > 0 ? words.next[words.count - 1] : s.filePos;
+    int count = words.count;
+    bool last = false;
+    auto add = [&](std::size_t from, std::size_t to) {
+        words.word[count] = std::string_view(reinterpret_cast<const char*>(bytes + from), to - from);
+        words.next[count] = to + 1;
+        ++count;
+    };
+    while (count < PlainWords::kMax && !last) {
+#if defined(__SSE2__)
+        // A window of 64 bytes of the run at once. Its words are the runs of word bytes (the
+        // byte before the window ends a token, so a run at its first byte starts a word): the
+        // n-th start pairs with the n-th end, the blank or delimiter after the run. The look
+        // ahead stops at the first delimiter.
+        if (i < end && end - i >= 64) {
+            const WindowMasks m = ClassifyWindow(bytes + i);
+            const std::uint64_t delimiters = ~(m.blank | m.word);
+            const unsigned stop = delimiters != 0 ? static_cast<unsigned>(__builtin_ctzll(delimiters)) : 64;
+            std::uint64_t starts = m.word & ~(m.word << 1);
+            std::uint64_t ends = ~m.word & (m.word << 1);
+            if (stop < 64) starts &= (1ull << stop) - 1;
+            unsigned resume = 64;   // where the next window starts, from i
+            while (starts != 0 && count < PlainWords::kMax) {
+                const unsigned from = static_cast<unsigned>(__builtin_ctzll(starts));
+                if (ends == 0) {
+                    resume = from;   // the word goes on past the window: looked at again from its start
+                    break;
+                }
+                const unsigned to = static_cast<unsigned>(__builtin_ctzll(ends));
+                add(i + from, i + to);
+                starts &= starts - 1;
+                ends &= ends - 1;
+                if (to == stop) {
+                    last = true;   // a delimiter ends it and starts the next token
+                    break;
+                }
+            }
+            if (last || count >= PlainWords::kMax) break;
+            if (resume == 64 && stop < 64) {
+                last = true;   // the delimiter starts the token after the words
+                break;
+            }
+            if (resume > 0) {
+                i += resume;
+                continue;
+            }
+            // A word longer than the window from its first byte: read byte by byte.
+        }
+#endif
+        while (i < end && bytes[i] <= 32) ++i;
+        if (i >= end || !kWordByte.v[bytes[i]]) {
+            last = true;
+            break;
+        }
+        std::size_t j = i + 1;
+        while (j < end && kWordByte.v[bytes[j]]) ++j;
+        if (j >= end || j - i > decltype(t.token)::capacity()) {
+            last = true;
+            break;
+        }
+        add(i, j);
+        if (bytes[j] > 32) last = true;   // the delimiter starts the next token
+        i = j + 1;
+    }
+    words.count = count;
+    words.last = last;
+    return words.available();
 }
 
 void UngetChar(ImportJob& job, char c) {
@@ -430,11 +448,6 @@ void UngetChar(ImportJob& job, char c) {
     t.pushed = c;
 }
 
-bool TokenIsInteger(const ImportJob& job) { return job.reading.tok.tokenClass == tc::Integer; }
-bool TokenIsReal(const ImportJob& job) { return job.reading.tok.tokenClass == tc::Real; }
-bool TokenIsNumber(const ImportJob& job) {
-    return job.reading.tok.tokenClass == tc::Integer || job.reading.tok.tokenClass == tc::Real;
-}
 bool TokenIsBoolean(ImportJob& job) {
     Tokenizer& t = job.reading.tok;
     if (t.token == "true") {

@@ -4,11 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "model/font_reading.h"
+#include "fontprog/plain_token.h"
+#include "model/job.h"
 
 namespace wxr {
-
-struct ImportJob;
 
 // Reads the next token; stops as soon as ErrorCode rises above zero.
 std::string_view ReadToken(ImportJob& job);
@@ -22,9 +21,122 @@ void UngetChar(ImportJob& job, char c);
 void HoldToken(ImportJob& job);
 void ClearTokenizer(ImportJob& job);
 
-bool TokenIsInteger(const ImportJob& job);
-bool TokenIsReal(const ImportJob& job);
-bool TokenIsNumber(const ImportJob& job);
+// Whether the token trace option is on: every token then goes to standard output.
+inline bool TokenTraceOn(const ImportJob& job) {
+    return job.setup.options != nullptr && job.setup.options->tokenTrace();
+}
+
+// ReadToken with its common case (a word or a literal name in the run of plain bytes) read
+// in place, for the loops that read many tokens; trace is TokenTraceOn(job), looked up once
+// by the loop (the options do not change during a job).
+[[gnu::always_inline]] inline std::string_view ReadTokenInline(ImportJob& job, bool trace) {
+    Tokenizer& t = job.reading.tok;
+    if (t.held || t.pushed != 0 || job.status.ErrorCode > 0) return ReadToken(job);
+    if (t.tokenClass == tc::Name) plain_token::KeepLastName(t);
+    if (!plain_token::Read(t, job.reading.stream)) {
+        t.tokenClass = 0;   // the last name is kept already
+        return ReadToken(job);
+    }
+    if (trace) plain_token::TraceToken(t);
+    return t.token.view();
+}
+
+// ReadValueToken the same way.
+[[gnu::always_inline]] inline std::string_view ReadValueTokenInline(ImportJob& job, bool trace) {
+    std::string_view v = ReadTokenInline(job, trace);
+    while (job.reading.stream.DecodingOn && !job.failed() &&
+           (job.reading.tok.tokenClass == tc::Comment || job.reading.tok.tokenClass == tc::LongComment))
+        v = ReadTokenInline(job, trace);
+    return v;
+}
+
+// Plain words read ahead: a reader that knows the shape of the next few tokens looks at them
+// without taking them, and takes them when they have that shape (the token-by-token reading
+// reads them otherwise). A plain word lies wholly in the run of plain bytes and is no literal
+// name, string, comment or bracket; its text is at most 255 bytes and it ends at a blank or
+// at a delimiter (which ends the look ahead, the token after it starting there). The words
+// looked at and not yet taken stay valid while nothing else reads the stream: a reader that
+// reads a token otherwise first clears them.
+struct PlainWords {
+    static constexpr int kMax = 32;
+    std::string_view word[kMax];   // the words' bytes in the stream's buffer
+    std::size_t next[kMax] = {};   // the stream's place after each: past the byte that ends it
+    int first = 0;                 // the first word not taken
+    int count = 0;                 // the words looked at, those taken included
+    bool last = false;             // no further plain word follows them
+    int available() const { return count - first; }
+    // The k-th word not taken.
+    std::string_view operator[](int k) const { return word[first + k]; }
+    // Forgets the words looked at and not taken: nothing more is taken.
+    void clear() {
+        first = count = 0;
+        last = false;
+    }
+};
+// Looks ahead until at least want words not taken are known, as far as there are plain
+// words (and on to as many as fit, so that the next calls find them); returns how many are
+// known. None while a token is held, a delimiter pending, the job failed or the token trace
+// on (each token must then go by ReadToken).
+int LookFurther(const ImportJob& job, PlainWords& words, int want, bool trace);
+inline int LookAhead(const ImportJob& job, PlainWords& words, int want, bool trace) {
+    if (words.available() >= want || words.last) return words.available();
+    return LookFurther(job, words, want, trace);
+}
+namespace plain_token {
+// Takes the next n words looked at; number: the last one's number class, its values
+// already in the tokenizer when it is one.
+[[gnu::always_inline]] inline void TakeWordsAs(ImportJob& job, PlainWords& words, int n, std::uint8_t number) {
+    Tokenizer& t = job.reading.tok;
+    FontStream& s = job.reading.stream;
+    const int lastIndex = words.first + n - 1;
+    const std::string_view last = words.word[lastIndex];
+    // A short word is copied sixteen bytes at once when the file has them (the token's length
+    // says where it ends).
+    const std::uint8_t* fileEnd = s.file.data() + s.file.size();
+    if (last.size() <= 16 && reinterpret_cast<const std::uint8_t*>(last.data()) + 16 <= fileEnd)
+        std::memcpy(t.token.data, last.data(), 16);
+    else
+        std::memcpy(t.token.data, last.data(), last.size());
+    t.token.len = static_cast<std::uint8_t>(last.size());
+    t.tokenClass = number != 0 ? number : tc::Word;
+    // A word that is no number leaves the values of the number before it.
+    for (int k = lastIndex - 1; number == 0 && k >= words.first; --k)
+        if (WordNumber(words.word[k], t.intValue, t.realValue) != 0) break;
+    const std::size_t next = words.next[lastIndex];
+    const std::uint8_t ender = s.file[next - 1];
+    if (ender > 32) t.pushed = static_cast<char>(ender);
+    s.filePos = next;
+    s.position = static_cast<std::int32_t>(next);
+    words.first += n;
+    if (words.first == words.count) words.clear();
+}
+}  // namespace plain_token
+
+// Takes the next n words looked at (n at most available()), as that many calls of
+// ReadToken would: the current token is the last of them, the values those of the last
+// number among them.
+inline void TakeWords(ImportJob& job, PlainWords& words, int n) {
+    if (n <= 0 || n > words.available()) return;
+    Tokenizer& t = job.reading.tok;
+    if (t.tokenClass == tc::Name) plain_token::KeepLastName(t);
+    plain_token::TakeWordsAs(job, words, n,
+                             plain_token::WordNumber(words.word[words.first + n - 1], t.intValue, t.realValue));
+}
+// The same when the last of them is known to be an integer (WordNumber gave lastInteger).
+inline void TakeWords(ImportJob& job, PlainWords& words, int n, std::int32_t lastInteger) {
+    if (n <= 0 || n > words.available()) return;
+    Tokenizer& t = job.reading.tok;
+    if (t.tokenClass == tc::Name) plain_token::KeepLastName(t);
+    t.intValue = lastInteger;
+    t.realValue = static_cast<float>(lastInteger);
+    plain_token::TakeWordsAs(job, words, n, tc::Integer);
+}
+
+inline bool TokenIsInteger(const ImportJob& job) { return job.reading.tok.tokenClass == tc::Integer; }
+inline bool TokenIsReal(const ImportJob& job) { return job.reading.tok.tokenClass == tc::Real; }
+inline bool TokenIsNumber(const ImportJob& job) {
+    return job.reading.tok.tokenClass == tc::Integer || job.reading.tok.tokenClass == tc::Real;
+}
 bool TokenIsBoolean(ImportJob& job);   // sets boolValue
 
 // The integer of a text as the tokenizer reads it: signed decimal (32 bits), or

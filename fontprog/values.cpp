@@ -97,12 +97,11 @@ void StoreInteger(ImportJob& job, std::int16_t& slot) {
 
 void ReadInteger(ImportJob& job, std::int16_t& slot) { slot = ReadInteger(job); }
 
-std::int16_t ReadInteger(ImportJob& job) {
-    ReadValueToken(job);
+std::int16_t ReadInteger(ImportJob& job) { return ReadIntegerInline(job, TokenTraceOn(job)); }
+
+void ComplainIntegerExpected(ImportJob& job) {
     const Tokenizer& t = job.reading.tok;
-    if (!job.failed() && !TokenIsInteger(job))
-        Complain(job, false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::IntegerExpected)}));
-    return static_cast<std::int16_t>(t.intValue);
+    Complain(job, false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::IntegerExpected)}));
 }
 
 bool ReadBoolean(ImportJob& job) {

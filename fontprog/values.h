@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "fontprog/tokenizer.h"
 #include "model/font_reading.h"
 
 namespace wxr {
@@ -19,6 +20,15 @@ void StoreReal(ImportJob& job, float& slot);
 void StoreInteger(ImportJob& job, std::int16_t& slot);
 void ReadInteger(ImportJob& job, std::int16_t& slot);
 std::int16_t ReadInteger(ImportJob& job);
+// The complaint that the current token is no integer (strict mode: 8500).
+void ComplainIntegerExpected(ImportJob& job);
+// ReadInteger with its token read in place, for the loops that read many values; trace is
+// TokenTraceOn(job), looked up once by the loop.
+[[gnu::always_inline]] inline std::int16_t ReadIntegerInline(ImportJob& job, bool trace) {
+    ReadValueTokenInline(job, trace);
+    if (!job.failed() && !TokenIsInteger(job)) ComplainIntegerExpected(job);
+    return static_cast<std::int16_t>(job.reading.tok.intValue);
+}
 bool ReadBoolean(ImportJob& job);
 void ReadReal(ImportJob& job, float& slot);
 float ReadReal(ImportJob& job);

@@ -51,6 +51,7 @@ public:
             next_[static_cast<std::size_t>(i)] = head;
             head = static_cast<std::int8_t>(i);
         }
+        trace_ = TokenTraceOn(job_);
         if (!job_.tables.afmNames) job_.tables.afmNames = std::make_unique<NameTable>(NameSlotsFor(job_.outcome.maxGlyphs));
         // The AFM's character slots follow the glyph slots: 0..MaxGlyphs.
         slotLimit_ = std::min<int>(job_.outcome.maxGlyphs, static_cast<int>(job_.tables.afmNames->size()) - 1);
@@ -63,17 +64,39 @@ private:
     static std::size_t Chain(std::string_view text) {
         return text.size() * 256 + static_cast<unsigned char>(text[0]);
     }
-    // The first keyword equal to the token, among those of its length and first byte.
-    int Code(std::string_view token) const {
+    // The first keyword equal to a text, among those of its length and first byte.
+    int CodeOf(std::string_view text) const {
+        const std::size_t n = text.size();
         // (No keyword is empty: a token of no characters is none.)
-        if (token.empty() || token.size() >= kChainLengths) return kw::None;
-        for (int i = first_[Chain(token)]; i >= 0; i = next_[static_cast<std::size_t>(i)])
-            if (token == keywords_[static_cast<std::size_t>(i)]) return i;
+        if (n == 0 || n >= kChainLengths) return kw::None;
+        for (int i = first_[Chain(text)]; i >= 0; i = next_[static_cast<std::size_t>(i)])
+            if (SameBytes(text.data(), keywords_[static_cast<std::size_t>(i)].data(), n)) return i;
         return kw::None;
     }
+    // The keyword of the current token.
+    int Code() const { return CodeOf(job_.reading.tok.token.view()); }
+    // A word looked at ahead that the tokenizer reads as an integer, and its value as an
+    // integer entry keeps it.
+    static bool IntegerWord(std::string_view word, std::int32_t& value) {
+        float real = 0;
+        return plain_token::WordNumber(word, value, real) == tc::Integer;
+    }
+    // The token-by-token reading; the words looked at ahead are forgotten first.
+    std::string_view Token() {
+        ahead_.clear();
+        return ReadTokenInline(job_, trace_);
+    }
+    std::int16_t Integer() {
+        ahead_.clear();
+        return ReadIntegerInline(job_, trace_);
+    }
+    float Real() {
+        ahead_.clear();
+        return ReadReal(job_);
+    }
     int NextCode() {
-        const std::string_view t = ReadToken(job_);
-        return AtEnd() ? kw::Eof : Code(t);
+        Token();
+        return AtEnd() ? kw::Eof : Code();
     }
     // The file ended or failed, or a code above zero stops the reading.
     bool Stopped() const { return job_.failed() || StreamDone(job_); }
@@ -88,7 +111,7 @@ private:
         const int c = NextCode();
         if (c != kw::Semicolon && c != kw::Eof) error_ = true;
     }
-    void ReadText(FixedText<255>& field) { field.assign(ReadToken(job_)); }
+    void ReadText(FixedText<255>& field) { field.assign(Token()); }
     // Cancel seen while polling the progress window.
     bool PollCancel() { return PollProgress(job_) && Cancelled(); }
     void Show(ProgressControl c, long v) { SetProgressNumber(job_, c, v); }
@@ -96,6 +119,9 @@ private:
 
     std::uint16_t Lookup(std::string_view name);
     int FirstFreeSlot();
+    void KeepName(int& code, std::string_view name);
+    int QuickCharEntry(int& code, int& entries);
+    int CharEntry(int& code, int& entries);
     void CharMetrics();
     void KernPairs();
     void TrackKern();
@@ -113,6 +139,8 @@ private:
     bool end_ = false;
     bool composites_ = false;
     bool standardEncoding_ = false;
+    bool trace_ = false;   // the token trace option, looked up once
+    PlainWords ahead_;     // the words of an entry looked at before they are taken
 };
 
 std::uint16_t AfmReader::Lookup(std::string_view name) {
@@ -123,9 +151,86 @@ std::uint16_t AfmReader::Lookup(std::string_view name) {
 
 int AfmReader::FirstFreeSlot() { return job_.tables.afmNames->firstEmpty(1, slotLimit_); }
 
+// The name of an N entry goes to the slot of the entry's code (the first free slot when
+// no code came before it), unless the file is in the standard encoding.
+void AfmReader::KeepName(int& code, std::string_view name) {
+    if (standardEncoding_) return;
+    if (code == -1) code = FirstFreeSlot();
+    if (code >= 0 && code <= slotLimit_) job_.tables.afmNames->assign(static_cast<std::size_t>(code), name);
+}
+
+// One entry of the character metrics ("C 32 ;", "WX 278 ;", "N space ;", "B 0 0 0 0 ;", or
+// a word of another entry) when its tokens are plain words of the usual shape: taken at once
+// and the entry's keyword code returned. Anything else gives -1 with nothing taken, for
+// CharEntry to read token by token.
+int AfmReader::QuickCharEntry(int& code, int& entries) {
+    PlainWords& w = ahead_;
+    if (LookAhead(job_, w, 1, trace_) < 1) return -1;
+    const int c = CodeOf(w[0]);
+    switch (c) {
+    case kw::C:
+    case kw::WX: {
+        std::int32_t value = 0;
+        if (LookAhead(job_, w, 3, trace_) < 3 || !IntegerWord(w[1], value) || CodeOf(w[2]) != kw::Semicolon) break;
+        TakeWords(job_, w, 3);
+        if (c == kw::C) {
+            code = static_cast<std::int16_t>(value);
+            ++entries;
+        }
+        return c;
+    }
+    case kw::N: {
+        if (LookAhead(job_, w, 3, trace_) < 3 || CodeOf(w[2]) != kw::Semicolon) break;
+        const std::string_view name = w[1].substr(0, kNameChars);   // in the stream's buffer
+        TakeWords(job_, w, 3);
+        KeepName(code, name);
+        return c;
+    }
+    case kw::B:
+        if (LookAhead(job_, w, 6, trace_) < 6 || CodeOf(w[5]) != kw::Semicolon) break;
+        TakeWords(job_, w, 6);
+        return c;
+    default:
+        TakeWords(job_, w, 1);   // the end keyword, or a word of a ligature or another entry
+        return c;
+    }
+    return -1;   // the words looked at are forgotten by the token-by-token reading
+}
+
+// One entry of the character metrics read token by token: returns its keyword code.
+int AfmReader::CharEntry(int& code, int& entries) {
+    const int c = NextCode();
+    switch (c) {
+    case kw::C:
+        code = Integer();
+        ExpectSemicolon();
+        ++entries;
+        break;
+    case kw::WX:
+        Integer();
+        ExpectSemicolon();
+        break;
+    case kw::N: {
+        GlyphName name;   // kept while the semicolon is read, when the names are kept
+        if (standardEncoding_) Token();
+        else name.assign(Token().substr(0, kNameChars));
+        ExpectSemicolon();
+        KeepName(code, name.view());
+        break;
+    }
+    case kw::B:
+        for (int i = 0; i < 4; ++i) Token();
+        ExpectSemicolon();
+        break;
+    default:
+        break;   // the end keyword, ligatures and other entries
+    }
+    return c;
+}
+
 void AfmReader::CharMetrics() {
     Stage(8313);
-    afm_->charCount = ReadInteger(job_);
+    afm_->charCount = Integer();
     if (afm_->charCount <= 0) {
         error_ = !AtEnd();
         return;
@@ -135,35 +240,11 @@ void AfmReader::CharMetrics() {
     unsigned tokens = 0;
     while (entries <= afm_->charCount) {
         if (Stopped()) return;
-        switch (NextCode()) {
-        case kw::EndCharMetrics:
+        int c = QuickCharEntry(code, entries);
+        if (c < 0) c = CharEntry(code, entries);
+        if (c == kw::EndCharMetrics) {
             Show(ProgressControl::CharsCounter, entries);
             return;
-        case kw::C:
-            code = ReadInteger(job_);
-            ExpectSemicolon();
-            ++entries;
-            break;
-        case kw::WX:
-            ReadInteger(job_);
-            ExpectSemicolon();
-            break;
-        case kw::N: {
-            GlyphName name;   // kept while the semicolon is read
-            name.assign(ReadToken(job_).substr(0, kNameChars));
-            ExpectSemicolon();
-            if (!standardEncoding_) {
-                if (code == -1) code = FirstFreeSlot();
-                if (code >= 0 && code <= slotLimit_) job_.tables.afmNames->assign(static_cast<std::size_t>(code), name.view());
-            }
-            break;
-        }
-        case kw::B:
-            for (int i = 0; i < 4; ++i) ReadToken(job_);
-            ExpectSemicolon();
-            break;
-        default:
-            break;   // ligatures and other entries
         }
         if (error_) return;
         if (++tokens % kPollEvery == 0) {
@@ -178,7 +259,7 @@ void AfmReader::CharMetrics() {
 void AfmReader::KernPairs() {
     Stage(8314);
     int stored = 0;
-    afm_->kernPairCount = ReadInteger(job_);
+    afm_->kernPairCount = Integer();
     if (afm_->kernPairCount <= 0) {
         error_ = !AtEnd();
         return;
@@ -190,23 +271,39 @@ void AfmReader::KernPairs() {
     GlyphName lastFirst;
     std::uint16_t lastFirstSlot = 0;
     bool haveFirst = false;
+    auto firstSlot = [&](std::string_view firstName) {
+        if (!haveFirst || lastFirst.len != firstName.size() ||
+            !SameBytes(lastFirst.data, firstName.data(), firstName.size())) {
+            lastFirstSlot = Lookup(firstName);
+            lastFirst.assign(firstName);
+            haveFirst = true;
+        }
+        return lastFirstSlot;
+    };
+    PlainWords& w = ahead_;
     for (int step = 1; step <= afm_->kernPairCount && !Stopped(); ++step) {
-        const int c = NextCode();
-        if (c == kw::EndKernPairs) break;
-        if (c == kw::KPX) {
-            const std::string_view firstName = ReadToken(job_).substr(0, kNameChars);
-            if (!haveFirst || lastFirst.view() != firstName) {
-                lastFirstSlot = Lookup(firstName);
-                lastFirst.assign(firstName);
-                haveFirst = true;
+        std::uint16_t first = 0, second = 0;
+        std::int16_t amount = 0;
+        std::int32_t value = 0;
+        if (LookAhead(job_, w, 4, trace_) >= 4 && CodeOf(w[0]) == kw::KPX && IntegerWord(w[3], value)) {
+            // "KPX first second amount" as plain words: taken at once.
+            const std::string_view firstName = w[1], secondName = w[2];   // in the stream's buffer
+            TakeWords(job_, w, 4, value);
+            amount = static_cast<std::int16_t>(value);
+            first = firstSlot(firstName.substr(0, kNameChars));
+            second = Lookup(secondName);
+        } else {
+            const int c = NextCode();
+            if (c == kw::EndKernPairs) break;
+            if (c == kw::KPX) {
+                first = firstSlot(Token().substr(0, kNameChars));
+                second = Lookup(Token());
+                amount = Integer();
             }
-            const std::uint16_t first = lastFirstSlot;
-            const std::uint16_t second = Lookup(ReadToken(job_));
-            const std::int16_t amount = ReadInteger(job_);
-            if (first != 0 && second != 0 && stored < afm_->kernPairCount) {
-                afm_->kernPairs[static_cast<std::size_t>(stored)] = KernPair{first, second, amount};
-                ++stored;
-            }
+        }
+        if (first != 0 && second != 0 && stored < afm_->kernPairCount) {
+            afm_->kernPairs[static_cast<std::size_t>(stored)] = KernPair{first, second, amount};
+            ++stored;
         }
         if (step % kPollEvery == 0) {
             if (PollCancel()) return;
@@ -219,7 +316,7 @@ void AfmReader::KernPairs() {
 
 void AfmReader::TrackKern() {
     Stage(8315);
-    const std::int16_t n = ReadInteger(job_);
+    const std::int16_t n = Integer();
     afm_->trackCount = static_cast<std::int8_t>(static_cast<std::uint8_t>(n & 0xFF));
     Show(ProgressControl::HintsCounter, afm_->trackCount);
     const int count = std::max<int>(afm_->trackCount, 0);
@@ -241,11 +338,11 @@ std::size_t AfmReader::TrackEntries() {
         if (c == kw::EndTrackKern || c == kw::Eof) break;
         if (c == kw::TrackKern) {
             TrackKernEntry e;
-            e.degree = ReadInteger(job_);
-            e.minSize = ReadInteger(job_);
-            e.minKern = ReadReal(job_);
-            e.maxSize = ReadInteger(job_);
-            e.maxKern = ReadReal(job_);
+            e.degree = Integer();
+            e.minSize = Integer();
+            e.minKern = Real();
+            e.maxSize = Integer();
+            e.maxKern = Real();
             if (next < afm_->tracks.size()) afm_->tracks[next++] = e;
             continue;
         }
@@ -264,7 +361,7 @@ void AfmReader::Dispatch(int code) {
     AfmMetrics& a = *afm_;
     switch (code) {
     case kw::FontBBox:
-        for (auto& v : a.FontBBox) v = ReadInteger(job_);
+        for (auto& v : a.FontBBox) v = Integer();
         break;
     case kw::FontName:
         ReadText(a.FontName);
@@ -273,7 +370,7 @@ void AfmReader::Dispatch(int code) {
     case kw::FullName: ReadText(a.FullName); break;
     case kw::FamilyName: ReadText(a.FamilyName); break;
     case kw::Weight: ReadText(a.Weight); break;
-    case kw::ItalicAngle: a.ItalicAngle = ReadReal(job_); break;
+    case kw::ItalicAngle: a.ItalicAngle = Real(); break;
     case kw::IsFixedPitch: {
         const int v = NextCode();
         if (v == kw::False) a.IsFixedPitch = 0;
@@ -281,12 +378,12 @@ void AfmReader::Dispatch(int code) {
         else if (v != kw::Eof) error_ = true;
         break;
     }
-    case kw::UnderlinePosition: a.UnderlinePosition = ReadInteger(job_); break;
-    case kw::UnderlineThickness: a.UnderlineThickness = ReadInteger(job_); break;
-    case kw::CapHeight: a.CapHeight = ReadInteger(job_); break;
-    case kw::XHeight: a.XHeight = ReadInteger(job_); break;
-    case kw::Descender: a.Descender = ReadInteger(job_); break;
-    case kw::Ascender: a.Ascender = ReadInteger(job_); break;
+    case kw::UnderlinePosition: a.UnderlinePosition = Integer(); break;
+    case kw::UnderlineThickness: a.UnderlineThickness = Integer(); break;
+    case kw::CapHeight: a.CapHeight = Integer(); break;
+    case kw::XHeight: a.XHeight = Integer(); break;
+    case kw::Descender: a.Descender = Integer(); break;
+    case kw::Ascender: a.Ascender = Integer(); break;
     case kw::StartCharMetrics: CharMetrics(); break;
     case kw::StartKernData: {
         // The section that opens the kern data; track kerning may come first.
@@ -316,7 +413,7 @@ std::unique_ptr<AfmMetrics> AfmReader::Read(std::string_view path) {
     afm_->slotLimit = static_cast<std::int16_t>(slotLimit_);
 
     const std::string_view startWord = LoadString(kStartFontMetricsString);
-    if (startWord.empty() || ReadToken(job_) != startWord) {
+    if (startWord.empty() || Token() != startWord) {
         CloseTextStream(job_);
         return nullptr;
     }
