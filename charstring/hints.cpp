@@ -9,6 +9,7 @@
 #include "model/job.h"
 #include "charstring/char_builder.h"
 #include "charstring/subr_builder.h"
+#include "charstring/walk_stack.h"
 #include "model/progress_sink.h"
 
 namespace wxr {
@@ -70,17 +71,32 @@ public:
     SeenSubrs& operator=(const SeenSubrs&) = delete;
 };
 
-// Walks subroutine n and, from its last call to its first, what it calls, once each:
-// a subroutine reached again (a loop of calls, or a second path) adds nothing new.
+// Walks subroutine n and, from its last call to its first, what it calls, once each, each
+// subroutine before its callees: a subroutine reached again (a loop of calls, or a second
+// path) adds nothing new. The path is kept on an explicit stack, however long the chain.
 template <typename Visit>
 void WalkCalls(ImportJob& job, std::int16_t n, SeenSubrs& seen, Visit&& visit) {
-    SubrEntry* e = SubrAt(job, n);
-    if (!e || !seen.mark(n)) return;
-    visit(n, *e);
-    if (job.failed()) return;
-    for (int i = static_cast<int>(e->callCount) - 1; i >= 0; --i) {
-        std::int32_t m = SubrCallAt(job, static_cast<std::size_t>(e->firstCall) + static_cast<std::size_t>(i));
-        if (m >= 0) WalkCalls(job, static_cast<std::int16_t>(m), seen, visit);
+    struct Frame {
+        std::uint16_t firstCall;
+        int next;   // the index of the next call to follow; -1 when all are followed
+    };
+    WalkStack<Frame, 32> path;
+    auto enter = [&](std::int16_t m) {
+        SubrEntry* e = SubrAt(job, m);
+        if (!e || !seen.mark(m)) return;
+        visit(m, *e);
+        if (job.failed()) return;
+        path.push(Frame{e->firstCall, static_cast<int>(e->callCount) - 1});
+    };
+    enter(n);
+    while (!path.empty()) {
+        Frame& f = path.top();
+        if (f.next < 0) {
+            path.pop();
+            continue;
+        }
+        const std::int32_t m = SubrCallAt(job, static_cast<std::size_t>(f.firstCall) + static_cast<std::size_t>(f.next--));
+        if (m >= 0) enter(static_cast<std::int16_t>(m));
     }
 }
 

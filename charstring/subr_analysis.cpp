@@ -6,8 +6,9 @@
 // into a subroutine still being worked on is not followed again. For the hint-only test such
 // a call draws nothing (a subroutine made only of calls round a cycle carries no outline and
 // is not kept); for the forward calls the callee's advance is taken as it stands. Each
-// subroutine is finished at most once per step, so the work is bounded and the recursion is
-// never deeper than the number of subroutines.
+// subroutine is finished at most once per step, so the work is bounded. The walks keep their
+// paths on explicit stacks: a chain of calls as long as the Subrs array takes no more of the
+// program's stack than a short one.
 #include <algorithm>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "charstring/geometry.h"
 #include "charstring/subr_analysis.h"
 #include "charstring/subr_builder.h"
+#include "charstring/walk_stack.h"
 #include "resources/strings.h"
 #include "model/progress_sink.h"
 
@@ -50,8 +52,8 @@ public:
     SubrEntry* At(int n) { return SubrAt(job_, n); }
     bool Drawing(int a) { return At(a) && (At(a)->flags & sf::Draws); }
 
-    // Merges the hints of b and, recursively, of the subroutines b calls (last call first)
-    // into a's stored arrays.
+    // Merges the hints of b and of the subroutines b calls, depth first, each before its
+    // callees and a subroutine's last call first, into a's stored arrays.
     // One mark table serves every merge: a merge takes a fresh stamp instead of clearing
     // a table as long as the whole Subrs array.
     void MergeHintsOf(SubrEntry& a, int b) {
@@ -60,57 +62,142 @@ public:
             std::fill(mergeSeen_.begin(), mergeSeen_.end(), 0u);
             mergeStamp_ = 1;
         }
-        MergeHintsRec(a, b);
+        MergeEnter(a, b);
+        while (!calls_.empty()) {
+            CallsFrame& f = calls_.top();
+            if (f.next < 0) {
+                calls_.pop();
+                continue;
+            }
+            const std::int32_t c = SubrCallAt(job_, static_cast<std::size_t>(f.firstCall) + static_cast<std::size_t>(f.next--));
+            if (c >= 0) MergeEnter(a, c);
+        }
     }
 
     // A subroutine whose outline is only calls of subroutines that draw nothing
-    // becomes a hint carrier.
-    void HintOnly(int a) {
-        SubrEntry* e = At(a);
-        if (!e || state_[a] != 0) return;
-        state_[a] = 1;
-        bool draws = false;
-        if (HasList(*e) && !(e->flags & sf::HintCallee)) {
-            const std::size_t n = ListSize(*e);
-            for (std::size_t i = 0; i < n && !draws; ++i) {
-                const OutlinePoint p = e->points[i];
+    // becomes a hint carrier. Each callee is looked at before its caller goes on.
+    void HintOnly(int root) {
+        if (!HintOnlyEnter(root)) return;
+        bool returning = false;
+        while (!hintOnly_.empty()) {
+            HintOnlyFrame& f = hintOnly_.top();
+            SubrEntry& e = *At(f.subr);
+            if (returning) {   // the callee at point f.i has been looked at
+                returning = false;
+                HintOnlyAfterCallee(f, e);
+                ++f.i;
+            }
+            bool descended = false;
+            for (; f.i < f.n && !f.draws; ++f.i) {
+                const OutlinePoint p = e.points[f.i];
                 if (IsDeletedPoint(p.type)) continue;
                 if (!IsCallMarker(p.type)) {
-                    draws = true;
+                    f.draws = true;
                     break;
                 }
                 const int b = p.x;
-                SubrEntry* eb = At(b);
-                if (!eb) {
-                    draws = true;
+                if (!At(b)) {
+                    f.draws = true;
                     break;
                 }
                 // A call back into a subroutine still being looked at adds no drawing of its own.
                 if (state_[static_cast<std::size_t>(b)] == 1) continue;
-                HintOnly(b);
-                if (eb->flags & sf::HintCallee)
-                    MergeHintsOf(*e, b);
-                else
-                    draws = true;
+                if (state_[static_cast<std::size_t>(b)] == 0) {
+                    HintOnlyEnter(b);   // f is not used past this push
+                    descended = true;
+                    break;
+                }
+                HintOnlyAfterCallee(f, e);
             }
+            if (descended) continue;
+            if (!f.draws) {
+                e.flags = static_cast<std::uint16_t>((e.flags | sf::HintCallee) & ~sf::Draws);
+                Release(e);
+            }
+            state_[static_cast<std::size_t>(f.subr)] = 2;
+            hintOnly_.pop();
+            returning = true;
         }
-        if (!draws) {
-            e->flags = static_cast<std::uint16_t>((e->flags | sf::HintCallee) & ~sf::Draws);
-            Release(*e);
-        }
-        state_[a] = 2;
     }
 
-    // Applies the advances of forward calls, callees first.
-    void Resolve(int a) {
-        SubrEntry* e = At(a);
-        if (!e || state_[a] != 0) return;
-        if ((e->flags & sf::Resolved) || e->points.empty() || !(e->flags & sf::Draws)) return;
-        state_[a] = 1;
-        for (int i = e->callCount - 1; i >= 0; --i) {
-            const std::int32_t c = SubrCallAt(job_, static_cast<std::size_t>(e->firstCall) + static_cast<std::size_t>(i));
-            if (c >= 0) Resolve(c);
+    // Applies the advances of forward calls, callees first (a subroutine's last call first).
+    void Resolve(int root) {
+        ResolveEnter(root);
+        while (!resolve_.empty()) {
+            CallsFrame& f = resolve_.top();
+            if (f.next >= 0) {
+                const std::int32_t c = SubrCallAt(job_, static_cast<std::size_t>(f.firstCall) + static_cast<std::size_t>(f.next--));
+                if (c >= 0) ResolveEnter(c);
+                continue;
+            }
+            const int a = f.subr;
+            resolve_.pop();
+            ResolveOne(a);
         }
+    }
+
+    bool Run();
+
+private:
+    // A subroutine on the path of a walk that goes through its calls from the last one back.
+    struct CallsFrame {
+        int subr;
+        std::uint16_t firstCall;
+        int next;   // the index of the next call to follow; -1 when all are followed
+    };
+    // A subroutine on the path of the hint-only walk.
+    struct HintOnlyFrame {
+        int subr;
+        std::size_t i;   // the point being looked at
+        std::size_t n;   // the points to look at
+        bool draws;
+    };
+
+    // The merge reaches subroutine b: its hints go into a, and its calls are followed next.
+    void MergeEnter(SubrEntry& a, int b) {
+        SubrEntry* eb = At(b);
+        if (!eb || mergeSeen_[static_cast<std::size_t>(b)] == mergeStamp_) return;
+        mergeSeen_[static_cast<std::size_t>(b)] = mergeStamp_;
+        if (&a != eb) {
+            for (const Hint& h : eb->vhints) MergeHint(a.vhints, h);
+            for (const Hint& h : eb->hhints) MergeHint(a.hhints, h);
+            if (!a.vhints.empty()) a.flags |= sf::HasVHints;
+            if (!a.hhints.empty()) a.flags |= sf::HasHHints;
+        }
+        calls_.push(CallsFrame{b, eb->firstCall, static_cast<int>(eb->callCount) - 1});
+    }
+
+    // Starts the hint-only look at subroutine a: false when it has none to do.
+    bool HintOnlyEnter(int a) {
+        SubrEntry* e = At(a);
+        if (!e || state_[static_cast<std::size_t>(a)] != 0) return false;
+        state_[static_cast<std::size_t>(a)] = 1;
+        const std::size_t n = HasList(*e) && !(e->flags & sf::HintCallee) ? ListSize(*e) : 0;
+        hintOnly_.push(HintOnlyFrame{a, 0, n, false});
+        return true;
+    }
+
+    // After the callee at point f.i was looked at: a hint carrier gives its hints, any
+    // other draws.
+    void HintOnlyAfterCallee(HintOnlyFrame& f, SubrEntry& e) {
+        const int b = e.points[f.i].x;
+        if (At(b)->flags & sf::HintCallee)
+            MergeHintsOf(e, b);
+        else
+            f.draws = true;
+    }
+
+    void ResolveEnter(int a) {
+        SubrEntry* e = At(a);
+        if (!e || state_[static_cast<std::size_t>(a)] != 0) return;
+        if ((e->flags & sf::Resolved) || e->points.empty() || !(e->flags & sf::Draws)) return;
+        state_[static_cast<std::size_t>(a)] = 1;
+        resolve_.push(CallsFrame{a, e->firstCall, static_cast<int>(e->callCount) - 1});
+    }
+
+    // Subroutine a, its callees resolved: its points and box take the advances of its calls.
+    void ResolveOne(int a) {
+        SubrEntry* e = At(a);
         int cx = 0, cy = 0, sx = 0, sy = 0;
         const std::size_t n = ListSize(*e);
         for (std::size_t i = 0; i < n; ++i) {
@@ -141,26 +228,7 @@ public:
             e->ymax = std::max(e->ymax, y16);
         }
         e->flags |= sf::Resolved;
-        state_[a] = 2;
-    }
-
-    bool Run();
-
-private:
-    void MergeHintsRec(SubrEntry& a, int b) {
-        SubrEntry* eb = At(b);
-        if (!eb || mergeSeen_[static_cast<std::size_t>(b)] == mergeStamp_) return;
-        mergeSeen_[static_cast<std::size_t>(b)] = mergeStamp_;
-        if (&a != eb) {
-            for (const Hint& h : eb->vhints) MergeHint(a.vhints, h);
-            for (const Hint& h : eb->hhints) MergeHint(a.hhints, h);
-            if (!a.vhints.empty()) a.flags |= sf::HasVHints;
-            if (!a.hhints.empty()) a.flags |= sf::HasHHints;
-        }
-        for (int i = eb->callCount - 1; i >= 0; --i) {
-            const std::int32_t c = SubrCallAt(job_, static_cast<std::size_t>(eb->firstCall) + static_cast<std::size_t>(i));
-            if (c >= 0) MergeHintsRec(a, c);
-        }
+        state_[static_cast<std::size_t>(a)] = 2;
     }
 
     void ResetState() { state_.assign(job_.font.subrs.size(), 0); }
@@ -170,6 +238,10 @@ private:
     std::vector<std::uint8_t> state_;  // 0 not visited, 1 on the current path, 2 finished
     std::vector<std::uint32_t> mergeSeen_;  // subroutines reached by the current hint merge
     std::uint32_t mergeStamp_ = 0;
+    // The paths of the walks: a chain of calls may be as long as the Subrs array.
+    WalkStack<HintOnlyFrame, 64> hintOnly_;
+    WalkStack<CallsFrame, 64> calls_;
+    WalkStack<CallsFrame, 64> resolve_;
 };
 
 bool Analysis::Run() {
