@@ -128,34 +128,45 @@ private:
         bool sameEverywhere;   // no call cycle reached: the box does not depend on the path
     };
 
-    // Measures subroutine s and, callees first, the subroutines it calls that are not
-    // measured yet, on the explicit path path_.
     Measured Measure(int s) {
         const int size = static_cast<int>(job_.font.subrs.size());
         if (s < 0 || s >= size) return {kStartBox, true};
         if (known_ && known_->known[static_cast<std::size_t>(s)]) return {Kept(s), true};
-        {
-            Memo& m = at(s);
-            if (m.state == 2) return {m.box, m.sameEverywhere};
-            if (m.state == 1) return {kStartBox, false};  // on the current call path
-            m.state = 1;
-        }
-        Enter(s);
-        Measured done{kStartBox, true};   // the box of the callee just measured
-        bool returning = false;
+        Memo& m = at(s);
+        if (m.state == 2) return {m.box, m.sameEverywhere};
+        if (m.state == 1) return {kStartBox, false};  // on the current call path
+        m.state = 1;
+        return Walk(s);
+    }
+
+    // A subroutine on the path of a measure.
+    struct Frame {
+        int subr;
+        std::uint32_t i;    // the point being looked at
+        std::uint32_t n;    // the points to look at
+        int callee;         // the subroutine called at point i while it is measured
+        int cx, cy;         // the pen
+        Box box;
+        bool same;          // no call cycle reached so far
+    };
+
+    static Frame Start(const SubrEntry& e, int s) {
+        const std::size_t n = std::min<std::size_t>(e.pointCount, e.points.size());
+        return Frame{s, 0, static_cast<std::uint32_t>(n), -1, 0, 0, kStartBox, true};
+    }
+
+    // Measures subroutine s (marked as being measured) and, callees first, the subroutines
+    // it calls that are not measured yet. The subroutine being measured is in locals, its
+    // callers on an explicit stack.
+    [[gnu::noinline]] Measured Walk(int s) {
+        const int size = static_cast<int>(job_.font.subrs.size());
+        WalkStack<Frame, 16> path;
+        const SubrEntry* e = &job_.font.subrs[static_cast<std::size_t>(s)];
+        Frame f = Start(*e, s);
         for (;;) {
-            Frame& f = path_.top();
-            const SubrEntry& e = job_.font.subrs[static_cast<std::size_t>(f.subr)];
-            if (returning) {   // the callee at point f.i is measured
-                returning = false;
-                MergeCalled(f.box, f.cx, f.cy, done.box);
-                f.same = f.same && done.sameEverywhere;
-                Advance(f, f.callee);
-                ++f.i;
-            }
             bool descended = false;
             for (; f.i < f.n; ++f.i) {
-                const OutlinePoint& p = e.points[f.i];
+                const OutlinePoint& p = e->points[f.i];
                 if (IsDeletedPoint(p.type)) continue;
                 if (IsCallMarker(p.type)) {
                     const int t = SubrByOutputNumber(job_, p.x);
@@ -165,10 +176,12 @@ private:
                         } else if (Memo& m = at(t); m.state == 2) {
                             MergeCalled(f.box, f.cx, f.cy, m.box);
                             f.same = f.same && m.sameEverywhere;
-                        } else if (m.state == 0) {
+                        } else if (m.state == 0) {   // the callee is measured first
                             m.state = 1;
                             f.callee = t;
-                            Enter(t);   // f is not used past this push
+                            path.push(f);
+                            e = &job_.font.subrs[static_cast<std::size_t>(t)];
+                            f = Start(*e, t);
                             descended = true;
                             break;
                         } else {
@@ -191,28 +204,17 @@ private:
                 known_->boxes[static_cast<std::size_t>(f.subr)] = {f.box.xmin, f.box.ymin, f.box.xmax, f.box.ymax};
                 known_->known[static_cast<std::size_t>(f.subr)] = 1;
             }
-            done = {f.box, f.same};
-            path_.pop();
-            if (path_.empty()) return done;
-            returning = true;
+            if (path.empty()) return {f.box, f.same};
+            // Back in the caller, at the point that calls the subroutine just measured.
+            const Measured done{f.box, f.same};
+            f = path.top();
+            path.pop();
+            e = &job_.font.subrs[static_cast<std::size_t>(f.subr)];
+            MergeCalled(f.box, f.cx, f.cy, done.box);
+            f.same = f.same && done.sameEverywhere;
+            Advance(f, f.callee);
+            ++f.i;
         }
-    }
-
-    // A subroutine on the path of a measure.
-    struct Frame {
-        int subr;
-        std::uint32_t i;    // the point being looked at
-        std::uint32_t n;    // the points to look at
-        int callee;         // the subroutine called at point i while it is measured
-        int cx, cy;         // the pen
-        Box box;
-        bool same;          // no call cycle reached so far
-    };
-
-    void Enter(int s) {
-        const SubrEntry& e = job_.font.subrs[static_cast<std::size_t>(s)];
-        const std::size_t n = std::min<std::size_t>(e.pointCount, e.points.size());
-        path_.push(Frame{s, 0, static_cast<std::uint32_t>(n), -1, 0, 0, kStartBox, true});
     }
 
     // The pen moves by the advance of the called subroutine t.
@@ -278,7 +280,6 @@ private:
     Memo* cells_ = nullptr;
     std::size_t size_ = 0;
     std::size_t used_ = 0;
-    WalkStack<Frame, 16> path_;   // the subroutines being measured, the first one at the bottom
 };
 
 // The job's kept subroutine boxes for its present SubrTable, made anew when the table or its

@@ -80,23 +80,31 @@ void WalkCalls(ImportJob& job, std::int16_t n, SeenSubrs& seen, Visit&& visit) {
         std::uint16_t firstCall;
         int next;   // the index of the next call to follow; -1 when all are followed
     };
-    WalkStack<Frame, 32> path;
-    auto enter = [&](std::int16_t m) {
+    // The subroutine visited; nullptr when it is none, was reached before or the job failed.
+    auto enter = [&](std::int16_t m) -> const SubrEntry* {
         SubrEntry* e = SubrAt(job, m);
-        if (!e || !seen.mark(m)) return;
+        if (!e || !seen.mark(m)) return nullptr;
         visit(m, *e);
-        if (job.failed()) return;
-        path.push(Frame{e->firstCall, static_cast<int>(e->callCount) - 1});
+        return job.failed() ? nullptr : e;
     };
-    enter(n);
-    while (!path.empty()) {
-        Frame& f = path.top();
-        if (f.next < 0) {
-            path.pop();
+    const SubrEntry* e = enter(n);
+    if (!e || e->callCount == 0) return;
+    // The subroutine whose calls are followed is in locals, its callers on the path.
+    WalkStack<Frame, 32> path;
+    Frame at{e->firstCall, static_cast<int>(e->callCount) - 1};
+    for (;;) {
+        if (at.next >= 0) {
+            const std::int32_t m = SubrCallAt(job, static_cast<std::size_t>(at.firstCall) + static_cast<std::size_t>(at.next--));
+            if (m < 0) continue;
+            if (const SubrEntry* c = enter(static_cast<std::int16_t>(m))) {
+                path.push(at);
+                at = Frame{c->firstCall, static_cast<int>(c->callCount) - 1};
+            }
             continue;
         }
-        const std::int32_t m = SubrCallAt(job, static_cast<std::size_t>(f.firstCall) + static_cast<std::size_t>(f.next--));
-        if (m >= 0) enter(static_cast<std::int16_t>(m));
+        if (path.empty()) return;
+        at = path.top();
+        path.pop();
     }
 }
 

@@ -62,85 +62,112 @@ public:
             std::fill(mergeSeen_.begin(), mergeSeen_.end(), 0u);
             mergeStamp_ = 1;
         }
-        MergeEnter(a, b);
-        while (!calls_.empty()) {
-            CallsFrame& f = calls_.top();
-            if (f.next < 0) {
-                calls_.pop();
+        const SubrEntry* eb = MergeOne(a, b);
+        if (!eb) return;
+        // The subroutine being walked is in locals, those whose calls are still to follow
+        // on calls_.
+        CallsFrame at{eb->firstCall, static_cast<int>(eb->callCount) - 1};
+        for (;;) {
+            if (at.next >= 0) {
+                const std::int32_t c = SubrCallAt(job_, static_cast<std::size_t>(at.firstCall) + static_cast<std::size_t>(at.next--));
+                if (c < 0) continue;
+                if (const SubrEntry* ec = MergeOne(a, c)) {
+                    calls_.push(at);
+                    at = CallsFrame{ec->firstCall, static_cast<int>(ec->callCount) - 1};
+                }
                 continue;
             }
-            const std::int32_t c = SubrCallAt(job_, static_cast<std::size_t>(f.firstCall) + static_cast<std::size_t>(f.next--));
-            if (c >= 0) MergeEnter(a, c);
+            if (calls_.empty()) return;
+            at = calls_.top();
+            calls_.pop();
         }
     }
 
     // A subroutine whose outline is only calls of subroutines that draw nothing
     // becomes a hint carrier. Each callee is looked at before its caller goes on.
     void HintOnly(int root) {
-        if (!HintOnlyEnter(root)) return;
-        bool returning = false;
-        while (!hintOnly_.empty()) {
-            HintOnlyFrame& f = hintOnly_.top();
-            SubrEntry& e = *At(f.subr);
-            if (returning) {   // the callee at point f.i has been looked at
-                returning = false;
-                HintOnlyAfterCallee(f, e);
-                ++f.i;
-            }
+        SubrEntry* e = At(root);
+        if (!e || state_[static_cast<std::size_t>(root)] != 0) return;
+        state_[static_cast<std::size_t>(root)] = 1;
+        // The subroutine being looked at is in locals, its callers on hintOnly_.
+        HintOnlyFrame at{root, 0, HintOnlyPoints(*e), false};
+        for (;;) {
             bool descended = false;
-            for (; f.i < f.n && !f.draws; ++f.i) {
-                const OutlinePoint p = e.points[f.i];
+            for (; at.i < at.n && !at.draws; ++at.i) {
+                const OutlinePoint p = e->points[at.i];
                 if (IsDeletedPoint(p.type)) continue;
                 if (!IsCallMarker(p.type)) {
-                    f.draws = true;
+                    at.draws = true;
                     break;
                 }
                 const int b = p.x;
-                if (!At(b)) {
-                    f.draws = true;
+                SubrEntry* eb = At(b);
+                if (!eb) {
+                    at.draws = true;
                     break;
                 }
                 // A call back into a subroutine still being looked at adds no drawing of its own.
-                if (state_[static_cast<std::size_t>(b)] == 1) continue;
-                if (state_[static_cast<std::size_t>(b)] == 0) {
-                    HintOnlyEnter(b);   // f is not used past this push
+                const std::uint8_t st = state_[static_cast<std::size_t>(b)];
+                if (st == 1) continue;
+                if (st == 0) {   // the callee is looked at first
+                    hintOnly_.push(at);
+                    state_[static_cast<std::size_t>(b)] = 1;
+                    at = HintOnlyFrame{b, 0, HintOnlyPoints(*eb), false};
+                    e = eb;
                     descended = true;
                     break;
                 }
-                HintOnlyAfterCallee(f, e);
+                AfterCallee(*e, b, at.draws);
             }
             if (descended) continue;
-            if (!f.draws) {
-                e.flags = static_cast<std::uint16_t>((e.flags | sf::HintCallee) & ~sf::Draws);
-                Release(e);
+            if (!at.draws) {
+                e->flags = static_cast<std::uint16_t>((e->flags | sf::HintCallee) & ~sf::Draws);
+                Release(*e);
             }
-            state_[static_cast<std::size_t>(f.subr)] = 2;
+            state_[static_cast<std::size_t>(at.subr)] = 2;
+            if (hintOnly_.empty()) return;
+            // Back in the caller, at the point that calls the subroutine just looked at.
+            const int callee = at.subr;
+            at = hintOnly_.top();
             hintOnly_.pop();
-            returning = true;
+            e = At(at.subr);
+            AfterCallee(*e, callee, at.draws);
+            ++at.i;
         }
     }
 
     // Applies the advances of forward calls, callees first (a subroutine's last call first).
     void Resolve(int root) {
-        ResolveEnter(root);
-        while (!resolve_.empty()) {
-            CallsFrame& f = resolve_.top();
-            if (f.next >= 0) {
-                const std::int32_t c = SubrCallAt(job_, static_cast<std::size_t>(f.firstCall) + static_cast<std::size_t>(f.next--));
-                if (c >= 0) ResolveEnter(c);
+        const SubrEntry* e = ToResolve(root);
+        if (!e) return;
+        // The subroutine being resolved is in locals, its callers on resolve_.
+        ResolveFrame at{root, e->firstCall, static_cast<int>(e->callCount) - 1};
+        for (;;) {
+            if (at.next >= 0) {
+                const std::int32_t c = SubrCallAt(job_, static_cast<std::size_t>(at.firstCall) + static_cast<std::size_t>(at.next--));
+                if (c < 0) continue;
+                if (const SubrEntry* ec = ToResolve(c)) {
+                    resolve_.push(at);
+                    at = ResolveFrame{c, ec->firstCall, static_cast<int>(ec->callCount) - 1};
+                }
                 continue;
             }
-            const int a = f.subr;
+            ResolveOne(at.subr);
+            if (resolve_.empty()) return;
+            at = resolve_.top();
             resolve_.pop();
-            ResolveOne(a);
         }
     }
 
     bool Run();
 
 private:
-    // A subroutine on the path of a walk that goes through its calls from the last one back.
+    // A subroutine of a merge whose calls are followed from the last one back.
     struct CallsFrame {
+        std::uint16_t firstCall;
+        int next;   // the index of the next call to follow; -1 when all are followed
+    };
+    struct ResolveFrame {
         int subr;
         std::uint16_t firstCall;
         int next;   // the index of the next call to follow; -1 when all are followed
@@ -153,10 +180,11 @@ private:
         bool draws;
     };
 
-    // The merge reaches subroutine b: its hints go into a, and its calls are followed next.
-    void MergeEnter(SubrEntry& a, int b) {
+    // The merge reaches subroutine b: its hints go into a. Returns b's entry when its calls
+    // are to be followed, nullptr when it has none or was reached before.
+    const SubrEntry* MergeOne(SubrEntry& a, int b) {
         SubrEntry* eb = At(b);
-        if (!eb || mergeSeen_[static_cast<std::size_t>(b)] == mergeStamp_) return;
+        if (!eb || mergeSeen_[static_cast<std::size_t>(b)] == mergeStamp_) return nullptr;
         mergeSeen_[static_cast<std::size_t>(b)] = mergeStamp_;
         if (&a != eb) {
             for (const Hint& h : eb->vhints) MergeHint(a.vhints, h);
@@ -164,35 +192,29 @@ private:
             if (!a.vhints.empty()) a.flags |= sf::HasVHints;
             if (!a.hhints.empty()) a.flags |= sf::HasHHints;
         }
-        calls_.push(CallsFrame{b, eb->firstCall, static_cast<int>(eb->callCount) - 1});
+        return eb;
     }
 
-    // Starts the hint-only look at subroutine a: false when it has none to do.
-    bool HintOnlyEnter(int a) {
-        SubrEntry* e = At(a);
-        if (!e || state_[static_cast<std::size_t>(a)] != 0) return false;
-        state_[static_cast<std::size_t>(a)] = 1;
-        const std::size_t n = HasList(*e) && !(e->flags & sf::HintCallee) ? ListSize(*e) : 0;
-        hintOnly_.push(HintOnlyFrame{a, 0, n, false});
-        return true;
+    // The points the hint-only walk looks at.
+    static std::size_t HintOnlyPoints(const SubrEntry& e) {
+        return HasList(e) && !(e.flags & sf::HintCallee) ? ListSize(e) : 0;
     }
 
-    // After the callee at point f.i was looked at: a hint carrier gives its hints, any
-    // other draws.
-    void HintOnlyAfterCallee(HintOnlyFrame& f, SubrEntry& e) {
-        const int b = e.points[f.i].x;
+    // After the callee b of e was looked at: a hint carrier gives its hints, any other draws.
+    void AfterCallee(SubrEntry& e, int b, bool& draws) {
         if (At(b)->flags & sf::HintCallee)
             MergeHintsOf(e, b);
         else
-            f.draws = true;
+            draws = true;
     }
 
-    void ResolveEnter(int a) {
+    // Subroutine a when it is still to be resolved, marked as being resolved; else nullptr.
+    const SubrEntry* ToResolve(int a) {
         SubrEntry* e = At(a);
-        if (!e || state_[static_cast<std::size_t>(a)] != 0) return;
-        if ((e->flags & sf::Resolved) || e->points.empty() || !(e->flags & sf::Draws)) return;
+        if (!e || state_[static_cast<std::size_t>(a)] != 0) return nullptr;
+        if ((e->flags & sf::Resolved) || e->points.empty() || !(e->flags & sf::Draws)) return nullptr;
         state_[static_cast<std::size_t>(a)] = 1;
-        resolve_.push(CallsFrame{a, e->firstCall, static_cast<int>(e->callCount) - 1});
+        return e;
     }
 
     // Subroutine a, its callees resolved: its points and box take the advances of its calls.
@@ -241,7 +263,7 @@ private:
     // The paths of the walks: a chain of calls may be as long as the Subrs array.
     WalkStack<HintOnlyFrame, 64> hintOnly_;
     WalkStack<CallsFrame, 64> calls_;
-    WalkStack<CallsFrame, 64> resolve_;
+    WalkStack<ResolveFrame, 64> resolve_;
 };
 
 bool Analysis::Run() {
