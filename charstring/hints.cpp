@@ -172,9 +172,14 @@ void SubrOutlineBuilder::AddSubrHints(std::int16_t /*index*/, std::int16_t n) {
 }
 
 void CharOutlineBuilder::AddSubrHints(std::int16_t /*index*/, std::int16_t n) {
-    if (!SubrAt(job_, n)) return;
+    const SubrEntry* e = SubrAt(job_, n);
+    if (!e) return;
+    if (e->callCount == 0) {   // a walk that reaches this subroutine alone
+        AddStoredHints(*this, *e);
+        return;
+    }
     SeenSubrs seen;
-    WalkCalls(job_, n, seen, [&](std::int16_t, SubrEntry& e) { AddStoredHints(*this, e); });
+    WalkCalls(job_, n, seen, [&](std::int16_t, SubrEntry& s) { AddStoredHints(*this, s); });
 }
 
 void SubrOutlineBuilder::HintReplace(std::int16_t /*index*/, std::int16_t n) {
@@ -229,11 +234,15 @@ void CharOutlineBuilder::HintReplace(std::int16_t index, std::int16_t n) {
     if (!entry) return;
     job_.scratch.cs.HintSubrActive = true;
     AddReplacement(entry->hintReplacements, HintReplacement{d.pointCount, n});
-    SeenSubrs seen;
-    WalkCalls(job_, n, seen, [&](std::int16_t m, SubrEntry& s) {
-        AddStoredHints(*this, s);
-        if (m != n) s.flags |= sf::HintSubr | sf::HintCallee;
-    });
+    if (e->callCount == 0) {   // a walk that reaches this subroutine alone
+        AddStoredHints(*this, *e);
+    } else {
+        SeenSubrs seen;
+        WalkCalls(job_, n, seen, [&](std::int16_t m, SubrEntry& s) {
+            AddStoredHints(*this, s);
+            if (m != n) s.flags |= sf::HintSubr | sf::HintCallee;
+        });
+    }
     job_.scratch.cs.HintSubrActive = false;
 }
 
