@@ -226,6 +226,15 @@ public:
         if (n > 0) std::memcpy(at, bytes, n);
         return commit(at, n);
     }
+    // Room for up to n bytes that are not kept: the same room serves every call, so its
+    // bytes last until the next one (for payloads written at once and needed no more).
+    std::uint8_t* scratch(std::size_t n) {
+        if (n > scratchCap_) {
+            scratchCap_ = std::max(n, 2 * scratchCap_);
+            scratch_ = std::make_unique_for_overwrite<std::uint8_t[]>(scratchCap_);
+        }
+        return scratch_.get();
+    }
 
 private:
     static constexpr std::size_t kBlock = 64 * 1024;
@@ -238,12 +247,15 @@ private:
     std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
     std::size_t cap_ = 0;    // bytes of the last block
     std::size_t used_ = 0;   // bytes used of it
+    std::unique_ptr<std::uint8_t[]> scratch_;
+    std::size_t scratchCap_ = 0;
 };
 
 struct GlyphEntry {
-    // The payloads of the glyph's records as written, for the composites made of it: 1201
+    // The payloads of the glyph's records as written, for the composites pasted from it: 1201
     // (its points, after the added sidebearing move if any), 1205, 1206 and 1203; kept in
-    // the GlyphTable's store.
+    // the GlyphTable's store when composites are pasted, empty otherwise (a composite by
+    // reference reads only the entry's numbers).
     std::span<const std::uint8_t> points, hhints, vhints, hintMap;
     std::int16_t width = 0;
     std::int16_t height = 0;

@@ -127,12 +127,16 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
     }
 
     // The payloads are built where they are kept: in the font's store when the glyph has an
-    // entry (for the composites), else in room of their own.
-    GlyphTable* store = entry ? job.font.glyphs.get() : nullptr;
+    // entry and composites are pasted (which copy their components' records), else in room
+    // that serves every glyph, each payload written before the next is built.
+    GlyphTable* const table = job.font.glyphs.get();
+    const bool keep = entry && job.setup.options && job.setup.options->pasteComposites();
     LeBytes local;
-    auto room = [&](std::size_t n) { return store ? store->payloads.reserve(n) : local.append(n); };
+    auto room = [&](std::size_t n) {
+        return keep ? table->payloads.reserve(n) : table ? table->payloads.scratch(n) : local.append(n);
+    };
     auto kept = [&](const std::uint8_t* at, std::size_t n) {
-        return store ? store->payloads.commit(at, n) : std::span<const std::uint8_t>(at, n);
+        return keep ? table->payloads.commit(at, n) : std::span<const std::uint8_t>();
     };
 
     // Record 1201: room for the sidebearing move in front and every point. A move followed
@@ -172,7 +176,7 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
     {
         const std::span<const std::uint8_t> all = kept(pointRoom, static_cast<std::size_t>(at - pointRoom));
         if (entry) {
-            entry->points = all.subspan(5);
+            entry->points = all.empty() ? all : all.subspan(5);
             entry->addedMove = extraMove;
         }
     }

@@ -9,9 +9,12 @@
 #
 #   1. The whole job: every urw-base35 font imported through wxr-host (one host and one
 #      filter process per font) against FreeType loading every glyph outline of the same
-#      fonts, unhinted and unscaled (build/wxr_ft_load, one process per font); hyperfine
-#      times both, and the ratio of the mean wall times is printed. Then the same for the
-#      bundled sample font alone (9 glyphs): the cost per font before any glyph.
+#      fonts, unhinted and unscaled (build/wxr_ft_load, one process per font), and against
+#      the floor: build/wxr_floor_host and wxr_floor_filter, a host and a filter that start,
+#      exchange the same messages and hand over a file of the size of each font's exchange
+#      file, importing nothing. hyperfine times the three, and the ratios of the mean wall
+#      times to FreeType's are printed. Then the same for the bundled sample font alone
+#      (9 glyphs): the cost per font before any glyph.
 #   2. In-process: build/wxr_bench on one core (CPU, default 2): glyphs per second over
 #      urw-base35, lmodern and every installed Type 1 font, and the cost per glyph and per
 #      kern pair of generated fonts from 100 to 3,000 glyphs and AFM files from 100 to
@@ -46,10 +49,11 @@ if [[ ! -f build/CMakeCache.txt ]]; then
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 if [[ -z $bin ]]; then
-    cmake --build build -j 4 --target wxr wxr-host wxr_bench wxr_ft_load sample_font >/dev/null
+    cmake --build build -j 4 --target wxr wxr-host wxr_bench wxr_ft_load wxr_floor_host wxr_floor_filter \
+        sample_font >/dev/null
     bin=$PWD/build
 else
-    cmake --build build -j 4 --target wxr_ft_load sample_font >/dev/null
+    cmake --build build -j 4 --target wxr_ft_load wxr_floor_host wxr_floor_filter sample_font >/dev/null
 fi
 
 work=$(mktemp -d /tmp/wxr-bench-XXXXXX)
@@ -59,9 +63,16 @@ export WXR_PROFILE="$work/gxw.ini" WXR_HEADLESS=1 TMPDIR="$work"
 
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), $(date -u '+%Y-%m-%d %H:%M UTC')"
 
-# Times two commands with hyperfine into $work/NAME.json: NAME WARMUPS RUNS LABEL1 CMD1 LABEL2 CMD2.
+# Times commands with hyperfine into $work/NAME.json: NAME WARMUPS RUNS, then LABEL CMD pairs.
 side_by_side() {
-    hyperfine -N -w "$2" -r "$3" --export-json "$work/$1.json" -n "$4" "$5" -n "$6" "$7" >"$work/hyperfine.txt" 2>&1 ||
+    local name=$1 warmups=$2 runs=$3
+    shift 3
+    local args=()
+    while (($# >= 2)); do
+        args+=(-n "$1" "$2")
+        shift 2
+    done
+    hyperfine -N -w "$warmups" -r "$runs" --export-json "$work/$name.json" "${args[@]}" >"$work/hyperfine.txt" 2>&1 ||
         { cat "$work/hyperfine.txt" >&2; exit 1; }
 }
 
@@ -75,8 +86,18 @@ EOF
     cat >"$work/ft.sh" <<EOF
 while read -r f; do "$PWD/build/wxr_ft_load" "\$f" >/dev/null || exit 1; done <"$work/urw.list"
 EOF
+    # The floor hands over files of the sizes of the real exchange files.
+    : >"$work/sizes.list"
+    for f in "${urw[@]}"; do
+        "$bin/wxr-host" import "$f" -o "$work/out.zez" >/dev/null 2>&1 || { echo "bench: cannot import $f" >&2; exit 1; }
+        stat -c %s "$work/out.zez" >>"$work/sizes.list"
+    done
+    cat >"$work/floor.sh" <<EOF
+while read -r n; do "$PWD/build/wxr_floor_host" "$PWD/build/wxr_floor_filter" "$work/floor.out" "\$n" || exit 1; done <"$work/sizes.list"
+EOF
     side_by_side ratio 1 "$runs" "wxr-host import (${#urw[@]} fonts)" "bash $work/wxr.sh" \
-        "FreeType load (${#urw[@]} fonts)" "bash $work/ft.sh"
+        "FreeType load (${#urw[@]} fonts)" "bash $work/ft.sh" \
+        "floor: no import (${#urw[@]} fonts)" "bash $work/floor.sh"
     python3 - "$work/ratio.json" <<'EOF'
 import json, sys
 r = json.load(open(sys.argv[1]))["results"]
@@ -84,8 +105,10 @@ print("\nwhole job, urw-base35 (one process per font each):")
 print(f"  {'':34} {'wall ms':>9} {'user ms':>9} {'sys ms':>9}")
 for x in r:
     print(f"  {x['command']:34} {x['mean']*1e3:9.1f} {x['user']*1e3:9.1f} {x['system']*1e3:9.1f}")
-w, f = r[0], r[1]
+w, f, fl = r[0], r[1], r[2]
 print(f"  ratio wxr/FreeType: wall {w['mean']/f['mean']:.2f}, cpu {(w['user']+w['system'])/(f['user']+f['system']):.2f}")
+print(f"  ratio floor/FreeType: wall {fl['mean']/f['mean']:.2f}, cpu {(fl['user']+fl['system'])/(f['user']+f['system']):.2f}"
+      " (two processes, their messages and the file handed over; no import)")
 EOF
 else
     echo "urw-base35 is not installed: no whole-job ratio"
@@ -96,15 +119,18 @@ fi
 # processes, their messages and the exchange file cost per font before any glyph.
 sample=build/sample/WxrSample.pfb
 if [[ -f $sample ]]; then
+    "$bin/wxr-host" import "$sample" -o "$work/out.zez" >/dev/null 2>&1
+    bytes=$(stat -c %s "$work/out.zez")
     side_by_side fixed 5 $((runs * 40)) "wxr-host import (sample font)" "$bin/wxr-host import $sample -o $work/out.zez" \
-        "FreeType load (sample font)" "$PWD/build/wxr_ft_load $sample"
+        "FreeType load (sample font)" "$PWD/build/wxr_ft_load $sample" \
+        "floor: no import ($bytes bytes)" "$PWD/build/wxr_floor_host $PWD/build/wxr_floor_filter $work/floor.out $bytes"
     python3 - "$work/fixed.json" <<'EOF'
 import json, sys
 r = json.load(open(sys.argv[1]))["results"]
 print("\nper-font fixed cost, the sample font (9 glyphs):")
 for x in r:
     print(f"  {x['command']:34} {x['mean']*1e3:9.2f} ms wall {(x['user']+x['system'])*1e3:9.2f} ms cpu")
-print(f"  difference: {(r[0]['mean']-r[1]['mean'])*1e3:.2f} ms wall per font")
+print(f"  difference to FreeType: {(r[0]['mean']-r[1]['mean'])*1e3:.2f} ms wall per font; to the floor: {(r[0]['mean']-r[2]['mean'])*1e3:.2f} ms")
 EOF
 fi
 

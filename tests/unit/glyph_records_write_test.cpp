@@ -13,6 +13,8 @@ class GlyphRecords : public RecordsTest {
 protected:
     void SetUp() override {
         RecordsTest::SetUp();
+        // The entries keep the payloads of their records, as for composites pasted from them.
+        options.set(opt::PasteComposites, true);
         name(65, "A");
         name(32, "space");
         glyphName("A");
@@ -26,6 +28,7 @@ protected:
         job.font.hintMapCount = 0;
         job.scratch.cs = InterpreterState{};
         options = ImportOptions{};
+        options.set(opt::PasteComposites, true);
         header.BlueValuesCount = 0;
         for (auto& v : header.BlueValues) v = 0;
         job.font.glyphs = std::make_unique<GlyphTable>();
@@ -194,11 +197,12 @@ TEST_F(GlyphRecords, HintsAreWrittenInTheirFrames) {
 }
 
 TEST_F(GlyphRecords, HintMapAndHintsUnderTheHintOptions) {
-    for (bool drop : {false, true}) {
-        SCOPED_TRACE(drop ? "Drop" : "Read");
+    for (auto [drop, paste] : {std::pair{false, true}, std::pair{false, false}, std::pair{true, true}}) {
+        SCOPED_TRACE(std::string(drop ? "Drop" : "Read") + (paste ? ", composites pasted" : ", composites by reference"));
         restart();
         options.setHintMode(drop ? HintMode::Drop : HintMode::Read);
         options.set(opt::PasteSubrs, true);
+        options.set(opt::PasteComposites, paste);
         job.scratch.cs.hintSubrPasted = true;  // a hint subroutine was pasted: the map is written
         b.d.width = 300;
         points(b, {{0, 0, M}, {200, 0, L}, {200, 300, L}});
@@ -219,7 +223,12 @@ TEST_F(GlyphRecords, HintMapAndHintsUnderTheHintOptions) {
         } else {
             ASSERT_NE(m, nullptr);
             EXPECT_EQ(m->data, (Bytes{0, 0, 0x00, 0xF0, 0x00, 0x10, 1, 0, 0x00, 0x11, 1, 0}));
-            EXPECT_EQ(BytesOf((*job.font.glyphs)[65].hintMap), m->data);
+            // The entry keeps the records' payloads only for composites pasted from it.
+            const GlyphEntry& e = (*job.font.glyphs)[65];
+            EXPECT_EQ(BytesOf(e.hintMap), paste ? m->data : Bytes{});
+            EXPECT_EQ(BytesOf(e.hhints), paste ? find(rs, tag::HHints)->data : Bytes{});
+            EXPECT_EQ(BytesOf(e.points), paste ? find(rs, tag::Points)->data : Bytes{});
+            EXPECT_TRUE(e.written);
             EXPECT_EQ(tags(rs).at(tags(rs).size() - 4), tag::HintMap);
             EXPECT_EQ(job.font.hintMapCount, 6);  // the job's map is left as the glyph built it
         }
