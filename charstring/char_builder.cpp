@@ -43,30 +43,6 @@ void CharOutlineBuilder::TooManyPoints() {
     job_.SetError(err::TooManyPointsGlyph, text);
 }
 
-void CharOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::uint8_t type) {
-    BuilderData& data = d;
-    const std::size_t n = static_cast<std::size_t>(data.pointCount) + 1;
-    std::vector<OutlinePoint>& points = job_.scratch.points;
-    OutlinePoint* const at = points.data();
-    // The list full, or no room for the point yet: both out of line, so that the common
-    // case keeps no registers.
-    if (n > static_cast<std::size_t>(kMaxPoints) || !WithinList(points, n)) [[unlikely]] {
-        AddPointAfterCheck(x, y, type);
-        return;
-    }
-    data.pointCount = static_cast<std::uint16_t>(n);
-    if (type == pt::Call) {
-        at[n] = OutlinePoint{x, 0, type};
-        return;
-    }
-    at[n] = OutlinePoint{x, y, type};
-    // The box moves at the first points of an outline and seldom after.
-    if (x < data.xmin) data.xmin = x;
-    if (y < data.ymin) data.ymin = y;
-    if (x > data.xmax) data.xmax = x;
-    if (y > data.ymax) data.ymax = y;
-}
-
 void CharOutlineBuilder::AddPointAfterCheck(std::int16_t x, std::int16_t y, std::uint8_t type) {
     if (d.pointCount >= kMaxPoints) {
         TooManyPoints();

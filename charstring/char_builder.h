@@ -6,6 +6,7 @@
 
 #include "charstring/outline_builder.h"
 #include "model/glyph_table.h"
+#include "model/job.h"
 
 namespace wxr {
 
@@ -48,5 +49,30 @@ private:
 // closing zero byte once the encoding group is written, so the name is looked up with one,
 // as the glyph records look it up.
 int CurrentGlyphSlot(ImportJob& job);
+
+// In the header, so that the interpreter's run of a glyph takes a point without a call.
+inline void CharOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::uint8_t type) {
+    BuilderData& data = d;
+    const std::size_t n = static_cast<std::size_t>(data.pointCount) + 1;
+    std::vector<OutlinePoint>& points = job_.scratch.points;
+    OutlinePoint* const at = points.data();
+    // The list full, or no room for the point yet: both out of line, so that the common
+    // case keeps no registers.
+    if (n > static_cast<std::size_t>(kMaxPoints) || !WithinList(points, n)) [[unlikely]] {
+        AddPointAfterCheck(x, y, type);
+        return;
+    }
+    data.pointCount = static_cast<std::uint16_t>(n);
+    if (type == pt::Call) {
+        at[n] = OutlinePoint{x, 0, type};
+        return;
+    }
+    at[n] = OutlinePoint{x, y, type};
+    // The box moves at the first points of an outline and seldom after.
+    if (x < data.xmin) data.xmin = x;
+    if (y < data.ymin) data.ymin = y;
+    if (x > data.xmax) data.xmax = x;
+    if (y > data.ymax) data.ymax = y;
+}
 
 }  // namespace wxr

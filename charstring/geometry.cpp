@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "model/job.h"
+#include "charstring/walk_stack.h"
 
 namespace wxr {
 
@@ -108,8 +109,9 @@ struct Span {
 }
 
 // Walks stored subroutine outlines with a memo, so that shared callees are measured once and
-// a subroutine met again on its own call path (a call cycle) adds no box: no endless recursion,
-// and the depth is bounded by the number of subroutines. A subroutine whose calls reach no
+// a subroutine met again on its own call path (a call cycle) adds no box: no endless walk. The
+// path is kept on an explicit stack, so a chain of calls as long as the Subrs array takes no
+// more of the program's stack than a short one. A subroutine whose calls reach no
 // cycle has one box whatever the path it is reached on; with `known` (while glyphs are
 // converted) such boxes are kept for the whole font program.
 class SubrBoxes {
@@ -130,50 +132,95 @@ private:
         const int size = static_cast<int>(job_.font.subrs.size());
         if (s < 0 || s >= size) return {kStartBox, true};
         if (known_ && known_->known[static_cast<std::size_t>(s)]) return {Kept(s), true};
-        {
-            Memo& m = at(s);
-            if (m.state == 2) return {m.box, m.sameEverywhere};
-            if (m.state == 1) return {kStartBox, false};  // on the current call path
-            m.state = 1;
-        }
-        const SubrEntry& e = job_.font.subrs[static_cast<std::size_t>(s)];
-        Box b = kStartBox;
-        bool same = true;
-        int cx = 0, cy = 0;
+        Memo& m = at(s);
+        if (m.state == 2) return {m.box, m.sameEverywhere};
+        if (m.state == 1) return {kStartBox, false};  // on the current call path
+        m.state = 1;
+        return Walk(s);
+    }
+
+    // A subroutine on the path of a measure.
+    struct Frame {
+        int subr;
+        std::uint32_t i;    // the point being looked at
+        std::uint32_t n;    // the points to look at
+        int callee;         // the subroutine called at point i while it is measured
+        int cx, cy;         // the pen
+        Box box;
+        bool same;          // no call cycle reached so far
+    };
+
+    static Frame Start(const SubrEntry& e, int s) {
         const std::size_t n = std::min<std::size_t>(e.pointCount, e.points.size());
-        for (std::size_t i = 0; i < n; ++i) {
-            const OutlinePoint& p = e.points[i];
-            if (IsDeletedPoint(p.type)) continue;
-            if (IsCallMarker(p.type)) {
-                const int t = SubrByOutputNumber(job_, p.x);
-                if (t >= 0 && t < size) {
-                    if (known_ && known_->known[static_cast<std::size_t>(t)]) {
-                        MergeCalled(b, cx, cy, Kept(t));
-                    } else if (at(t).state != 1) {
-                        const Measured c = Measure(t);
-                        MergeCalled(b, cx, cy, c.box);
-                        same = same && c.sameEverywhere;
-                    } else {
-                        same = false;   // a call back onto the path adds nothing here
+        return Frame{s, 0, static_cast<std::uint32_t>(n), -1, 0, 0, kStartBox, true};
+    }
+
+    // Measures subroutine s (marked as being measured) and, callees first, the subroutines
+    // it calls that are not measured yet. The subroutine being measured is in locals, its
+    // callers on an explicit stack.
+    [[gnu::noinline]] Measured Walk(int s) {
+        const int size = static_cast<int>(job_.font.subrs.size());
+        WalkStack<Frame, 16> path;
+        const SubrEntry* e = &job_.font.subrs[static_cast<std::size_t>(s)];
+        Frame f = Start(*e, s);
+        for (;;) {
+            bool descended = false;
+            for (; f.i < f.n; ++f.i) {
+                const OutlinePoint& p = e->points[f.i];
+                if (IsDeletedPoint(p.type)) continue;
+                if (IsCallMarker(p.type)) {
+                    const int t = SubrByOutputNumber(job_, p.x);
+                    if (t >= 0 && t < size) {
+                        if (known_ && known_->known[static_cast<std::size_t>(t)]) {
+                            MergeCalled(f.box, f.cx, f.cy, Kept(t));
+                        } else if (Memo& m = at(t); m.state == 2) {
+                            MergeCalled(f.box, f.cx, f.cy, m.box);
+                            f.same = f.same && m.sameEverywhere;
+                        } else if (m.state == 0) {   // the callee is measured first
+                            m.state = 1;
+                            f.callee = t;
+                            path.push(f);
+                            e = &job_.font.subrs[static_cast<std::size_t>(t)];
+                            f = Start(*e, t);
+                            descended = true;
+                            break;
+                        } else {
+                            f.same = false;   // a call back onto the path adds nothing here
+                        }
+                        Advance(f, t);
                     }
-                    cx += job_.font.subrs[static_cast<std::size_t>(t)].dx;
-                    cy -= job_.font.subrs[static_cast<std::size_t>(t)].dy;
+                    continue;
                 }
-                continue;
+                f.cx = p.x;
+                f.cy = -p.y;
+                Widen(f.box, f.cx, f.cy);
             }
-            cx = p.x;
-            cy = -p.y;
-            Widen(b, cx, cy);
+            if (descended) continue;
+            Memo& m = at(f.subr);   // found again: the measures above may have moved the table
+            m.state = 2;
+            m.box = f.box;
+            m.sameEverywhere = f.same;
+            if (f.same && known_) {
+                known_->boxes[static_cast<std::size_t>(f.subr)] = {f.box.xmin, f.box.ymin, f.box.xmax, f.box.ymax};
+                known_->known[static_cast<std::size_t>(f.subr)] = 1;
+            }
+            if (path.empty()) return {f.box, f.same};
+            // Back in the caller, at the point that calls the subroutine just measured.
+            const Measured done{f.box, f.same};
+            f = path.top();
+            path.pop();
+            e = &job_.font.subrs[static_cast<std::size_t>(f.subr)];
+            MergeCalled(f.box, f.cx, f.cy, done.box);
+            f.same = f.same && done.sameEverywhere;
+            Advance(f, f.callee);
+            ++f.i;
         }
-        Memo& m = at(s);   // found again: the calls above may have moved the table
-        m.state = 2;
-        m.box = b;
-        m.sameEverywhere = same;
-        if (same && known_) {
-            known_->boxes[static_cast<std::size_t>(s)] = {b.xmin, b.ymin, b.xmax, b.ymax};
-            known_->known[static_cast<std::size_t>(s)] = 1;
-        }
-        return {b, same};
+    }
+
+    // The pen moves by the advance of the called subroutine t.
+    void Advance(Frame& f, int t) const {
+        f.cx += job_.font.subrs[static_cast<std::size_t>(t)].dx;
+        f.cy -= job_.font.subrs[static_cast<std::size_t>(t)].dy;
     }
 
     Box Kept(int s) const {

@@ -9,6 +9,7 @@
 #include "model/job.h"
 #include "charstring/char_builder.h"
 #include "charstring/subr_builder.h"
+#include "charstring/walk_stack.h"
 #include "model/progress_sink.h"
 
 namespace wxr {
@@ -70,17 +71,40 @@ public:
     SeenSubrs& operator=(const SeenSubrs&) = delete;
 };
 
-// Walks subroutine n and, from its last call to its first, what it calls, once each:
-// a subroutine reached again (a loop of calls, or a second path) adds nothing new.
+// Walks subroutine n and, from its last call to its first, what it calls, once each, each
+// subroutine before its callees: a subroutine reached again (a loop of calls, or a second
+// path) adds nothing new. The path is kept on an explicit stack, however long the chain.
 template <typename Visit>
 void WalkCalls(ImportJob& job, std::int16_t n, SeenSubrs& seen, Visit&& visit) {
-    SubrEntry* e = SubrAt(job, n);
-    if (!e || !seen.mark(n)) return;
-    visit(n, *e);
-    if (job.failed()) return;
-    for (int i = static_cast<int>(e->callCount) - 1; i >= 0; --i) {
-        std::int32_t m = SubrCallAt(job, static_cast<std::size_t>(e->firstCall) + static_cast<std::size_t>(i));
-        if (m >= 0) WalkCalls(job, static_cast<std::int16_t>(m), seen, visit);
+    struct Frame {
+        std::uint16_t firstCall;
+        int next;   // the index of the next call to follow; -1 when all are followed
+    };
+    // The subroutine visited; nullptr when it is none, was reached before or the job failed.
+    auto enter = [&](std::int16_t m) -> const SubrEntry* {
+        SubrEntry* e = SubrAt(job, m);
+        if (!e || !seen.mark(m)) return nullptr;
+        visit(m, *e);
+        return job.failed() ? nullptr : e;
+    };
+    const SubrEntry* e = enter(n);
+    if (!e || e->callCount == 0) return;
+    // The subroutine whose calls are followed is in locals, its callers on the path.
+    WalkStack<Frame, 32> path;
+    Frame at{e->firstCall, static_cast<int>(e->callCount) - 1};
+    for (;;) {
+        if (at.next >= 0) {
+            const std::int32_t m = SubrCallAt(job, static_cast<std::size_t>(at.firstCall) + static_cast<std::size_t>(at.next--));
+            if (m < 0) continue;
+            if (const SubrEntry* c = enter(static_cast<std::int16_t>(m))) {
+                path.push(at);
+                at = Frame{c->firstCall, static_cast<int>(c->callCount) - 1};
+            }
+            continue;
+        }
+        if (path.empty()) return;
+        at = path.top();
+        path.pop();
     }
 }
 
@@ -148,9 +172,14 @@ void SubrOutlineBuilder::AddSubrHints(std::int16_t /*index*/, std::int16_t n) {
 }
 
 void CharOutlineBuilder::AddSubrHints(std::int16_t /*index*/, std::int16_t n) {
-    if (!SubrAt(job_, n)) return;
+    const SubrEntry* e = SubrAt(job_, n);
+    if (!e) return;
+    if (e->callCount == 0) {   // a walk that reaches this subroutine alone
+        AddStoredHints(*this, *e);
+        return;
+    }
     SeenSubrs seen;
-    WalkCalls(job_, n, seen, [&](std::int16_t, SubrEntry& e) { AddStoredHints(*this, e); });
+    WalkCalls(job_, n, seen, [&](std::int16_t, SubrEntry& s) { AddStoredHints(*this, s); });
 }
 
 void SubrOutlineBuilder::HintReplace(std::int16_t /*index*/, std::int16_t n) {
@@ -205,11 +234,15 @@ void CharOutlineBuilder::HintReplace(std::int16_t index, std::int16_t n) {
     if (!entry) return;
     job_.scratch.cs.HintSubrActive = true;
     AddReplacement(entry->hintReplacements, HintReplacement{d.pointCount, n});
-    SeenSubrs seen;
-    WalkCalls(job_, n, seen, [&](std::int16_t m, SubrEntry& s) {
-        AddStoredHints(*this, s);
-        if (m != n) s.flags |= sf::HintSubr | sf::HintCallee;
-    });
+    if (e->callCount == 0) {   // a walk that reaches this subroutine alone
+        AddStoredHints(*this, *e);
+    } else {
+        SeenSubrs seen;
+        WalkCalls(job_, n, seen, [&](std::int16_t m, SubrEntry& s) {
+            AddStoredHints(*this, s);
+            if (m != n) s.flags |= sf::HintSubr | sf::HintCallee;
+        });
+    }
     job_.scratch.cs.HintSubrActive = false;
 }
 

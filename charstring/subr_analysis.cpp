@@ -6,8 +6,9 @@
 // into a subroutine still being worked on is not followed again. For the hint-only test such
 // a call draws nothing (a subroutine made only of calls round a cycle carries no outline and
 // is not kept); for the forward calls the callee's advance is taken as it stands. Each
-// subroutine is finished at most once per step, so the work is bounded and the recursion is
-// never deeper than the number of subroutines.
+// subroutine is finished at most once per step, so the work is bounded. The walks keep their
+// paths on explicit stacks: a chain of calls as long as the Subrs array takes no more of the
+// program's stack than a short one.
 #include <algorithm>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "charstring/geometry.h"
 #include "charstring/subr_analysis.h"
 #include "charstring/subr_builder.h"
+#include "charstring/walk_stack.h"
 #include "resources/strings.h"
 #include "model/progress_sink.h"
 
@@ -50,8 +52,8 @@ public:
     SubrEntry* At(int n) { return SubrAt(job_, n); }
     bool Drawing(int a) { return At(a) && (At(a)->flags & sf::Draws); }
 
-    // Merges the hints of b and, recursively, of the subroutines b calls (last call first)
-    // into a's stored arrays.
+    // Merges the hints of b and of the subroutines b calls, depth first, each before its
+    // callees and a subroutine's last call first, into a's stored arrays.
     // One mark table serves every merge: a merge takes a fresh stamp instead of clearing
     // a table as long as the whole Subrs array.
     void MergeHintsOf(SubrEntry& a, int b) {
@@ -60,57 +62,164 @@ public:
             std::fill(mergeSeen_.begin(), mergeSeen_.end(), 0u);
             mergeStamp_ = 1;
         }
-        MergeHintsRec(a, b);
+        const SubrEntry* eb = MergeOne(a, b);
+        if (!eb) return;
+        // The subroutine being walked is in locals, those whose calls are still to follow
+        // on calls_.
+        CallsFrame at{eb->firstCall, static_cast<int>(eb->callCount) - 1};
+        for (;;) {
+            if (at.next >= 0) {
+                const std::int32_t c = SubrCallAt(job_, static_cast<std::size_t>(at.firstCall) + static_cast<std::size_t>(at.next--));
+                if (c < 0) continue;
+                if (const SubrEntry* ec = MergeOne(a, c)) {
+                    calls_.push(at);
+                    at = CallsFrame{ec->firstCall, static_cast<int>(ec->callCount) - 1};
+                }
+                continue;
+            }
+            if (calls_.empty()) return;
+            at = calls_.top();
+            calls_.pop();
+        }
     }
 
     // A subroutine whose outline is only calls of subroutines that draw nothing
-    // becomes a hint carrier.
-    void HintOnly(int a) {
-        SubrEntry* e = At(a);
-        if (!e || state_[a] != 0) return;
-        state_[a] = 1;
-        bool draws = false;
-        if (HasList(*e) && !(e->flags & sf::HintCallee)) {
-            const std::size_t n = ListSize(*e);
-            for (std::size_t i = 0; i < n && !draws; ++i) {
-                const OutlinePoint p = e->points[i];
+    // becomes a hint carrier. Each callee is looked at before its caller goes on.
+    void HintOnly(int root) {
+        SubrEntry* e = At(root);
+        if (!e || state_[static_cast<std::size_t>(root)] != 0) return;
+        state_[static_cast<std::size_t>(root)] = 1;
+        // The subroutine being looked at is in locals, its callers on hintOnly_.
+        HintOnlyFrame at{root, 0, HintOnlyPoints(*e), false};
+        for (;;) {
+            bool descended = false;
+            for (; at.i < at.n && !at.draws; ++at.i) {
+                const OutlinePoint p = e->points[at.i];
                 if (IsDeletedPoint(p.type)) continue;
                 if (!IsCallMarker(p.type)) {
-                    draws = true;
+                    at.draws = true;
                     break;
                 }
                 const int b = p.x;
                 SubrEntry* eb = At(b);
                 if (!eb) {
-                    draws = true;
+                    at.draws = true;
                     break;
                 }
                 // A call back into a subroutine still being looked at adds no drawing of its own.
-                if (state_[static_cast<std::size_t>(b)] == 1) continue;
-                HintOnly(b);
-                if (eb->flags & sf::HintCallee)
-                    MergeHintsOf(*e, b);
-                else
-                    draws = true;
+                const std::uint8_t st = state_[static_cast<std::size_t>(b)];
+                if (st == 1) continue;
+                if (st == 0) {   // the callee is looked at first
+                    hintOnly_.push(at);
+                    state_[static_cast<std::size_t>(b)] = 1;
+                    at = HintOnlyFrame{b, 0, HintOnlyPoints(*eb), false};
+                    e = eb;
+                    descended = true;
+                    break;
+                }
+                AfterCallee(*e, b, at.draws);
             }
+            if (descended) continue;
+            if (!at.draws) {
+                e->flags = static_cast<std::uint16_t>((e->flags | sf::HintCallee) & ~sf::Draws);
+                Release(*e);
+            }
+            state_[static_cast<std::size_t>(at.subr)] = 2;
+            if (hintOnly_.empty()) return;
+            // Back in the caller, at the point that calls the subroutine just looked at.
+            const int callee = at.subr;
+            at = hintOnly_.top();
+            hintOnly_.pop();
+            e = At(at.subr);
+            AfterCallee(*e, callee, at.draws);
+            ++at.i;
         }
-        if (!draws) {
-            e->flags = static_cast<std::uint16_t>((e->flags | sf::HintCallee) & ~sf::Draws);
-            Release(*e);
-        }
-        state_[a] = 2;
     }
 
-    // Applies the advances of forward calls, callees first.
-    void Resolve(int a) {
-        SubrEntry* e = At(a);
-        if (!e || state_[a] != 0) return;
-        if ((e->flags & sf::Resolved) || e->points.empty() || !(e->flags & sf::Draws)) return;
-        state_[a] = 1;
-        for (int i = e->callCount - 1; i >= 0; --i) {
-            const std::int32_t c = SubrCallAt(job_, static_cast<std::size_t>(e->firstCall) + static_cast<std::size_t>(i));
-            if (c >= 0) Resolve(c);
+    // Applies the advances of forward calls, callees first (a subroutine's last call first).
+    void Resolve(int root) {
+        const SubrEntry* e = ToResolve(root);
+        if (!e) return;
+        // The subroutine being resolved is in locals, its callers on resolve_.
+        ResolveFrame at{root, e->firstCall, static_cast<int>(e->callCount) - 1};
+        for (;;) {
+            if (at.next >= 0) {
+                const std::int32_t c = SubrCallAt(job_, static_cast<std::size_t>(at.firstCall) + static_cast<std::size_t>(at.next--));
+                if (c < 0) continue;
+                if (const SubrEntry* ec = ToResolve(c)) {
+                    resolve_.push(at);
+                    at = ResolveFrame{c, ec->firstCall, static_cast<int>(ec->callCount) - 1};
+                }
+                continue;
+            }
+            ResolveOne(at.subr);
+            if (resolve_.empty()) return;
+            at = resolve_.top();
+            resolve_.pop();
         }
+    }
+
+    bool Run();
+
+private:
+    // A subroutine of a merge whose calls are followed from the last one back.
+    struct CallsFrame {
+        std::uint16_t firstCall;
+        int next;   // the index of the next call to follow; -1 when all are followed
+    };
+    struct ResolveFrame {
+        int subr;
+        std::uint16_t firstCall;
+        int next;   // the index of the next call to follow; -1 when all are followed
+    };
+    // A subroutine on the path of the hint-only walk.
+    struct HintOnlyFrame {
+        int subr;
+        std::size_t i;   // the point being looked at
+        std::size_t n;   // the points to look at
+        bool draws;
+    };
+
+    // The merge reaches subroutine b: its hints go into a. Returns b's entry when its calls
+    // are to be followed, nullptr when it has none or was reached before.
+    const SubrEntry* MergeOne(SubrEntry& a, int b) {
+        SubrEntry* eb = At(b);
+        if (!eb || mergeSeen_[static_cast<std::size_t>(b)] == mergeStamp_) return nullptr;
+        mergeSeen_[static_cast<std::size_t>(b)] = mergeStamp_;
+        if (&a != eb) {
+            for (const Hint& h : eb->vhints) MergeHint(a.vhints, h);
+            for (const Hint& h : eb->hhints) MergeHint(a.hhints, h);
+            if (!a.vhints.empty()) a.flags |= sf::HasVHints;
+            if (!a.hhints.empty()) a.flags |= sf::HasHHints;
+        }
+        return eb;
+    }
+
+    // The points the hint-only walk looks at.
+    static std::size_t HintOnlyPoints(const SubrEntry& e) {
+        return HasList(e) && !(e.flags & sf::HintCallee) ? ListSize(e) : 0;
+    }
+
+    // After the callee b of e was looked at: a hint carrier gives its hints, any other draws.
+    void AfterCallee(SubrEntry& e, int b, bool& draws) {
+        if (At(b)->flags & sf::HintCallee)
+            MergeHintsOf(e, b);
+        else
+            draws = true;
+    }
+
+    // Subroutine a when it is still to be resolved, marked as being resolved; else nullptr.
+    const SubrEntry* ToResolve(int a) {
+        SubrEntry* e = At(a);
+        if (!e || state_[static_cast<std::size_t>(a)] != 0) return nullptr;
+        if ((e->flags & sf::Resolved) || e->points.empty() || !(e->flags & sf::Draws)) return nullptr;
+        state_[static_cast<std::size_t>(a)] = 1;
+        return e;
+    }
+
+    // Subroutine a, its callees resolved: its points and box take the advances of its calls.
+    void ResolveOne(int a) {
+        SubrEntry* e = At(a);
         int cx = 0, cy = 0, sx = 0, sy = 0;
         const std::size_t n = ListSize(*e);
         for (std::size_t i = 0; i < n; ++i) {
@@ -141,26 +250,7 @@ public:
             e->ymax = std::max(e->ymax, y16);
         }
         e->flags |= sf::Resolved;
-        state_[a] = 2;
-    }
-
-    bool Run();
-
-private:
-    void MergeHintsRec(SubrEntry& a, int b) {
-        SubrEntry* eb = At(b);
-        if (!eb || mergeSeen_[static_cast<std::size_t>(b)] == mergeStamp_) return;
-        mergeSeen_[static_cast<std::size_t>(b)] = mergeStamp_;
-        if (&a != eb) {
-            for (const Hint& h : eb->vhints) MergeHint(a.vhints, h);
-            for (const Hint& h : eb->hhints) MergeHint(a.hhints, h);
-            if (!a.vhints.empty()) a.flags |= sf::HasVHints;
-            if (!a.hhints.empty()) a.flags |= sf::HasHHints;
-        }
-        for (int i = eb->callCount - 1; i >= 0; --i) {
-            const std::int32_t c = SubrCallAt(job_, static_cast<std::size_t>(eb->firstCall) + static_cast<std::size_t>(i));
-            if (c >= 0) MergeHintsRec(a, c);
-        }
+        state_[static_cast<std::size_t>(a)] = 2;
     }
 
     void ResetState() { state_.assign(job_.font.subrs.size(), 0); }
@@ -170,6 +260,10 @@ private:
     std::vector<std::uint8_t> state_;  // 0 not visited, 1 on the current path, 2 finished
     std::vector<std::uint32_t> mergeSeen_;  // subroutines reached by the current hint merge
     std::uint32_t mergeStamp_ = 0;
+    // The paths of the walks: a chain of calls may be as long as the Subrs array.
+    WalkStack<HintOnlyFrame, 64> hintOnly_;
+    WalkStack<CallsFrame, 64> calls_;
+    WalkStack<ResolveFrame, 64> resolve_;
 };
 
 bool Analysis::Run() {

@@ -20,6 +20,7 @@
 #include "support/host_env.h"
 #include "support/font_source.h"
 #include "app/host_link.h"
+#include "model/status.h"
 #include "platform/global_memory.h"
 #include "platform/window.h"
 #include "resources/strings.h"
@@ -276,20 +277,85 @@ std::string DeepChainFontSource() {
     return f.text();
 }
 
+// A font whose hint subroutines call one another in a chain as long as the call list takes
+// (10,240 calls): each states a stem and calls the next. Subroutines 5 to 7 replace hints
+// through them, which makes them hint subroutines before they are converted; the glyphs
+// take the chain's stems by a replacement, a call and the hint subroutine 4.
+std::string DeepHintChainFontSource() {
+    test::FontSource f;
+    f.name = "WxrDeepHints";
+    constexpr int kChain = 10240, kPerReplacer = 4000, kFirst = 8, kLast = kFirst + kChain - 1;
+    f.subrCount = kLast + 1;
+    std::string s = test::kStandardSubrs;
+    for (int r = 5; r < kFirst; ++r) {
+        s += "@subr " + std::to_string(r) + "\n";
+        for (int n = kFirst + (r - 5) * kPerReplacer; n <= std::min(kLast, kFirst + (r - 4) * kPerReplacer - 1); ++n)
+            s += std::to_string(n) + " 1 3 callothersubr pop callsubr ";
+        s += "return\n";
+    }
+    for (int n = kFirst; n < kLast; ++n) s += "@subr " + std::to_string(n) + "\n0 10 hstem " + std::to_string(n + 1) + " callsubr return\n";
+    s += "@subr " + std::to_string(kLast) + "\n0 20 vstem return\n";
+    f.subrs = s;
+    f.glyphCount = 4;
+    const std::string first = std::to_string(kFirst);
+    f.glyphs = test::Glyph("A", "0 500 hsbw 0 0 rmoveto 0 10 rlineto " + first + " 1 3 callothersubr pop callsubr 10 0 rlineto closepath endchar") +
+               test::Glyph("B", "0 500 hsbw 0 0 rmoveto 0 10 rlineto " + first + " callsubr 10 0 rlineto closepath endchar") +
+               test::Glyph("C", "0 500 hsbw 0 0 rmoveto 0 10 rlineto " + first + " 4 callsubr 10 0 rlineto closepath endchar");
+    return f.text();
+}
+
 TEST_F(Faults, ADeepChainOfSubroutineCallsIsAnsweredUnderASmallStackLimit) {
-    // The walks over the calls go as deep as the chain: under a soft stack limit of 1 MiB
-    // the filter takes the room it needs instead of dying of it.
-    std::string source = dir.file("deep.t1asm"), font = dir.file("deep.pfb"), out = dir.file("deep.wxr");
-    std::ofstream(source) << DeepChainFontSource();
-    ASSERT_EQ(test::Run({std::string(WXR_BINARY_DIR) + "/wxr-t1asm", "--pfb", "-o", font, source}, env()).exit, 0);
-    RunResult r = test::Run({"/bin/sh", "-c", "ulimit -S -s 1024 && exec \"$0\" import \"$1\" -o \"$2\"", kHost, font, out},
-                            env(), 60000);
-    EXPECT_FALSE(r.timedOut);
-    EXPECT_EQ(r.err.find("killed by signal"), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("WM_FILTER_RESULT"), std::string::npos) << r.out << r.err;
-    // Its chain draws through more subroutines than an exchange file takes: the filter says so.
-    EXPECT_NE(r.err.find(std::string(LoadString(8442))), std::string::npos) << r.err;
-    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    // The walks over the calls go as deep as the chain; a soft stack limit can be raised, a
+    // hard one cannot: under either the filter answers instead of dying of the chain, with
+    // the subroutines kept or pasted, and their hints walked in each treatment.
+    const std::string deep = dir.file("deep.pfb"), hints = dir.file("hints.pfb"), out = dir.file("deep.wxr");
+    for (const auto& [font, text] : {std::pair{deep, DeepChainFontSource()}, std::pair{hints, DeepHintChainFontSource()}}) {
+        const std::string source = font + ".t1asm";
+        std::ofstream(source) << text;
+        ASSERT_EQ(test::Run({std::string(WXR_BINARY_DIR) + "/wxr-t1asm", "--pfb", "-o", font, source}, env()).exit, 0);
+    }
+    struct Case {
+        const std::string& font;
+        const char* limits;                 // the shell's ulimit commands
+        std::vector<std::string> options;   // wxr-host --option values
+        std::int16_t said;                  // the message of the job; 0: none, a result
+    } cases[] = {
+        // The kept chain draws through more subroutines than an exchange file takes.
+        {deep, "ulimit -S -s 1024", {}, err::TooManySubrs},
+        {deep, "ulimit -s 1024", {}, err::TooManySubrs},
+        {deep, "ulimit -S -s 1024 && ulimit -H -s 2048", {"HintReplace=drop"}, err::TooManySubrs},
+        {deep, "ulimit -s 1024", {"HintReplace=paste"}, err::TooManySubrs},
+        {deep, "ulimit -s 1024", {"Connections=yes", "PasteComposites=yes"}, err::TooManySubrs},
+        // Pasted, the chain goes deeper than a glyph may paste.
+        {deep, "ulimit -s 1024", {"PasteSubrs=yes", "HintReplace=paste"}, err::StackOverflow},
+        // The hint chain's stems are merged into the replacing subroutines and walked for
+        // each glyph.
+        {hints, "ulimit -s 512", {}, 0},
+        {hints, "ulimit -s 512", {"HintReplace=paste"}, 0},
+        {hints, "ulimit -s 512", {"HintReplace=drop"}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"/bin/sh", "-c", std::string(c.limits) + " && f=\"$1\" o=\"$2\" && shift 2 && exec \"$0\" import \"$f\" -o \"$o\" \"$@\"",
+                                         kHost, c.font, out};
+        std::string label = std::filesystem::path(c.font).filename().string() + ": " + c.limits;
+        for (const std::string& o : c.options) {
+            args.push_back("--option");
+            args.push_back(o);
+            label += " " + o;
+        }
+        RunResult r = test::Run(args, env(), 60000);
+        EXPECT_FALSE(r.timedOut) << label;
+        EXPECT_EQ(r.err.find("killed by signal"), std::string::npos) << label << "\n" << r.err;
+        EXPECT_NE(r.out.find("WM_FILTER_RESULT"), std::string::npos) << label << "\n" << r.out << r.err;
+        if (c.said != 0) {
+            EXPECT_NE(r.err.find(std::string(LoadString(c.said))), std::string::npos) << label << "\n" << r.err;
+        } else {
+            EXPECT_EQ(r.exit, 0) << label << "\n" << r.err;
+            EXPECT_TRUE(std::filesystem::is_regular_file(out)) << label;
+        }
+        std::filesystem::remove(out);
+        EXPECT_EQ(leftovers(), std::vector<std::string>{}) << label;
+    }
 }
 
 TEST_F(Faults, FilterThatDiesIsReportedAndItsFilesRemoved) {

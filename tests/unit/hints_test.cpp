@@ -222,5 +222,34 @@ TEST(Hints, SubroutineReplacementStaysACall) {
     EXPECT_TRUE(t.job.font.subrs[5].flags & sf::HintCallee);
 }
 
+TEST(Hints, SubroutineStemsComeInTheOrderTheCallsAreWalked) {
+    // 5 calls 6 and then 7, 7 calls 6 again, 6 calls back into 5, a number past the table
+    // and a position that holds no subroutine: each subroutine's stems come once, a
+    // subroutine's before its callees', a later call's before an earlier one's.
+    for (const bool replace : {false, true}) {
+        CsJob t;
+        t.job.font.subrCalls.assign(kSubrCallListSize, 0);
+        auto calls = [&](int n, std::vector<std::uint16_t> list, Hint stem) {
+            SubrEntry& e = t.job.font.subrs[static_cast<std::size_t>(n)];
+            e.firstCall = static_cast<std::uint16_t>(t.job.font.subrCallCount + 1);
+            e.callCount = static_cast<std::uint8_t>(list.size());
+            for (std::uint16_t c : list) t.job.font.subrCalls[t.job.font.subrCallCount++] = c;
+            e.hhints = {stem, {5, 5}};
+            e.flags |= sf::HasHHints;
+        };
+        calls(5, {6, 7}, {50, 1});
+        calls(6, {5, 400, 0xFFFF}, {60, 1});
+        calls(7, {6}, {70, 1});
+        const Cs glyph = replace ? Cs{}.rmoveto(0, 0).hintReplace(5).hlineto(5) : Cs{}.rmoveto(0, 0).callsubr(5);
+        ASSERT_TRUE(t.glyph(glyph)) << replace;
+        EXPECT_EQ(t.last.hhints, (std::vector<Hint>{{50, 1}, {5, 5}, {70, 1}, {60, 1}})) << replace;
+        // A replacement makes the subroutines it reaches through the first one hint callees.
+        const std::uint16_t reached = sf::HintSubr | sf::HintCallee;
+        EXPECT_EQ(t.job.font.subrs[6].flags & reached, replace ? reached : 0) << replace;
+        EXPECT_EQ(t.job.font.subrs[7].flags & reached, replace ? reached : 0) << replace;
+        EXPECT_FALSE(t.job.font.subrs[5].flags & sf::HintCallee) << replace;
+    }
+}
+
 }  // namespace
 }  // namespace wxr::testing

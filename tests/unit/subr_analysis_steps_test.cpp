@@ -221,5 +221,47 @@ TEST_F(Analysis, SubroutinesThatCallThemselvesEndTheWalks) {
     EXPECT_TRUE(at(5).flags & sf::Resolved);
 }
 
+TEST_F(Analysis, HintsOfACallTreeAreMergedInTheOrderTheCallsAreWalked) {
+    // The hint subroutine 2 calls 3 and then 4, 4 calls 3 again, 3 calls back into 2 and a
+    // number past the table: each one's stems come once, a subroutine's before its callees',
+    // a later call's before an earlier one's.
+    subr(2, {}, {3, 4}, sf::HintSubr);
+    job.font.subrs[2].vhints = {{2, 1}};
+    subr(3, {}, {2, 90});
+    job.font.subrs[3].vhints = {{3, 1}, {2, 1}};
+    subr(4, {}, {3});
+    job.font.subrs[4].vhints = {{4, 1}};
+    subr(5, {{10, 0, L}, {2, 0, K}}, {2});
+    job.font.subrs[5].vhints = {{5, 1}};
+    ASSERT_TRUE(AnalyzeSubrs(job));
+    EXPECT_EQ(pts(5)[1].type, D);
+    EXPECT_EQ(at(5).vhints, (std::vector<Hint>{{5, 1}, {2, 1}, {4, 1}, {3, 1}}));
+    EXPECT_TRUE(at(5).flags & sf::HasVHints);
+}
+
+TEST_F(Analysis, CallsOnlyRoundACycleMakeHintCarriersThatGatherTheirCalleesStems) {
+    // 6 calls 7 and then 8, 7 calls 8, and 8 calls back into 6: all three draw nothing. 8 is
+    // finished first (its call back into 6 is on the path), then 7 takes the stems reached
+    // through 8, 6's among them, then 6 those of 7 and of 8.
+    subr(6, {{7, 0, K}, {8, 0, K}}, {7, 8});
+    job.font.subrs[6].hhints = {{6, 1}};
+    subr(7, {{8, 0, K}}, {8});
+    job.font.subrs[7].hhints = {{7, 1}};
+    subr(8, {{6, 0, K}}, {6});
+    job.font.subrs[8].hhints = {{8, 1}};
+    subr(9, {{10, 0, L}, {6, 0, K}}, {6});
+    ASSERT_TRUE(AnalyzeSubrs(job));
+    for (int n : {6, 7, 8}) {
+        EXPECT_TRUE(at(n).flags & sf::HintCallee) << n;
+        EXPECT_FALSE(at(n).flags & sf::Draws) << n;
+        EXPECT_EQ(at(n).outputNumber, 0) << n;
+    }
+    EXPECT_EQ(at(8).hhints, (std::vector<Hint>{{8, 1}}));
+    EXPECT_EQ(at(7).hhints, (std::vector<Hint>{{7, 1}, {8, 1}, {6, 1}}));
+    EXPECT_EQ(at(6).hhints, (std::vector<Hint>{{6, 1}, {7, 1}, {8, 1}}));
+    EXPECT_EQ(pts(9)[1].type, D);   // the call of a hint carrier is deleted
+    EXPECT_EQ(at(9).outputNumber, 1);
+}
+
 }  // namespace
 }  // namespace wxr
