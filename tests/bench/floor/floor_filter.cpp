@@ -5,37 +5,16 @@
 //
 //   wxr_floor_filter DIR BYTES
 #include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
-namespace {
+#include "floor_messages.h"
 
-sockaddr_un AddressOf(const std::string& path) {
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
-    return a;
-}
-
-bool Send(const std::string& path, const std::string& text) {
-    int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un a = AddressOf(path);
-    bool ok = s >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-              ::write(s, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    char answer[4];
-    ok = ok && ::read(s, answer, 4) == 4;
-    if (s >= 0) ::close(s);
-    return ok;
-}
-
-}  // namespace
+using floor_bench::Listen;
+using floor_bench::Send;
 
 int main(int argc, char** argv) {
     if (argc != 3) return 2;
@@ -49,10 +28,8 @@ int main(int argc, char** argv) {
     ::unlink((dir + "/block").c_str());
 
     // Its own socket first, so that the host's quit has somewhere to go.
-    int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un a = AddressOf(dir + "/filter");
-    ok = ok && listener >= 0 && ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-         ::listen(listener, 8) == 0;
+    const int listener = Listen(dir + "/filter");
+    ok = ok && listener >= 0;
     ok = ok && Send(dir + "/window", "started");
 
     const std::string file = dir + "/exchange", result = dir + "/result";
@@ -65,12 +42,8 @@ int main(int argc, char** argv) {
     if (fd >= 0) ::close(fd);
     ok = ok && Send(dir + "/window", result);
 
-    if (ok) {
-        int c = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        char buf[16];
-        ok = c >= 0 && ::read(c, buf, sizeof buf) > 0 && ::write(c, "\0\0\0\0", 4) == 4;
-        if (c >= 0) ::close(c);
-    }
+    std::string quit;
+    ok = ok && floor_bench::Serve(listener, &quit);
     if (listener >= 0) ::close(listener);
     ::unlink((dir + "/filter").c_str());
     return ok ? 0 : 1;
