@@ -68,8 +68,9 @@ bool ReadCharstringBytes(ImportJob& job, std::uint8_t* dst, std::size_t n) {
 bool SkipToDup(ImportJob& job) {
     // The ND word stays as it is while the tokens are read.
     const std::string_view nd = SynonymWord(job.reading.words.NdWord.view());
+    const bool trace = TokenTraceOn(job);
     for (;;) {
-        ReadToken(job);
+        ReadTokenInline(job, trace);
         if (job.failed()) return false;
         const std::string_view t = job.reading.tok.token.view();
         if (t == "dup") return true;
@@ -92,7 +93,8 @@ SubrEntryRead ReadSubrEntry(ImportJob& job, FontProgramSink* sink, bool* inRange
     constexpr SubrEntryRead kStop = SubrEntryRead::Stop;
     if (inRange) *inRange = false;
     if (!SkipToDup(job)) return job.failed() ? kStop : SubrEntryRead::EndOfList;
-    ReadValueToken(job);
+    const bool trace = TokenTraceOn(job);
+    ReadValueTokenInline(job, trace);
     if (job.failed()) return kStop;
     if (!TokenIsInteger(job)) {
         if (job.reading.tok.tokenClass == tc::Name) HoldToken(job);
@@ -104,13 +106,13 @@ SubrEntryRead ReadSubrEntry(ImportJob& job, FontProgramSink* sink, bool* inRange
             job.SetError(err::SubrRange, std::string(LoadString(err::SubrRange)) + std::to_string(job.reading.subrCounter));
             return kStop;
         }
-        ReadValueToken(job);
+        ReadValueTokenInline(job, trace);
         std::int32_t len = TokenIsInteger(job) ? job.reading.tok.intValue : 0;
         SkipToCharstringBytes(job);
         DropBytes(job, len);
     } else {
         if (inRange) *inRange = true;
-        ReadValueToken(job);
+        ReadValueTokenInline(job, trace);
         std::int32_t len = TokenIsInteger(job) ? job.reading.tok.intValue : 0;
         if (len < 0) len = 0;
         if (len == 0) {

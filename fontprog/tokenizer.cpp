@@ -363,22 +363,22 @@ int LookFurther(const ImportJob& job, PlainWords& words, int want, bool trace) {
     // The words not taken go to the front.
     if (words.first > 0) {
         const int n = words.available();
-        for (int k = 0; k < n; ++k) {
-            words.word[k] = words.word[words.first + k];
-            words.next[k] = words.next[words.first + k];
-        }
+        for (int k = 0; k < n; ++k) words.word[k] = words.word[words.first + k];
         words.first = 0;
         words.count = n;
     }
     const FontStream& s = job.reading.stream;
     const std::uint8_t* bytes = s.file.data();
     const std::size_t end = s.plainEnd;
-    std::size_t i = words.count > 0 ? words.next[words.count - 1] : s.filePos;
+    std::size_t i = s.filePos;
+    if (words.count > 0) {
+        const std::string_view w = words.word[words.count - 1];
+        i = static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(w.data()) - bytes) + w.size() + 1;
+    }
     int count = words.count;
     bool last = false;
     auto add = [&](std::size_t from, std::size_t to) {
         words.word[count] = std::string_view(reinterpret_cast<const char*>(bytes + from), to - from);
-        words.next[count] = to + 1;
         ++count;
     };
     while (count < PlainWords::kMax && !last) {

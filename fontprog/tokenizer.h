@@ -59,8 +59,7 @@ inline bool TokenTraceOn(const ImportJob& job) {
 // reads a token otherwise first clears them.
 struct PlainWords {
     static constexpr int kMax = 32;
-    std::string_view word[kMax];   // the words' bytes in the stream's buffer
-    std::size_t next[kMax] = {};   // the stream's place after each: past the byte that ends it
+    std::string_view word[kMax];   // the words' bytes in the stream's buffer (the byte after each ends it)
     int first = 0;                 // the first word not taken
     int count = 0;                 // the words looked at, those taken included
     bool last = false;             // no further plain word follows them
@@ -102,7 +101,9 @@ namespace plain_token {
     // A word that is no number leaves the values of the number before it.
     for (int k = lastIndex - 1; number == 0 && k >= words.first; --k)
         if (WordNumber(words.word[k], t.intValue, t.realValue) != 0) break;
-    const std::size_t next = words.next[lastIndex];
+    // The stream's place after the last: past the byte that ends it.
+    const std::size_t next = static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(last.data()) - s.file.data()) +
+                             last.size() + 1;
     const std::uint8_t ender = s.file[next - 1];
     if (ender > 32) t.pushed = static_cast<char>(ender);
     s.filePos = next;

@@ -281,11 +281,14 @@ void AfmReader::KernPairs() {
         return lastFirstSlot;
     };
     PlainWords& w = ahead_;
+    // The text of the pair keyword, when no keyword before it has the same text: a word equal
+    // to it has then its code.
+    const std::string_view kernKey = CodeOf(keywords_[kw::KPX]) == kw::KPX ? keywords_[kw::KPX] : std::string_view();
     for (int step = 1; step <= afm_->kernPairCount && !Stopped(); ++step) {
         std::uint16_t first = 0, second = 0;
         std::int16_t amount = 0;
         std::int32_t value = 0;
-        if (LookAhead(job_, w, 4, trace_) >= 4 && CodeOf(w[0]) == kw::KPX && IntegerWord(w[3], value)) {
+        if (LookAhead(job_, w, 4, trace_) >= 4 && w[0] == kernKey && IntegerWord(w[3], value)) {
             // "KPX first second amount" as plain words: taken at once.
             const std::string_view firstName = w[1], secondName = w[2];   // in the stream's buffer
             TakeWords(job_, w, 4, value);
