@@ -45,6 +45,15 @@ void MergeHint(std::vector<Hint>& to, const Hint& h) {
     if (std::find(to.begin(), to.end(), h) == to.end()) to.push_back(h);
 }
 
+// The hint merges of one font's subroutines may compare this many stems in all. Each merge
+// walks every subroutine its source reaches, so a long chain of calls that each state a
+// stem of their own costs the cube of its length: a font beyond this (about a second of
+// merging) is refused as having too many subroutines, which pasting them avoids, instead
+// of keeping the filter busy for hours. No installed font comes near it (2,472 at most).
+constexpr std::uint64_t kMergeWork = std::uint64_t{1} << 28;
+// Cancel is looked at every time the work passes a multiple of this.
+constexpr std::uint64_t kMergePollEvery = std::uint64_t{1} << 16;
+
 class Analysis {
 public:
     explicit Analysis(ImportJob& job) : job_(job), last_(std::min<int>(job.reading.SubrsCount, static_cast<int>(job.font.subrs.size()) - 1)) {}
@@ -77,7 +86,10 @@ public:
                 }
                 continue;
             }
-            if (calls_.empty()) return;
+            if (calls_.empty() || stopped_) {
+                calls_.clear();
+                return;
+            }
             at = calls_.top();
             calls_.pop();
         }
@@ -184,8 +196,10 @@ private:
     // are to be followed, nullptr when it has none or was reached before.
     const SubrEntry* MergeOne(SubrEntry& a, int b) {
         SubrEntry* eb = At(b);
-        if (!eb || mergeSeen_[static_cast<std::size_t>(b)] == mergeStamp_) return nullptr;
+        if (stopped_ || !eb || mergeSeen_[static_cast<std::size_t>(b)] == mergeStamp_) return nullptr;
         mergeSeen_[static_cast<std::size_t>(b)] = mergeStamp_;
+        if (!CountWork(1 + eb->vhints.size() * (a.vhints.size() + 1) + eb->hhints.size() * (a.hhints.size() + 1)))
+            return nullptr;
         if (&a != eb) {
             for (const Hint& h : eb->vhints) MergeHint(a.vhints, h);
             for (const Hint& h : eb->hhints) MergeHint(a.hhints, h);
@@ -255,11 +269,26 @@ private:
 
     void ResetState() { state_.assign(job_.font.subrs.size(), 0); }
 
+    // Adds to the merges' work; false (and the analysis stops) past the bound or on Cancel.
+    bool CountWork(std::uint64_t n) {
+        const std::uint64_t before = work_;
+        work_ += n;
+        if (work_ > kMergeWork) {
+            stopped_ = true;
+            job_.SetError(err::TooManySubrs);
+        } else if (work_ / kMergePollEvery != before / kMergePollEvery && PollProgress(job_)) {
+            stopped_ = true;   // Cancel: the job's error is set
+        }
+        return !stopped_;
+    }
+
     ImportJob& job_;
     int last_;
     std::vector<std::uint8_t> state_;  // 0 not visited, 1 on the current path, 2 finished
     std::vector<std::uint32_t> mergeSeen_;  // subroutines reached by the current hint merge
     std::uint32_t mergeStamp_ = 0;
+    std::uint64_t work_ = 0;   // stems compared and subroutines reached by the merges
+    bool stopped_ = false;     // the merges went past their bound, or Cancel was pressed
     // The paths of the walks: a chain of calls may be as long as the Subrs array.
     WalkStack<HintOnlyFrame, 64> hintOnly_;
     WalkStack<CallsFrame, 64> calls_;
@@ -275,8 +304,9 @@ bool Analysis::Run() {
 
     // Hint-only subroutines.
     ResetState();
-    for (int a = 1; a <= last_; ++a)
+    for (int a = 1; a <= last_ && !stopped_; ++a)
         if (Drawing(a)) HintOnly(a);
+    if (stopped_) return false;
 
     // Calls of subroutines that draw nothing are deleted; hint subroutines give their hints.
     for (int a = 1; a <= last_; ++a) {
@@ -301,6 +331,7 @@ bool Analysis::Run() {
             Release(e);
         }
     }
+    if (stopped_) return false;
 
     // A leading move becomes the subroutine's offset.
     for (int a = 1; a <= last_; ++a) {

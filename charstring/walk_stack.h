@@ -29,6 +29,7 @@ public:
         data_[size_++] = f;
     }
     void pop() { --size_; }
+    void clear() { size_ = 0; }
 
 private:
     [[gnu::noinline]] void grow() {

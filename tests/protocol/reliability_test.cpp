@@ -278,10 +278,11 @@ std::string DeepChainFontSource() {
 }
 
 // A font whose hint subroutines call one another in a chain as long as the call list takes
-// (10,240 calls): each states a stem and calls the next. Subroutines 5 to 7 replace hints
-// through them, which makes them hint subroutines before they are converted; the glyphs
-// take the chain's stems by a replacement, a call and the hint subroutine 4.
-std::string DeepHintChainFontSource() {
+// (10,240 calls): each states a stem (the same one, or with distinctStems one of its own)
+// and calls the next. Subroutines 5 to 7 replace hints through them, which makes them hint
+// subroutines before they are converted; the glyphs take the chain's stems by a
+// replacement, a call and the hint subroutine 4.
+std::string DeepHintChainFontSource(bool distinctStems = false) {
     test::FontSource f;
     f.name = "WxrDeepHints";
     constexpr int kChain = 10240, kPerReplacer = 4000, kFirst = 8, kLast = kFirst + kChain - 1;
@@ -293,7 +294,9 @@ std::string DeepHintChainFontSource() {
             s += std::to_string(n) + " 1 3 callothersubr pop callsubr ";
         s += "return\n";
     }
-    for (int n = kFirst; n < kLast; ++n) s += "@subr " + std::to_string(n) + "\n0 10 hstem " + std::to_string(n + 1) + " callsubr return\n";
+    for (int n = kFirst; n < kLast; ++n)
+        s += "@subr " + std::to_string(n) + "\n" + (distinctStems ? std::to_string(n) : "0") + " 10 hstem " + std::to_string(n + 1) +
+             " callsubr return\n";
     s += "@subr " + std::to_string(kLast) + "\n0 20 vstem return\n";
     f.subrs = s;
     f.glyphCount = 4;
@@ -355,6 +358,27 @@ TEST_F(Faults, ADeepChainOfSubroutineCallsIsAnsweredUnderASmallStackLimit) {
         }
         std::filesystem::remove(out);
         EXPECT_EQ(leftovers(), std::vector<std::string>{}) << label;
+    }
+}
+
+TEST_F(Faults, AChainOfHintSubroutinesWithStemsOfTheirOwnIsRefusedInsteadOfMergedForHours) {
+    // Each subroutine of the chain gathers the stems of all below it, each merge walking the
+    // rest of the chain: unbounded, that is hours of work. The job ends with the message on
+    // too many subroutines, well within the test's time, and leaves nothing behind. Pasted,
+    // the subroutines need no merge; the chain is deeper than a glyph may paste.
+    const std::string font = dir.file("stems.pfb"), source = font + ".t1asm", out = dir.file("stems.wxr");
+    std::ofstream(source) << DeepHintChainFontSource(true);
+    ASSERT_EQ(test::Run({std::string(WXR_BINARY_DIR) + "/wxr-t1asm", "--pfb", "-o", font, source}, env()).exit, 0);
+    for (bool paste : {false, true}) {
+        std::vector<std::string> args = {kHost, "import", font, "-o", out};
+        if (paste) args.insert(args.end(), {"--option", "PasteSubrs=yes"});
+        RunResult r = test::Run(args, env(), 60000);
+        ASSERT_FALSE(r.timedOut) << paste;
+        EXPECT_NE(r.out.find("WM_FILTER_RESULT"), std::string::npos) << paste << "\n" << r.out << r.err;
+        EXPECT_NE(r.err.find(std::string(LoadString(paste ? err::StackOverflow : err::TooManySubrs))), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+        std::filesystem::remove(out);
+        EXPECT_EQ(leftovers(), std::vector<std::string>{}) << paste;
     }
 }
 
