@@ -54,10 +54,14 @@ TEST(VanishingFiles, WriteFailureInTheMiddleOfTheExchangeFile) {
             ::signal(SIGXFSZ, SIG_IGN);
             rlimit limit{48 * 1024, 48 * 1024};
             ::setrlimit(RLIMIT_FSIZE, &limit);
-            auto run = test::RunImport(kNimbus, {}, profile);
-            std::string text = std::to_string(run->result) + "|" + run->exchangePath + "|" +
-                               std::to_string(run->leftovers.size()) + "|" +
-                               (run->messages.messages.empty() ? "" : run->messages.messages[0]);
+            std::string text;
+            {
+                // The run, with its scratch directory, ends before the child does: _exit runs
+                // no destructor.
+                auto run = test::RunImport(kNimbus, {}, profile);
+                text = std::to_string(run->result) + "|" + run->exchangePath + "|" + std::to_string(run->leftovers.size()) +
+                       "|" + (run->messages.messages.empty() ? "" : run->messages.messages[0]);
+            }
             (void)!::write(report[1], text.data(), text.size());
             ::_exit(0);
         }

@@ -3,7 +3,9 @@
 // exchange file, names it in a result block, tells the host, and ends when the host's quit
 // message reaches its own socket. It imports nothing.
 //
-//   wxr_floor_filter DIR BYTES
+//   wxr_floor_filter PREFIX BYTES
+//
+// PREFIX begins the names of the run's files (the host's socket, the blocks, its own).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,21 +20,21 @@ using floor_bench::Send;
 
 int main(int argc, char** argv) {
     if (argc != 3) return 2;
-    const std::string dir = argv[1];
+    const std::string prefix = argv[1];
     const std::size_t bytes = std::strtoul(argv[2], nullptr, 10);
 
     unsigned char options[501];
-    int fd = ::open((dir + "/block").c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open((prefix + "block").c_str(), O_RDONLY | O_CLOEXEC);
     bool ok = fd >= 0 && ::read(fd, options, sizeof options) == static_cast<ssize_t>(sizeof options);
     if (fd >= 0) ::close(fd);
-    ::unlink((dir + "/block").c_str());
+    ::unlink((prefix + "block").c_str());
 
     // Its own socket first, so that the host's quit has somewhere to go.
-    const int listener = Listen(dir + "/filter");
+    const int listener = Listen(prefix + "filter");
     ok = ok && listener >= 0;
-    ok = ok && Send(dir + "/window", "started");
+    ok = ok && Send(prefix + "window", "started");
 
-    const std::string file = dir + "/exchange", result = dir + "/result";
+    const std::string file = prefix + "exchange", result = prefix + "result";
     std::vector<unsigned char> data(bytes, 0x5A);
     fd = ok ? ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600) : -1;
     ok = fd >= 0 && ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
@@ -40,11 +42,11 @@ int main(int argc, char** argv) {
     fd = ok ? ::open(result.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600) : -1;
     ok = fd >= 0 && ::write(fd, file.c_str(), file.size() + 1) == static_cast<ssize_t>(file.size() + 1);
     if (fd >= 0) ::close(fd);
-    ok = ok && Send(dir + "/window", result);
+    ok = ok && Send(prefix + "window", result);
 
     std::string quit;
     ok = ok && floor_bench::Serve(listener, &quit);
     if (listener >= 0) ::close(listener);
-    ::unlink((dir + "/filter").c_str());
+    ::unlink((prefix + "filter").c_str());
     return ok ? 0 : 1;
 }
