@@ -68,11 +68,7 @@ inline void CharOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::ui
         return;
     }
     at[n] = OutlinePoint{x, y, type};
-    // The box moves at the first points of an outline and seldom after.
-    if (x < data.xmin) data.xmin = x;
-    if (y < data.ymin) data.ymin = y;
-    if (x > data.xmax) data.xmax = x;
-    if (y > data.ymax) data.ymax = y;
+    Widen(x, y);
 }
 
 }  // namespace wxr

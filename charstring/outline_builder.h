@@ -86,11 +86,13 @@ inline bool WithinList(const std::vector<T>& v, std::size_t n) {
     return n * sizeof(T) < bytes;
 }
 
+// The box moves at the first points of an outline and seldom after: a side is written only
+// when the point passes it.
 inline void OutlineBuilder::Widen(std::int16_t x, std::int16_t y) {
-    d.xmin = std::min(d.xmin, x);
-    d.ymin = std::min(d.ymin, y);
-    d.xmax = std::max(d.xmax, x);
-    d.ymax = std::max(d.ymax, y);
+    if (x < d.xmin) d.xmin = x;
+    if (y < d.ymin) d.ymin = y;
+    if (x > d.xmax) d.xmax = x;
+    if (y > d.ymax) d.ymax = y;
 }
 
 }  // namespace wxr

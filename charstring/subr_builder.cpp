@@ -47,11 +47,7 @@ void SubrOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::uint8_t t
     if (type == pt::Call) return;
     data.lastX = x;
     data.lastY = y;
-    // The box moves at the first points of an outline and seldom after.
-    if (x < data.xmin) data.xmin = x;
-    if (y < data.ymin) data.ymin = y;
-    if (x > data.xmax) data.xmax = x;
-    if (y > data.ymax) data.ymax = y;
+    Widen(x, y);
 }
 
 void SubrOutlineBuilder::AddPointAfterCheck(std::int16_t x, std::int16_t y, std::uint8_t type) {
