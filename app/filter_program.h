@@ -1,9 +1,11 @@
 // The filter program: start-up, the command-line job or the file dialog, the message loop.
 #pragma once
 
+#include "model/version.h"
+
 namespace wxr {
 
-constexpr const char* kFilterVersion = "0.1.0";
+constexpr const char* kFilterVersion = kWxrVersion;
 
 // The whole run of `wxr`; returns the exit code. displayProgram: for a filter linked
 // statically, which cannot load the screen module, the name of its dynamically linked
