@@ -87,7 +87,7 @@ std::string Hex2(std::uint8_t v) {
 }
 
 void UnknownOperator(ImportJob& job, std::uint8_t v, std::int16_t index) {
-    std::string text(LoadString(err::UnexpectedCommand));
+    std::string text(LoadString(err::UnexpectedCommand, job.setup.language));
     text += Hex2(v);
     if (job.scratch.cs.glyphMode) {
         text += ") in char ";
@@ -417,7 +417,7 @@ private:
 
     // The stack holds fewer operands than the operator at lastPos takes.
     [[gnu::cold]] [[gnu::noinline]] void StackEmpty(std::uint8_t op, std::uint8_t sub, std::size_t lastPos) {
-        std::string text(LoadString(err::StackEmpty));
+        std::string text(LoadString(err::StackEmpty, job_.setup.language));
         text += CommandName(op, sub);
         text += " : ";
         text += std::to_string(index_);
@@ -438,7 +438,7 @@ private:
 
     // The paste bounds were passed: the run stops with the overflow error, telling where.
     [[gnu::cold]] [[gnu::noinline]] void Overflow(std::size_t lastPos) {
-        std::string text(LoadString(err::StackOverflow));
+        std::string text(LoadString(err::StackOverflow, job_.setup.language));
         text += " callsubr : ";
         text += std::to_string(index_);
         text += " ";
@@ -536,7 +536,7 @@ private:
         }
         if (e->flags & sf::StdSubr) {
             if ((n == 0 || n == 1) && !cs_.glyphMode) {
-                job_.SetError(err::FlexInSubr, LoadString(err::FlexInSubr));
+                job_.SetError(err::FlexInSubr, LoadString(err::FlexInSubr, job_.setup.language));
                 return next;
             }
             if (n == 1) {

@@ -64,7 +64,7 @@ bool ReadFontProgram(ImportJob& job, std::string_view path, FontProgramSink& sin
     job.font.glyphs = std::make_unique<GlyphTable>(static_cast<std::size_t>(job.outcome.maxGlyphs) + 1);
     job.font.hintMap.fill(0);
     job.font.hintMapCount = 0;
-    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingHeader));
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingHeader, job.setup.language));
 
     bool privateSeen = false;
     bool savedPaste = job.setup.options ? job.setup.options->pasteSubrs() : false;
@@ -129,7 +129,7 @@ bool ReadFontProgram(ImportJob& job, std::string_view path, FontProgramSink& sin
     job.font.subrCalls.shrink_to_fit();
     job.font.hintMap.fill(0);
     job.font.hintMapCount = 0;
-    SetProgressText(job, ProgressControl::StageLine, LoadString(str::Finished));
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::Finished, job.setup.language));
     return job.status.ErrorCode == 0;
 }
 

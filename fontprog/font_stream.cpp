@@ -53,7 +53,7 @@ inline std::uint8_t HexValue(std::uint8_t c) {
 void FileTooLarge(ImportJob& job, std::string_view path) {
     const std::size_t slash = path.rfind('/');
     job.status.fail(err::FileTooLarge,
-                    std::string(LoadString(err::FileTooLarge)).append(slash == std::string_view::npos ? path : path.substr(slash + 1)));
+                    std::string(LoadString(err::FileTooLarge, job.setup.language)).append(slash == std::string_view::npos ? path : path.substr(slash + 1)));
 }
 
 std::string Hex4(std::int16_t v) {
