@@ -77,12 +77,13 @@ void StoreLastDirectory(ImportJob& job, std::string_view fontPath) {
 // A companion file's failure is not the job's: the import goes on without its data.
 void ForgetCompanionFailure(ImportJob& job) { job.status = {}; }
 
-// Cancel, or in strict mode an irregular value in a metrics file, ends the job after a
-// companion file; any other failure of a companion file is forgotten.
+// Cancel, a companion file refused for its size, or in strict mode an irregular value in
+// a metrics file, ends the job after a companion file; any other failure of a companion
+// file is forgotten.
 bool CancelledDuringCompanions(ImportJob& job) {
     const bool strictStop =
         job.outcome.StrictLevel > 0 && (job.status.ErrorCode == err::Complaint || job.status.ErrorCode == err::BadPfm);
-    if (job.status.ErrorCode == err::Cancelled || strictStop) {
+    if (job.status.ErrorCode == err::Cancelled || job.status.ErrorCode == err::FileTooLarge || strictStop) {
         JobWriter(job).Close();
         return true;
     }
