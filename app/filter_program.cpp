@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "app/host_link.h"
+#include "app/language_choice.h"
 #include "model/import_options.h"
 #include "model/job.h"
 #include "app/preferences.h"
@@ -127,6 +129,7 @@ int FilterMain(int argc, const char* const* argv, const char* displayProgram) {
     job->setup.profile = &profile;
     job->setup.progress = progress.get();
     job->setup.messages = messages.get();
+    job->setup.language = ChooseLanguage(std::getenv);
     job->outcome.setResultPath("");
 
     // FilterMainWindow.
