@@ -87,13 +87,13 @@ Diagnostics ReadCompanion(ImportJob& job, Read read) {
     return own;
 }
 
-// Cancel, or in strict mode an irregular value in a metrics file, ends the job after a
-// companion file: its failure becomes the job's. Any other failure leaves the job going
-// on without the file's data.
+// Cancel, a companion file refused for its size, or in strict mode an irregular value in a
+// metrics file, ends the job after a companion file: its failure becomes the job's. Any
+// other failure leaves the job going on without the file's data.
 bool CompanionEndsJob(ImportJob& job, const Diagnostics& companion) {
     const bool strictStop =
         companion.strict() && (companion.ErrorCode == err::Complaint || companion.ErrorCode == err::BadPfm);
-    if (companion.ErrorCode != err::Cancelled && !strictStop) return false;
+    if (companion.ErrorCode != err::Cancelled && companion.ErrorCode != err::FileTooLarge && !strictStop) return false;
     job.status.fail(companion.ErrorCode, companion.ErrorText);
     JobWriter(job).Close();
     return true;

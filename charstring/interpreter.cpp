@@ -319,9 +319,25 @@ public:
                             depth -= 1;
                         }
                         break;
-                    case 16:  // callothersubr: only k and m leave the stack
-                        if (arg(2, 0) == 1 && arg(2, 1) == 3) setCounter(-3);
-                        depth -= 2;
+                    case 16:  // callothersubr: k and m leave the stack, the arguments stay
+                        {
+                            const std::int16_t k = arg(2, 0), m = arg(2, 1);
+                            depth -= 2;
+                            if (k == 1 && m == 3) {
+                                setCounter(-3);
+                            } else if (cs_.glyphMode && ((k == 0 && m == 1) || (k == 3 && m == 0))) {
+                                // The flex calls themselves, wherever the glyph makes them: in
+                                // its own bytes or in a pasted subroutine that does more first.
+                                // (A subroutine that makes them is pasted, never run alone.)
+                                if (m == 1) {
+                                    flex_.Begin();
+                                } else {
+                                    if (flex_.active()) pen_ = flex_.End(b_, job_);
+                                    // The height and the end point are taken by the flex's end.
+                                    depth -= std::min<std::ptrdiff_t>(3, depth);
+                                }
+                            }
+                        }
                         break;
                     case 17:  // pop
                         if (counter() == -2) setCounter(-3);
@@ -720,8 +736,18 @@ bool ScanSubrStack(ImportJob& job, std::int16_t subr, const std::uint8_t* bytes,
                 lower(2);
                 ++depth;
                 break;
-            default: lower(EscapeOperands(sub)); break;   // callothersubr: k and m only
+            case 16:
+                // The flex start (0 1) or end (3 0) of other subroutines: the subroutine must
+                // run inside the glyphs, like one that calls the standard subroutines 0 or 1.
+                if (valid(depth) && valid(depth - 1)) {
+                    const std::int32_t k = stack[depth - 1], m = stack[depth];
+                    if ((k == 0 && m == 1) || (k == 3 && m == 0)) flex = true;
+                }
+                lower(2);
+                break;
+            default: lower(EscapeOperands(sub)); break;
             }
+            if (flex) break;
             p += 2;
             continue;
         }

@@ -33,7 +33,10 @@ bool ReadFontProgram(ImportJob& job, std::string_view path, FontProgramSink& sin
     job.reading.RandomBytes.clear();
     ClearPfaState(job);
     if (!OpenFontStream(job, path)) {
-        job.status.failAs(err::NotPfb);   // the stream's "Bad file - " text, when it set one, is shown instead
+        // The stream's "Bad file - " text, when it set one, is shown instead; a file refused
+        // for its size, or a read cancelled, keeps its own code.
+        if (job.status.ErrorCode != err::FileTooLarge && job.status.ErrorCode != err::Cancelled)
+            job.status.failAs(err::NotPfb);
         return false;
     }
     if (!job.setup.header) {   // every job has the application's header attached

@@ -103,7 +103,8 @@ SubrEntryRead ReadSubrEntry(ImportJob& job, FontProgramSink* sink, bool* inRange
     const std::int32_t number = job.reading.tok.intValue;
     if (number < 0 || number >= job.reading.SubrsCount) {
         if (job.status.StrictLevel > 0) {
-            job.SetError(err::SubrRange, std::string(LoadString(err::SubrRange, job.setup.language)) + std::to_string(job.reading.subrCounter));
+            job.SetError(err::SubrRange, std::string(LoadString(err::SubrRange, job.setup.language)) +
+                                             std::to_string(job.reading.subrCounter));
             return kStop;
         }
         ReadValueTokenInline(job, trace);
@@ -118,7 +119,8 @@ SubrEntryRead ReadSubrEntry(ImportJob& job, FontProgramSink* sink, bool* inRange
         if (len == 0) {
             if (job.status.StrictLevel > 0) {
                 job.SetError(err::SubrZeroLength,
-                             std::string(LoadString(err::SubrZeroLength, job.setup.language)) + std::to_string(job.reading.subrCounter));
+                             std::string(LoadString(err::SubrZeroLength, job.setup.language)) +
+                                 std::to_string(job.reading.subrCounter));
                 return kStop;
             }
         } else {
