@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "app/host_link.h"
+#include "app/language_choice.h"
 #include "model/import_options.h"
 #include "model/job.h"
 #include "app/preferences.h"
@@ -55,7 +57,9 @@ void PrintUsage() {
         "  FONT            the font file (PFB or PFA); '@' ends the filter after the job\n"
         "  OPTIONS_HANDLE  handle of the host's 501-byte option block\n"
         "  wxr HWND        opens the file dialog\n"
-        "  --help, --version\n");
+        "  --help, --version\n"
+        "Messages are in English when WXR_LANG=en, or when the first of LANGUAGE, LC_ALL,\n"
+        "LC_MESSAGES, LANG that is set starts with \"en\"; else (or WXR_LANG=ru) as stored.\n");
 }
 
 // Replaces this program by its twin that can load the screen module, with the same
@@ -127,6 +131,7 @@ int FilterMain(int argc, const char* const* argv, const char* displayProgram) {
     job->setup.profile = &profile;
     job->setup.progress = progress.get();
     job->setup.messages = messages.get();
+    job->setup.language = ChooseLanguage(std::getenv);
     job->outcome.setResultPath("");
 
     // FilterMainWindow.

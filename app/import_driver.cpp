@@ -77,12 +77,13 @@ void StoreLastDirectory(ImportJob& job, std::string_view fontPath) {
 // A companion file's failure is not the job's: the import goes on without its data.
 void ForgetCompanionFailure(ImportJob& job) { job.status = {}; }
 
-// Cancel, or in strict mode an irregular value in a metrics file, ends the job after a
-// companion file; any other failure of a companion file is forgotten.
+// Cancel, a companion file refused for its size, or in strict mode an irregular value in
+// a metrics file, ends the job after a companion file; any other failure of a companion
+// file is forgotten.
 bool CancelledDuringCompanions(ImportJob& job) {
     const bool strictStop =
         job.outcome.StrictLevel > 0 && (job.status.ErrorCode == err::Complaint || job.status.ErrorCode == err::BadPfm);
-    if (job.status.ErrorCode == err::Cancelled || strictStop) {
+    if (job.status.ErrorCode == err::Cancelled || job.status.ErrorCode == err::FileTooLarge || strictStop) {
         JobWriter(job).Close();
         return true;
     }
@@ -95,18 +96,18 @@ std::string OptionList(const ImportJob& job, std::size_t field) {
 }
 
 void PfmStep(ImportJob& job, const std::string& path) {
-    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingPfm));
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingPfm, job.setup.language));
     auto record = std::make_unique<PfmMetrics>();
     if (ReadPfm(job, path, *record)) job.tables.pfm = std::move(record);
 }
 
 void AfmStep(ImportJob& job, const std::string& path) {
-    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingAfm));
-    SetProgressText(job, ProgressControl::SubrsLabel, LoadString(str::KernLabel));
-    SetProgressText(job, ProgressControl::HintsLabel, LoadString(str::TrackLabel));
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingAfm, job.setup.language));
+    SetProgressText(job, ProgressControl::SubrsLabel, LoadString(str::KernLabel, job.setup.language));
+    SetProgressText(job, ProgressControl::HintsLabel, LoadString(str::TrackLabel, job.setup.language));
     job.tables.afm = ReadAfm(job, path);
-    SetProgressText(job, ProgressControl::SubrsLabel, LoadString(str::SubrsLabel));
-    SetProgressText(job, ProgressControl::HintsLabel, LoadString(str::HintsLabel));
+    SetProgressText(job, ProgressControl::SubrsLabel, LoadString(str::SubrsLabel, job.setup.language));
+    SetProgressText(job, ProgressControl::HintsLabel, LoadString(str::HintsLabel, job.setup.language));
     SetProgressText(job, ProgressControl::FontLine, "");
     SetProgressText(job, ProgressControl::CharsCounter, "0");
     SetProgressText(job, ProgressControl::SubrsCounter, "0");
@@ -120,8 +121,9 @@ void InfStep(ImportJob& job, const std::string& path) {
 // Glyphs past the slots are left out, the rest is delivered: the user is told how many.
 void ReportGlyphsLeftOut(ImportJob& job) {
     if (job.outcome.glyphsLeftOut <= 0) return;
-    const std::string text = std::to_string(job.outcome.glyphsLeftOut) + std::string(LoadString(str::GlyphsLeftOut)) +
-                             std::to_string(job.outcome.maxGlyphs) + std::string(LoadString(str::GlyphsLeftOutSlots));
+    const Language language = job.setup.language;
+    const std::string text = std::to_string(job.outcome.glyphsLeftOut) + std::string(LoadString(str::GlyphsLeftOut, language)) +
+                             std::to_string(job.outcome.maxGlyphs) + std::string(LoadString(str::GlyphsLeftOutSlots, language));
     if (job.setup.options != nullptr && job.setup.options->tokenTrace()) {
         std::printf("%s\n", text.c_str());
         std::fflush(stdout);
@@ -230,7 +232,7 @@ std::int16_t RunImportJob(ImportJob& job, std::string_view jobText, const Builde
         if (status.ErrorCode != err::Cancelled) {
             std::string message = status.ErrorCode == err::NotSupported ? std::string("Not supported format.")
                                   : !status.ErrorText.empty()         ? status.ErrorText
-                                                                      : std::string(LoadString(status.ErrorCode));
+                                  : std::string(LoadString(status.ErrorCode, job.setup.language));
             // A code without a string of its own still tells the user something.
             if (message.empty()) message = "Error " + std::to_string(status.ErrorCode);
             ShowMessageDialog(job, message);

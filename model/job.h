@@ -16,6 +16,7 @@
 #include "model/import_options.h"
 #include "model/interpreter_state.h"
 #include "model/job_settings.h"
+#include "model/language.h"
 #include "model/metrics_data.h"
 #include "model/outline.h"
 #include "model/status.h"
@@ -75,6 +76,7 @@ struct JobSetup {
     ProgressScreen* progress = nullptr;    // where the progress window is shown
     MessageScreen* messages = nullptr;     // where job errors are shown
     bool progressOpen = false;             // the progress window exists (its screen may be none)
+    Language language = Language::Stored;  // of the messages, stage texts and captions shown
 };
 
 // What the job did, for the program and the host: cleared when a job starts.

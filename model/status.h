@@ -34,6 +34,7 @@ constexpr std::int16_t UnexpectedCommand = 8441;
 constexpr std::int16_t TooManySubrs = 8442;
 constexpr std::int16_t TooManyPointsGlyph = 8444;
 constexpr std::int16_t TooManyPointsSubr = 8445;
+constexpr std::int16_t FileTooLarge = 8446;
 constexpr std::int16_t Complaint = 8500;
 constexpr std::int16_t BadHex = 8888;
 constexpr std::int16_t NotSupported = 0x7000;

@@ -241,11 +241,13 @@ protected:
 private:
     // --- the prompts of the model ---------------------------------------------------
     void showMessage(int id, std::string_view arg) override {
-        ShowMessageDialog(this, "D_SIMPLE", Replace(std::string(LoadString(id)), arg));
+        ShowMessageDialog(this, "D_SIMPLE", Replace(std::string(LoadString(id, job_.setup.language)), arg));
     }
     bool askRetryDrive(std::string_view letterColon) override {
-        return AskQuestion(this, "YES_NO", "Retry", "Cancel", Replace(std::string(LoadString(str::CannotReadDrive)), letterColon),
-                           TextOrId::Id(4427)) == 1;
+        const Language language = job_.setup.language;
+        return AskQuestion(this, "YES_NO", "Retry", "Cancel",
+                           Replace(std::string(LoadString(str::CannotReadDrive, language)), letterColon),
+                           TextOrId::Id(4427, language)) == 1;
     }
 
     // --- showing the model ----------------------------------------------------------
