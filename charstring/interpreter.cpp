@@ -96,8 +96,7 @@ void UnknownOperator(ImportJob& job, std::uint8_t v, std::int16_t index) {
         text += ") in subr ";
         text += std::to_string(index);
     }
-    job.SetError(err::UnexpectedCommand, text);
-    job.outcome.StrictLevel = 1;
+    job.status.failStrict(err::UnexpectedCommand, text);
 }
 
 // Decodes the number token at p (*p >= 32, p < end) into value; returns the bytes it

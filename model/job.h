@@ -81,7 +81,6 @@ struct JobSetup {
 
 // What the job did, for the program and the host: cleared when a job starts.
 struct JobOutcome {
-    std::int16_t StrictLevel = 0;
     bool Succeeded = false;
     std::string WorkPath;                  // at most 255 characters
     std::string SourcePath;
@@ -176,7 +175,7 @@ struct CharstringScratch {
 // The import job, by lifetime of its parts; every stage receives it explicitly.
 struct ImportJob {
     JobSetup setup;
-    JobStatus status;                      // the first failure, cleared at job start
+    Diagnostics status;                    // the first failure and the strict level, cleared at job start
     JobOutcome outcome;
     FontReading reading;
     JobTables tables;
