@@ -133,7 +133,8 @@ with open(goals, "a") as g:
 EOF
 }
 
-if ! "$bin/wxr-host" --help 2>&1 | grep -q 'wxr-host session'; then
+host_help=$("$bin/wxr-host" --help 2>&1 || true)
+if [[ $host_help != *"wxr-host session"* ]]; then
     echo "$bin/wxr-host has no session command: no batch ratios"
 else
     batch_runs=$((runs * 4))
