@@ -87,6 +87,7 @@ struct JobOutcome {
     std::array<char, kResultPathSize> ResultPath{};  // zero-terminated
     int maxGlyphs = kDefaultMaxGlyphs;     // glyph slots 1..maxGlyphs (MaxGlyphs) of this job
     int glyphsLeftOut = 0;                 // glyphs that found no slot
+    bool resultComplete = false;           // the exchange file is finished: it is the host's answer
 
     std::string resultPath() const { return std::string(ResultPath.data()); }
     void setResultPath(std::string_view p);   // cut to 79 bytes, zero-filled
