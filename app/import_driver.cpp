@@ -227,7 +227,11 @@ std::int16_t RunImportJob(ImportJob& job, std::string_view jobText, const Builde
         if (job.outcome.Succeeded) {
             result = 0;
             StoreLastDirectory(job, text);
-            if (!job.failed()) ReportGlyphsLeftOut(job);
+            if (!job.failed()) {
+                // The file is whole from here on: a note after it never costs it.
+                job.outcome.resultComplete = true;
+                ReportGlyphsLeftOut(job);
+            }
         }
     }
 
