@@ -70,6 +70,8 @@ public:
     // Creates FilterMainWindow (a message endpoint only: it is never shown).
     bool open();
     Hwnd window() const { return self_; }
+    // Where each job's report line goes (-1: nowhere), see app/job_report.h.
+    void reportTo(int fd) { reportFd_ = fd; }
     bool running() const { return self_ != 0 && !quit_; }
 
     // A command-line job: WM_FILTER_STARTED, the job, the answer; ends after a batch job.
@@ -98,6 +100,7 @@ private:
     Hwnd self_ = 0;
     bool quit_ = false;
     bool busy_ = false;  // a job is running: a nested WM_FILTER_IMPORT is refused
+    int reportFd_ = -1;
 };
 
 }  // namespace wxr
