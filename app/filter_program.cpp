@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "app/host_link.h"
 #include "app/job_report.h"
+#include "app/language_choice.h"
 #include "model/import_options.h"
 #include "model/job.h"
 #include "app/preferences.h"
@@ -59,7 +61,9 @@ void PrintUsage() {
         "  wxr HWND        opens the file dialog\n"
         "  -h, --help      this text\n"
         "  --version       the version\n"
-        "Any other first word that is no live window handle ends the filter quietly.\n");
+        "Any other first word that is no live window handle ends the filter quietly.\n"
+        "Messages are in English when WXR_LANG=en, or when the first of LANGUAGE, LC_ALL,\n"
+        "LC_MESSAGES, LANG that is set starts with \"en\"; else (or WXR_LANG=ru) as stored.\n");
 }
 
 // Replaces this program by its twin that can load the screen module, with the same
@@ -155,6 +159,7 @@ int FilterMain(int argc, const char* const* argv, const char* displayProgram) {
     job->setup.profile = &profile;
     job->setup.progress = progress.get();
     job->setup.messages = messages.get();
+    job->setup.language = ChooseLanguage(std::getenv);
     job->outcome.setResultPath("");
 
     // FilterMainWindow.

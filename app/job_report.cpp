@@ -13,10 +13,10 @@
 
 namespace wxr {
 
-std::string JobMessage(const JobStatus& status) {
+std::string JobMessage(const JobStatus& status, Language language) {
     std::string message = status.ErrorCode == err::NotSupported ? std::string("Not supported format.")
                           : !status.ErrorText.empty()         ? status.ErrorText
-                                                              : std::string(LoadString(status.ErrorCode));
+                                                              : std::string(LoadString(status.ErrorCode, language));
     // A code without a string of its own still tells the user something.
     if (message.empty()) message = "Error " + std::to_string(status.ErrorCode);
     return message;
@@ -40,7 +40,7 @@ int OpenJobReport() {
 std::string FormatJobReport(const ImportJob& job) {
     const bool failed = job.status.failed() || job.outcome.resultPath().empty();
     const int code = job.status.failed() ? job.status.ErrorCode : 0;
-    std::string text = job.status.failed() ? JobMessage(job.status) : std::string();
+    std::string text = job.status.failed() ? JobMessage(job.status, job.setup.language) : std::string();
     for (char& c : text)
         if (c == '\n' || c == '\r') c = ' ';
     std::string line = "job " + std::to_string(failed && code == 0 ? -1 : code) + " " +

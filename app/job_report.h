@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/language.h"
+
 namespace wxr {
 
 struct ImportJob;
@@ -15,7 +17,7 @@ struct JobStatus;
 constexpr const char* kJobReportVariable = "WXR_JOB_REPORT_FD";
 
 // The message a failed job shows: its composed text, else the string of its code.
-std::string JobMessage(const JobStatus& status);
+std::string JobMessage(const JobStatus& status, Language language);
 
 // The descriptor named by $WXR_JOB_REPORT_FD when it is an open pipe, made non-blocking
 // and closed on exec; -1 otherwise.

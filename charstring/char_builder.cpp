@@ -37,7 +37,7 @@ GlyphEntry* CharOutlineBuilder::Entry() {
 }
 
 void CharOutlineBuilder::TooManyPoints() {
-    std::string text(LoadString(8434));
+    std::string text(LoadString(8434, job_.setup.language));
     text += job_.scratch.cs.glyphName.view();
     text += ") -> skipped";
     job_.SetError(err::TooManyPointsGlyph, text);

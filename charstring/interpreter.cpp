@@ -87,7 +87,7 @@ std::string Hex2(std::uint8_t v) {
 }
 
 void UnknownOperator(ImportJob& job, std::uint8_t v, std::int16_t index) {
-    std::string text(LoadString(err::UnexpectedCommand));
+    std::string text(LoadString(err::UnexpectedCommand, job.setup.language));
     text += Hex2(v);
     if (job.scratch.cs.glyphMode) {
         text += ") in char ";
@@ -96,8 +96,7 @@ void UnknownOperator(ImportJob& job, std::uint8_t v, std::int16_t index) {
         text += ") in subr ";
         text += std::to_string(index);
     }
-    job.SetError(err::UnexpectedCommand, text);
-    job.outcome.StrictLevel = 1;
+    job.status.failStrict(err::UnexpectedCommand, text);
 }
 
 // Decodes the number token at p (*p >= 32, p < end) into value; returns the bytes it
@@ -320,9 +319,25 @@ public:
                             depth -= 1;
                         }
                         break;
-                    case 16:  // callothersubr: only k and m leave the stack
-                        if (arg(2, 0) == 1 && arg(2, 1) == 3) setCounter(-3);
-                        depth -= 2;
+                    case 16:  // callothersubr: k and m leave the stack, the arguments stay
+                        {
+                            const std::int16_t k = arg(2, 0), m = arg(2, 1);
+                            depth -= 2;
+                            if (k == 1 && m == 3) {
+                                setCounter(-3);
+                            } else if (cs_.glyphMode && ((k == 0 && m == 1) || (k == 3 && m == 0))) {
+                                // The flex calls themselves, wherever the glyph makes them: in
+                                // its own bytes or in a pasted subroutine that does more first.
+                                // (A subroutine that makes them is pasted, never run alone.)
+                                if (m == 1) {
+                                    flex_.Begin();
+                                } else {
+                                    if (flex_.active()) pen_ = flex_.End(b_, job_);
+                                    // The height and the end point are taken by the flex's end.
+                                    depth -= std::min<std::ptrdiff_t>(3, depth);
+                                }
+                            }
+                        }
                         break;
                     case 17:  // pop
                         if (counter() == -2) setCounter(-3);
@@ -401,7 +416,7 @@ private:
 
     // The stack holds fewer operands than the operator at lastPos takes.
     [[gnu::cold]] [[gnu::noinline]] void StackEmpty(std::uint8_t op, std::uint8_t sub, std::size_t lastPos) {
-        std::string text(LoadString(err::StackEmpty));
+        std::string text(LoadString(err::StackEmpty, job_.setup.language));
         text += CommandName(op, sub);
         text += " : ";
         text += std::to_string(index_);
@@ -422,7 +437,7 @@ private:
 
     // The paste bounds were passed: the run stops with the overflow error, telling where.
     [[gnu::cold]] [[gnu::noinline]] void Overflow(std::size_t lastPos) {
-        std::string text(LoadString(err::StackOverflow));
+        std::string text(LoadString(err::StackOverflow, job_.setup.language));
         text += " callsubr : ";
         text += std::to_string(index_);
         text += " ";
@@ -520,7 +535,7 @@ private:
         }
         if (e->flags & sf::StdSubr) {
             if ((n == 0 || n == 1) && !cs_.glyphMode) {
-                job_.SetError(err::FlexInSubr, LoadString(err::FlexInSubr));
+                job_.SetError(err::FlexInSubr, LoadString(err::FlexInSubr, job_.setup.language));
                 return next;
             }
             if (n == 1) {
@@ -721,8 +736,18 @@ bool ScanSubrStack(ImportJob& job, std::int16_t subr, const std::uint8_t* bytes,
                 lower(2);
                 ++depth;
                 break;
-            default: lower(EscapeOperands(sub)); break;   // callothersubr: k and m only
+            case 16:
+                // The flex start (0 1) or end (3 0) of other subroutines: the subroutine must
+                // run inside the glyphs, like one that calls the standard subroutines 0 or 1.
+                if (valid(depth) && valid(depth - 1)) {
+                    const std::int32_t k = stack[depth - 1], m = stack[depth];
+                    if ((k == 0 && m == 1) || (k == 3 && m == 0)) flex = true;
+                }
+                lower(2);
+                break;
+            default: lower(EscapeOperands(sub)); break;
             }
+            if (flex) break;
             p += 2;
             continue;
         }

@@ -460,7 +460,7 @@ bool Analysis::Run() {
 }  // namespace
 
 bool AnalyzeSubrs(ImportJob& job) {
-    SetProgressText(job, ProgressControl::StageLine, LoadString(str::Analysing));
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::Analysing, job.setup.language));
     Analysis analysis(job);
     return analysis.Run();
 }

@@ -52,7 +52,7 @@ void SubrOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::uint8_t t
 
 void SubrOutlineBuilder::AddPointAfterCheck(std::int16_t x, std::int16_t y, std::uint8_t type) {
     if (d.pointCount >= kMaxPoints) {
-        std::string text(LoadString(err::TooManyPointsSubr));
+        std::string text(LoadString(err::TooManyPointsSubr, job_.setup.language));
         text += std::to_string(subr_);
         job_.SetError(err::TooManyPointsSubr, text);
         return;
@@ -70,7 +70,7 @@ void SubrOutlineBuilder::AddPointAfterCheck(std::int16_t x, std::int16_t y, std:
 
 void SubrOutlineBuilder::Seac(std::int16_t, std::int16_t, std::int16_t, std::int16_t, std::int16_t,
                               std::int16_t) {
-    if (job_.outcome.StrictLevel > 0) Complain(job_, false, "TF - Seac");
+    if (job_.status.StrictLevel > 0) Complain(job_, false, "TF - Seac");
 }
 
 Pen SubrOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n, Pen pen) {

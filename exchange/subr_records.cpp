@@ -107,7 +107,7 @@ void WriteSubrGroup(ImportJob& job) {
                 MarkSubrConnections(e->points, static_cast<int>(e->pointCount));
         }
     }
-    SetProgressText(job, ProgressControl::StageLine, LoadString(str::WritingSubrs));
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::WritingSubrs, job.setup.language));
     SetProgressText(job, ProgressControl::SubrsCounter, "  0");
     if (paste) return;
     ExchangeWriter& w = JobWriter(job);

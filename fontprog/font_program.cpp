@@ -33,7 +33,10 @@ bool ReadFontProgram(ImportJob& job, std::string_view path, FontProgramSink& sin
     job.reading.RandomBytes.clear();
     ClearPfaState(job);
     if (!OpenFontStream(job, path)) {
-        job.status.failAs(err::NotPfb);   // the stream's "Bad file - " text, when it set one, is shown instead
+        // The stream's "Bad file - " text, when it set one, is shown instead; a file refused
+        // for its size, or a read cancelled, keeps its own code.
+        if (job.status.ErrorCode != err::FileTooLarge && job.status.ErrorCode != err::Cancelled)
+            job.status.failAs(err::NotPfb);
         return false;
     }
     if (!job.setup.header) {   // every job has the application's header attached
@@ -61,7 +64,7 @@ bool ReadFontProgram(ImportJob& job, std::string_view path, FontProgramSink& sin
     job.font.glyphs = std::make_unique<GlyphTable>(static_cast<std::size_t>(job.outcome.maxGlyphs) + 1);
     job.font.hintMap.fill(0);
     job.font.hintMapCount = 0;
-    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingHeader));
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingHeader, job.setup.language));
 
     bool privateSeen = false;
     bool savedPaste = job.setup.options ? job.setup.options->pasteSubrs() : false;
@@ -126,7 +129,7 @@ bool ReadFontProgram(ImportJob& job, std::string_view path, FontProgramSink& sin
     job.font.subrCalls.shrink_to_fit();
     job.font.hintMap.fill(0);
     job.font.hintMapCount = 0;
-    SetProgressText(job, ProgressControl::StageLine, LoadString(str::Finished));
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::Finished, job.setup.language));
     return job.status.ErrorCode == 0;
 }
 

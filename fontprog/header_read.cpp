@@ -15,7 +15,7 @@ namespace wxr {
 
 bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h, std::int32_t* glyphCount) {
     if (glyphCount != nullptr) *glyphCount = -1;
-    job.status = {};   // the header-only read is a job of its own
+    job.status.clearFailure();   // the header-only read is a job of its own
     job.reading.RandomBytes.clear();
     ClearPfaState(job);
     job.reading.words.setDefaults();

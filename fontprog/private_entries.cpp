@@ -102,8 +102,9 @@ SubrEntryRead ReadSubrEntry(ImportJob& job, FontProgramSink* sink, bool* inRange
     }
     const std::int32_t number = job.reading.tok.intValue;
     if (number < 0 || number >= job.reading.SubrsCount) {
-        if (job.outcome.StrictLevel > 0) {
-            job.SetError(err::SubrRange, std::string(LoadString(err::SubrRange)) + std::to_string(job.reading.subrCounter));
+        if (job.status.StrictLevel > 0) {
+            job.SetError(err::SubrRange, std::string(LoadString(err::SubrRange, job.setup.language)) +
+                                             std::to_string(job.reading.subrCounter));
             return kStop;
         }
         ReadValueTokenInline(job, trace);
@@ -116,9 +117,10 @@ SubrEntryRead ReadSubrEntry(ImportJob& job, FontProgramSink* sink, bool* inRange
         std::int32_t len = TokenIsInteger(job) ? job.reading.tok.intValue : 0;
         if (len < 0) len = 0;
         if (len == 0) {
-            if (job.outcome.StrictLevel > 0) {
+            if (job.status.StrictLevel > 0) {
                 job.SetError(err::SubrZeroLength,
-                             std::string(LoadString(err::SubrZeroLength)) + std::to_string(job.reading.subrCounter));
+                             std::string(LoadString(err::SubrZeroLength, job.setup.language)) +
+                                 std::to_string(job.reading.subrCounter));
                 return kStop;
             }
         } else {
@@ -172,8 +174,8 @@ bool ReadEntryHead(ImportJob& job, bool& done, std::int32_t& len, WholeGlyphName
     if (job.failed()) return false;
     len = isInt ? job.reading.tok.intValue : 0;
     if (len <= 0) {
-        if (job.outcome.StrictLevel > 0) {
-            job.SetError(err::ZeroLengthGlyph, std::string(LoadString(err::ZeroLengthGlyph)) +
+        if (job.status.StrictLevel > 0) {
+            job.SetError(err::ZeroLengthGlyph, std::string(LoadString(err::ZeroLengthGlyph, job.setup.language)) +
                                                    std::string(name.view()));
             return false;
         }
@@ -251,7 +253,7 @@ bool ReadSubrs(ImportJob& job, FontProgramSink& sink) {
     job.reading.subrCounter = 0;
     job.font.subrs.assign(static_cast<std::size_t>(count) + kSubrTableSpare, SubrEntry{});
     job.font.subrCallCount = 0;
-    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingSubrs));
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingSubrs, job.setup.language));
     sink.SubrsBegin(count);
 
     // Entries are read up to the declared number of entries inside the array; entries
@@ -303,7 +305,7 @@ bool ReadCharStrings(ImportJob& job, FontProgramSink& sink) {
         return false;
     }
     job.reading.glyphCounter = 0;
-    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingGlyphs));
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingGlyphs, job.setup.language));
     sink.CharStringsBegin();
     std::vector<std::uint8_t> bytes;   // one glyph program at a time
     WholeGlyphName name;               // and its name

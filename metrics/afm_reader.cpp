@@ -115,7 +115,7 @@ private:
     // Cancel seen while polling the progress window.
     bool PollCancel() { return PollProgress(job_) && Cancelled(); }
     void Show(ProgressControl c, long v) { SetProgressNumber(job_, c, v); }
-    void Stage(int id) { SetProgressText(job_, ProgressControl::StageLine, LoadString(id)); }
+    void Stage(int id) { SetProgressText(job_, ProgressControl::StageLine, LoadString(id, job_.setup.language)); }
 
     std::uint16_t Lookup(std::string_view name);
     int FirstFreeSlot();

@@ -9,6 +9,7 @@
 #include "fontprog/values.h"
 #include "metrics/readers.h"
 #include "model/progress_sink.h"
+#include "resources/strings.h"
 
 namespace wxr {
 
@@ -23,7 +24,7 @@ bool ReadInf(ImportJob& job, std::string_view path) {
     if (job.failed()) return false;
 
     if (!OpenTextStream(job, path) || job.failed()) return false;
-    SetProgressText(job, ProgressControl::StageLine, "Читается INF...");
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingInf, job.setup.language));
 
     // ReadToken gives nothing more once the file has ended or failed (or a strict
     // complaint has set the error code), so those end the scan.

@@ -16,6 +16,7 @@
 #include "model/import_options.h"
 #include "model/interpreter_state.h"
 #include "model/job_settings.h"
+#include "model/language.h"
 #include "model/metrics_data.h"
 #include "model/outline.h"
 #include "model/status.h"
@@ -75,17 +76,18 @@ struct JobSetup {
     ProgressScreen* progress = nullptr;    // where the progress window is shown
     MessageScreen* messages = nullptr;     // where job errors are shown
     bool progressOpen = false;             // the progress window exists (its screen may be none)
+    Language language = Language::Stored;  // of the messages, stage texts and captions shown
 };
 
 // What the job did, for the program and the host: cleared when a job starts.
 struct JobOutcome {
-    std::int16_t StrictLevel = 0;
     bool Succeeded = false;
     std::string WorkPath;                  // at most 255 characters
     std::string SourcePath;
     std::array<char, kResultPathSize> ResultPath{};  // zero-terminated
     int maxGlyphs = kDefaultMaxGlyphs;     // glyph slots 1..maxGlyphs (MaxGlyphs) of this job
     int glyphsLeftOut = 0;                 // glyphs that found no slot
+    bool resultComplete = false;           // the exchange file is finished: it is the host's answer
 
     std::string resultPath() const { return std::string(ResultPath.data()); }
     void setResultPath(std::string_view p);   // cut to 79 bytes, zero-filled
@@ -174,7 +176,7 @@ struct CharstringScratch {
 // The import job, by lifetime of its parts; every stage receives it explicitly.
 struct ImportJob {
     JobSetup setup;
-    JobStatus status;                      // the first failure, cleared at job start
+    Diagnostics status;                    // the first failure and the strict level, cleared at job start
     JobOutcome outcome;
     FontReading reading;
     JobTables tables;

@@ -238,7 +238,7 @@ void WritePastedComposite(ImportJob& job, const SeacRecord& r, int accentSlot) {
 
 void ProcessComposites(ImportJob& job) {
     job.scratch.cs.glyphIsComposite = true;
-    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ProcessingComposites));
+    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ProcessingComposites, job.setup.language));
     if (job.reading.StandardEncodingLoaded && !job.tables.seacList.empty() && job.font.glyphs && job.tables.glyphNames) {
         const bool paste = job.setup.options && job.setup.options->pasteComposites();
         long k = 0;

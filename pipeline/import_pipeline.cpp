@@ -67,7 +67,7 @@ bool ImportPipeline::ConvertReadSubrs() {
     // Scanned and converted in increasing number, whatever order the file lists them in:
     // a call of a lower number reads the callee's finished advance.
     std::stable_sort(read_.begin(), read_.end(), [](const ReadSubr& a, const ReadSubr& b) { return a.number < b.number; });
-    SetProgressText(job_, ProgressControl::StageLine, LoadString(str::PreparingSubrs));
+    SetProgressText(job_, ProgressControl::StageLine, LoadString(str::PreparingSubrs, job_.setup.language));
     ImportOptions& options = *job_.setup.options;
     for (const ReadSubr& t : read_) {
         if (options.pasteSubrs()) break;

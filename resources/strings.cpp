@@ -8,13 +8,8 @@
 namespace wxr {
 namespace {
 
-struct Entry {
-    int id;
-    const char* text;
-};
-
 // Sorted by number.
-constexpr Entry kStrings[] = {
+constexpr StringEntry kStrings[] = {
     {4427, "Выбранный диск недоступен. Для повтора нажмите кнопку Retry, для выбора другого диска - Cancel."},
     {8000, "File not found: "},
     {8300, "Читаются подпрограммы..."},
@@ -43,6 +38,7 @@ constexpr Entry kStrings[] = {
     {8323, "Готовятся подпрограммы..."},
     {8324, " glyphs left out: more than the "},
     {8325, " glyph slots (MaxGlyphs) hold"},
+    {8326, "Читается INF..."},
     {8401, "Процесс прерван пользователем."},
     {8402, "Неожиданный конец файла."},
     {8403, "Ошибка чтения файла."},
@@ -71,6 +67,7 @@ constexpr Entry kStrings[] = {
     {8442, "Слишком много подпрограмм. Включите 'Paste All Subrs'."},
     {8444, "Too many points in symbol ("},
     {8445, "Too many points in subr "},
+    {8446, "Файл больше 64 МБ: "},
     {8500, "false"},
     {8501, "true"},
     {8502, "Comment"},
@@ -193,20 +190,38 @@ constexpr Entry kStrings[] = {
     {32007, "Invalid file name. Please correct it"},
 };
 
-const Entry* Find(int id) {
-    auto it = std::lower_bound(std::begin(kStrings), std::end(kStrings), id,
-                               [](const Entry& e, int n) { return e.id < n; });
-    return it != std::end(kStrings) && it->id == id ? it : nullptr;
+static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),
+                             [](const StringEntry& a, const StringEntry& b) { return a.id < b.id; }));
+
+// The dictionary keys and AFM keywords, and the charstring command names.
+constexpr int kFormatWordsFirst = 8500, kFormatWordsLast = 8597;
+constexpr int kCommandNamesFirst = str::CommandNames, kCommandNamesLast = 8873;
+
+const StringEntry* Find(std::span<const StringEntry> table, int id) {
+    auto it = std::lower_bound(table.begin(), table.end(), id, [](const StringEntry& e, int n) { return e.id < n; });
+    return it != table.end() && it->id == id ? &*it : nullptr;
 }
 
 }  // namespace
 
+std::span<const StringEntry> StoredStrings() { return kStrings; }
+
 std::string_view LoadString(int id) {
-    const Entry* e = Find(id);
+    const StringEntry* e = Find(kStrings, id);
     return e ? std::string_view(e->text) : std::string_view();
 }
 
-bool HasString(int id) { return Find(id) != nullptr; }
+std::string_view LoadString(int id, Language language) {
+    if (language == Language::English)
+        if (const StringEntry* e = Find(EnglishStrings(), id)) return e->text;
+    return LoadString(id);
+}
+
+bool HasString(int id) { return Find(kStrings, id) != nullptr; }
+
+bool IsFormatWord(int id) {
+    return (id >= kFormatWordsFirst && id <= kFormatWordsLast) || (id >= kCommandNamesFirst && id <= kCommandNamesLast);
+}
 
 std::string CommandName(std::uint8_t command, std::uint8_t second) {
     if (command >= 32) return std::to_string(command);

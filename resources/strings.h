@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "model/language.h"
 
 namespace wxr {
 
@@ -29,6 +32,7 @@ constexpr int ReadingAfmTracks = 8315;  // "Читается AFM-трекинг.
 constexpr int PreparingSubrs = 8323;    // "Готовятся подпрограммы...", while the subroutines are scanned
 constexpr int GlyphsLeftOut = 8324;     // the count of glyphs left out, then this, then MaxGlyphs
 constexpr int GlyphsLeftOutSlots = 8325; // ... and this
+constexpr int ReadingInf = 8326;        // "Читается INF..."
 constexpr int MissingNumber = 8415;     // "Пропущено числовое значение."
 constexpr int MissingNumberOf = 8420;   // "Пропущено числовое значение: "
 constexpr int MissingArray = 8421;      // "пропущен массив: "
@@ -42,10 +46,26 @@ constexpr int OpenFileCaption = 32000;  // "Open file"
 constexpr int CannotReadDrive = 32006;  // "Can't read drive %s"
 }  // namespace str
 
-// The text of string number id, or an empty view when the table has no such string.
+// One text of a table, under its number.
+struct StringEntry {
+    int id;
+    const char* text;
+};
+
+// The stored table and the English catalogue, each sorted by number.
+std::span<const StringEntry> StoredStrings();
+std::span<const StringEntry> EnglishStrings();
+
+// The stored text of string number id, or an empty view when the table has no such string.
 std::string_view LoadString(int id);
+// The text of string number id in that language: the English catalogue's text, else the
+// stored one (the words of the file formats are the same in every language).
+std::string_view LoadString(int id, Language language);
 // Whether the table holds string number id.
 bool HasString(int id);
+// Whether string number id is a word of the file formats (a dictionary key, an AFM
+// keyword, a charstring command name), which no language translates.
+bool IsFormatWord(int id);
 
 // Charstring command names for messages: "hstem", "seac", "UNKNOWN", "40".
 std::string CommandName(std::uint8_t command, std::uint8_t second);

@@ -1,75 +1,139 @@
-// wxr-dump: shows an exchange file as a listing, as JSON, or as an SVG sheet of its glyphs.
+// wxr-dump: shows an exchange file as a listing, as JSON, as a short summary, or as an SVG
+// sheet of its glyphs.
+#include <getopt.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <string>
 
+#include "model/version.h"
 #include "tools/dump/exchange_file.h"
 #include "tools/dump/listing.h"
+#include "tools/dump/summary.h"
 #include "tools/dump/svg.h"
 
 namespace {
 
+constexpr const char* kProgram = "wxr-dump";
+
 void Usage(std::ostream& os) {
-    os << "usage: wxr-dump [--json | --svg OUT.svg] FILE\n"
+    os << "Usage: wxr-dump [--json | --info | --svg OUT.svg] [--] FILE\n"
           "  (no option)   one line per record: offset, tag, tag name, length, value\n"
           "  --json        the same as one JSON document\n"
-          "  --svg OUT     every glyph drawn in a grid with its name\n";
+          "  --info        a short summary: font name, glyphs, subroutines, composites,\n"
+          "                kern pairs, hint maps\n"
+          "  --svg OUT     every glyph drawn in a grid with its name (OUT '-': standard output)\n"
+          "  -h, --help    this text\n"
+          "  --version     the version\n"
+          "Exit status: 0 done, 1 FILE is not a whole exchange file or an output failed,\n"
+          "2 bad usage. The records and the JSON layout: docs/exchange-format.md.\n";
+}
+
+int BadUsage(const std::string& message) {
+    std::cerr << kProgram << ": " << message << "\n";
+    Usage(std::cerr);
+    return 2;
+}
+
+// What a run shows. Each view is one long option; one view a run.
+enum class View { Listing, Json, Info, Svg };
+
+struct Request {
+    View view = View::Listing;
+    const char* viewOption = nullptr;  // the option that chose it, for messages
+    std::string out;                   // the output file of a view that takes one ("-": stdout)
+    std::string path;
+};
+
+enum OptionCode { kJson = 256, kInfo, kSvg, kVersion };
+
+const option kOptions[] = {
+    {"json", no_argument, nullptr, kJson},
+    {"info", no_argument, nullptr, kInfo},
+    {"svg", required_argument, nullptr, kSvg},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+// Writes text to the output of a view: standard output for "-", else the file (removed
+// again when it cannot be written whole).
+bool WriteOutput(const std::string& out, const std::string& text) {
+    if (out == "-") {
+        std::cout << text << std::flush;
+        if (std::cout) return true;
+        std::cerr << kProgram << ": cannot write the standard output\n";
+        return false;
+    }
+    std::ofstream f(out, std::ios::binary | std::ios::trunc);
+    if (f) f << text;
+    if (f) f.close();
+    if (!f) {
+        std::remove(out.c_str());
+        std::cerr << kProgram << ": cannot write " << out << "\n";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool json = false;
-    std::string svg, path;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--json") {
-            json = true;
-        } else if (a == "--svg") {
-            if (i + 1 >= argc) { Usage(std::cerr); return 2; }
-            svg = argv[++i];
-        } else if (a == "-h" || a == "--help") {
-            Usage(std::cout);
-            return 0;
-        } else if (!a.empty() && a[0] == '-') {
-            std::cerr << "wxr-dump: unknown option " << a << "\n";
-            Usage(std::cerr);
-            return 2;
-        } else if (path.empty()) {
-            path = a;
-        } else {
-            Usage(std::cerr);
-            return 2;
+    Request req;
+    opterr = 0;  // the messages below name the option as it was given
+    int index = 0;
+    for (int c; (c = getopt_long(argc, argv, ":h", kOptions, &index)) != -1;) {
+        View view = View::Listing;
+        switch (c) {
+            case 'h':
+                Usage(std::cout);
+                return 0;
+            case kVersion:
+                std::cout << kProgram << " " << wxr::kWxrVersion << "\n";
+                return 0;
+            case kJson: view = View::Json; break;
+            case kInfo: view = View::Info; break;
+            case kSvg: view = View::Svg; req.out = optarg; break;
+            case ':':
+                return BadUsage(std::string(argv[optind - 1]) + " needs a value");
+            default:
+                return BadUsage("unknown option " +
+                                (optopt > 0 && optopt < 256 ? std::string("-") + static_cast<char>(optopt)
+                                                            : std::string(argv[optind - 1])));
         }
+        const char* name = kOptions[index].name;
+        if (req.viewOption && req.view != view)
+            return BadUsage(std::string("--") + req.viewOption + " and --" + name + " cannot be combined");
+        req.view = view;
+        req.viewOption = name;
     }
-    if (path.empty() || (json && !svg.empty())) { Usage(std::cerr); return 2; }
+    if (optind >= argc) return BadUsage("no exchange file given");
+    if (optind + 1 < argc) return BadUsage("one exchange file at a time");
+    req.path = argv[optind];
 
     wxr::dump::ExchangeFile file;
     std::string error;
-    bool complete = wxr::dump::LoadExchangeFile(path, file, error);
+    const bool complete = wxr::dump::LoadExchangeFile(req.path, file, error);
     if (!file.headerValid) {
-        std::cerr << "wxr-dump: " << error << "\n";
+        std::cerr << kProgram << ": " << error << "\n";
         return 1;
     }
-    if (!svg.empty()) {
-        std::vector<std::string> warnings;
-        auto glyphs = wxr::dump::CollectGlyphs(file, warnings);
-        for (const auto& w : warnings) std::cerr << "wxr-dump: " << w << "\n";
-        std::ofstream out(svg, std::ios::binary | std::ios::trunc);
-        out << wxr::dump::SvgSheet(glyphs);
-        if (!out) {
-            std::cerr << "wxr-dump: cannot write " << svg << "\n";
-            return 1;
+    bool written = true;
+    switch (req.view) {
+        case View::Listing: written = WriteOutput("-", wxr::dump::TextListing(file)); break;
+        case View::Json: written = WriteOutput("-", wxr::dump::JsonListing(file)); break;
+        case View::Info:
+            written = WriteOutput("-", wxr::dump::SummaryText(req.path, file, wxr::dump::Summarize(file)));
+            break;
+        case View::Svg: {
+            std::vector<std::string> warnings;
+            auto glyphs = wxr::dump::CollectGlyphs(file, warnings);
+            for (const auto& w : warnings) std::cerr << kProgram << ": " << w << "\n";
+            written = WriteOutput(req.out, wxr::dump::SvgSheet(glyphs));
+            break;
         }
-    } else if (json) {
-        std::cout << wxr::dump::JsonListing(file);
-    } else {
-        std::cout << wxr::dump::TextListing(file);
     }
-    if (!complete) {
-        std::cerr << "wxr-dump: " << error << "\n";
-        return 1;
-    }
-    return 0;
+    if (!complete) std::cerr << kProgram << ": " << error << "\n";
+    return written && complete ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <climits>
 
+#include "model/job.h"
 #include "model/text.h"
 #include "platform/directory.h"
 #include "resources/strings.h"
@@ -84,7 +85,7 @@ FileDialogModel::FileDialogModel(FileDialogRequest& request, bool brief, std::ve
 }
 
 void FileDialogModel::open() {
-    caption_ = req_.title ? *req_.title : std::string(LoadString(str::OpenFileCaption));
+    caption_ = req_.title ? *req_.title : std::string(LoadString(str::OpenFileCaption, job_ != nullptr ? job_->setup.language : Language::Stored));
     pattern_ = req_.pattern ? req_.pattern->substr(0, kFileNameChars) : std::string("*.*");
 
     std::string initial = req_.name.substr(0, kFileNameChars);

@@ -6,6 +6,7 @@
 
 #include "model/font_header.h"
 #include "model/job.h"
+#include "model/utf8.h"
 #include "fontprog/header_read.h"
 #include "fontprog/quick_scanner.h"
 
@@ -24,22 +25,10 @@ std::string Decimals(double value, int places) {
 
 std::string Integer(long v) { return std::to_string(v); }
 
-bool IsUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (n == 0 || i + n > s.size()) return false;
-        for (std::size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += n;
-    }
-    return true;
-}
-
 // A font's text as the screen shows it: UTF-8 as it is, other bytes read as Latin-1.
 std::string Shown(std::string_view s) {
     s = UpToZero(s);
-    if (IsUtf8(s)) return std::string(s);
+    if (IsStrictUtf8(s)) return std::string(s);
     std::string out;
     for (char ch : s) {
         auto c = static_cast<unsigned char>(ch);
@@ -135,7 +124,9 @@ std::string DescribeFontFile(std::string_view path) {
 }
 
 bool ReadFontDetails(ImportJob& job, std::string_view path, FontDetails& details, std::string& fullName) {
-    FontHeader& h = *job.setup.header;
+    // A job without the application's header reads into one of its own.
+    FontHeader own;
+    FontHeader& h = job.setup.header != nullptr ? *job.setup.header : own;
     h.clear();
     bool ok = ReadFontHeaderOnly(job, path, h);
     if (ok) {

@@ -8,7 +8,7 @@ namespace wxr {
 using namespace screen;
 
 std::string TextOrId::resolve() const {
-    if (id != 0) return std::string(LoadString(id));
+    if (id != 0) return std::string(LoadString(id, language));
     return text;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/language.h"
 #include "ui/dialog_base.h"
 #include "ui/progress.h"
 
@@ -14,14 +15,17 @@ struct TextOrId {
     TextOrId(const char* t) : text(t ? t : "") {}
     TextOrId(std::string_view t) : text(t) {}
     TextOrId(const std::string& t) : text(t) {}
-    static TextOrId Id(int number) {
+    // The text of that number in that language.
+    static TextOrId Id(int number, Language language) {
         TextOrId r("");
         r.id = number;
+        r.language = language;
         return r;
     }
     std::string resolve() const;
     std::string text;
     int id = 0;   // non-zero: the string number, text unused
+    Language language = Language::Stored;
 };
 
 class MessageDialog : public DialogBase {

@@ -274,7 +274,7 @@ TEST_F(Question, AnswersByButtonAndKey) {
                 test::KeyTo(w, act);
             }
         });
-        int r = AskQuestion(nullptr, "YES_NO", "Retry", "Cancel", TextOrId::Id(32006), TextOrId::Id(4427));
+        int r = AskQuestion(nullptr, "YES_NO", "Retry", "Cancel", TextOrId::Id(32006, Language::Stored), TextOrId::Id(4427, Language::Stored));
         person.get();
         EXPECT_EQ(r, c.answer) << c.act;
     }
@@ -390,7 +390,7 @@ TEST(MessageText, LongTextsAreCutTo120Characters) {
     std::string longText;
     for (int i = 0; i < 130; ++i) longText += "ж";
     struct Case { TextOrId text; std::size_t chars; };
-    for (const Case& c : {Case{longText, 120}, Case{TextOrId::Id(8402), 24}, Case{TextOrId::Id(31999), 0}}) {
+    for (const Case& c : {Case{longText, 120}, Case{TextOrId::Id(8402, Language::Stored), 24}, Case{TextOrId::Id(31999, Language::Stored), 0}}) {
         MessageDialog m(nullptr, "D_SIMPLE", c.text);
         ASSERT_TRUE(m.create());
         std::string shown = m.item(200)->text();

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <system_error>
 
 namespace wxr::test {
@@ -57,7 +59,35 @@ std::vector<std::string> Collect(const std::string& dir, std::string_view ext, b
     return out;
 }
 
+// A file is taken for a Type 1 font program by its first bytes, whatever its name.
+bool LooksLikeType1(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    char head[16] = {};
+    in.read(head, sizeof head);
+    const std::string h(head, static_cast<std::size_t>(in.gcount()));
+    return h.rfind("\x80\x01", 0) == 0 || h.rfind("%!PS-AdobeFont", 0) == 0 || h.rfind("%!FontType1", 0) == 0;
+}
+
 }  // namespace
+
+std::vector<std::string> InstalledType1Fonts(const std::vector<std::string>& roots) {
+    std::set<std::string> seen;   // by the file's real path: links to one font count once
+    std::vector<std::string> out;
+    for (const std::string& root : roots) {
+        std::error_code ec;
+        fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+        for (; !ec && it != end; it.increment(ec)) {
+            std::error_code e2;
+            if (!it->is_regular_file(e2)) continue;
+            const std::string real = fs::canonical(it->path(), e2).string();
+            if (e2 || seen.count(real) || !LooksLikeType1(it->path())) continue;
+            seen.insert(real);
+            out.push_back(real);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 std::vector<std::string> UrwFonts() { return Collect("/usr/share/fonts/type1/urw-base35", ".t1", false); }
 std::vector<std::string> LmodernFonts() {

@@ -28,6 +28,11 @@ std::vector<std::string> UrwFonts();       // /usr/share/fonts/type1/urw-base35/
 std::vector<std::string> LmodernFonts();   // /usr/share/texmf/fonts/type1/public/lm/*.pfb
 std::vector<std::string> AmsFonts();       // texlive amsfonts *.pfb (all subfolders)
 std::vector<std::string> RecommendedFonts();  // texlive-fonts-recommended *.pfb (pcr, bch, put)
+// Every Type 1 font program under the folders (by default /usr/share/fonts, /usr/share/texmf and
+// /usr/share/texlive), found by its first bytes whatever its name, each file once by its real
+// path, sorted.
+std::vector<std::string> InstalledType1Fonts(
+    const std::vector<std::string>& roots = {"/usr/share/fonts", "/usr/share/texmf", "/usr/share/texlive"});
 // The AFM beside a urw font, or in the texlive AFM tree for amsfonts; empty when none.
 std::string AfmFor(const std::string& fontPath);
 // WXR_REQUIRE_FONTS=1: a missing corpus is a failure, not a skip.

@@ -14,40 +14,13 @@
 #include "model/glyph_table.h"
 #include "model/import_options.h"
 #include "support/freetype_compare.h"
+#include "support/fonts.h"
 #include "support/freetype_oracle.h"
 
 namespace fs = std::filesystem;
 using namespace wxr;
 
 namespace {
-
-// A file is taken for a Type 1 font program by its first bytes, whatever its name.
-bool LooksLikeType1(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    char head[16] = {};
-    in.read(head, sizeof head);
-    const std::string h(head, static_cast<std::size_t>(in.gcount()));
-    return h.rfind("\x80\x01", 0) == 0 || h.rfind("%!PS-AdobeFont", 0) == 0 || h.rfind("%!FontType1", 0) == 0;
-}
-
-std::vector<std::string> FindFonts(const std::vector<std::string>& roots) {
-    std::set<std::string> seen;   // by the file's real path: links to one font count once
-    std::vector<std::string> out;
-    for (const std::string& root : roots) {
-        std::error_code ec;
-        fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
-        for (; !ec && it != end; it.increment(ec)) {
-            std::error_code e2;
-            if (!it->is_regular_file(e2)) continue;
-            const std::string real = fs::canonical(it->path(), e2).string();
-            if (e2 || seen.count(real) || !LooksLikeType1(it->path())) continue;
-            seen.insert(real);
-            out.push_back(real);
-        }
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 struct ModeTotals {
     long glyphs = 0, equal = 0, differing = 0, noResult = 0, noSlot = 0;
@@ -58,7 +31,7 @@ struct ModeTotals {
 int main(int argc, char** argv) {
     std::vector<std::string> roots(argv + 1, argv + argc);
     if (roots.empty()) roots = {"/usr/share/fonts", "/usr/share/texmf", "/usr/share/texlive"};
-    const std::vector<std::string> fonts = FindFonts(roots);
+    const std::vector<std::string> fonts = test::InstalledType1Fonts(roots);
 
     long ftRefused = 0, fontsDiffering = 0, noResultFreeTypeReads = 0;
     ModeTotals totals[2];

@@ -9,7 +9,10 @@
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "tools/dump/exchange_file.h"
+#include "model/version.h"
 #include "tools/dump/listing.h"
+#include "tools/dump/slot_names.h"
+#include "tools/dump/summary.h"
 #include "tools/dump/svg.h"
 
 namespace wxr {
@@ -142,7 +145,8 @@ TEST(Dump, ListingShowsOffsetTagNameLengthAndValue) {
          "{base={matrix=[1 0 1 0] dx=0 dy=0 slot=65} accent={matrix=[1 0 1 0] dx=164 dy=200 slot=194}}"},
         {"1302", "SubrDx", "2", "300"},
         {"1303", "SubrDy", "2", "-50"},
-        {"1400", "KernPair", "6", "{first=65 second=86 amount=-80}"},
+        // Slot 65 holds A; no glyph of the file holds slot 86, so it has no name.
+        {"1400", "KernPair", "6", "{first=65 first_name=\"A\" second=86 amount=-80}"},
         {"1500", "CodeName", "4", "{code=65 name=\"A\"}"},
         {"2", "End", "0", ""},
     };
@@ -170,11 +174,15 @@ TEST(Dump, PayloadsThatDoNotFitTheirKindAreShownAsBytes) {
         {4000, "ab", "<61 62>"},
         {1025, std::string("a\"b\n\xC3\xA9\0", 7), "\"a\\\"b\\n\xC3\xA9\""},
         {1025, std::string("\xE9\0", 2), "\"\\xE9\""},
+        {1025, std::string("\xC0\xAF\0", 3), "\"\\xC0\\xAF\""},            // overlong
+        {1025, std::string("\xED\xA0\x80\0", 4), "\"\\xED\\xA0\\x80\""},  // surrogate
         {1115, "/Erode {9.5} def\r\n", "\"/Erode {9.5} def\\r\\n\""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(dump::ValueText(dump::Decode(c.tag, c.payload)), c.want) << c.tag;
     EXPECT_EQ(dump::ValueJson(dump::Decode(1025, std::string("\xE9\0", 2))), "\"\\u00e9\"");
+    EXPECT_EQ(dump::ValueJson(dump::Decode(1025, std::string("\xF4\x90\x80\x80\0", 5))),
+              "\"\\u00f4\\u0090\\u0080\\u0080\"");   // above U+10FFFF
     EXPECT_EQ(dump::TagName(4000), "?");
 }
 
@@ -263,7 +271,9 @@ TEST(DumpProgram, JsonIsOneDocumentWithTheSameValues) {
         "assert c['accent']=={'matrix':[1,0,1,0],'dx':164,'dy':200,'slot':194}, c\n"
         "p=[x for x in r if x['tag']==1201][0]['value']\n"
         "assert p==[[10,700,16],[650,700,0],[330,0,0]], p\n"
-        "assert r[-1]['name']=='End' and r[-1]['value'] is None\n";
+        "assert r[-1]['name']=='End' and r[-1]['value'] is None\n"
+        "k=[x for x in r if x['tag']==1400][0]['value']\n"
+        "assert k=={'first':65,'first_name':'A','second':86,'amount':-80}, k\n";
     ASSERT_TRUE(test::WriteFile(dir.file("check.py"), check));
     EXPECT_EQ(RunShell("python3 " + dir.file("check.py") + " " + dir.file("x.json")), 0);
 }
@@ -313,6 +323,211 @@ TEST(DumpProgram, NotAnExchangeFileIsAClearErrorWithExitOne) {
     }
     EXPECT_EQ(RunShell(kDump + " " + dir.file("absent") + " 2>/dev/null"), 1);
     EXPECT_EQ(RunShell(kDump + " --bogus x 2>/dev/null"), 2);
+}
+
+TEST(Dump, KernPairsNameTheGlyphsOfTheirSlots) {
+    // Two glyphs, the name before the slot in one and after it in the other; a slot given a
+    // second time keeps its first glyph's name; pairs in both orders, one to a missing slot.
+    File f;
+    f.rec(1).rec(4).rec(259);
+    f.rec(1230).word(1200, 65).rec(1232, Bytes().text("A")).rec(1231);
+    f.rec(1230).rec(1232, Bytes().text("V")).word(1200, 86).rec(1231);
+    f.rec(1230).word(1200, 86).rec(1232, Bytes().text("again")).rec(1231);
+    f.rec(515).rec(263);
+    f.rec(1400, Bytes().u16(65).u16(86).u16(-80)).rec(1400, Bytes().u16(86).u16(65).u16(-60));
+    f.rec(1400, Bytes().u16(7).u16(65).u16(-5)).rec(519).rec(5).rec(2);
+    test::TempDir dir;
+    auto file = Load(f.str(), dir);
+    dump::SlotNames names(file);
+    EXPECT_EQ(names(65), "A");
+    EXPECT_EQ(names(86), "V");
+    EXPECT_EQ(names(7), "");
+    EXPECT_EQ(names(60000), "");
+    std::vector<std::string> pairs;
+    std::istringstream in(dump::TextListing(file));
+    for (std::string line; std::getline(in, line);)
+        if (line.find(" 1400 ") != std::string::npos) pairs.push_back(line.substr(line.find('{')));
+    EXPECT_EQ(pairs, (std::vector<std::string>{
+                         "{first=65 first_name=\"A\" second=86 second_name=\"V\" amount=-80}",
+                         "{first=86 first_name=\"V\" second=65 second_name=\"A\" amount=-60}",
+                         "{first=7 second=65 second_name=\"A\" amount=-5}"}));
+    std::string json = dump::JsonListing(file);
+    EXPECT_NE(json.find("\"value\":{\"first\":86,\"first_name\":\"V\",\"second\":65,\"second_name\":\"A\",\"amount\":-60}"),
+              std::string::npos);
+}
+
+TEST(Dump, InfoCountsWhatTheFileHolds) {
+    // The sample file plus a glyph with a hint map and a second kern pair.
+    File f;
+    f.rec(1).rec(4).rec(257).rec(1026, Bytes().text("Counted-Bold")).rec(513).rec(259);
+    for (int slot : {65, 66, 67}) {
+        f.rec(1230).word(1200, slot).rec(1232, Bytes().text(std::string(1, static_cast<char>(slot))));
+        if (slot != 66) f.rec(1290, Bytes().u16(0).u16(1));
+        f.rec(1231);
+    }
+    f.rec(1230).word(1200, 300).rec(1224, Bytes().append(Component(0, 0, 65).str()).append(Component(1, 1, 66).str()));
+    f.rec(1231).rec(515);
+    f.rec(261);
+    for (int n : {0, 1, 2, 3, 4}) f.rec(1305).word(1300, n).rec(1306);
+    f.rec(517).rec(263);
+    for (int k = 0; k < 6; ++k) f.rec(1400, Bytes().u16(65).u16(66 + k).u16(-k));
+    f.rec(519).rec(264).rec(1450, Bytes().u16(1).u16(6).f32(0).u16(72).f32(-1)).rec(520).rec(5).rec(2);
+    test::TempDir dir;
+    auto file = Load(f.str(), dir);
+    dump::Summary sum = dump::Summarize(file);
+    EXPECT_EQ(sum.fontName, "Counted-Bold");
+    EXPECT_EQ(sum.glyphs, 4u);
+    EXPECT_EQ(sum.subroutines, 5u);
+    EXPECT_EQ(sum.composites, 1u);
+    EXPECT_EQ(sum.kernPairs, 6u);
+    EXPECT_EQ(sum.trackKerns, 1u);
+    EXPECT_EQ(sum.hintMaps, 2u);
+    EXPECT_EQ(sum.records, file.records.size());
+    std::string text = dump::SummaryText("x.ZEZ", file, sum);
+    EXPECT_EQ(text,
+              "file         x.ZEZ (format 1, kind 5, " + std::to_string(file.records.size()) + " records)\n"
+              "font         Counted-Bold\n"
+              "glyphs       4\n"
+              "subroutines  5\n"
+              "composites   1\n"
+              "kern pairs   6 (and 1 track kerns)\n"
+              "hint maps    2\n");
+}
+
+TEST(DumpProgram, InfoPrintsTheSummaryAndStillFailsOnACutFile) {
+    test::TempDir dir;
+    ASSERT_TRUE(test::WriteFile(dir.file("x.ZEZ"), SampleFile()));
+    ASSERT_EQ(RunShell(kDump + " --info " + dir.file("x.ZEZ") + " >" + dir.file("out")), 0);
+    std::string out = test::ReadFile(dir.file("out"));
+    for (const char* line : {"font         Sample\n", "glyphs       4\n", "subroutines  1\n", "composites   1\n",
+                             "kern pairs   1\n", "hint maps    0\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
+    std::string cut = SampleFile();
+    ASSERT_TRUE(test::WriteFile(dir.file("cut.ZEZ"), cut.substr(0, cut.size() - 4)));
+    EXPECT_EQ(RunShell(kDump + " --info " + dir.file("cut.ZEZ") + " >" + dir.file("out") + " 2>" + dir.file("err")), 1);
+    EXPECT_NE(test::ReadFile(dir.file("out")).find("glyphs       4\n"), std::string::npos);
+    EXPECT_NE(test::ReadFile(dir.file("err")).find("ends without the end record"), std::string::npos);
+}
+
+TEST(DumpProgram, SvgToStandardOutputWithADash) {
+    test::TempDir dir;
+    ASSERT_TRUE(test::WriteFile(dir.file("x.ZEZ"), SampleFile()));
+    ASSERT_EQ(RunShell("cd " + dir.path() + " && " + kDump + " --svg - x.ZEZ > sheet.svg"), 0);
+    EXPECT_EQ(test::ReadFile(dir.file("sheet.svg")).rfind("<?xml", 0), 0u);
+    EXPECT_FALSE(test::FileExists(dir.file("-")));   // no file named "-"
+    // A file named "-" is still reachable as ./-, and --svg=OUT is the same as --svg OUT.
+    ASSERT_EQ(RunShell("cd " + dir.path() + " && " + kDump + " --svg=./- x.ZEZ"), 0);
+    EXPECT_EQ(test::ReadFile(dir.file("-")), test::ReadFile(dir.file("sheet.svg")));
+}
+
+TEST(DumpProgram, CommandLineIsParsedAsLongOptions) {
+    test::TempDir dir;
+    ASSERT_TRUE(test::WriteFile(dir.file("x.ZEZ"), SampleFile()));
+    ASSERT_TRUE(test::WriteFile(dir.file("-dash.ZEZ"), SampleFile()));
+    struct Case {
+        const char* args;
+        int status;
+        const char* out;   // a piece of standard output
+        const char* err;   // a piece of standard error
+    } cases[] = {
+        {"--help", 0, "Usage: wxr-dump", ""},
+        {"-h", 0, "--info", ""},
+        {"--version", 0, "wxr-dump ", ""},
+        {"x.ZEZ --json", 0, "\"records\":[", ""},      // options after the file
+        {"--info -- -dash.ZEZ", 0, "font         Sample", ""},
+        {"--json --svg y.svg x.ZEZ", 2, "", "--json and --svg cannot be combined"},
+        {"--json --json x.ZEZ", 0, "\"records\":[", ""},
+        {"--svg", 2, "", "--svg needs a value"},
+        {"--bogus x.ZEZ", 2, "", "unknown option --bogus"},
+        {"-q x.ZEZ", 2, "", "unknown option -q"},
+        {"", 2, "", "no exchange file given"},
+        {"x.ZEZ x.ZEZ", 2, "", "one exchange file at a time"},
+        {"-dash.ZEZ", 2, "", "unknown option -d"},
+    };
+    for (const auto& c : cases) {
+        int status = RunShell("cd " + dir.path() + " && " + kDump + " " + c.args + " >out 2>err");
+        EXPECT_EQ(status, c.status) << c.args;
+        EXPECT_NE(test::ReadFile(dir.file("out")).find(c.out), std::string::npos) << c.args;
+        EXPECT_NE(test::ReadFile(dir.file("err")).find(c.err), std::string::npos)
+            << c.args << ": " << test::ReadFile(dir.file("err"));
+    }
+    EXPECT_EQ(test::ReadFile(dir.file("-dash.ZEZ")), SampleFile());   // read, never written
+    EXPECT_FALSE(test::FileExists(dir.file("y.svg")));
+    // The version is the one every program prints.
+    ASSERT_EQ(RunShell(kDump + " --version >" + dir.file("out")), 0);
+    EXPECT_EQ(test::ReadFile(dir.file("out")), std::string("wxr-dump ") + kWxrVersion + "\n");
+    // An output that cannot be written is a failure, and leaves no file.
+    EXPECT_EQ(RunShell(kDump + " --json " + dir.file("x.ZEZ") + " >/dev/full 2>" + dir.file("err")), 1);
+    EXPECT_NE(test::ReadFile(dir.file("err")).find("cannot write"), std::string::npos);
+    EXPECT_EQ(RunShell(kDump + " --svg " + dir.file("no/such/dir.svg") + " " + dir.file("x.ZEZ") + " 2>/dev/null"), 1);
+}
+
+// Text records holding every kind of byte sequence: the JSON must decode with a strict UTF-8
+// decoder and parse, and each text must come back as its UTF-8 reading when it is strict
+// UTF-8 and as its Latin-1 reading otherwise (Python's own decoder is the judge).
+TEST(DumpProgram, JsonParsesWithAStrictDecoderWhateverBytesTheTextsHold) {
+    const std::string python = "/usr/bin/python3";
+    if (!test::FileExists(python)) GTEST_SKIP() << "no " << python;
+    const std::string texts[] = {
+        "plain",
+        "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",   // valid: copied as it is
+        "\xC0\xAF",                                   // overlong slash
+        "\xE0\x80\xAF",                               // overlong, three bytes
+        "\xED\xA0\x80",                               // high surrogate
+        "\xED\xBF\xBF",                               // low surrogate
+        "\xF4\x90\x80\x80",                           // above U+10FFFF
+        "\xF8\x88\x80\x80\x80",                       // five-byte lead
+        "ab\xC3",                                     // truncated at the end
+        "\xE2\x82z",                                  // truncated inside
+        "caf\xE9",                                    // Latin-1
+        "tab\there \x01\x7F",                         // control characters
+    };
+    // Each text as a font name, a notice, a glyph name, a code name and a pass-through record.
+    File f;
+    f.rec(1).rec(4).rec(257);
+    for (const auto& t : texts) f.rec(1026, Bytes().text(t)).rec(1038, Bytes().text(t));
+    f.rec(513).rec(259);
+    int slot = 1;
+    for (const auto& t : texts) f.rec(1230).word(1200, slot++).rec(1232, Bytes().text(t)).rec(1231);
+    f.rec(515).rec(263).rec(1400, Bytes().u16(3).u16(5).u16(-1)).rec(519).rec(266);
+    for (const auto& t : texts) f.rec(1500, Bytes().u16(65).text(t));
+    f.rec(522);
+    for (const auto& t : texts) f.rec(1115, Bytes().append(t));
+    f.rec(5).rec(2);
+    test::TempDir dir;
+    ASSERT_TRUE(test::WriteFile(dir.file("x.ZEZ"), f.str()));
+    std::string hexes;
+    for (const auto& t : texts) {
+        for (unsigned char c : t) {
+            char buf[3];
+            std::snprintf(buf, sizeof buf, "%02x", c);
+            hexes += buf;
+        }
+        hexes += '\n';
+    }
+    ASSERT_TRUE(test::WriteFile(dir.file("texts"), hexes));
+    ASSERT_EQ(RunShell(kDump + " --json " + dir.file("x.ZEZ") + " >" + dir.file("x.json")), 0);
+    const char* check =
+        "import json,sys\n"
+        "raw=open(sys.argv[1],'rb').read()\n"
+        "d=json.loads(raw.decode('utf-8','strict'))\n"
+        "def reading(b):\n"
+        "    try: return b.decode('utf-8','strict')\n"
+        "    except UnicodeDecodeError: return b.decode('latin-1')\n"
+        "want=[reading(bytes.fromhex(h)) for h in open(sys.argv[2]).read().split('\\n')[:-1]]\n"
+        "r=d['records']\n"
+        "got={t:[x['value'] for x in r if x['tag']==t] for t in (1026,1038,1115)}\n"
+        "got[1232]=[x['value'] for x in r if x['tag']==1232]\n"
+        "got[1500]=[x['value']['name'] for x in r if x['tag']==1500]\n"
+        "for t,v in got.items(): assert v==want, (t,v,want)\n"
+        "k=[x['value'] for x in r if x['tag']==1400][0]\n"
+        "assert k['first_name']==want[2] and k['second_name']==want[4], k\n"
+        "print('ok', len(r))\n";
+    ASSERT_TRUE(test::WriteFile(dir.file("check.py"), check));
+    EXPECT_EQ(RunShell(python + " " + dir.file("check.py") + " " + dir.file("x.json") + " " + dir.file("texts") +
+                       " >" + dir.file("py.out") + " 2>&1"),
+              0)
+        << test::ReadFile(dir.file("py.out"));
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ TEST(StringTable, EveryTextOfTheFilterByNumber) {
                 "Читаются AFM-пары кернинга...", "Читается AFM-трекинг...", "отсутствует точка с запятой",
                 "Parsing Pitch Type", "Parsing Font Bounding Box", "Parsing Symbol Metrics", "Parsing Kern Data",
                 "Parsing Track Kern", "Parsing Font Metrics"}},
+        // The INF reader's stage text.
+        {8326, {"Читается INF..."}},
         // Error messages.
         {8401, {"Процесс прерван пользователем.", "Неожиданный конец файла.", "Ошибка чтения файла.",
                 "Ошибка в структуре PFB-файла."}},

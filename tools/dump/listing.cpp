@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "exchange/tags.h"
+#include "model/utf8.h"
 
 namespace wxr::dump {
 
@@ -69,19 +70,6 @@ std::string UpToZero(const std::string& p) {
 Value TextValue(const std::string& p) {
     if (p.empty() || p.back() != '\0') return Bad(p);
     return Value::Text(p.substr(0, p.size() - 1));
-}
-
-bool ValidUtf8(const std::string& s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t follow = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
-        if (follow == 9 || i + follow >= s.size()) return false;
-        for (std::size_t k = 1; k <= follow; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += follow + 1;
-    }
-    return true;
 }
 
 std::string Hex(const std::string& b) {
@@ -226,26 +214,45 @@ Value Decode(std::uint16_t tag, const std::string& p) {
     return Value::Bytes(p);
 }
 
+std::string ShownText(const std::string& text) {
+    std::string out;
+    const bool utf8 = IsStrictUtf8(text);
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') { out += '\\'; out += static_cast<char>(c); }
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c < 0x20 || c == 0x7F || (c >= 0x80 && !utf8)) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else out += static_cast<char>(c);
+    }
+    return out;
+}
+
+Value DecodeRecord(const Record& record, const SlotNames& names) {
+    Value v = Decode(record.tag, record.payload);
+    if (record.tag != tag::KernPair || v.kind != Value::Kind::Object || v.fields.size() != 3) return v;
+    // {first, second, amount}: each slot followed by its glyph's name.
+    std::vector<Field> fields;
+    fields.reserve(5);
+    for (std::size_t i = 0; i < 3; ++i) {
+        fields.push_back(std::move(v.fields[i]));
+        if (i == 2) break;
+        std::string_view name = names(static_cast<std::uint16_t>(fields.back().second.i));
+        if (!name.empty())
+            fields.emplace_back(i == 0 ? "first_name" : "second_name", Value::Text(std::string(name)));
+    }
+    v.fields = std::move(fields);
+    return v;
+}
+
 std::string ValueText(const Value& v) {
     switch (v.kind) {
         case Value::Kind::None: return "";
         case Value::Kind::Int: return std::to_string(v.i);
         case Value::Kind::Real: return RealText(v.real);
-        case Value::Kind::Text: {
-            std::string out = "\"";
-            bool utf8 = ValidUtf8(v.text);
-            for (unsigned char c : v.text) {
-                if (c == '"' || c == '\\') { out += '\\'; out += static_cast<char>(c); }
-                else if (c == '\n') out += "\\n";
-                else if (c == '\r') out += "\\r";
-                else if (c < 0x20 || c == 0x7F || (c >= 0x80 && !utf8)) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\x%02X", c);
-                    out += buf;
-                } else out += static_cast<char>(c);
-            }
-            return out + "\"";
-        }
+        case Value::Kind::Text: return "\"" + ShownText(v.text) + "\"";
         case Value::Kind::Bytes: return "<" + Hex(v.text) + ">";
         case Value::Kind::List: {
             std::string out = "[";
@@ -266,7 +273,7 @@ namespace {
 
 std::string JsonString(const std::string& s) {
     std::string out = "\"";
-    bool utf8 = ValidUtf8(s);
+    bool utf8 = IsStrictUtf8(s);
     for (unsigned char c : s) {
         if (c == '"' || c == '\\') { out += '\\'; out += static_cast<char>(c); }
         else if (c < 0x20 || c == 0x7F || (c >= 0x80 && !utf8)) {
@@ -307,13 +314,14 @@ std::string ValueJson(const Value& v) {
 }
 
 std::string TextListing(const ExchangeFile& file) {
+    const SlotNames names(file);
     std::string out;
     for (const auto& r : file.records) {
         char buf[96];
         std::snprintf(buf, sizeof buf, "%8lld %5u %-18s %6zu", static_cast<long long>(r.offset), r.tag,
                       TagName(r.tag).c_str(), r.payload.size());
         out += buf;
-        std::string value = ValueText(Decode(r.tag, r.payload));
+        std::string value = ValueText(DecodeRecord(r, names));
         if (!value.empty()) out += "  " + value;
         out += '\n';
     }
@@ -321,6 +329,7 @@ std::string TextListing(const ExchangeFile& file) {
 }
 
 std::string JsonListing(const ExchangeFile& file) {
+    const SlotNames names(file);
     std::string out = "{\"format_version\":" + std::to_string(file.formatVersion) +
                       ",\"file_kind\":" + std::to_string(file.fileKind) +
                       ",\"header_value\":" + std::to_string(file.headerValue) + ",\"records\":[";
@@ -329,7 +338,7 @@ std::string JsonListing(const ExchangeFile& file) {
         out += i ? ",\n" : "\n";
         out += "{\"offset\":" + std::to_string(r.offset) + ",\"tag\":" + std::to_string(r.tag) +
                ",\"name\":" + JsonString(TagName(r.tag)) + ",\"length\":" + std::to_string(r.payload.size()) +
-               ",\"value\":" + ValueJson(Decode(r.tag, r.payload)) + "}";
+               ",\"value\":" + ValueJson(DecodeRecord(r, names)) + "}";
     }
     return out + "\n]}\n";
 }

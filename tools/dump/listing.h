@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/dump/exchange_file.h"
+#include "tools/dump/slot_names.h"
 
 namespace wxr::dump {
 
@@ -47,6 +48,11 @@ inline Value Value::Object() { Value x; x.kind = Kind::Object; return x; }
 // suit the kind gives an Object {"bad_length", "bytes"}.
 Value Decode(std::uint16_t tag, const std::string& payload);
 
+// The payload of a record of the file decoded as Decode does, with the glyph names of the
+// slots a kern pair refers to added after them ("first_name", "second_name"; left out for a
+// slot whose glyph the file does not hold).
+Value DecodeRecord(const Record& record, const SlotNames& names);
+
 // "GlyphBegin", "FontInfoBegin", ... ; "?" for a tag outside the registry.
 std::string TagName(std::uint16_t tag);
 
@@ -54,10 +60,15 @@ std::string TagName(std::uint16_t tag);
 // payload length, decoded value (left out for an empty payload).
 std::string TextListing(const ExchangeFile& file);
 // {"format_version":1,"file_kind":5,"header_value":0,"records":[{"offset":..,"tag":..,
-//  "name":..,"length":..,"value":..},...]}
+//  "name":..,"length":..,"value":..},...]}. Every text is a JSON string of valid UTF-8: a text
+// that is not strict UTF-8 has each byte from 0x80 up written as \u00XX (its Latin-1 reading).
+// The layout is described in docs/exchange-format.md.
 std::string JsonListing(const ExchangeFile& file);
 
 std::string ValueText(const Value& v);
+// A text as the listing shows it between its quotes: strict UTF-8 as it is, other bytes from
+// 0x80 up and control characters as \xNN, quote and backslash escaped.
+std::string ShownText(const std::string& text);
 std::string ValueJson(const Value& v);
 
 }  // namespace wxr::dump
