@@ -112,6 +112,7 @@ void HostLink::EndWithoutDisplay(void* link) {
             if (!partial.empty() && PathExists(partial)) RemoveTempFile(partial);
             job.outcome.setResultPath("");
         }
+        WriteJobReport(self.reportFd_, job);
         self.answerHost();
     }
     self.close();

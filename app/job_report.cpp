@@ -13,7 +13,7 @@
 
 namespace wxr {
 
-std::string JobMessage(const JobStatus& status, Language language) {
+std::string JobMessage(const Diagnostics& status, Language language) {
     std::string message = status.ErrorCode == err::NotSupported ? std::string("Not supported format.")
                           : !status.ErrorText.empty()         ? status.ErrorText
                                                               : std::string(LoadString(status.ErrorCode, language));

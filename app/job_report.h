@@ -12,12 +12,12 @@
 namespace wxr {
 
 struct ImportJob;
-struct JobStatus;
+struct Diagnostics;
 
 constexpr const char* kJobReportVariable = "WXR_JOB_REPORT_FD";
 
 // The message a failed job shows: its composed text, else the string of its code.
-std::string JobMessage(const JobStatus& status, Language language);
+std::string JobMessage(const Diagnostics& status, Language language);
 
 // The descriptor named by $WXR_JOB_REPORT_FD when it is an open pipe, made non-blocking
 // and closed on exec; -1 otherwise.
