@@ -47,7 +47,7 @@ private:
 };
 
 // InterpretCharstring with the glyph builder's own type: the run calls it directly
-// (glyph_run.cpp).
+// (charstring_runs.cpp).
 bool InterpretGlyph(ImportJob& job, CharOutlineBuilder& builder, std::span<const std::uint8_t> bytes);
 
 // The GlyphNameTable slot of the glyph being converted, or -1. Stored names carry their

@@ -1,6 +1,7 @@
 // The charstring run: the decoding loop of the interpreter as a template on the builder's
-// type, for interpreter.cpp (any OutlineBuilder) and glyph_run.cpp (the glyph builder's own
-// type, whose calls are then direct). Knows the builders by their interface only.
+// type, made in charstring_runs.cpp for any OutlineBuilder and for the glyph builder's own
+// type (whose calls are then direct); interpreter.cpp takes its tables and helpers. Knows
+// the builders by their interface only.
 #pragma once
 
 #include <algorithm>
@@ -19,7 +20,10 @@
 #include "model/progress_sink.h"
 #include "resources/strings.h"
 
-namespace wxr::csrun {
+namespace wxr {
+// Each file that runs charstrings has the run of its own, so that the compiler treats it as
+// that file's (and inlines its steps into the loop as it did in one file).
+namespace {
 
 inline constexpr int kStackSize = 40;
 // Pasting is bounded like a call stack: at most this many pasted subroutines open at
@@ -667,4 +671,5 @@ bool InterpretWith(ImportJob& job, Builder& builder, std::span<const std::uint8_
     return ok && !job.failed();
 }
 
-}  // namespace wxr::csrun
+}  // namespace
+}  // namespace wxr

@@ -4,8 +4,6 @@
 
 namespace wxr {
 
-using namespace csrun;
-
 bool IsStandardSubr(const ImportJob& job, const std::uint8_t* cs, std::uint16_t length, int subr) {
     switch (subr) {
     case 0: return Matches(job, cs, length, kStdSubr0, sizeof kStdSubr0);
@@ -18,10 +16,6 @@ bool IsStandardSubr(const ImportJob& job, const std::uint8_t* cs, std::uint16_t 
 
 bool IsStandardHintSubr(const ImportJob& job, const std::uint8_t* cs, std::uint16_t length) {
     return Matches(job, cs, length, kStdHintSubr, sizeof kStdHintSubr);
-}
-
-bool InterpretCharstring(ImportJob& job, OutlineBuilder& builder, std::span<const std::uint8_t> bytes) {
-    return InterpretWith(job, builder, bytes);
 }
 
 bool ScanSubrStack(ImportJob& job, std::int16_t subr, const std::uint8_t* bytes, std::uint16_t length) {
