@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/code_table.h"
+#include "model/conversion_policy.h"
 #include "model/font_header.h"
 #include "model/font_reading.h"
 #include "model/glyph_table.h"
@@ -114,7 +115,6 @@ struct FontReading {
     bool charStringsDone = false;
     bool headerOnly = false;               // ReadFontHeaderOnly is running
     bool pollingOff = false;               // progress polling turned off (header-only read)
-    bool savedPasteSubrs = false;          // PasteSubrs before a maker's signature switched it on
     std::int16_t privateDictSize = 0;
     std::int16_t fontInfoSize = 0;
 };
@@ -178,6 +178,7 @@ struct ImportJob {
     JobSetup setup;
     Diagnostics status;                    // the first failure and the strict level, cleared at job start
     JobOutcome outcome;
+    ConversionPolicy policy;               // the font's choices, resolved by its pipeline (ImportPipeline)
     FontReading reading;
     JobTables tables;
     FontTables font;

@@ -11,9 +11,10 @@
 #      and one over every installed Type 1 font, against FreeType loading every glyph
 #      outline of the same fonts unhinted and unscaled in one process, with the AFM file
 #      that lies beside a font attached (build/wxr_ft_load --afm; the import reads the same
-#      file). The session's results go to one directory, where each run replaces the
-#      files of the one before. hyperfine times both sides; the ratio of the mean wall
-#      times is printed beside its goal.
+#      file), and against the session's floor (wxr_floor_host --session: the same messages,
+#      blocks and files of the sizes of the session's results, no import). The session's
+#      results go to one directory, where each run replaces the files of the one before.
+#      hyperfine times the three; the ratio of the mean wall times is printed beside its goal.
 #   1. The whole job: every urw-base35 font imported through wxr-host (one host and one
 #      filter process per font) against FreeType loading every glyph outline of the same
 #      fonts, unhinted and unscaled (build/wxr_ft_load, one process per font; without and
@@ -45,7 +46,7 @@ while getopts "c:r:qb:" flag; do
         r) runs=$OPTARG ;;
         q) quick=1 ;;
         b) bin=$(cd "$OPTARG" && pwd) ;;
-        *) sed -n '2,34p' "$0" >&2; exit 2 ;;
+        *) sed -n '2,35p' "$0" >&2; exit 2 ;;
     esac
 done
 
@@ -103,6 +104,10 @@ batch_side_by_side() {
     "$bin/wxr-host" session "${fonts[@]}" -o "$work/batch-out" >/dev/null 2>"$work/batch.err" || status=$?
     results=$(find "$work/batch-out" -type f | wc -l)
     bytes=$(du -sb "$work/batch-out" | cut -f1)
+    # The session's floor hands over files of the sizes of the session's exchange files.
+    find "$work/batch-out" -type f -printf '%s\n' >"$work/$name.sizes"
+    rm -rf "$work/floor-batch-out"
+    mkdir -p "$work/floor-batch-out"
     hf_ignore=""
     if [[ $status -ne 0 ]]; then
         echo "bench: the session over $label gave $results results for $n fonts (exit status $status)" >&2
@@ -112,7 +117,9 @@ batch_side_by_side() {
         { echo "bench: FreeType cannot load all of $label: $(head -1 "$work/ft-batch.err")" >&2; hf_ignore=1; }
     side_by_side "$name" 2 "$batch_runs" "wxr-host session ($n fonts)" \
         "$bin/wxr-host session ${fonts[*]} -o $work/batch-out" \
-        "FreeType load + AFM ($n fonts)" "$PWD/build/wxr_ft_load --afm --list $list"
+        "FreeType load + AFM ($n fonts)" "$PWD/build/wxr_ft_load --afm --list $list" \
+        "floor: session, no import ($results)" \
+        "$PWD/build/wxr_floor_host --session $PWD/build/wxr_floor_filter $work/floor-batch-out $work/$name.sizes"
     hf_ignore=""
     python3 - "$work/$name.json" "$label" "$n" "$results" "$bytes" "$(cat "$work/ft-batch.txt")" "$goal" \
         "$work/goals.txt" <<'EOF'
@@ -123,17 +130,21 @@ print(f"\nbatch, {label} (one wxr-host session; FreeType in one process, AFM att
 print(f"  {'':34} {'wall ms':>9} {'user ms':>9} {'sys ms':>9}")
 for x in r:
     print(f"  {x['command']:34} {x['mean']*1e3:9.1f} {x['user']*1e3:9.1f} {x['system']*1e3:9.1f}")
-w, f = r[0], r[1]
+w, f, fl = r[0], r[1], r[2]
 ratio = w["mean"] / f["mean"]
 print(f"  {results} results of {n} fonts, {int(nbytes) / 1e6:.1f} MB of exchange files; FreeType: {ft}")
 print(f"  ratio batch/FreeType: wall {ratio:.2f} (goal at most {goal}),"
       f" cpu {(w['user'] + w['system']) / (f['user'] + f['system']):.2f}")
+print(f"  ratio floor/FreeType: wall {fl['mean'] / f['mean']:.2f} (one host and one filter handing over the same"
+      " messages, blocks and files per font; no import)")
 with open(goals, "a") as g:
-    g.write(f"  batch, {label} ({n} fonts), session / FreeType + AFM, wall: {ratio:.2f} (goal at most {goal})\n")
+    g.write(f"  batch, {label} ({n} fonts), session / FreeType + AFM, wall: {ratio:.2f} (goal at most {goal};"
+            f" the session's floor {fl['mean'] / f['mean']:.2f})\n")
 EOF
 }
 
-if ! "$bin/wxr-host" --help 2>&1 | grep -q 'wxr-host session'; then
+host_help=$("$bin/wxr-host" --help 2>&1 || true)
+if [[ $host_help != *"wxr-host session"* ]]; then
     echo "$bin/wxr-host has no session command: no batch ratios"
 else
     batch_runs=$((runs * 4))

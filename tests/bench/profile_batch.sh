@@ -15,8 +15,10 @@
 #      system call (perf_syscalls.py).
 #   4. hyperfine (RUNS runs, default 10): the same sessions with the runtime directory (the
 #      host's window sockets and blocks) on the file system of /tmp and in memory
-#      (/dev/shm), and with the exchange files in memory too, beside FreeType in one
-#      process: what the files of a font cost beside its import.
+#      (/dev/shm), and with the exchange files in memory too, and the session's floor
+#      (wxr_floor_host --session: the same handover, no import) with the runtime directory
+#      on disk and in memory, beside FreeType in one process: what the files of a font
+#      cost beside its import.
 #   -q leaves out 3 and 4. The profiles stay in DIR (default a new directory in /tmp).
 #
 # Needs valgrind and strace (apt-get install valgrind strace), perf for 3 (linux-perf) and
@@ -43,7 +45,7 @@ for tool in valgrind callgrind_annotate strace python3; do
 done
 if [[ -z $bin ]]; then
     [[ -f build/CMakeCache.txt ]] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build build -j 4 --target wxr wxr-host wxr_ft_load >/dev/null
+    cmake --build build -j 4 --target wxr wxr-host wxr_ft_load wxr_floor_host wxr_floor_filter >/dev/null
     bin=$root/build
 fi
 [[ -n $out ]] || out=$(mktemp -d /tmp/wxr-profile-XXXXXX)
@@ -131,16 +133,25 @@ echo "== 4. the files of a font: sessions side by side (hyperfine, $runs runs)"
 if command -v hyperfine >/dev/null; then
     mem=$(mktemp -d /dev/shm/wxr-profile-XXXXXX)
     trap 'rm -rf "$mem"' EXIT
-    mkdir -p "$mem/runtime" "$mem/tmp/out"
+    mkdir -p "$mem/runtime" "$mem/tmp/out" "$mem/floor-out" "$work/floor-out"
     chmod 700 "$mem/runtime"
+    floor=("$root/build/wxr_floor_host" --session "$root/build/wxr_floor_filter")
     for set in urw installed; do
         if [[ $set == urw ]]; then list=$out/urw.list; else list=$out/installed.list; fi
         mapfile -t fonts <"$list"
+        # The floor hands over files of the sizes of this set's results.
+        rm -rf "$work/sized"
+        mkdir -p "$work/sized"
+        "$bin/wxr-host" session "${fonts[@]}" -o "$work/sized" >/dev/null 2>&1 || true
+        find "$work/sized" -type f -printf '%s\n' >"$out/sizes-$set.txt"
         hyperfine -N -w 2 -r "$runs" -i --export-json "$out/files-$set.json" \
             -n "runtime dir $runtime" "$bin/wxr-host session ${fonts[*]} -o $work/out" \
             -n "runtime dir in memory" "env WXR_RUNTIME_DIR=$mem/runtime $bin/wxr-host session ${fonts[*]} -o $work/out" \
             -n "runtime dir and results in memory" \
             "env WXR_RUNTIME_DIR=$mem/runtime TMPDIR=$mem/tmp $bin/wxr-host session ${fonts[*]} -o $mem/tmp/out" \
+            -n "floor, runtime dir $runtime" "${floor[*]} $work/floor-out $out/sizes-$set.txt" \
+            -n "floor, runtime dir in memory" \
+            "env WXR_RUNTIME_DIR=$mem/runtime ${floor[*]} $work/floor-out $out/sizes-$set.txt" \
             -n "FreeType load + AFM" "$root/build/wxr_ft_load --afm --list $list" >/dev/null 2>&1
         python3 - "$out/files-$set.json" "${#fonts[@]} fonts ($set)" <<'EOF'
 import json, sys
