@@ -31,12 +31,6 @@ namespace {
 constexpr std::string_view kImportSection = "Type1Import";
 constexpr std::string_view kStrictKey = "StrictLevel";
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 // A whole decimal number of the given range, or nothing.
 template <typename T>
 bool ParseWhole(std::string_view s, long lo, long hi, T& out) {
