@@ -83,7 +83,7 @@ struct JobSetup {
 struct JobOutcome {
     std::int16_t StrictLevel = 0;
     bool Succeeded = false;
-    std::string WorkPath;                  // at most 255 characters
+    std::string WorkPath;                  // a job text's path: at most 255 characters
     std::string SourcePath;
     std::array<char, kResultPathSize> ResultPath{};  // zero-terminated
     int maxGlyphs = kDefaultMaxGlyphs;     // glyph slots 1..maxGlyphs (MaxGlyphs) of this job
