@@ -96,8 +96,7 @@ void UnknownOperator(ImportJob& job, std::uint8_t v, std::int16_t index) {
         text += ") in subr ";
         text += std::to_string(index);
     }
-    job.SetError(err::UnexpectedCommand, text);
-    job.outcome.StrictLevel = 1;
+    job.status.failStrict(err::UnexpectedCommand, text);
 }
 
 // Decodes the number token at p (*p >= 32, p < end) into value; returns the bytes it
@@ -123,7 +122,7 @@ void UnknownOperator(ImportJob& job, std::uint8_t v, std::int16_t index) {
 }
 
 bool SeacPreference(const ImportJob& job) {
-    return job.setup.settings.seac;
+    return job.policy.seac;
 }
 
 // The cost at which a run next looks at its bounds: the next multiple of kPollEvery above
@@ -152,7 +151,7 @@ public:
     Run(ImportJob& job, Builder& b, const RunBytes& bytes)
         : job_(job), cs_(job.scratch.cs), b_(b), index_(b.index()), w_(bytes.w), first_(bytes.first),
           last_(bytes.last), bias_(bytes.bias), paste_(bytes.paste) {
-        mode_ = job.setup.options ? job.setup.options->hintMode() : HintMode::Read;
+        mode_ = job.policy.hints;
     }
 
     // One pass over the tokens. The place, the depth and the tokens left before the next
@@ -656,7 +655,6 @@ bool IsStandardHintSubr(const ImportJob& job, const std::uint8_t* cs, std::uint1
 
 bool InterpretCharstring(ImportJob& job, OutlineBuilder& builder, std::span<const std::uint8_t> bytes) {
     ResetState(job.scratch.cs);
-    if (job.setup.options) job.setup.options->bytes[opt::CharstringFlag] = 0;
     const std::int16_t index = builder.index();
     const auto length = static_cast<std::uint16_t>(bytes.size());
 
@@ -674,7 +672,7 @@ bool InterpretCharstring(ImportJob& job, OutlineBuilder& builder, std::span<cons
     if (decode) {
         const std::size_t start = job.scratch.cs.glyphMode ? kGlyphStart : kSubrStart;
         const std::size_t first = Skip(job);
-        if (job.setup.options && job.setup.options->pasteSubrs()) {
+        if (job.policy.pasteSubrs) {
             // Pasted subroutines go in front of the charstring: it is run from the WorkBuffer.
             std::vector<std::uint8_t>& work = job.scratch.WorkBuffer;
             if (work.size() < start + bytes.size()) work.resize(start + bytes.size(), 0);

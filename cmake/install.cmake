@@ -6,6 +6,10 @@
 # (the kernel's /proc/self/exe, with every link resolved), so all of them live together in
 # PREFIX/lib/wxr and PREFIX/bin holds relative links to the ones people run.
 include(GNUInstallDirs)
+# Installing and packaging take what the build made and build nothing themselves (CPack would
+# otherwise build the whole tree, tests included, first; the install tests run while it is in
+# use): build the programs and the man pages first (scripts/build.sh --programs man_pages).
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(WXR_INSTALL_PROGRAM_DIR "lib/wxr" CACHE STRING
     "Where the programs and the screen module are installed, relative to the prefix")

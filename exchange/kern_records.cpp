@@ -9,20 +9,11 @@
 #include "model/job.h"
 #include "exchange/records.h"
 #include "exchange/tags.h"
+#include "model/le_bytes.h"
 
 namespace wxr {
 namespace {
 
-void PutU16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v & 0xFF);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutF32(std::uint8_t* p, float f) {
-    std::uint32_t v = 0;
-    std::memcpy(&v, &f, 4);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF);
-}
 
 // FontMatrix[0] x 1000 when the matrix is at least 0.0015 (one-sided: smaller
 // matrices, however small, keep the amounts as they are), else 1.
@@ -81,18 +72,16 @@ void WritePfmPairs(ImportJob& job, float scale) {
 }  // namespace
 
 void WriteKernPairs(ImportJob& job) {
-    const bool afmFlag = job.setup.options && job.setup.options->flag(opt::KernAfm);
-    const bool pfmFlag = job.setup.options && job.setup.options->flag(opt::KernPfm);
-    const bool noneFlag = job.setup.options && job.setup.options->flag(opt::KernNone);
-    if (noneFlag && !afmFlag && !pfmFlag) return;
+    const KernChoice choice = job.policy.kerning;
+    if (choice == KernChoice::None) return;
     if (!job.tables.hasAfm() && !job.tables.hasPfm()) return;
 
     JobWriter(job).WriteRecordHeader(tag::GroupBegin(tag::KernPairGroup), 0);
     const float scale = KernScale(job);
-    if (afmFlag) {
+    if (choice == KernChoice::Afm) {
         if (job.tables.hasAfm()) WriteAfmPairs(job, scale);
         else WritePfmPairs(job, scale);
-    } else if (pfmFlag) {
+    } else if (choice == KernChoice::Pfm) {
         if (job.tables.hasPfm()) WritePfmPairs(job, scale);
         else WriteAfmPairs(job, scale);
     }

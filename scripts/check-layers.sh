@@ -43,6 +43,7 @@ for layer in "${order[@]}"; do
     fi
     folder=${include%%/*}
     [[ "$include" == tools/dump/* ]] && folder=tools/dump
+    [[ "$include" == tools/host/* ]] && folder=tools/host
     if [[ "$allowed" != *" $folder "* ]]; then
       if [[ -n "${uses[$layer]}" ]]; then
         echo "$file:$line: #include \"$include\": $layer/ may include only $layer/ and ${uses[$layer]// //, }/"

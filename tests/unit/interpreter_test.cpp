@@ -88,7 +88,7 @@ TEST(InterpreterErrors, UnknownOperatorNamesTheGlyphOrSubroutine) {
     EXPECT_FALSE(t.glyph(Cs{}.rmoveto(1, 1).op(2).hlineto(5), "Agrave"));
     EXPECT_EQ(t.job.status.ErrorCode, 8441);
     EXPECT_EQ(t.job.status.ErrorText, "Неожиданная команда (02) in char Agrave");
-    EXPECT_EQ(t.job.outcome.StrictLevel, 1);
+    EXPECT_EQ(t.job.status.StrictLevel, 1);
     EXPECT_FALSE(t.last.written);
 
     CsJob s;

@@ -39,6 +39,18 @@ inline bool Send(const std::string& path, const std::string& text) {
     return ok;
 }
 
+// Connects to the socket at path and sends text: the connection, whose answer is still to
+// come, or -1.
+inline int Connect(const std::string& path, const std::string& text) {
+    int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a = AddressOf(path);
+    if (s >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::write(s, text.data(), text.size()) == static_cast<ssize_t>(text.size()))
+        return s;
+    if (s >= 0) ::close(s);
+    return -1;
+}
+
 // Takes one message (up to 255 bytes) on the listening socket and answers it.
 inline bool Serve(int listener, std::string* text) {
     int c = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
