@@ -237,7 +237,8 @@ int Run(const Request& rq) {
             } else if (!timedOut && !taken) {
                 // The filter took no job: it was ending already (a Ctrl-C or a signal between
                 // jobs, its display gone). It is left to end by itself, within the quit limit.
-                notSent = "not imported: the filter was ending and took no further job";
+                notSent = Interrupts() > 0 ? "not imported: the session was interrupted"
+                                           : "not imported: the filter was ending and took no further job";
             }
             if (jobBlock != 0 && GlobalBlockSize(jobBlock) >= 0) GlobalFreeShared(jobBlock);  // never taken
             break;
