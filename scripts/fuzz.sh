@@ -21,7 +21,7 @@ targets="import afm pfm inf exchange message"
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWXR_BUILD_FUZZ=ON -DWXR_BUILD_TESTS=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
   >/dev/null
-cmake --build build-fuzz -j "$jobs"
+cmake --build build-fuzz -j "$jobs" >/dev/null
 
 # Seeds: the sample font in both forms, and whole installed fonts: urw-base35 (one with more
 # glyphs than the 640 slots, composites, hint replacement), Latin Modern (flex), amsfonts.
@@ -66,9 +66,10 @@ if [ "${1:-}" = long ]; then
   per=500000
   n=$(( (runs + per - 1) / per ))
   [ "$n" -lt "$workers" ] && n=$workers
-  per=$(( (runs + n - 1) / n ))
   timed=()
-  [ -n "${WXR_FUZZ_SECONDS:-}" ] && timed=(-max_total_time="$WXR_FUZZ_SECONDS")
+  # A time bound runs one process per worker, each for that long.
+  if [ -n "${WXR_FUZZ_SECONDS:-}" ]; then timed=(-max_total_time="$WXR_FUZZ_SECONDS"); n=$workers; fi
+  per=$(( (runs + n - 1) / n ))
   cd "build-fuzz/runs/$t"
   rm -f fuzz-*.log
   # A whole font under the sanitizers takes tens of milliseconds: a timeout of 5 s per input.
