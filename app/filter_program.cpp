@@ -57,7 +57,9 @@ void PrintUsage() {
         "  FONT            the font file (PFB or PFA); '@' ends the filter after the job\n"
         "  OPTIONS_HANDLE  handle of the host's 501-byte option block\n"
         "  wxr HWND        opens the file dialog\n"
-        "  --help, --version\n");
+        "  --help, --version\n"
+        "Messages are in English when WXR_LANG=en, or when the first of LANGUAGE, LC_ALL,\n"
+        "LC_MESSAGES, LANG that is set starts with \"en\"; else (or WXR_LANG=ru) as stored.\n");
 }
 
 // Replaces this program by its twin that can load the screen module, with the same

@@ -13,11 +13,13 @@
 #include <cctype>
 
 #include "app/import_driver.h"
+#include "exchange/exchange_writer.h"
 #include "model/job.h"
 #include "app/preferences.h"
 #include "hostlib/pcharstr.h"
 #include "platform/files.h"
 #include "platform/global_memory.h"
+#include "platform/screen/dialog.h"
 #include "platform/signals.h"
 #include "ui/file_dialog.h"
 
@@ -72,7 +74,11 @@ Hwnd HostWindowOf(const CommandLine& cl, pid_t* owner, int* connection) {
     return h;
 }
 
-HostLink::~HostLink() { close(); }
+HostLink::~HostLink() {
+    screen::WatchWhileModal(nullptr, nullptr);
+    screen::OnDisplayLost(nullptr, nullptr);
+    close();
+}
 
 bool HostLink::open() {
     quit_ = false;
@@ -83,7 +89,35 @@ bool HostLink::open() {
     // the answers go to it alone, not to whoever holds that handle after it.
     if (hostPid_ == 0) hostPid_ = WindowOwner(host_);
     if (self_ != 0 && hostPid_ != 0) RestrictWindowPeer(self_, hostPid_);
+    hostWatch_.watch(hostPid_);
+    // A dialog does not outlive the host or a stop signal, nor the filter its display.
+    screen::WatchWhileModal(&HostLink::DialogMustEnd, this);
+    screen::OnDisplayLost(&HostLink::EndWithoutDisplay, this);
     return self_ != 0;
+}
+
+bool HostLink::DialogMustEnd(void* link) {
+    return InterruptPending() || EndRequested() || static_cast<const HostLink*>(link)->hostWatch_.ended();
+}
+
+void HostLink::EndWithoutDisplay(void* link) {
+    HostLink& self = *static_cast<HostLink*>(link);
+    ImportJob& job = self.job_;
+    if (self.owesAnswer_) {
+        if (!job.outcome.resultComplete) {
+            // The job was still running, or failed: nothing of it reaches the host.
+            JobWriter(job).Close();
+            std::string partial = job.outcome.resultPath();
+            if (!partial.empty() && PathExists(partial)) RemoveTempFile(partial);
+            job.outcome.setResultPath("");
+        }
+        self.answerHost();
+    }
+    self.close();
+    std::fflush(stdout);
+    std::fprintf(stderr, "wxr: the display is gone: the filter ends\n");
+    std::fflush(stderr);
+    ::_exit(0);
 }
 
 void HostLink::close() {
@@ -96,6 +130,7 @@ void HostLink::close() {
 void HostLink::runJob(std::string_view jobText) {
     // Busy from WM_FILTER_STARTED to the answer: the host may send while it handles them.
     busy_ = true;
+    owesAnswer_ = true;
     std::fflush(stdout);  // the token trace shares the host's output: keep the lines whole
     SendOptions toHost;
     toHost.timeoutMs = kHostAnswerMs;
@@ -112,11 +147,12 @@ void HostLink::runJob(std::string_view jobText) {
 
 void HostLink::runCommandLineJob(const CommandLine& cl) {
     runJob(cl.jobText);
-    if (cl.batch || EndRequested()) close();
+    if (cl.batch || EndRequested() || hostWatch_.ended()) close();
 }
 
 void HostLink::runFileDialogPath(std::string_view lastDirectory) {
     DropWindowConnection(std::exchange(hostConnection_, -1));  // no WM_FILTER_STARTED here
+    owesAnswer_ = true;
     FileDialogRequest request;
     request.flags = 0x610;
     request.parent = self_;
@@ -139,6 +175,7 @@ void HostLink::runFileDialogPath(std::string_view lastDirectory) {
 }
 
 void HostLink::answerHost() {
+    owesAnswer_ = false;
     std::string path = job_.outcome.resultPath();
     GlobalHandle block = 0;
     if (!path.empty()) block = GlobalAllocSharedWith(kResultBlockSize, path.c_str(), path.size() + 1);
@@ -184,7 +221,7 @@ std::int32_t HostLink::handleMessage(std::uint16_t msg, std::uint16_t wParam, st
         if (path.empty()) return 0;
         if (haveBlock) *job_.setup.options = block;  // else the present options stay
         runJob(path);
-        if (EndRequested()) {  // SIGTERM or SIGHUP during the job: answered, now the end
+        if (EndRequested() || hostWatch_.ended()) {  // SIGTERM, SIGHUP or the host's end during the job: answered, now the end
             if (self_ != 0) DestroyMessageWindow(self_);
             quit_ = true;
         }
@@ -208,7 +245,7 @@ void HostLink::messageLoop(int checkMs) {
         ServeMessagesOrFd(checkMs, SignalWakeFd());
         DrainSignalWakeups();
         // Between jobs a Ctrl-C, SIGTERM or SIGHUP ends the filter the way WM_FILTER_QUIT does.
-        if (!running() || EndRequested() || TakeInterrupt()) break;
+        if (!running() || EndRequested() || TakeInterrupt() || hostWatch_.ended()) break;
         if (Clock::now() - lastCheck >= std::chrono::milliseconds(checkMs)) {
             // The host is gone when nobody answers at its handle, or somebody else does.
             pid_t owner = WindowOwner(host_);

@@ -11,6 +11,7 @@
 
 #include "model/import_options.h"
 #include "pipeline/import_pipeline.h"
+#include "platform/process_watch.h"
 #include "platform/window.h"
 
 namespace wxr {
@@ -89,6 +90,13 @@ private:
     // WM_FILTER_STARTED, the job, then the answer.
     void runJob(std::string_view jobText);
     void close();
+    // A dialog on the screen ends without the person when a stop signal has come or the
+    // host has ended (the screen's modal watch).
+    static bool DialogMustEnd(void* link);
+    // The display went away: the filter ends as it ends without a screen. A finished
+    // result (behind the note on glyphs left out) is answered; a running job is
+    // cancelled and its file removed; the link is closed. Does not return.
+    [[noreturn]] static void EndWithoutDisplay(void* link);
 
     ImportJob& job_;
     Hwnd host_ = 0;
@@ -98,6 +106,8 @@ private:
     Hwnd self_ = 0;
     bool quit_ = false;
     bool busy_ = false;  // a job is running: a nested WM_FILTER_IMPORT is refused
+    bool owesAnswer_ = false;  // a job or the file dialog runs whose WM_FILTER_RESULT is due
+    ProcessWatch hostWatch_;   // the host's end, seen while a dialog runs
 };
 
 }  // namespace wxr

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "exchange/job_file_frame.h"
 #include "model/job.h"
@@ -74,20 +75,28 @@ void StoreLastDirectory(ImportJob& job, std::string_view fontPath) {
     if (!value.empty()) WriteLastDirectory(*job.setup.profile, value);
 }
 
-// A companion file's failure is not the job's: the import goes on without its data.
-void ForgetCompanionFailure(ImportJob& job) { job.status = {}; }
+// Runs read (one companion file's step) with Diagnostics of its own, at the job's strict
+// level, and returns them: a companion file's failure is not the job's.
+template <typename Read>
+Diagnostics ReadCompanion(ImportJob& job, Read read) {
+    Diagnostics own;
+    own.StrictLevel = job.status.StrictLevel;
+    std::swap(job.status, own);
+    read();
+    std::swap(job.status, own);
+    return own;
+}
 
-// Cancel, or in strict mode an irregular value in a metrics file, ends the job after a
-// companion file; any other failure of a companion file is forgotten.
-bool CancelledDuringCompanions(ImportJob& job) {
+// Cancel, a companion file refused for its size, or in strict mode an irregular value in a
+// metrics file, ends the job after a companion file: its failure becomes the job's. Any
+// other failure leaves the job going on without the file's data.
+bool CompanionEndsJob(ImportJob& job, const Diagnostics& companion) {
     const bool strictStop =
-        job.outcome.StrictLevel > 0 && (job.status.ErrorCode == err::Complaint || job.status.ErrorCode == err::BadPfm);
-    if (job.status.ErrorCode == err::Cancelled || strictStop) {
-        JobWriter(job).Close();
-        return true;
-    }
-    ForgetCompanionFailure(job);
-    return false;
+        companion.strict() && (companion.ErrorCode == err::Complaint || companion.ErrorCode == err::BadPfm);
+    if (companion.ErrorCode != err::Cancelled && companion.ErrorCode != err::FileTooLarge && !strictStop) return false;
+    job.status.fail(companion.ErrorCode, companion.ErrorText);
+    JobWriter(job).Close();
+    return true;
 }
 
 std::string OptionList(const ImportJob& job, std::size_t field) {
@@ -158,20 +167,17 @@ void ImportFont(ImportJob& job, std::string_view path, const BuilderWrap& wrap) 
     job.outcome.WorkPath = ChangeExtension(job.outcome.WorkPath, ".PFM");
     DirectoryNames listing;   // the font's directory is listed once for its three companions
     std::string found = FindCompanionFile(job.outcome.WorkPath, OptionList(job, opt::PfmPath), &listing);
-    if (!found.empty()) PfmStep(job, found);
-    if (CancelledDuringCompanions(job)) return;
+    if (!found.empty() && CompanionEndsJob(job, ReadCompanion(job, [&] { PfmStep(job, found); }))) return;
 
     job.tables.afm.reset();
     job.outcome.WorkPath = ChangeExtension(job.outcome.WorkPath, ".AFM");
     found = FindCompanionFile(job.outcome.WorkPath, OptionList(job, opt::AfmPath), &listing);
-    if (!found.empty()) AfmStep(job, found);
-    if (CancelledDuringCompanions(job)) return;
+    if (!found.empty() && CompanionEndsJob(job, ReadCompanion(job, [&] { AfmStep(job, found); }))) return;
 
     job.tables.HasInf = false;
     job.outcome.WorkPath = ChangeExtension(job.outcome.WorkPath, ".INF");
     found = FindCompanionFile(job.outcome.WorkPath, OptionList(job, opt::InfPath), &listing);
-    if (!found.empty()) InfStep(job, found);
-    if (CancelledDuringCompanions(job)) return;
+    if (!found.empty() && CompanionEndsJob(job, ReadCompanion(job, [&] { InfStep(job, found); }))) return;
 
     job.reading.stream.DecodingOn = true;
     job.outcome.Succeeded = true;
@@ -204,7 +210,7 @@ std::int16_t RunImportJob(ImportJob& job, std::string_view jobText, const Builde
     if (job.setup.header != nullptr) job.setup.header->clear();
     job.reading.StandardEncodingLoaded = false;
 
-    job.outcome.StrictLevel = ReadStrictLevel(job);
+    job.status.StrictLevel = ReadStrictLevel(job);
     job.setup.settings = ReadJobSettings(job.setup.profile);
 
     job.outcome.WorkPath = text;
@@ -221,11 +227,15 @@ std::int16_t RunImportJob(ImportJob& job, std::string_view jobText, const Builde
         if (job.outcome.Succeeded) {
             result = 0;
             StoreLastDirectory(job, text);
-            if (!job.failed()) ReportGlyphsLeftOut(job);
+            if (!job.failed()) {
+                // The file is whole from here on: a note after it never costs it.
+                job.outcome.resultComplete = true;
+                ReportGlyphsLeftOut(job);
+            }
         }
     }
 
-    const JobStatus& status = job.status;
+    const Diagnostics& status = job.status;
     if (status.failed()) {
         result = status.ErrorCode;
         if (status.ErrorCode != err::Cancelled) {

@@ -131,7 +131,7 @@ void CharOutlineBuilder::AddHint(std::int16_t pos, std::int16_t width, HintKind 
     int& count = horizontal ? job.scratch.hhintCount : job.scratch.vhintCount;
     const std::uint16_t marker = horizontal ? hm::HHint : hm::VHint;
     const bool active = job.scratch.cs.HintSubrActive;
-    const bool paste = job.setup.options && job.setup.options->pasteSubrs();
+    const bool paste = job.policy.pasteSubrs;
     // Stems stated after a replacement through the empty subroutine 3 form its set: every
     // one of them, also one the glyph already has, belongs to it.
     const bool inlineSet = job.scratch.cs.inlineHintSet && !active;
@@ -206,7 +206,7 @@ void CharOutlineBuilder::AddInlineMarker(std::uint16_t kind, std::uint16_t i) {
 }
 
 void CharOutlineBuilder::OpenInlineSet() {
-    if (job_.setup.options && job_.setup.options->hintMode() == HintMode::Paste) return;   // one set
+    if (job_.policy.hints == HintMode::Paste) return;   // one set
     GlyphEntry* entry = Entry();
     if (!entry) return;
     auto& list = entry->hintReplacements;
@@ -221,7 +221,7 @@ void CharOutlineBuilder::HintReplace(std::int16_t index, std::int16_t n) {
     SubrEntry* e = SubrAt(job_, n);
     if (!e) return;
     e->flags |= sf::HintSubr;
-    if (job_.setup.options && job_.setup.options->hintMode() == HintMode::Paste) {
+    if (job_.policy.hints == HintMode::Paste) {
         AddSubrHints(index, n);
         return;
     }
@@ -458,7 +458,7 @@ void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
 }
 
 void CompleteHintMap(ImportJob& job, std::uint16_t pointCount, int slot) {
-    if (job.setup.options && job.setup.options->pasteSubrs()) {
+    if (job.policy.pasteSubrs) {
         CompleteHintMapPasted(job, pointCount);
         return;
     }

@@ -96,8 +96,7 @@ void UnknownOperator(ImportJob& job, std::uint8_t v, std::int16_t index) {
         text += ") in subr ";
         text += std::to_string(index);
     }
-    job.SetError(err::UnexpectedCommand, text);
-    job.outcome.StrictLevel = 1;
+    job.status.failStrict(err::UnexpectedCommand, text);
 }
 
 // Decodes the number token at p (*p >= 32, p < end) into value; returns the bytes it
@@ -123,7 +122,7 @@ void UnknownOperator(ImportJob& job, std::uint8_t v, std::int16_t index) {
 }
 
 bool SeacPreference(const ImportJob& job) {
-    return job.setup.settings.seac;
+    return job.policy.seac;
 }
 
 // The cost at which a run next looks at its bounds: the next multiple of kPollEvery above
@@ -152,7 +151,7 @@ public:
     Run(ImportJob& job, Builder& b, const RunBytes& bytes)
         : job_(job), cs_(job.scratch.cs), b_(b), index_(b.index()), w_(bytes.w), first_(bytes.first),
           last_(bytes.last), bias_(bytes.bias), paste_(bytes.paste) {
-        mode_ = job.setup.options ? job.setup.options->hintMode() : HintMode::Read;
+        mode_ = job.policy.hints;
     }
 
     // One pass over the tokens. The place, the depth and the tokens left before the next
@@ -320,9 +319,25 @@ public:
                             depth -= 1;
                         }
                         break;
-                    case 16:  // callothersubr: only k and m leave the stack
-                        if (arg(2, 0) == 1 && arg(2, 1) == 3) setCounter(-3);
-                        depth -= 2;
+                    case 16:  // callothersubr: k and m leave the stack, the arguments stay
+                        {
+                            const std::int16_t k = arg(2, 0), m = arg(2, 1);
+                            depth -= 2;
+                            if (k == 1 && m == 3) {
+                                setCounter(-3);
+                            } else if (cs_.glyphMode && ((k == 0 && m == 1) || (k == 3 && m == 0))) {
+                                // The flex calls themselves, wherever the glyph makes them: in
+                                // its own bytes or in a pasted subroutine that does more first.
+                                // (A subroutine that makes them is pasted, never run alone.)
+                                if (m == 1) {
+                                    flex_.Begin();
+                                } else {
+                                    if (flex_.active()) pen_ = flex_.End(b_, job_);
+                                    // The height and the end point are taken by the flex's end.
+                                    depth -= std::min<std::ptrdiff_t>(3, depth);
+                                }
+                            }
+                        }
                         break;
                     case 17:  // pop
                         if (counter() == -2) setCounter(-3);
@@ -640,7 +655,6 @@ bool IsStandardHintSubr(const ImportJob& job, const std::uint8_t* cs, std::uint1
 
 bool InterpretCharstring(ImportJob& job, OutlineBuilder& builder, std::span<const std::uint8_t> bytes) {
     ResetState(job.scratch.cs);
-    if (job.setup.options) job.setup.options->bytes[opt::CharstringFlag] = 0;
     const std::int16_t index = builder.index();
     const auto length = static_cast<std::uint16_t>(bytes.size());
 
@@ -658,7 +672,7 @@ bool InterpretCharstring(ImportJob& job, OutlineBuilder& builder, std::span<cons
     if (decode) {
         const std::size_t start = job.scratch.cs.glyphMode ? kGlyphStart : kSubrStart;
         const std::size_t first = Skip(job);
-        if (job.setup.options && job.setup.options->pasteSubrs()) {
+        if (job.policy.pasteSubrs) {
             // Pasted subroutines go in front of the charstring: it is run from the WorkBuffer.
             std::vector<std::uint8_t>& work = job.scratch.WorkBuffer;
             if (work.size() < start + bytes.size()) work.resize(start + bytes.size(), 0);
@@ -721,8 +735,18 @@ bool ScanSubrStack(ImportJob& job, std::int16_t subr, const std::uint8_t* bytes,
                 lower(2);
                 ++depth;
                 break;
-            default: lower(EscapeOperands(sub)); break;   // callothersubr: k and m only
+            case 16:
+                // The flex start (0 1) or end (3 0) of other subroutines: the subroutine must
+                // run inside the glyphs, like one that calls the standard subroutines 0 or 1.
+                if (valid(depth) && valid(depth - 1)) {
+                    const std::int32_t k = stack[depth - 1], m = stack[depth];
+                    if ((k == 0 && m == 1) || (k == 3 && m == 0)) flex = true;
+                }
+                lower(2);
+                break;
+            default: lower(EscapeOperands(sub)); break;
             }
+            if (flex) break;
             p += 2;
             continue;
         }

@@ -441,7 +441,7 @@ bool Analysis::Run() {
         if (Drawing(a)) Resolve(a);
 
     // Call markers name output numbers.
-    if (!(job_.setup.options && job_.setup.options->pasteSubrs())) {
+    if (!job_.policy.pasteSubrs) {
         for (int a = 1; a <= last_; ++a) {
             if (!Drawing(a)) continue;
             SubrEntry& e = *At(a);

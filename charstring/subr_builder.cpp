@@ -70,7 +70,7 @@ void SubrOutlineBuilder::AddPointAfterCheck(std::int16_t x, std::int16_t y, std:
 
 void SubrOutlineBuilder::Seac(std::int16_t, std::int16_t, std::int16_t, std::int16_t, std::int16_t,
                               std::int16_t) {
-    if (job_.outcome.StrictLevel > 0) Complain(job_, false, "TF - Seac");
+    if (job_.status.StrictLevel > 0) Complain(job_, false, "TF - Seac");
 }
 
 Pen SubrOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n, Pen pen) {

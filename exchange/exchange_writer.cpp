@@ -109,8 +109,7 @@ void ExchangeWriter::fail(std::int16_t status, int info) {
 
 void ExchangeWriter::reportWrite() {
     if (job_ == nullptr || status_ == 0) return;
-    job_->SetError(err::FileWrite, "File write error: " + path_);
-    job_->outcome.StrictLevel = 1;
+    job_->status.failStrict(err::FileWrite, "File write error: " + path_);
 }
 
 bool ExchangeWriter::writeAt(const std::uint8_t* bytes, std::size_t count, std::int64_t at) {

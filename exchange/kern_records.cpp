@@ -107,18 +107,16 @@ void WritePfmPairs(ImportJob& job, float scale) {
 }  // namespace
 
 void WriteKernPairs(ImportJob& job) {
-    const bool afmFlag = job.setup.options && job.setup.options->flag(opt::KernAfm);
-    const bool pfmFlag = job.setup.options && job.setup.options->flag(opt::KernPfm);
-    const bool noneFlag = job.setup.options && job.setup.options->flag(opt::KernNone);
-    if (noneFlag && !afmFlag && !pfmFlag) return;
+    const KernChoice choice = job.policy.kerning;
+    if (choice == KernChoice::None) return;
     if (!job.tables.hasAfm() && !job.tables.hasPfm()) return;
 
     JobWriter(job).WriteRecordHeader(tag::GroupBegin(tag::KernPairGroup), 0);
     const float scale = KernScale(job);
-    if (afmFlag) {
+    if (choice == KernChoice::Afm) {
         if (job.tables.hasAfm()) WriteAfmPairs(job, scale);
         else WritePfmPairs(job, scale);
-    } else if (pfmFlag) {
+    } else if (choice == KernChoice::Pfm) {
         if (job.tables.hasPfm()) WritePfmPairs(job, scale);
         else WriteAfmPairs(job, scale);
     }

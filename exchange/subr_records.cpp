@@ -98,9 +98,9 @@ void MarkSubrConnections(std::vector<OutlinePoint>& p, int count) {
 
 void WriteSubrGroup(ImportJob& job) {
     if (job.tables.outputSubrCount == 0) return;
-    const bool paste = job.setup.options && job.setup.options->pasteSubrs();
+    const bool paste = job.policy.pasteSubrs;
     const std::vector<SubrEntry*> byOutput = SubrsByOutput(job);
-    if (job.setup.options && job.setup.options->connections()) {
+    if (job.policy.connections) {
         for (int k = 1; k <= job.tables.outputSubrCount; ++k) {
             SubrEntry* e = byOutput[static_cast<std::size_t>(k)];
             if (e && (e->flags & sf::Draws) && e->pointCount > 0)

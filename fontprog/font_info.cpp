@@ -44,7 +44,8 @@ bool ReadFontInfo(ImportJob& job, FontHeader& header) {
         switch (k) {
         case kw::version: case kw::Notice: case kw::FullName: case kw::FamilyName: case kw::Weight: {
             Complain(job, job.reading.tok.tokenClass == tc::String,
-                     std::string(LoadString(str::StringExpected, job.setup.language)) + " - /" + job.reading.tok.LastName.str());
+                     std::string(LoadString(str::StringExpected, job.setup.language)) + " - /" +
+                         job.reading.tok.LastName.str());
             FixedText<255>& slot = k == kw::version ? header.version
                                  : k == kw::Notice  ? header.Notice
                                  : k == kw::FullName ? header.FullName
@@ -57,11 +58,13 @@ bool ReadFontInfo(ImportJob& job, FontHeader& header) {
         case kw::isFixedPitch:
             header.isFixedPitch = value == "true" ? 1 : 0;
             Complain(job, value == "true" || value == "false",
-                     std::string(LoadString(str::BooleanExpected, job.setup.language)) + " - /" + job.reading.tok.LastName.str() + " " + std::string(value));
+                     std::string(LoadString(str::BooleanExpected, job.setup.language)) + " - /" +
+                         job.reading.tok.LastName.str() + " " + std::string(value));
             break;
         case kw::ItalicAngle: case kw::UnderlinePosition: case kw::UnderlineThickness: {
             Complain(job, TokenIsNumber(job),
-                     std::string(LoadString(str::MissingNumberOf, job.setup.language)) + "/" + job.reading.tok.LastName.str() + " " + std::string(value));
+                     std::string(LoadString(str::MissingNumberOf, job.setup.language)) + "/" +
+                         job.reading.tok.LastName.str() + " " + std::string(value));
             float& slot = k == kw::ItalicAngle ? header.ItalicAngle
                         : k == kw::UnderlinePosition ? header.UnderlinePosition
                                                      : header.UnderlineThickness;

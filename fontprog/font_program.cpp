@@ -24,7 +24,7 @@ namespace wxr {
 namespace {
 
 // The first four decrypted bytes of the encrypted part that mark a font made by the
-// maker's own font tools ("TSLN"): such a font is read with PasteSubrs on.
+// maker's own font tools ("TSLN"): the sink is told at the Private dictionary.
 constexpr std::array<char, 4> kMakerSignature = {'T', 'S', 'L', 'N'};
 
 }  // namespace
@@ -33,7 +33,10 @@ bool ReadFontProgram(ImportJob& job, std::string_view path, FontProgramSink& sin
     job.reading.RandomBytes.clear();
     ClearPfaState(job);
     if (!OpenFontStream(job, path)) {
-        job.status.failAs(err::NotPfb);   // the stream's "Bad file - " text, when it set one, is shown instead
+        // The stream's "Bad file - " text, when it set one, is shown instead; a file refused
+        // for its size, or a read cancelled, keeps its own code.
+        if (job.status.ErrorCode != err::FileTooLarge && job.status.ErrorCode != err::Cancelled)
+            job.status.failAs(err::NotPfb);
         return false;
     }
     if (!job.setup.header) {   // every job has the application's header attached
@@ -63,8 +66,6 @@ bool ReadFontProgram(ImportJob& job, std::string_view path, FontProgramSink& sin
     job.font.hintMapCount = 0;
     SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingHeader, job.setup.language));
 
-    bool privateSeen = false;
-    bool savedPaste = job.setup.options ? job.setup.options->pasteSubrs() : false;
     while (!StreamDone(job)) {
         std::string_view t = ReadToken(job);
         if (job.reading.tok.tokenClass == tc::Word && t == Keyword(kw::eexec)) StartEexec(job);
@@ -93,14 +94,9 @@ bool ReadFontProgram(ImportJob& job, std::string_view path, FontProgramSink& sin
             else continue;
         }
         if (k == kw::Private) {
-            if (!privateSeen) {
-                privateSeen = true;
-                savedPaste = job.setup.options ? job.setup.options->pasteSubrs() : false;
-                job.reading.savedPasteSubrs = savedPaste;
-            }
-            bool makerFont = job.reading.RandomBytes.len >= 4 &&
-                             std::equal(kMakerSignature.begin(), kMakerSignature.end(), job.reading.RandomBytes.data);
-            if (makerFont && job.setup.settings.Tessellon && job.setup.options) job.setup.options->set(opt::PasteSubrs, true);
+            const bool makerFont = job.reading.RandomBytes.len >= 4 &&
+                                   std::equal(kMakerSignature.begin(), kMakerSignature.end(), job.reading.RandomBytes.data);
+            sink.PrivateBegin(makerFont);
             if (!ReadPrivateDict(job, sink) || job.failed()) break;
             continue;
         }
@@ -117,7 +113,6 @@ bool ReadFontProgram(ImportJob& job, std::string_view path, FontProgramSink& sin
     if (!job.failed() && !job.reading.charStringsDone) job.SetError(err::UnexpectedEof);
     SetProgressNumber(job, ProgressControl::HintsCounter, job.scratch.hintTotal);
     CloseFontStream(job);
-    if (privateSeen && job.setup.options) job.setup.options->set(opt::PasteSubrs, savedPaste);
 
     job.font.subrs.clear();
     job.font.subrs.shrink_to_fit();

@@ -1,6 +1,7 @@
 // The font file stream: PFB segments and PFA text, eexec decryption, companion files.
 //
-// The file is read whole into FontStream::file once; every later byte comes from that
+// The file is read whole into FontStream::file once, in pieces with a look at Cancel
+// between them, and refused above kMaxReadFileSize; every later byte comes from that
 // buffer. GetByte hands out plain bytes through a single bounds check (plainEnd) and
 // leaves segment headers, hexadecimal pairs and decryption to the slower path.
 #include "fontprog/font_stream.h"
@@ -19,7 +20,9 @@
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
 #include "model/job.h"
+#include "model/progress_sink.h"
 #include "model/type1_cipher.h"
+#include "resources/strings.h"
 
 namespace wxr {
 
@@ -29,6 +32,8 @@ constexpr std::int16_t kStatusOk = 0;
 constexpr std::int16_t kStatusNotOpen = -2;
 constexpr std::int16_t kStatusPastEnd = -3;
 constexpr std::int16_t kStatusReadError = -5;
+// The piece of a file read between two looks at Cancel.
+constexpr std::size_t kReadPiece = std::size_t{1} << 20;
 
 
 inline bool IsHexDigit(std::uint8_t c) {
@@ -44,33 +49,55 @@ inline std::uint8_t HexValue(std::uint8_t c) {
     return static_cast<std::uint8_t>(c - 'a' + 10);
 }
 
+// The file is refused: the message names it (its last part, as far as the text holds).
+void FileTooLarge(ImportJob& job, std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    job.status.fail(err::FileTooLarge,
+                    std::string(LoadString(err::FileTooLarge, job.setup.language)).append(slash == std::string_view::npos ? path : path.substr(slash + 1)));
+}
+
 std::string Hex4(std::int16_t v) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(static_cast<std::uint16_t>(v)));
     return buf;
 }
 
-// Reads the whole file into out. Returns false when it cannot be opened as a regular
-// file. A read that fails part way keeps what was read and sets readFailed; size is
-// the file's size as the file system states it.
-bool LoadFile(std::string_view path, FileBytes& out, long long& size, bool& readFailed) {
+enum class Load { Read, NotOpen, TooLarge, Stopped };
+
+// Reads the whole file into out, in pieces of kReadPiece bytes with a look at Cancel after
+// each: a large file read from a slow disk still stops at once. A file above
+// kMaxReadFileSize is refused before anything is read. A read that fails part way keeps
+// what was read and sets readFailed; size is the file's size as the file system states it.
+Load LoadFile(ImportJob& job, std::string_view path, FileBytes& out, long long& size, bool& readFailed) {
     out.clear();
     readFailed = false;
     size = 0;
     std::string p(UpToZero(path));
     // Non-blocking, so that a FIFO or device named as a font cannot hold the open.
     int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
+    if (fd < 0) return Load::NotOpen;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return false;
+        return Load::NotOpen;
+    }
+    if (static_cast<unsigned long long>(st.st_size) > kMaxReadFileSize) {
+        ::close(fd);
+        FileTooLarge(job, p);
+        return Load::TooLarge;
     }
     size = static_cast<long long>(st.st_size);
     out.resize(static_cast<std::size_t>(size));   // unset: the reads fill it, what they miss is cut off
     std::size_t got = 0;
     while (got < out.size()) {
-        ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (got > 0 && got % kReadPiece == 0 && PollProgress(job)) {
+            ::close(fd);
+            FileBytes().swap(out);
+            size = 0;
+            return Load::Stopped;
+        }
+        const std::size_t want = std::min(out.size() - got, kReadPiece - got % kReadPiece);
+        ssize_t n = ::read(fd, out.data() + got, want);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             readFailed = n < 0;
@@ -83,7 +110,7 @@ bool LoadFile(std::string_view path, FileBytes& out, long long& size, bool& read
         if (!readFailed) size = static_cast<long long>(got);   // the file shrank meanwhile
     }
     ::close(fd);
-    return true;
+    return Load::Read;
 }
 
 void ResetStream(FontStream& s) {
@@ -288,9 +315,11 @@ bool ValidateFontFile(ImportJob& job, std::string_view path) {
 
     long long size = 0;
     bool readFailed = false;
-    if (!LoadFile(path, s.file, size, readFailed)) {
-        job.status.fail(err::BadFileSize);
-        return false;
+    switch (LoadFile(job, path, s.file, size, readFailed)) {
+    case Load::Read: break;
+    case Load::NotOpen: job.status.fail(err::BadFileSize); return false;
+    case Load::TooLarge:
+    case Load::Stopped: return false;
     }
     s.readFailed = readFailed;
 
@@ -488,9 +517,10 @@ bool OpenTextStream(ImportJob& job, std::string_view path) {
     ClearTokens(job);
     long long size = 0;
     bool readFailed = false;
-    if (!LoadFile(path, s.file, size, readFailed)) {
+    const Load load = LoadFile(job, path, s.file, size, readFailed);
+    if (load != Load::Read) {
         s.status = kStatusNotOpen;
-        Complain(job, false, "Stream INIT: " + s.path);
+        if (load == Load::NotOpen) Complain(job, false, "Stream INIT: " + s.path);
         return false;
     }
     s.isOpen = true;

@@ -14,6 +14,10 @@ namespace wxr {
 
 struct ImportJob;
 
+// The largest font program, AFM or INF file read (64 MiB, some twenty times the largest
+// real ones): a larger file is refused with the message 8446 before anything is read.
+inline constexpr unsigned long long kMaxReadFileSize = 64ull << 20;
+
 bool ValidateFontFile(ImportJob& job, std::string_view path);
 bool OpenFontStream(ImportJob& job, std::string_view path);
 // One byte of the font program or text file; 0 after a failure (ErrorCode set).

@@ -13,7 +13,7 @@
 namespace wxr {
 
 bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h) {
-    job.status = {};   // the header-only read is a job of its own
+    job.status.clearFailure();   // the header-only read is a job of its own
     job.reading.RandomBytes.clear();
     ClearPfaState(job);
     job.reading.words.setDefaults();

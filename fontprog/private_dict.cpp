@@ -58,7 +58,8 @@ void SkipOtherSubrs(ImportJob& job) {
     if (job.reading.tok.tokenClass != tc::LBracket) {
         // The array built with puts, "4 array dup 0 {...} put ... noaccess def": it ends at
         // the word that defines it, outside the procedures.
-        Complain(job, TokenIsInteger(job), std::string(LoadString(str::MissingArray, job.setup.language)) + "/" + job.reading.tok.LastName.str());
+        Complain(job, TokenIsInteger(job),
+                 std::string(LoadString(str::MissingArray, job.setup.language)) + "/" + job.reading.tok.LastName.str());
         int braces = job.reading.tok.tokenClass == tc::LBrace ? 1 : 0;
         while (!job.failed() && !StreamDone(job)) {
             std::string_view t = ReadToken(job);

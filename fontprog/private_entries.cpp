@@ -102,8 +102,9 @@ SubrEntryRead ReadSubrEntry(ImportJob& job, FontProgramSink* sink, bool* inRange
     }
     const std::int32_t number = job.reading.tok.intValue;
     if (number < 0 || number >= job.reading.SubrsCount) {
-        if (job.outcome.StrictLevel > 0) {
-            job.SetError(err::SubrRange, std::string(LoadString(err::SubrRange, job.setup.language)) + std::to_string(job.reading.subrCounter));
+        if (job.status.StrictLevel > 0) {
+            job.SetError(err::SubrRange, std::string(LoadString(err::SubrRange, job.setup.language)) +
+                                             std::to_string(job.reading.subrCounter));
             return kStop;
         }
         ReadValueTokenInline(job, trace);
@@ -116,9 +117,10 @@ SubrEntryRead ReadSubrEntry(ImportJob& job, FontProgramSink* sink, bool* inRange
         std::int32_t len = TokenIsInteger(job) ? job.reading.tok.intValue : 0;
         if (len < 0) len = 0;
         if (len == 0) {
-            if (job.outcome.StrictLevel > 0) {
+            if (job.status.StrictLevel > 0) {
                 job.SetError(err::SubrZeroLength,
-                             std::string(LoadString(err::SubrZeroLength, job.setup.language)) + std::to_string(job.reading.subrCounter));
+                             std::string(LoadString(err::SubrZeroLength, job.setup.language)) +
+                                 std::to_string(job.reading.subrCounter));
                 return kStop;
             }
         } else {
@@ -172,7 +174,7 @@ bool ReadEntryHead(ImportJob& job, bool& done, std::int32_t& len, WholeGlyphName
     if (job.failed()) return false;
     len = isInt ? job.reading.tok.intValue : 0;
     if (len <= 0) {
-        if (job.outcome.StrictLevel > 0) {
+        if (job.status.StrictLevel > 0) {
             job.SetError(err::ZeroLengthGlyph, std::string(LoadString(err::ZeroLengthGlyph, job.setup.language)) +
                                                    std::string(name.view()));
             return false;

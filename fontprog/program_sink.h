@@ -18,6 +18,10 @@ public:
     // written. Called at every such point; only the first call acts.
     virtual void HeaderRead() = 0;
 
+    // The Private dictionary begins (at each of its keys); makerSignature: the encrypted
+    // part's first four bytes are the maker's signature ("TSLN").
+    virtual void PrivateBegin(bool makerSignature) = 0;
+
     // The first Subrs array begins; its SubrTable is allocated.
     virtual void SubrsBegin(std::int32_t count) = 0;
     // One entry of it inside the array's range, decrypted.

@@ -38,7 +38,8 @@ int ReadArray(ImportJob& job, int max, Store store) {
     ReadValueToken(job);
     while (!job.failed() && !IsClosing(t, closing) && i <= max) {
         if (!TokenIsNumber(job))
-            Complain(job, false, Cat({LoadString(str::MissingNumberOf, job.setup.language), "/", t.LastName.view(), " ", t.token.view()}));
+            Complain(job, false,
+                     Cat({LoadString(str::MissingNumberOf, job.setup.language), "/", t.LastName.view(), " ", t.token.view()}));
         if (job.failed()) break;
         store(i - 1);
         ReadValueToken(job);
@@ -84,14 +85,16 @@ int ReadRealArray(ImportJob& job, float* slots, int max) {
 void StoreReal(ImportJob& job, float& slot) {
     const Tokenizer& t = job.reading.tok;
     if (!TokenIsNumber(job))
-        Complain(job, false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::MissingNumber, job.setup.language)}));
+        Complain(job, false,
+                 Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::MissingNumber, job.setup.language)}));
     slot = t.realValue;
 }
 
 void StoreInteger(ImportJob& job, std::int16_t& slot) {
     const Tokenizer& t = job.reading.tok;
     if (!TokenIsNumber(job))
-        Complain(job, false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::IntegerExpected, job.setup.language)}));
+        Complain(job, false,
+                 Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::IntegerExpected, job.setup.language)}));
     slot = static_cast<std::int16_t>(t.intValue);
 }
 
@@ -101,7 +104,8 @@ std::int16_t ReadInteger(ImportJob& job) { return ReadIntegerInline(job, TokenTr
 
 void ComplainIntegerExpected(ImportJob& job) {
     const Tokenizer& t = job.reading.tok;
-    Complain(job, false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::IntegerExpected, job.setup.language)}));
+    Complain(job, false,
+             Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::IntegerExpected, job.setup.language)}));
 }
 
 bool ReadBoolean(ImportJob& job) {
@@ -115,7 +119,8 @@ float ReadReal(ImportJob& job) {
     ReadValueToken(job);
     const Tokenizer& t = job.reading.tok;
     if (!job.failed() && !TokenIsNumber(job))
-        Complain(job, false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::MissingNumber, job.setup.language)}));
+        Complain(job, false,
+                 Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::MissingNumber, job.setup.language)}));
     return t.realValue;
 }
 
@@ -142,7 +147,8 @@ std::int16_t ParseInteger(ImportJob& job, std::string_view text) {
 void CheckDictSize(ImportJob& job) {
     ReadValueToken(job);
     if (!job.failed() && !TokenIsInteger(job))
-        Complain(job, false, Cat({"/", job.reading.tok.LastName.view(), LoadString(str::DictSizeError, job.setup.language)}));
+        Complain(job, false,
+                 Cat({"/", job.reading.tok.LastName.view(), LoadString(str::DictSizeError, job.setup.language)}));
 }
 
 bool SetProcedureWord(ImportJob& job, std::string_view key) {

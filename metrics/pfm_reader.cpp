@@ -114,7 +114,7 @@ bool ReadPfm(ImportJob& job, std::string_view path, PfmMetrics& record) {
     const std::uint8_t first = f.data[kDfFirstChar];
     const std::uint8_t last = f.data[kDfLastChar];
     if (first > last) {
-        if (job.outcome.StrictLevel > 0) job.SetError(err::BadPfm, LoadString(err::BadPfm, job.setup.language));
+        if (job.status.StrictLevel > 0) job.SetError(err::BadPfm, LoadString(err::BadPfm, job.setup.language));
         return false;
     }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/code_table.h"
+#include "model/conversion_policy.h"
 #include "model/font_header.h"
 #include "model/font_reading.h"
 #include "model/glyph_table.h"
@@ -81,13 +82,13 @@ struct JobSetup {
 
 // What the job did, for the program and the host: cleared when a job starts.
 struct JobOutcome {
-    std::int16_t StrictLevel = 0;
     bool Succeeded = false;
     std::string WorkPath;                  // at most 255 characters
     std::string SourcePath;
     std::array<char, kResultPathSize> ResultPath{};  // zero-terminated
     int maxGlyphs = kDefaultMaxGlyphs;     // glyph slots 1..maxGlyphs (MaxGlyphs) of this job
     int glyphsLeftOut = 0;                 // glyphs that found no slot
+    bool resultComplete = false;           // the exchange file is finished: it is the host's answer
 
     std::string resultPath() const { return std::string(ResultPath.data()); }
     void setResultPath(std::string_view p);   // cut to 79 bytes, zero-filled
@@ -114,7 +115,6 @@ struct FontReading {
     bool charStringsDone = false;
     bool headerOnly = false;               // ReadFontHeaderOnly is running
     bool pollingOff = false;               // progress polling turned off (header-only read)
-    bool savedPasteSubrs = false;          // PasteSubrs before a maker's signature switched it on
     std::int16_t privateDictSize = 0;
     std::int16_t fontInfoSize = 0;
 };
@@ -176,8 +176,9 @@ struct CharstringScratch {
 // The import job, by lifetime of its parts; every stage receives it explicitly.
 struct ImportJob {
     JobSetup setup;
-    JobStatus status;                      // the first failure, cleared at job start
+    Diagnostics status;                    // the first failure and the strict level, cleared at job start
     JobOutcome outcome;
+    ConversionPolicy policy;               // the font's choices, resolved by its pipeline (ImportPipeline)
     FontReading reading;
     JobTables tables;
     FontTables font;

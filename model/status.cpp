@@ -5,20 +5,32 @@
 
 namespace wxr {
 
-void JobStatus::fail(std::int16_t code, std::string_view text) {
+void Diagnostics::fail(std::int16_t code, std::string_view text) {
     if (failed()) return;
     ErrorCode = code;
     ErrorText = CutChars(text, kErrorTextChars);
 }
 
-void JobStatus::failAs(std::int16_t code) {
+void Diagnostics::failAs(std::int16_t code) {
     if (!failed()) ErrorText.clear();
     ErrorCode = code;
 }
 
-void Complain(ImportJob& job, bool ok, std::string_view text) {
-    if (ok || job.outcome.StrictLevel <= 0) return;
-    job.status.fail(err::Complaint, text);
+void Diagnostics::failStrict(std::int16_t code, std::string_view text) {
+    fail(code, text);
+    StrictLevel = 1;
 }
+
+void Diagnostics::complain(bool ok, std::string_view text) {
+    if (ok || StrictLevel <= 0) return;
+    fail(err::Complaint, text);
+}
+
+void Diagnostics::clearFailure() {
+    ErrorCode = 0;
+    ErrorText.clear();
+}
+
+void Complain(ImportJob& job, bool ok, std::string_view text) { job.status.complain(ok, text); }
 
 }  // namespace wxr

@@ -240,7 +240,7 @@ void ProcessComposites(ImportJob& job) {
     job.scratch.cs.glyphIsComposite = true;
     SetProgressText(job, ProgressControl::StageLine, LoadString(str::ProcessingComposites, job.setup.language));
     if (job.reading.StandardEncodingLoaded && !job.tables.seacList.empty() && job.font.glyphs && job.tables.glyphNames) {
-        const bool paste = job.setup.options && job.setup.options->pasteComposites();
+        const bool paste = job.policy.pasteComposites;
         long k = 0;
         // The list holds the newest composite at its back: the newest is written first.
         for (auto it = job.tables.seacList.rbegin(); it != job.tables.seacList.rend() && !job.failed(); ++it) {

@@ -75,7 +75,7 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
     if (count == 1 && IsMovePoint(job.scratch.points[1].type)) count = 0;
 
     if (count == 0) {
-        if (job.setup.options && job.setup.options->skipEmptyChars() && slot != 32) {
+        if (job.policy.skipEmptyChars && slot != 32) {
             job.tables.glyphNames->clear(static_cast<std::size_t>(slot));
             return;
         }
@@ -118,7 +118,7 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
     }
 
     std::vector<OutlinePoint>& pts = job.scratch.points;
-    const bool connections = job.setup.options && job.setup.options->connections() && !cs.glyphIsComposite;
+    const bool connections = job.policy.connections && !cs.glyphIsComposite;
     // The points in the file's orientation: y measured down from the top.
     if (connections) {
         for (int i = 1; i <= count; ++i)
@@ -130,7 +130,7 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
     // entry and composites are pasted (which copy their components' records), else in room
     // that serves every glyph, each payload written before the next is built.
     GlyphTable* const table = job.font.glyphs.get();
-    const bool keep = entry && job.setup.options && job.setup.options->pasteComposites();
+    const bool keep = entry && job.policy.pasteComposites;
     LeBytes local;
     auto room = [&](std::size_t n) {
         return keep ? table->payloads.reserve(n) : table ? table->payloads.scratch(n) : local.append(n);
@@ -181,7 +181,7 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
         }
     }
 
-    const bool drop = job.setup.options && job.setup.options->hintMode() == HintMode::Drop;
+    const bool drop = job.policy.hints == HintMode::Drop;
     if (drop) {
         if (entry) {
             entry->hhints = {};
@@ -200,7 +200,7 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
         // Set starts name points of record 1201, which the added move opens.
         if (extraMove) ShiftSetStarts(job, 1);
         const bool hasReplacements = entry && !entry->hintReplacements.empty();
-        const bool pastedHintSubr = job.setup.options && job.setup.options->pasteSubrs() && cs.hintSubrPasted;
+        const bool pastedHintSubr = job.policy.pasteSubrs && cs.hintSubrPasted;
         const int words = std::clamp(job.font.hintMapCount, 0, kHintMapWords);
         if (words > 0 && (hasReplacements || pastedHintSubr || cs.glyphIsComposite)) {
             std::uint8_t* const map = room(static_cast<std::size_t>(words) * 2);

@@ -17,9 +17,17 @@
 
 namespace wxr {
 
-ImportPipeline::ImportPipeline(ImportJob& job, BuilderWrap wrap) : job_(job), wrap_(std::move(wrap)) {}
+ImportPipeline::ImportPipeline(ImportJob& job, BuilderWrap wrap) : job_(job), wrap_(std::move(wrap)) {
+    job_.policy = ResolvePolicy(job_.setup.options, job_.setup.settings);
+    resolvedPaste_ = job_.policy.pasteSubrs;
+}
 
-bool ImportPipeline::ReadFont(std::string_view path) { return ReadFontProgram(job_, path, *this); }
+bool ImportPipeline::ReadFont(std::string_view path) {
+    const bool ok = ReadFontProgram(job_, path, *this);
+    // What the maker's signature or the subroutines turned on holds for this font only.
+    job_.policy.pasteSubrs = resolvedPaste_;
+    return ok;
+}
 
 void ImportPipeline::WriteKerning() {
     WriteKernPairs(job_);
@@ -40,9 +48,13 @@ void ImportPipeline::HeaderRead() {
     if (!job_.reading.HeaderWritten) WriteHeaderGroups(job_);
 }
 
+void ImportPipeline::PrivateBegin(bool makerSignature) {
+    if (makerSignature && job_.policy.pasteMakerFonts) job_.policy.pasteSubrs = true;
+}
+
 void ImportPipeline::SubrsBegin(std::int32_t count) {
     job_.scratch.cs.glyphMode = false;
-    pasteAtStart_ = job_.setup.options && job_.setup.options->pasteSubrs();
+    pasteAtStart_ = job_.policy.pasteSubrs;
     read_.clear();
     if (!pasteAtStart_) read_.reserve(static_cast<std::size_t>(count));
 }
@@ -55,7 +67,7 @@ void ImportPipeline::Subr(std::int16_t number, std::vector<std::uint8_t>&& bytes
         if (IsStandardSubr(job_, bytes.data(), length, number)) e.flags |= sf::StdSubr;
         if (IsStandardHintSubr(job_, bytes.data(), length)) e.flags |= sf::StdHintSubr;
     }
-    if (job_.setup.options && job_.setup.options->pasteSubrs()) {
+    if (job_.policy.pasteSubrs) {
         e.charstring = std::move(bytes);
         e.length = length;
     } else if (!pasteAtStart_) {
@@ -68,15 +80,15 @@ bool ImportPipeline::ConvertReadSubrs() {
     // a call of a lower number reads the callee's finished advance.
     std::stable_sort(read_.begin(), read_.end(), [](const ReadSubr& a, const ReadSubr& b) { return a.number < b.number; });
     SetProgressText(job_, ProgressControl::StageLine, LoadString(str::PreparingSubrs, job_.setup.language));
-    ImportOptions& options = *job_.setup.options;
+    bool& paste = job_.policy.pasteSubrs;
     for (const ReadSubr& t : read_) {
-        if (options.pasteSubrs()) break;
+        if (paste) break;
         const SubrEntry& e = job_.font.subrs[static_cast<std::size_t>(t.number)];
         if (e.flags & (sf::StdSubr | sf::StdHintSubr)) continue;
         if (ScanSubrStack(job_, t.number, t.bytes.data(), static_cast<std::uint16_t>(t.bytes.size())))
-            options.set(opt::PasteSubrs, true);
+            paste = true;
     }
-    if (options.pasteSubrs()) {
+    if (paste) {
         // One subroutine cannot stand alone: all are pasted into the glyphs instead.
         for (ReadSubr& t : read_) {
             SubrEntry& e = job_.font.subrs[static_cast<std::size_t>(t.number)];

@@ -1,7 +1,8 @@
 // The stages of one import after the companion files: the font program is read, and the
 // charstrings it hands on are converted and written in the exchange file's group order.
 // The import driver owns one per font; it works on the job only (no files of its own,
-// no screen).
+// no screen). It resolves the font's ConversionPolicy (job.policy) when it is made and
+// is the only one to change it.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,7 @@ public:
 
     // The font program reader's hand-over.
     void HeaderRead() override;
+    void PrivateBegin(bool makerSignature) override;
     void SubrsBegin(std::int32_t count) override;
     void Subr(std::int16_t number, std::vector<std::uint8_t>&& bytes) override;
     bool SubrsEnd() override;
@@ -59,6 +61,7 @@ private:
     ImportJob& job_;
     BuilderWrap wrap_;
     bool pasteAtStart_ = false;
+    bool resolvedPaste_ = false;   // pasteSubrs as the options and settings resolved it
     std::vector<ReadSubr> read_;
 };
 

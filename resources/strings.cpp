@@ -67,6 +67,7 @@ constexpr StringEntry kStrings[] = {
     {8442, "Слишком много подпрограмм. Включите 'Paste All Subrs'."},
     {8444, "Too many points in symbol ("},
     {8445, "Too many points in subr "},
+    {8446, "Файл больше 64 МБ: "},
     {8500, "false"},
     {8501, "true"},
     {8502, "Comment"},

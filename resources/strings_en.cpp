@@ -85,6 +85,7 @@ constexpr StringEntry kEnglish[] = {
     {8442, "Too many subroutines. Turn on 'Paste All Subrs'."},
     {8444, "Too many points in symbol ("},
     {8445, "Too many points in subr "},
+    {8446, "File larger than 64 MiB: "},
     {8888, "invalid expression "},
     {32000, "Open file"},
     {32005, "Drive %s doesn't exist"},

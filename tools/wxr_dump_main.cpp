@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kProgram = "wxr-dump";
 
 void Usage(std::ostream& os) {
-    os << "usage: wxr-dump [--json | --info | --svg OUT.svg | --ufo OUT.ufo] [--] FILE\n"
+    os << "Usage: wxr-dump [--json | --info | --svg OUT.svg | --ufo OUT.ufo] [--] FILE\n"
           "  (no option)   one line per record: offset, tag, tag name, length, value\n"
           "  --json        the same as one JSON document\n"
           "  --info        a short summary: font name, glyphs, subroutines, composites,\n"

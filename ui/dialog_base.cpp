@@ -114,6 +114,9 @@ bool DialogBase::create() {
 
 int DialogBase::execute() {
     modal_ = true;
+    // The program is ending or cancelling (a stop signal, its host gone): no new dialog
+    // waits for the person; it answers as its close box would.
+    if (ModalStopRequested()) return kIdCancel;
     if (!make()) return kIdCancel;
     int result = window_->runModal();
     destroy();

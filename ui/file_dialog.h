@@ -16,6 +16,8 @@ int RunLibraryDialog(DialogBase& dialog);
 // Runs the file dialog on the template the request names; 1 with the chosen path in
 // request.name, else 2. A screen without windows answers 2, as Cancel would.
 int RunFileDialog(FileDialogRequest& request, bool brief, ImportJob& job);
+// The same over the given drives instead of this system's mount table.
+int RunFileDialog(FileDialogRequest& request, bool brief, ImportJob& job, std::vector<Drive> drives);
 
 // The import options dialog over parent: edits job.setup.options; Save writes job.setup.profile.
 int RunImportOptionsDialog(DialogBase* parent, ImportJob& job);

@@ -62,9 +62,10 @@ Picture OnBackground(const Picture& strip, int index, int count, Rgb background)
 
 class FileDialog : public DialogBase, private FileDialogPrompts {
 public:
-    FileDialog(FileDialogRequest& request, bool brief, ImportJob& job, const DialogTemplate& source)
+    FileDialog(FileDialogRequest& request, bool brief, ImportJob& job, const DialogTemplate& source,
+               std::vector<Drive> drives)
         : DialogBase(nullptr, source),
-          model_(request, brief, ReadDriveTable(), *this, &job),
+          model_(request, brief, std::move(drives), *this, &job),
           job_(job),
           drives_(LoadFileDialogPicture("FILEDIALOG_DRIVES")),
           folders_(LoadFileDialogPicture("FILEDIALOG_FOLDERS")) {
@@ -393,8 +394,12 @@ private:
         lastFocus_ = id;
         int& lost = id == kFiles ? filesLost_ : treeLost_;
         Control* c = item(id);
-        if (lost >= 0 && lost < c->count() && c->currentSelection() < 0) c->setCurrentSelection(lost);
+        bool again = lost >= 0 && lost < c->count() && c->currentSelection() < 0;
+        if (again) c->setCurrentSelection(lost);
         lost = -1;
+        // The file taken back is the chosen one again: the name field, the description
+        // and the details follow it as after a click.
+        if (again && id == kFiles) selectFile();
         if (id == kTree) {
             model_.putPatternIntoName();
             showName();
@@ -418,8 +423,13 @@ private:
 
 int RunFileDialog(FileDialogRequest& request, bool brief, ImportJob& job) {
     if (!ScreenAvailable()) return kIdCancel;
+    return RunFileDialog(request, brief, job, ReadDriveTable());
+}
+
+int RunFileDialog(FileDialogRequest& request, bool brief, ImportJob& job, std::vector<Drive> drives) {
+    if (!ScreenAvailable()) return kIdCancel;
     const DialogTemplate* t = FindLibraryDialogTemplate(request.templateName);
-    FileDialog dialog(request, brief, job, t != nullptr ? *t : DialogTemplate{});
+    FileDialog dialog(request, brief, job, t != nullptr ? *t : DialogTemplate{}, std::move(drives));
     return RunLibraryDialog(dialog) == kIdOk ? kIdOk : kIdCancel;
 }
 

@@ -124,7 +124,9 @@ std::string DescribeFontFile(std::string_view path) {
 }
 
 bool ReadFontDetails(ImportJob& job, std::string_view path, FontDetails& details, std::string& fullName) {
-    FontHeader& h = *job.setup.header;
+    // A job without the application's header reads into one of its own.
+    FontHeader own;
+    FontHeader& h = job.setup.header != nullptr ? *job.setup.header : own;
     h.clear();
     bool ok = ReadFontHeaderOnly(job, path, h);
     if (ok) {

@@ -238,6 +238,17 @@ void RegisterControlClass(const std::string& name, ControlClass cls);
 // Serves waiting events of every window; waits up to seconds for the first one.
 void WaitEvents(double seconds);
 
+// What ends a dialog without the person: while one runs modally, stopNow(context) is asked
+// before every wait for events (a signal breaks the wait; otherwise at least ten times a
+// second); when it answers true the dialog ends as its close box ends it (Cancel, or No),
+// and so does every dialog started while it keeps answering true. nullptr stops asking.
+void WatchWhileModal(bool (*stopNow)(void*), void* context);
+// Whether the watch asks dialogs to end now (false without one).
+bool ModalStopRequested();
+// When the display goes away, lost(context) runs in place of the program's end and must
+// not return (it ends the program itself). nullptr: the program ends as before.
+void OnDisplayLost(void (*lost)(void*), void* context);
+
 // A small popup window at a place on the screen, painted and fed by its owner.
 class Popup;
 class PopupHandler {

@@ -309,12 +309,7 @@ int ControlImpl::insertString(int index, std::string_view text, std::intptr_t da
         auto it = std::make_unique<ListItem>();
         it->text = std::string(text);
         it->data = data;
-        l->items.insert(l->items.begin() + index, std::move(it));
-        l->renumber();
-        int pos = l->position();
-        l->refresh();
-        l->position(pos);
-        l->redraw();
+        l->insertItem(index, std::move(it));
         return index;
     }
     if (kind_ == Kind::Combo) {
@@ -329,12 +324,7 @@ int ControlImpl::insertString(int index, std::string_view text, std::intptr_t da
 void ControlImpl::deleteString(int index) {
     if (index < 0 || index >= count()) return;
     if (auto* l = list()) {
-        l->items.erase(l->items.begin() + index);
-        l->renumber();
-        int pos = l->position();
-        l->refresh();
-        l->position(pos);
-        l->redraw();
+        l->eraseItem(index);
     } else if (kind_ == Kind::Combo) {
         comboTexts_.erase(comboTexts_.begin() + index);
         comboData_.erase(comboData_.begin() + index);
@@ -344,9 +334,7 @@ void ControlImpl::deleteString(int index) {
 
 void ControlImpl::resetContent() {
     if (auto* l = list()) {
-        l->items.clear();
-        l->refresh();
-        l->redraw();
+        l->clearItems();
     } else if (kind_ == Kind::Combo) {
         comboTexts_.clear();
         comboData_.clear();
@@ -374,9 +362,7 @@ int ControlImpl::currentSelection() const {
 
 void ControlImpl::setCurrentSelection(int index) {
     if (auto* l = list()) {
-        for (auto& it : l->items) it->selected = it->index == index;
-        if (index >= 0 && index < count()) l->showItem(l->items[index].get());
-        l->redraw();
+        l->selectIndex(index);
     } else if (auto* c = dynamic_cast<Fl_Choice*>(widget_)) {
         if (index >= 0 && index < count()) c->value(index);
         else c->value(-1);
@@ -428,8 +414,11 @@ int ControlImpl::itemHeight() const {
 
 void ControlImpl::setItemHeight(int pixels) {
     if (auto* l = list()) {
+        // The browser measures its lines anew; the selection stays where it was.
+        int sel = l->selectedIndex();
         l->itemHeight = std::max(1, pixels);
-        l->refresh();
+        l->relayout();
+        l->selectIndex(sel);
         l->redraw();
     }
 }
@@ -445,7 +434,11 @@ void ControlImpl::setTopIndex(int index) {
     auto* l = list();
     if (l == nullptr || index < 0 || index >= count()) return;
     int pixels = 0;
-    for (int i = 0; i < index; ++i) pixels += l->item_height(l->items[i].get());
+    if (item_.style & lbs::OwnerDrawVariable) {
+        for (int i = 0; i < index; ++i) pixels += l->item_height(l->items[i].get());
+    } else {
+        pixels = index * l->itemHeight;
+    }
     l->position(pixels);
 }
 
@@ -571,9 +564,60 @@ int ListWidget::item_height(void* p) const {
     return itemHeight;
 }
 
+void ListWidget::insertItem(int index, std::unique_ptr<ListItem> item) {
+    void* before = index < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(index)].get() : nullptr;
+    ListItem* added = item.get();
+    items.insert(items.begin() + index, std::move(item));
+    renumberFrom(index);
+    // The browser keeps its top line and its selection; a line put in before the top
+    // line becomes the top line.
+    if (before != nullptr) inserting(before, added);
+    redraw();
+}
+
+void ListWidget::eraseItem(int index) {
+    deleting(items[static_cast<std::size_t>(index)].get());
+    items.erase(items.begin() + index);
+    renumberFrom(index);
+    redraw();
+}
+
+void ListWidget::clearItems() {
+    items.clear();
+    new_list();
+    redraw();
+}
+
+void ListWidget::selectIndex(int index) {
+    if (index >= 0 && index < static_cast<int>(items.size())) select_only(items[static_cast<std::size_t>(index)].get(), 0);
+    else deselect(0);
+}
+
+int ListWidget::keyTarget(int key) const {
+    int n = static_cast<int>(items.size());
+    if (n == 0) return -1;
+    int at = selectedIndex();
+    // Without a selection the keys start from the first line shown.
+    void* t = top();
+    int from = at >= 0 ? at : (t != nullptr ? static_cast<ListItem*>(t)->index : 0);
+    int X = 0, Y = 0, W = 0, H = 0;
+    bbox(X, Y, W, H);
+    int page = std::max(1, H / std::max(1, itemHeight) - 1);
+    switch (key) {
+    case FL_Up: return at < 0 ? from : std::max(0, at - 1);
+    case FL_Down: return at < 0 ? from : std::min(n - 1, at + 1);
+    case FL_Home: return 0;
+    case FL_End: return n - 1;
+    case FL_Page_Up: return std::max(0, from - page);
+    case FL_Page_Down: return std::min(n - 1, from + page);
+    default: return -1;
+    }
+}
+
 void ListWidget::item_draw(void* p, int X, int Y, int W, int H) const {
     auto* it = static_cast<ListItem*>(p);
     if (ctl == nullptr) return;
+    bool selected = isSelected(it);
     FlDrawContext dc(X, Y, W, H, ctl->dialog().font());
     if (ctl->style() & (lbs::OwnerDrawFixed | lbs::OwnerDrawVariable)) {
         DrawItemInfo info;
@@ -581,25 +625,43 @@ void ListWidget::item_draw(void* p, int X, int Y, int W, int H) const {
         info.item = it->index;
         info.data = it->data;
         info.rect = {0, 0, W, H};
-        info.selected = it->selected;
-        info.focused = ctl->hasFocus() && it->selected;
+        info.selected = selected;
+        info.focused = ctl->hasFocus() && selected;
         info.disabled = !active_r();
         ctl->dialog().handler().drawItem(ctl->dialog(), info, dc);
         return;
     }
-    Rgb bg = it->selected ? Rgb{0, 0, 128} : kWhite;
-    Rgb fg = it->selected ? kWhite : (active_r() ? kBlack : kGrey);
+    Rgb bg = selected ? Rgb{0, 0, 128} : kWhite;
+    Rgb fg = selected ? kWhite : (active_r() ? kBlack : kGrey);
     dc.fillRect({0, 0, W, H}, bg);
     dc.drawText(2, (H - dc.lineHeight()) / 2, it->text, fg);
 }
 
 int ListWidget::handle(int e) {
     if (ctl == nullptr) return Fl_Browser_::handle(e);
-    int before = selectedIndex();
-    int r = Fl_Browser_::handle(e);
-    int after = selectedIndex();
     bool notifies = (ctl->style() & lbs::Notify) != 0;
+    // A click gives the list the focus first, with its notification (FLTK's own click
+    // would take the focus without telling the list).
+    if (e == FL_PUSH && Fl::focus() != this && visible_focus() && Fl::event_inside(this)) {
+        take_focus();
+        if (ctl == nullptr) return 1;
+    }
+    int before = selectedIndex();
+    int r = 0;
+    if (e == FL_KEYBOARD && !(Fl::event_state() & (FL_CTRL | FL_ALT | FL_META))) {
+        int target = keyTarget(Fl::event_key());
+        if (target >= 0) {
+            selectIndex(target);
+            r = 1;
+        } else {
+            r = Fl_Browser_::handle(e);
+        }
+    } else {
+        r = Fl_Browser_::handle(e);
+    }
+    int after = selectedIndex();
     if (after != before && notifies) ctl->notify(lbn::SelChange);
+    if (ctl == nullptr) return 1;
     if (e == FL_PUSH && Fl::event_clicks() > 0 && notifies && after >= 0) ctl->notify(lbn::DblClk);
     if (e == FL_FOCUS || e == FL_UNFOCUS) {
         redraw();

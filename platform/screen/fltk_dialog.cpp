@@ -89,6 +89,61 @@ int DialogImpl::defaultCommand() {
     return kIdOk;
 }
 
+namespace {
+
+// Whether the control can take the focus now: shown in the window's present form
+// (a collapsed window leaves the controls past its edge out), enabled, of a kind
+// that takes the focus.
+bool CanFocus(const ControlImpl& c, Rect client) {
+    Fl_Widget* w = c.widget();
+    if (w == nullptr || !w->visible_r() || !w->active_r() || !w->visible_focus()) return false;
+    Rect r = c.rect();
+    return r.x < client.right() && r.right() > client.x && r.y < client.bottom() && r.bottom() > client.y;
+}
+
+}  // namespace
+
+void DialogImpl::tabFocus(bool backward) {
+    int n = static_cast<int>(controls_.size());
+    if (n == 0) return;
+    int at = -1;
+    for (int i = 0; i < n; ++i)
+        if (controls_[static_cast<std::size_t>(i)]->hasFocus()) at = i;
+    Rect client = clientRect();
+    for (int step = 1; step <= n; ++step) {
+        int i = at < 0 ? (backward ? n - step : step - 1) : ((at + (backward ? -step : step)) % n + n) % n;
+        ControlImpl& c = *controls_[static_cast<std::size_t>(i)];
+        if ((c.style() & ws::TabStop) && CanFocus(c, client)) {
+            c.focus();
+            if (c.kind() == Kind::Edit) c.selectText();
+            return;
+        }
+    }
+}
+
+void DialogImpl::arrowFocus(bool backward) {
+    int n = static_cast<int>(controls_.size());
+    int at = -1;
+    for (int i = 0; i < n; ++i)
+        if (controls_[static_cast<std::size_t>(i)]->hasFocus()) at = i;
+    if (at < 0 || controls_[static_cast<std::size_t>(at)]->kind() != Kind::Button) return;
+    // The group: from the control with the group style before it up to the next one.
+    int first = at;
+    while (first > 0 && !(controls_[static_cast<std::size_t>(first)]->style() & ws::Group)) --first;
+    int last = at + 1;
+    while (last < n && !(controls_[static_cast<std::size_t>(last)]->style() & ws::Group)) ++last;
+    int size = last - first;
+    Rect client = clientRect();
+    for (int step = 1; step < size; ++step) {
+        int i = first + ((at - first + (backward ? -step : step)) % size + size) % size;
+        ControlImpl& c = *controls_[static_cast<std::size_t>(i)];
+        if (c.kind() == Kind::Button && CanFocus(c, client)) {
+            c.focus();
+            return;
+        }
+    }
+}
+
 void DialogImpl::show() {
     bool was = window_->shown() && window_->visible();
     window_->show();
@@ -186,6 +241,16 @@ int DialogWindow::handle(int e) {
         }
         if (key == FL_F + 1) {
             dlg->handler().helpRequest(*dlg);
+            return 1;
+        }
+        // The dialog's own keyboard walk, in template order; FLTK's would visit every
+        // widget that takes the focus, tab stop or not, shown in the window's form or not.
+        if (key == FL_Tab && !(Fl::event_state() & (FL_CTRL | FL_ALT | FL_META))) {
+            dlg->tabFocus((Fl::event_state() & FL_SHIFT) != 0);
+            return 1;
+        }
+        if (key == FL_Up || key == FL_Down || key == FL_Left || key == FL_Right) {
+            dlg->arrowFocus(key == FL_Up || key == FL_Left);
             return 1;
         }
     }

@@ -17,6 +17,7 @@
 #include <cctype>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,10 +71,12 @@ public:
 struct ListItem {
     std::string text;
     std::intptr_t data = 0;
-    bool selected = false;
     int index = 0;
 };
 
+// A list box on FLTK's hold browser. The browser's own record is the one selection:
+// every change goes through its select_only and deselect, so that a click, the keys
+// and the program always agree on the selected line.
 class ListWidget : public Fl_Browser_ {
 public:
     ListWidget(ControlImpl* c, int x, int y, int w, int h) : Fl_Browser_(x, y, w, h), ctl(c) {
@@ -81,6 +84,7 @@ public:
         box(FL_BORDER_BOX);
         color(FL_WHITE);
         has_scrollbar(VERTICAL);
+        when(FL_WHEN_NEVER);   // the control tells its dialog itself
     }
     void* item_first() const override { return items.empty() ? nullptr : items.front().get(); }
     void* item_last() const override { return items.empty() ? nullptr : items.back().get(); }
@@ -97,23 +101,33 @@ public:
     int item_width(void*) const override { return w() - 20; }
     void item_draw(void* p, int X, int Y, int W, int H) const override;
     const char* item_text(void* p) const override { return static_cast<ListItem*>(p)->text.c_str(); }
-    void item_select(void* p, int v) override { static_cast<ListItem*>(p)->selected = v != 0; }
-    int item_selected(void* p) const override { return static_cast<ListItem*>(p)->selected ? 1 : 0; }
     int handle(int e) override;
-    void refresh() { new_list(); }
-    void* topItem() const { return top(); }
-    void showItem(void* p) { display(p); }
-    void renumber() {
-        for (std::size_t i = 0; i < items.size(); ++i) items[i]->index = static_cast<int>(i);
+
+    // The list's contents changed: every line is numbered by its place again from first on.
+    void renumberFrom(int first) {
+        for (std::size_t i = static_cast<std::size_t>(std::max(0, first)); i < items.size(); ++i)
+            items[i]->index = static_cast<int>(i);
     }
+    void insertItem(int index, std::unique_ptr<ListItem> item);
+    void eraseItem(int index);
+    void clearItems();
+    // Selects line index alone and scrolls it into view; -1 (or any other) selects none.
+    void selectIndex(int index);
     int selectedIndex() const {
-        for (const auto& it : items)
-            if (it->selected) return it->index;
-        return -1;
+        void* s = selection();
+        return s != nullptr ? static_cast<ListItem*>(s)->index : -1;
     }
+    bool isSelected(const ListItem* it) const { return selection() == it; }
+    void* topItem() const { return top(); }
+    void relayout() { new_list(); }
+
     ControlImpl* ctl;
     std::vector<std::unique_ptr<ListItem>> items;
     int itemHeight = 0;
+
+private:
+    // The line the keys move to (Up, Down, Home, End, Page Up, Page Down), -1 for another key.
+    int keyTarget(int key) const;
 };
 
 class EditWidget : public Fl_Input {
@@ -254,6 +268,11 @@ public:
     void timerFired(int id) { handler_.timer(*this, id); }
     bool redrawOn() const { return redrawOn_; }
     int defaultCommand();
+    // Tab and Shift+Tab: the focus to the next (or previous) control in template order
+    // that is a tab stop and can take the focus in the window's present form.
+    void tabFocus(bool backward);
+    // An arrow key no control took: among the buttons of the focused button's group.
+    void arrowFocus(bool backward);
 
     const DialogTemplate& source() const override { return tpl_; }
     DialogHandler& handler() override { return handler_; }

@@ -98,6 +98,31 @@ void WaitEvents(double seconds) {
     if (const WxrScreenBackend* b = Backend()) b->waitEvents(seconds);
 }
 
+namespace {
+struct ModalWatch {
+    bool (*stopNow)(void*) = nullptr;
+    void* context = nullptr;
+};
+ModalWatch& TheModalWatch() {
+    static ModalWatch watch;
+    return watch;
+}
+}  // namespace
+
+void WatchWhileModal(bool (*stopNow)(void*), void* context) {
+    TheModalWatch() = {stopNow, context};
+    if (const WxrScreenBackend* b = Backend()) b->watchWhileModal(stopNow, context);
+}
+
+bool ModalStopRequested() {
+    const ModalWatch& w = TheModalWatch();
+    return w.stopNow != nullptr && w.stopNow(w.context);
+}
+
+void OnDisplayLost(void (*lost)(void*), void* context) {
+    if (const WxrScreenBackend* b = Backend()) b->onDisplayLost(lost, context);
+}
+
 std::unique_ptr<Dialog> CreateDialog(const DialogTemplate& t, DialogHandler& handler) {
     const WxrScreenBackend* b = Backend();
     return std::unique_ptr<Dialog>(b != nullptr ? b->createDialog(t, handler) : nullptr);

@@ -16,7 +16,7 @@
 extern "C" {
 
 // Raised whenever the table or the classes of dialog.h change shape.
-constexpr std::uint32_t kWxrScreenBackendVersion = 1;
+constexpr std::uint32_t kWxrScreenBackendVersion = 2;
 
 struct WxrScreenBackend {
     std::uint32_t version;
@@ -29,6 +29,13 @@ struct WxrScreenBackend {
     void (*registerControlClass)(const std::string& name, const wxr::screen::ControlClass& cls);
     wxr::screen::Popup* (*createPopup)(wxr::screen::Rect screenRect, wxr::screen::PopupHandler& handler);
     wxr::screen::DrawContext* (*createMeasuringContext)();
+    // While a dialog runs modally, stopNow(context) is asked before every wait for events
+    // (signals break the wait; at least ten times a second): true ends the dialog as its
+    // close box does, as Cancel. nullptr stops asking.
+    void (*watchWhileModal)(bool (*stopNow)(void*), void* context);
+    // When the display's connection breaks, lost(context) is called instead of the
+    // program's end; it does not return. nullptr gives the display library's ending back.
+    void (*onDisplayLost)(void (*lost)(void*), void* context);
 };
 
 // The one symbol the module exports.

@@ -1,5 +1,7 @@
 // The exchange file reader and its listings on any bytes. Invariants: a file read to its
-// end has its records in order inside the file, and each listing has one line per record.
+// end has its records in order inside the file, each listing has one line per record, the
+// JSON is strict UTF-8 whatever bytes the texts hold, and the summary counts no more than
+// the records there are.
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,7 +9,9 @@
 
 #include "fuzz_support.h"
 #include "tools/dump/exchange_file.h"
+#include "model/utf8.h"
 #include "tools/dump/listing.h"
+#include "tools/dump/summary.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace wxr;
@@ -29,6 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t objects = 0;
     for (std::size_t at = 0; (at = json.find("{\"offset\":", at)) != std::string::npos; ++at) ++objects;
     WXR_FUZZ_CHECK(objects == file.records.size());
+    WXR_FUZZ_CHECK(IsStrictUtf8(json));
+    const dump::Summary summary = dump::Summarize(file);
+    WXR_FUZZ_CHECK(summary.records == file.records.size());
+    WXR_FUZZ_CHECK(summary.glyphs + summary.subroutines + summary.composites + summary.kernPairs +
+                       summary.trackKerns + summary.hintMaps <= file.records.size());
+    WXR_FUZZ_CHECK(IsStrictUtf8(dump::SummaryText("file.zez", file, summary)));
     ::unlink(path.c_str());
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "gui/gui_support.h"
+#include "platform/screen/dialog.h"
 #include "support/temp_dir.h"
 
 namespace wxr::test {
@@ -62,6 +63,97 @@ void ClickControl(unsigned long window, const screen::DialogTemplate& t, int id,
     if (t.item(static_cast<std::uint16_t>(id)) == nullptr) return;
     screen::Point p = ControlCentre(window, t, id, widthUnits);
     ClickAt(p.x, p.y, button);
+}
+
+namespace {
+
+// The dialog units of the template's font (System at 10 points, drawn 13 pixels high).
+screen::Point BaseUnits(int* lineHeight = nullptr) {
+    auto dc = screen::CreateMeasuringContext();
+    if (dc == nullptr) return {8, 16};
+    screen::TextFont f;
+    f.pixelHeight = (10 * 96 + 36) / 72;
+    dc->setFont(f);
+    int total = dc->textWidth("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    if (lineHeight != nullptr) *lineHeight = dc->lineHeight();
+    return {(total / 26 + 1) / 2, dc->lineHeight()};
+}
+
+int MulDiv(int a, int b, int c) { return (a * b + c / 2) / c; }
+
+// The rows of list id on the screen: its inner rectangle and the line height.
+struct ListPlace {
+    screen::Rect inner;
+    int line = 1;
+};
+ListPlace PlaceOfList(unsigned long window, const screen::DialogTemplate& t, int id) {
+    screen::Rect g = WindowGeometry(window);
+    screen::Rect r = ControlPixels(t, id);
+    // One pixel of border; the scroll bar's column on the right is left out.
+    return {{g.x + r.x + 1, g.y + r.y + 1, std::max(1, r.w - 2 - 18), r.h - 2}, ListLineHeight()};
+}
+
+}  // namespace
+
+screen::Rect ControlPixels(const screen::DialogTemplate& t, int id) {
+    const screen::DialogItem* item = t.item(static_cast<std::uint16_t>(id));
+    if (item == nullptr) return {};
+    screen::Point base = BaseUnits();
+    return {MulDiv(item->x, base.x, 4), MulDiv(item->y, base.y, 8), MulDiv(item->cx, base.x, 4),
+            MulDiv(item->cy, base.y, 8)};
+}
+
+int ListLineHeight() {
+    int line = 0;
+    BaseUnits(&line);
+    return line + 2;
+}
+
+screen::Point ListRowCentre(unsigned long window, const screen::DialogTemplate& t, int id, int row) {
+    ListPlace p = PlaceOfList(window, t, id);
+    return {p.inner.x + p.inner.w / 2, p.inner.y + row * p.line + p.line / 2};
+}
+
+std::vector<int> SelectedRows(unsigned long window, const screen::DialogTemplate& t, int id) {
+    ListPlace p = PlaceOfList(window, t, id);
+    ScreenShot s = TakeScreenShot();
+    std::vector<int> rows;
+    if (s.width == 0) return rows;
+    for (int row = 0; (row + 1) * p.line <= p.inner.h; ++row) {
+        int y = p.inner.y + row * p.line + p.line / 2, navy = 0;
+        for (int x = p.inner.x; x < p.inner.right(); ++x) navy += s.at(x, y) == screen::Rgb{0, 0, 128};
+        if (navy > p.inner.w / 2) rows.push_back(row);
+    }
+    return rows;
+}
+
+int InkRows(unsigned long window, const screen::DialogTemplate& t, int id) {
+    ListPlace p = PlaceOfList(window, t, id);
+    ScreenShot s = TakeScreenShot();
+    int rows = 0;
+    if (s.width == 0) return rows;
+    for (int row = 0; (row + 1) * p.line <= p.inner.h; ++row) {
+        bool ink = false;
+        for (int y = p.inner.y + row * p.line + 1; y < p.inner.y + (row + 1) * p.line - 1 && !ink; ++y)
+            for (int x = p.inner.x; x < p.inner.right() && !ink; ++x) {
+                ink = s.at(x, y) != screen::Rgb{255, 255, 255};
+            }
+        rows += ink;
+    }
+    return rows;
+}
+
+bool ControlShowsInk(unsigned long window, const screen::DialogTemplate& t, int id) {
+    screen::Rect g = WindowGeometry(window);
+    screen::Rect r = ControlPixels(t, id);
+    ScreenShot s = TakeScreenShot();
+    if (s.width == 0) return false;
+    for (int y = g.y + r.y + 1; y < g.y + r.bottom() - 1; ++y)
+        for (int x = g.x + r.x + 1; x < g.x + r.right() - 1; ++x) {
+            screen::Rgb c = s.at(x, y);
+            if (c.r < 80 && c.g < 80 && c.b < 80) return true;
+        }
+    return false;
 }
 
 bool HelpBalloonShown() {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "model/screen/dialog_template.h"
 #include "model/screen/geometry.h"
@@ -33,6 +34,21 @@ void ClickControl(unsigned long window, const screen::DialogTemplate& t, int id,
 
 // The screen point in the middle of control id (see ClickControl).
 screen::Point ControlCentre(unsigned long window, const screen::DialogTemplate& t, int id, int widthUnits = 0);
+
+// Control id's place in the client area of a dialog made from t, in pixels, as the
+// dialog manager lays it out (the template's font measured as the dialog measures it).
+screen::Rect ControlPixels(const screen::DialogTemplate& t, int id);
+// The height of one line of a list box of the template's font.
+int ListLineHeight();
+// The screen point in the middle of line row (counted from the top line shown) of list id.
+screen::Point ListRowCentre(unsigned long window, const screen::DialogTemplate& t, int id, int row);
+// The lines of list id shown in the selection colour (RGB 0,0,128), from the top line shown.
+std::vector<int> SelectedRows(unsigned long window, const screen::DialogTemplate& t, int id);
+// How many lines of list id show anything on their white (a text, a picture, the
+// selection), from the top line shown.
+int InkRows(unsigned long window, const screen::DialogTemplate& t, int id);
+// Whether the control's rectangle shows dark pixels (a text) now.
+bool ControlShowsInk(unsigned long window, const screen::DialogTemplate& t, int id);
 
 // Whether a help balloon (its green panel) shows on the screen now: the pixels of
 // RGB 127,255,127 counted on a screenshot.

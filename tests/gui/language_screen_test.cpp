@@ -8,15 +8,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <future>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "gui/gui_support.h"
+#include "model/job.h"
+#include "model/text.h"
 #include "platform/screen/dialog.h"
+#include "resources/strings.h"
 #include "support/child_process.h"
 #include "support/fonts.h"
+#include "support/import_runner.h"
 #include "support/program_test.h"
+#include "support/watched_builder.h"
 #include "ui/message_dialogs.h"
+#include "ui/progress_window.h"
 
 namespace wxr {
 namespace {
@@ -127,6 +135,171 @@ TEST_F(LanguageScreen, ABrokenFontsMessageDialogReadsInThePersonsLanguage) {
             EXPECT_GT(Differing(shown, other, text), 80);
         }
     }
+}
+
+// The stage texts and counter captions of the progress window, in both languages, fit the
+// fixed controls of STATUSC as the window draws them.
+TEST(LanguageProgressWindow, EveryStageTextAndCaptionFitsItsControlInBothLanguages) {
+    ASSERT_TRUE(screen::ScreenAvailable());
+    ProgressWindow w;
+    ASSERT_TRUE(w.create());
+    auto dc = screen::CreateMeasuringContext();
+    ASSERT_NE(dc, nullptr);
+    dc->setFont(w.window()->font());
+    struct Use {
+        ProgressControl control;
+        std::vector<int> texts;
+    };
+    const Use uses[] = {
+        {ProgressControl::StageLine,
+         {str::ReadingSubrs, str::ReadingGlyphs, str::ReadingHeader, str::Finished, str::ReadingAfm, str::ReadingPfm,
+          str::ProcessingComposites, str::Analysing, str::WritingSubrs, str::ReadingAfmMetrics,
+          str::ReadingAfmKernPairs, str::ReadingAfmTracks, str::PreparingSubrs, str::ReadingInf}},
+        {ProgressControl::SubrsLabel, {str::KernLabel, str::SubrsLabel}},
+        {ProgressControl::HintsLabel, {str::TrackLabel, str::HintsLabel}},
+    };
+    for (const Use& u : uses) {
+        const int room = w.handle(u.control)->rect().w;
+        ASSERT_GT(room, 0);
+        ASSERT_GT(dc->textWidth("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"), room);   // the measure is live
+        for (int id : u.texts)
+            for (Language language : {Language::Stored, Language::English}) {
+                const std::string_view text = LoadString(id, language);
+                ASSERT_FALSE(text.empty()) << id;
+                EXPECT_LE(dc->textWidth(text), room) << id << " \"" << text << "\"";
+            }
+    }
+    w.destroy();
+    test::PumpFor(0.05);
+}
+
+// The lines a text takes when it is broken at blanks to that width, as the dialogs' text
+// controls break it.
+int WrappedLines(screen::DrawContext& dc, std::string_view text, int width) {
+    std::istringstream words{std::string(text)};
+    std::string word, line;
+    int lines = 0;
+    while (words >> word) {
+        const std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && dc.textWidth(longer) > width) {
+            ++lines;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    return lines + (line.empty() ? 0 : 1);
+}
+
+// Every text that can be a job's message fits the two lines of D_MSG in both languages,
+// and the English explanation of the question fits its expansion (one line and three more).
+TEST(LanguageDialogs, MessagesFitTheMessageDialogAndTheEnglishExplanationFitsTheQuestion) {
+    ASSERT_TRUE(screen::ScreenAvailable());
+    MessageDialog m(nullptr, "D_MSG", "x");
+    ASSERT_TRUE(m.create());
+    auto dc = screen::CreateMeasuringContext();
+    ASSERT_NE(dc, nullptr);
+    dc->setFont(m.window()->font());
+    const Rect text = m.item(200)->rect();
+    const int lines = text.h / dc->lineHeight();
+    EXPECT_EQ(lines, 2);
+    EXPECT_EQ(WrappedLines(*dc, std::string(200, 'W') + " W", text.w), 2);   // the measure is live
+    int messages = 0;
+    for (const StringEntry& e : EnglishStrings()) {
+        // 4427 explains the question below; the file dialog's own messages go to D_SIMPLE.
+        if (e.id == 4427 || e.id >= str::OpenFileCaption) continue;
+        if (CharCount(LoadString(e.id)) > MessageDialog::kTextChars) continue;
+        ++messages;
+        for (Language language : {Language::Stored, Language::English})
+            EXPECT_LE(WrappedLines(*dc, LoadString(e.id, language), text.w), lines) << e.id << " " << LoadString(e.id, language);
+    }
+    EXPECT_GT(messages, 40);
+    m.destroy();
+
+    MessageDialog simple(nullptr, "D_SIMPLE", "x");
+    ASSERT_TRUE(simple.create());
+    const Rect line = simple.item(200)->rect();
+    for (int id : {32005, 32007})
+        for (Language language : {Language::Stored, Language::English}) {
+            std::string shown(LoadString(id, language));
+            if (auto at = shown.find("%s"); at != std::string::npos) shown.replace(at, 2, "d:");
+            EXPECT_LE(dc->textWidth(shown), line.w) << id << " " << shown;
+        }
+    simple.destroy();
+
+    QuestionDialog q(nullptr, "YES_NO", "Retry", "Cancel", TextOrId::Id(str::CannotReadDrive, Language::English),
+                     TextOrId::Id(4427, Language::English));
+    ASSERT_TRUE(q.create());
+    const Rect question = q.item(200)->rect();
+    dc->setFont(q.window()->font());
+    EXPECT_LE(WrappedLines(*dc, q.details, question.w) * dc->lineHeight(), 4 * question.h) << q.details;
+    q.destroy();
+    test::PumpFor(0.05);
+}
+
+// The question of an unreadable drive in English as the person sees it: the "more" button
+// clicked, the explanation in the grown dialog.
+TEST(LanguageDialogs, TheEnglishQuestionExpandsToItsExplanation) {
+    ASSERT_TRUE(screen::ScreenAvailable());
+    const std::string question = "Can't read drive d:";
+    auto person = std::async(std::launch::async, [&] {
+        unsigned long w = test::WaitForWindow("YES_NO");
+        if (w == 0) return;
+        test::Xdo("sleep 0.2");
+        Rect g = test::WindowGeometry(w);
+        // Button 500 of the template: 104,16, 16 x 12 dialog units of 122 x 30.
+        test::ClickAt(g.x + 112 * g.w / 122, g.y + 22 * g.h / 30);
+        test::Xdo("sleep 0.3");
+        test::SaveScreenShot("question_expanded_en", w);
+        test::KeyTo(w, "Escape");
+    });
+    int r = AskQuestion(nullptr, "YES_NO", "Retry", "Cancel", question, TextOrId::Id(4427, Language::English));
+    person.get();
+    EXPECT_EQ(r, 2);
+}
+
+// An English import of a real font as the person sees it: the progress window names the
+// stage in English while the glyphs are read.
+TEST(LanguageProgressWindow, AnEnglishImportShowsItsStageInTheProgressWindow) {
+    ASSERT_TRUE(screen::ScreenAvailable());
+    std::string nimbus;
+    for (const std::string& f : test::UrwFonts())
+        if (f.find("NimbusSans-Regular.t1") != std::string::npos) nimbus = f;
+    WXR_NEED_FONTS(std::vector<std::string>{nimbus}, "fonts-urw-base35");
+    WindowProgressScreen window;
+    int writes = 0;
+    std::string stage, caption;
+    int ink = 0;
+    auto watch = test::Watch([&](OutlineBuilder&) {
+        if (++writes != 300) return;
+        ProgressWindow* w = window.window();
+        ASSERT_NE(w, nullptr);
+        w->window()->pumpPending();
+        unsigned long id = test::WaitForWindow("STATUSC");
+        ASSERT_NE(id, 0u);
+        test::PumpFor(0.1);
+        stage = w->handle(ProgressControl::StageLine)->text();
+        caption = w->handle(ProgressControl::SubrsLabel)->text();
+        Picture p;
+        p.window = test::WindowGeometry(id);
+        p.shot = test::TakeScreenShot();
+        Rect r = w->handle(ProgressControl::StageLine)->rect();
+        screen::Point o = w->window()->clientOrigin();
+        ink = Ink(p, {o.x - p.window.x + r.x, o.y - p.window.y + r.y, r.w, r.h});
+        test::SaveScreenShot("progress_window_en", id);
+    });
+    auto run = test::RunImport(
+        nimbus, [](ImportOptions& o) { o.setMaxGlyphs(1000); }, {},
+        [&](ImportJob& job) {
+            job.setup.language = Language::English;
+            job.setup.progress = &window;
+        },
+        watch);
+    EXPECT_EQ(run->result, 0) << run->why();
+    EXPECT_GE(writes, 300);
+    EXPECT_EQ(stage, "Reading characters...");
+    EXPECT_EQ(caption, "Subrs");
+    EXPECT_GT(ink, 40);
 }
 
 }  // namespace

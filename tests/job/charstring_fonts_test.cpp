@@ -19,9 +19,10 @@ namespace {
 using namespace test::kept;
 
 using test::kStandardSubrs;
-// Subroutines 0 to 2 that differ from the standard bytes (a dotsection in front).
+// Subroutines 0 to 2 that differ from the standard bytes: a dotsection in front of 1 and 2,
+// behind the other subroutine call in 0 (in front of it, it would clear FreeType's stack).
 constexpr const char* kOddSubrs =
-    "@subr 0\ndotsection 3 0 callothersubr pop pop setcurrentpoint return\n"
+    "@subr 0\n3 0 callothersubr pop pop setcurrentpoint dotsection return\n"
     "@subr 1\ndotsection 0 1 callothersubr return\n"
     "@subr 2\ndotsection 0 2 callothersubr return\n"
     "@subr 3\nreturn\n"
@@ -102,14 +103,51 @@ TEST(CharstringFonts, StandardFlexBecomesTwoCurves) {
     }
 }
 
-TEST(CharstringFonts, FlexThroughOtherSubroutinesComesOutAsItsMoves) {
-    // Subroutines 0 to 2 that are not the standard ones are ordinary subroutines: the flex
-    // points stay moves, a move followed by a move is dropped, and the pen ends where the last
-    // move left it (sidebearing 20, then 100 + 50 + 6 x 25 to the right).
-    Outcome o = Import(kFlex, kOddSubrs);
-    ASSERT_EQ(o.result, 0) << o.message;
-    EXPECT_EQ(o.types, (std::vector<std::uint8_t>{M, L}));
-    EXPECT_EQ(o.points, (std::vector<std::pair<int, int>>{{320, 100}, {320, 0}}));
+TEST(CharstringFonts, FlexStartsAtTheOtherSubroutineCallWhereverItIsMade) {
+    // Subroutines 0 to 2 that state a dotsection beside their other subroutine call are not
+    // the standard bytes, yet they make the flex calls; a glyph may make them itself. Each
+    // comes out as the two curves, as FreeType draws them, with subroutines kept or pasted.
+    std::string inlineFlex = kFlex;
+    for (auto [from, to] : {std::pair<std::string, std::string>{"1 callsubr", "0 1 callothersubr"},
+                            {"2 callsubr", "0 2 callothersubr"},
+                            {"0 callsubr", "3 0 callothersubr pop pop setcurrentpoint"}})
+        for (std::size_t at; (at = inlineFlex.find(from)) != std::string::npos;) inlineFlex.replace(at, from.size(), to);
+    struct Case {
+        const char* what;
+        std::string glyph;
+        const char* subrs;
+    };
+    const Case cases[] = {
+        {"subroutines with a dotsection beside the call", kFlex, kOddSubrs},
+        {"the calls written in the glyph", inlineFlex, kStandardSubrs},
+    };
+    for (const Case& c : cases) {
+        for (bool paste : {false, true}) {
+            Outcome o = Import(c.glyph, c.subrs, paste);
+            ASSERT_EQ(o.result, 0) << c.what << ": " << o.message;
+            EXPECT_EQ(o.types, (std::vector<std::uint8_t>{M, C1, C2, CE, C1, C2, CE, L})) << c.what << " paste " << paste;
+            EXPECT_TRUE(o.matchesFreeType) << c.what << " paste " << paste;
+        }
+    }
+}
+
+TEST(CharstringFonts, FlexThroughSubroutinesThatMakeNoFlexCallComesOutAsItsMoves) {
+    // Subroutines 0 to 2 that make no other subroutine call are ordinary subroutines: the
+    // flex points stay moves, a move followed by a move is dropped, and the pen ends where
+    // the last move left it (sidebearing 20, then 100 + 50 + 6 x 25 to the right).
+    constexpr const char* kPlainSubrs =
+        "@subr 0\ndotsection return\n"
+        "@subr 1\ndotsection return\n"
+        "@subr 2\ndotsection return\n"
+        "@subr 3\nreturn\n"
+        "@subr 4\n1 3 callothersubr pop callsubr return\n";
+    for (bool paste : {false, true}) {
+        Outcome o = Import(kFlex, kPlainSubrs, paste);
+        ASSERT_EQ(o.result, 0) << o.message;
+        EXPECT_EQ(o.types, (std::vector<std::uint8_t>{M, L})) << "paste " << paste;
+        EXPECT_EQ(o.points, (std::vector<std::pair<int, int>>{{320, 100}, {320, 0}})) << "paste " << paste;
+        EXPECT_TRUE(o.matchesFreeType) << "paste " << paste;
+    }
 }
 
 TEST(CharstringFonts, HintReplacementInlineAndThroughTheHintSubroutine) {

@@ -170,7 +170,7 @@ TEST(Driver, AWriteFailureRemovesTheFileAndIsShown) {
                   if (CharCount(h.messages.messages[0]) > 50) return 5;
                   if (!h.zezFiles().empty()) return 6;
                   if (!h.job.outcome.resultPath().empty()) return 7;
-                  if (h.job.outcome.StrictLevel != 1) return 8;
+                  if (h.job.status.StrictLevel != 1) return 8;
                   return 0;
               }),
               0);
@@ -206,7 +206,7 @@ TEST(Driver, AJobAfterAFailedJobStartsClean) {
     h.job.reading.PassThroughText = "/Old 1 def";
     h.job.reading.HeaderWritten = true;
     h.job.tables.pfm = std::make_unique<PfmMetrics>();
-    h.job.outcome.StrictLevel = 5;
+    h.job.status.StrictLevel = 5;
 
     struct Seen {
         std::int16_t code = -99;
@@ -223,7 +223,7 @@ TEST(Driver, AJobAfterAFailedJobStartsClean) {
         seen.fullName = h.header.FullName.str();
         seen.uid = h.header.UniqueID;
         seen.lenIV = j.reading.lenIV;
-        seen.strict = j.outcome.StrictLevel;
+        seen.strict = j.status.StrictLevel;
         seen.headerWritten = j.reading.HeaderWritten;
         seen.pfm = j.tables.hasPfm();
         seen.names = j.tables.glyphNames && j.tables.afmNames;
@@ -278,7 +278,7 @@ TEST(Driver, StrictLevelComesFromTheProfile) {
         JobHarness h;
         ASSERT_TRUE(test::WriteFile(h.profilePath, c.ini));
         int seen = -1;
-        h.screen.onOpen = [&] { seen = h.job.outcome.StrictLevel; };
+        h.screen.onOpen = [&] { seen = h.job.status.StrictLevel; };
         RunImportJob(h.job, h.make("fonts/S.pfb", "font"));
         EXPECT_EQ(seen, c.level) << c.ini;
     }

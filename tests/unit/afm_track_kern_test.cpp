@@ -26,7 +26,7 @@ struct Read {
         job.setup.options = &options;
         job.setup.header = &header;
         job.tables.afmNames = std::make_unique<NameTable>();
-        job.outcome.StrictLevel = strict;
+        job.status.StrictLevel = strict;
         afm = ReadAfm(job, path);
     }
 };

@@ -147,7 +147,7 @@ TEST(BuilderSubr, HintsOfCalledSubroutinesAndSeac) {
     EXPECT_EQ(t.job.font.subrs[6].vhints, (std::vector<Hint>{{3, 4}, {5, 6}}));
     CsJob s;
     s.job.reading.StandardEncodingLoaded = true;
-    s.job.outcome.StrictLevel = 1;
+    s.job.status.StrictLevel = 1;
     EXPECT_FALSE(s.subr(6, Cs{}.n(0).n(0).n(0).n(65).n(194).esc(esc::seac)));
     EXPECT_EQ(s.job.status.ErrorCode, err::Complaint);
     EXPECT_EQ(s.job.status.ErrorText, "TF - Seac");

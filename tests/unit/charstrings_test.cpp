@@ -73,7 +73,7 @@ Result ImportSource(const std::string& source, bool paste = false, int strict = 
         Glyph& g = r.glyphs[std::string(UpToZero(job.scratch.cs.glyphName.view()))];
         g.points.assign(job.scratch.points.begin() + 1, job.scratch.points.begin() + 1 + b.d.pointCount);
         g.width = b.d.width;
-        g.pasteSubrs = options.pasteSubrs();
+        g.pasteSubrs = job.policy.pasteSubrs;
         g.subrTable = job.font.subrs.size();
         g.subrsCount = job.reading.SubrsCount;
         if (r.subrFlags.empty())

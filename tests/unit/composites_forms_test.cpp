@@ -68,7 +68,7 @@ protected:
 };
 
 TEST_F(Composites, ReferenceFormNamesItsComponents) {
-    options.set(opt::PasteComposites, false);
+    job.policy.pasteComposites = false;
     components(true);
     seac(256, 20, 100, 150);
     ProcessComposites(job);
@@ -101,7 +101,7 @@ TEST_F(Composites, ReferenceFormNamesItsComponents) {
 }
 
 TEST_F(Composites, PastedFormAssemblesTheComponentsOutlines) {
-    options.set(opt::PasteComposites, true);
+    job.policy.pasteComposites = true;
     components(true);
     seac(256, 20, 100, 150);
     ProcessComposites(job);
@@ -134,8 +134,8 @@ TEST_F(Composites, PastedFormAssemblesTheComponentsOutlines) {
 TEST_F(Composites, PastedMapKeepsItsNumbersWhenSubroutinesArePasted) {
     // The components' maps are written in output point numbers; with PasteSubrs on they
     // are not run through the point-count conversion a second time.
-    options.set(opt::PasteComposites, true);
-    options.set(opt::PasteSubrs, true);
+    job.policy.pasteComposites = true;
+    job.policy.pasteSubrs = true;
     components(true);
     seac(256, 20, 100, 150);
     ProcessComposites(job);
@@ -148,7 +148,7 @@ TEST_F(Composites, PastedMapKeepsItsNumbersWhenSubroutinesArePasted) {
 }
 
 TEST_F(Composites, BaseWithoutHintsPlacesTheAccentsStemsByItsRole) {
-    options.set(opt::PasteComposites, true);
+    job.policy.pasteComposites = true;
     components(false);
     seac(256, 20, 100, 150);
     ProcessComposites(job);
@@ -166,7 +166,7 @@ TEST_F(Composites, NewestCompositeIsWrittenFirst) {
         SCOPED_TRACE(paste ? "pasted" : "reference");
         if (JobWriter(job).isOpen()) JobWriter(job).Close();
         JobWriter(job).Open(path_);
-        options.set(opt::PasteComposites, paste);
+        job.policy.pasteComposites = paste;
         components(true);
         seac(256, 20, 100, 150);
         seac(257, 0, 50, 0);

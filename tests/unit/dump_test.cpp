@@ -430,7 +430,7 @@ TEST(DumpProgram, CommandLineIsParsedAsLongOptions) {
         const char* out;   // a piece of standard output
         const char* err;   // a piece of standard error
     } cases[] = {
-        {"--help", 0, "usage: wxr-dump", ""},
+        {"--help", 0, "Usage: wxr-dump", ""},
         {"-h", 0, "--info", ""},
         {"--version", 0, "wxr-dump ", ""},
         {"x.ZEZ --json", 0, "\"records\":[", ""},      // options after the file

@@ -308,7 +308,7 @@ int WriteFailureBody() {
     for (int i = 0; i < records && job.status.ErrorCode == 0; ++i) JobWriter(job).WriteRecord(tag::Points, big.data(), 4000);
     if (job.status.ErrorCode != err::FileWrite) return 3;
     if (job.status.ErrorText != CutChars("File write error: " + path, 50)) return 4;
-    if (job.outcome.StrictLevel != 1) return 5;
+    if (job.status.StrictLevel != 1) return 5;
     if (JobWriter(job).IsOk()) return 6;
     job.status.ErrorCode = 0;                           // a later write fails and reports again
     if (JobWriter(job).WriteRecordHeader(tag::End, 0)) return 7;

@@ -215,11 +215,11 @@ TEST(FontDict, MakerSignatureSwitchesPasteSubrsOnForThatFont) {
             profile = std::make_unique<Profile>(pdir.write("gxw.ini", c.profile));
             rig.job.setup.settings = ReadJobSettings(profile.get());
         }
-        // The PasteSubrs option each time the Private dictionary reader polls.
+        // The font's pasteSubrs choice each time the Private dictionary reader polls.
         std::vector<bool> seen;
         test::RecordingProgress watcher;
         watcher.onPoll = [&] {
-            seen.push_back(rig.job.setup.options->pasteSubrs());
+            seen.push_back(rig.job.policy.pasteSubrs);
             return false;
         };
         rig.job.setup.progress = &watcher;
@@ -234,7 +234,8 @@ TEST(FontDict, MakerSignatureSwitchesPasteSubrsOnForThatFont) {
         EXPECT_FALSE(seen.front() && !c.before) << label;   // off in the cleartext part
         bool anyOn = std::find(seen.begin(), seen.end(), true) != seen.end();
         EXPECT_EQ(anyOn, c.during) << label;
-        EXPECT_EQ(rig.options.pasteSubrs(), c.before) << label;   // restored afterwards
+        EXPECT_EQ(rig.job.policy.pasteSubrs, c.before) << label;   // restored afterwards
+        EXPECT_EQ(rig.options.pasteSubrs(), c.before) << label;    // the option block is never written
         CloseProgressWindow(rig.job);
     }
 }

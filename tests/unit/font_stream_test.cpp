@@ -332,7 +332,7 @@ TEST(FontStreamText, CloseComplainsOfABadStatusOnlyWhenStrict) {
     TempDir dir;
     for (int strict : {0, 1}) {
         ImportJob job;
-        job.outcome.StrictLevel = static_cast<std::int16_t>(strict);
+        job.status.StrictLevel = static_cast<std::int16_t>(strict);
         ASSERT_TRUE(OpenTextStream(job, dir.write("t.inf", "x")));
         GetByte(job);
         GetByte(job);   // past the end
@@ -343,7 +343,7 @@ TEST(FontStreamText, CloseComplainsOfABadStatusOnlyWhenStrict) {
         EXPECT_EQ(job.status.ErrorText, strict ? "Stream done" : "");
 
         ImportJob font;
-        font.outcome.StrictLevel = static_cast<std::int16_t>(strict);
+        font.status.StrictLevel = static_cast<std::int16_t>(strict);
         std::string path = dir.write("f.pfb", Pfb(kText1, kPrivate, kTrailer));
         ASSERT_TRUE(OpenFontStream(font, path));
         DrainBytes(font);
@@ -383,7 +383,7 @@ TEST(FontStreamText, MissingFileComplainsOnlyInStrictMode) {
     EXPECT_FALSE(OpenTextStream(tolerant, "/nonexistent/a.afm"));
     EXPECT_EQ(tolerant.status.ErrorCode, 0);
     ImportJob strict;
-    strict.outcome.StrictLevel = 1;
+    strict.status.StrictLevel = 1;
     EXPECT_FALSE(OpenTextStream(strict, "/nonexistent/a.afm"));
     EXPECT_EQ(strict.status.ErrorCode, err::Complaint);
     EXPECT_EQ(strict.status.ErrorText, "Stream INIT: /nonexistent/a.afm");

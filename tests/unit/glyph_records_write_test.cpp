@@ -14,7 +14,7 @@ protected:
     void SetUp() override {
         RecordsTest::SetUp();
         // The entries keep the payloads of their records, as for composites pasted from them.
-        options.set(opt::PasteComposites, true);
+        job.policy.pasteComposites = true;
         name(65, "A");
         name(32, "space");
         glyphName("A");
@@ -27,8 +27,8 @@ protected:
         job.scratch.hhintCount = job.scratch.vhintCount = 0;
         job.font.hintMapCount = 0;
         job.scratch.cs = InterpreterState{};
-        options = ImportOptions{};
-        options.set(opt::PasteComposites, true);
+        job.policy = {};
+        job.policy.pasteComposites = true;
         header.BlueValuesCount = 0;
         for (auto& v : header.BlueValues) v = 0;
         job.font.glyphs = std::make_unique<GlyphTable>();
@@ -61,7 +61,7 @@ TEST_F(GlyphRecords, EmptyGlyphWithWidthGivesTheEightRecords) {
 }
 
 TEST_F(GlyphRecords, SkipEmptyCharsRemovesTheNameExceptForSpace) {
-    options.set(opt::SkipEmptyChars, true);
+    job.policy.skipEmptyChars = true;
     b.d.width = 250;
     WriteGlyph(job, b, 1);
     EXPECT_TRUE((*job.tables.glyphNames)[65].empty());
@@ -74,7 +74,7 @@ TEST_F(GlyphRecords, SkipEmptyCharsRemovesTheNameExceptForSpace) {
 
 TEST_F(GlyphRecords, EmptyGlyphOfWidthZeroWritesNothing) {
     for (bool skip : {false, true}) {
-        options.set(opt::SkipEmptyChars, skip);
+        job.policy.skipEmptyChars = skip;
         glyphName("space");
         b.d.width = 0;
         WriteGlyph(job, b, 1);
@@ -200,9 +200,9 @@ TEST_F(GlyphRecords, HintMapAndHintsUnderTheHintOptions) {
     for (auto [drop, paste] : {std::pair{false, true}, std::pair{false, false}, std::pair{true, true}}) {
         SCOPED_TRACE(std::string(drop ? "Drop" : "Read") + (paste ? ", composites pasted" : ", composites by reference"));
         restart();
-        options.setHintMode(drop ? HintMode::Drop : HintMode::Read);
-        options.set(opt::PasteSubrs, true);
-        options.set(opt::PasteComposites, paste);
+        job.policy.hints = drop ? HintMode::Drop : HintMode::Read;
+        job.policy.pasteSubrs = true;
+        job.policy.pasteComposites = paste;
         job.scratch.cs.hintSubrPasted = true;  // a hint subroutine was pasted: the map is written
         b.d.width = 300;
         points(b, {{0, 0, M}, {200, 0, L}, {200, 300, L}});
@@ -279,7 +279,7 @@ TEST_F(GlyphRecords, HostGlyphCodeAsFourHexDigits) {
 }
 
 TEST_F(GlyphRecords, ConnectionsMarkSmoothJoinsAfterTheFlip) {
-    options.set(opt::Connections, true);
+    job.policy.connections = true;
     b.d.width = 300;
     points(b, {{0, 0, M}, {0, 50, C1}, {50, 100, C2}, {100, 100, CE}, {150, 100, C1}, {200, 50, C2}, {200, 0, CE}});
     WriteGlyph(job, b, 1);

@@ -147,11 +147,8 @@ struct CsJob {
         store(3, Cs{}.raw({0x0B}));
         store(4, Cs{}.raw({0x8C, 0x8E, 0x0C, 0x10, 0x0C, 0x11, 0x0A, 0x0B}));
     }
-    void paste(bool on) { options.set(opt::PasteSubrs, on); }
-    void hintMode(HintMode m) {
-        for (std::size_t i = opt::HintRead; i <= opt::HintDrop; ++i) options.set(i, false);
-        options.set(opt::HintRead + static_cast<std::size_t>(m), true);
-    }
+    void paste(bool on) { job.policy.pasteSubrs = on; }
+    void hintMode(HintMode m) { job.policy.hints = m; }
 };
 
 }  // namespace wxr::testing

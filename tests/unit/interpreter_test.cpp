@@ -88,7 +88,7 @@ TEST(InterpreterErrors, UnknownOperatorNamesTheGlyphOrSubroutine) {
     EXPECT_FALSE(t.glyph(Cs{}.rmoveto(1, 1).op(2).hlineto(5), "Agrave"));
     EXPECT_EQ(t.job.status.ErrorCode, 8441);
     EXPECT_EQ(t.job.status.ErrorText, "Неожиданная команда (02) in char Agrave");
-    EXPECT_EQ(t.job.outcome.StrictLevel, 1);
+    EXPECT_EQ(t.job.status.StrictLevel, 1);
     EXPECT_FALSE(t.last.written);
 
     CsJob s;
@@ -297,6 +297,12 @@ TEST(InterpreterSubrs, ScanSubrStackFindsBorrowedOperandsAndFlex) {
         {"callothersubr leaves its arguments", Cs{}.n(9).n(1).n(3).esc(esc::callothersubr).esc(esc::pop).op(op::callsubr).ret(), false},
         {"div lowers one", Cs{}.n(6).n(3).esc(esc::div).op(op::hlineto).ret(), false},
         {"seac lowers five", Cs{}.n(1).n(2).n(3).n(4).esc(esc::seac).ret(), true},
+        {"flex start through the other subroutine after a dotsection",
+         Cs{}.esc(esc::dotsection).n(0).n(1).esc(esc::callothersubr).ret(), true},
+        {"flex end through the other subroutine",
+         Cs{}.n(50).n(300).n(100).n(3).n(0).esc(esc::callothersubr).esc(esc::pop).esc(esc::pop).esc(esc::setcurrentpoint).ret(), true},
+        {"flex point of the other subroutine 2", Cs{}.esc(esc::dotsection).n(0).n(2).esc(esc::callothersubr).ret(), false},
+        {"other subroutine 1 with an argument", Cs{}.n(5).n(1).n(1).esc(esc::callothersubr).ret(), false},
     };
     for (const Case& c : cases) {
         CsJob t;
@@ -326,6 +332,47 @@ TEST(InterpreterFlex, StandardFlexGivesTwoCurves) {
         EXPECT_EQ(t.last.points, (std::vector<P>{{100, 0, M}, {120, 20, C1}, {130, 20, C2}, {140, 0, CE},
                                                  {150, -20, C1}, {160, -20, C2}, {170, 0, CE}, {170, 50, L}}))
             << height;
+    }
+}
+
+TEST(InterpreterFlex, FlexCallsOfOtherSubroutinesWhereverMadeGiveTwoCurves) {
+    // The calls 0 1 callothersubr and h x y 3 0 callothersubr, written in the glyph or in
+    // pasted subroutines 1 and 0 that state a dotsection first; a hundred flexes in one
+    // glyph leave nothing on the stack (it holds 40).
+    const std::vector<P> curves = {{100, 0, M},   {120, 20, C1}, {130, 20, C2}, {140, 0, CE},
+                                   {150, -20, C1}, {160, -20, C2}, {170, 0, CE}, {170, 50, L}};
+    for (bool inlineCalls : {true, false}) {
+        CsJob t;
+        t.paste(true);
+        t.storeStandardSubrs();
+        t.store(0, Cs{}.esc(esc::dotsection).n(3).n(0).esc(esc::callothersubr).esc(esc::pop).esc(esc::pop)
+                       .esc(esc::setcurrentpoint).ret());
+        t.store(1, Cs{}.esc(esc::dotsection).n(0).n(1).esc(esc::callothersubr).ret());
+        ASSERT_FALSE(t.job.font.subrs[0].flags & sf::StdSubr);
+        ASSERT_FALSE(t.job.font.subrs[1].flags & sf::StdSubr);
+        const auto start = [&](Cs& c) -> Cs& { return inlineCalls ? c.n(0).n(1).esc(esc::callothersubr) : c.callsubr(1); };
+        const auto end = [&](Cs& c, int h) -> Cs& {
+            c.n(h).n(999).n(999);
+            if (!inlineCalls) return c.callsubr(0);
+            return c.n(3).n(0).esc(esc::callothersubr).esc(esc::pop).esc(esc::pop).esc(esc::setcurrentpoint);
+        };
+        const int moves[6][2] = {{10, 20}, {10, 0}, {10, -20}, {10, -20}, {10, 0}, {10, 20}};
+        Cs cs = Cs{}.rmoveto(100, 0);
+        start(cs).rmoveto(10, 0).callsubr(2);
+        for (auto& m : moves) cs.rmoveto(m[0], m[1]).callsubr(2);
+        end(cs, 50).vlineto(50);
+        ASSERT_TRUE(t.glyph(cs)) << t.job.status.ErrorText;
+        EXPECT_EQ(t.last.points, curves) << "inline " << inlineCalls;
+
+        Cs many = Cs{}.rmoveto(100, 0);
+        for (int i = 0; i < 100; ++i) {
+            start(many).rmoveto(0, 0).callsubr(2);
+            for (int j = 0; j < 6; ++j) many.rmoveto(10, 0).callsubr(2);
+            end(many, 0);
+        }
+        ASSERT_TRUE(t.glyph(many)) << "inline " << inlineCalls << ": " << t.job.status.ErrorText;
+        EXPECT_EQ(t.last.points.size(), 1u + 600u) << "inline " << inlineCalls;
+        EXPECT_EQ(t.last.points.back(), (P{6100, 0, CE})) << "inline " << inlineCalls;
     }
 }
 

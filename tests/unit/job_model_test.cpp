@@ -26,7 +26,7 @@ TEST(ImportJob, ErrorTextIsCutAtFiftyCharacters) {
     EXPECT_EQ(job.outcome.resultPath().size(), 79u);
 }
 
-TEST(JobStatus, TheFirstFailureStaysUntilTheStatusIsCleared) {
+TEST(Diagnostics, TheFirstFailureStaysUntilTheStatusIsCleared) {
     ImportJob job;
     job.SetError(err::StackEmpty, "first");
     job.SetError(err::FileWrite, "second");
@@ -41,14 +41,14 @@ TEST(JobStatus, TheFirstFailureStaysUntilTheStatusIsCleared) {
     EXPECT_EQ(job.status.ErrorCode, err::FileWrite);
 }
 
-TEST(JobStatus, FailAsKeepsTheTextOfARecordedFailure) {
+TEST(Diagnostics, FailAsKeepsTheTextOfARecordedFailure) {
     struct Case { bool before; std::int16_t code; const char* text; };
     const Case cases[] = {
         {true, err::NotPfb, "Bad file - tag missing - 8001"},
         {false, err::NotPfb, ""},
     };
     for (const Case& c : cases) {
-        JobStatus status;
+        Diagnostics status;
         if (c.before) status.fail(err::BadFileSize, c.text);
         status.failAs(c.code);
         EXPECT_EQ(status.ErrorCode, c.code);

@@ -44,6 +44,7 @@ struct KernJob {
         header.FontMatrix[0] = matrix0;
         job.setup.options = &options;
         job.setup.header = &header;
+        job.policy = ResolvePolicy(&options, job.setup.settings);   // as the font's pipeline resolves it
     }
     ~KernJob() { unlink(path.c_str()); }
 

@@ -111,7 +111,7 @@ Result Read(const std::string& bytes, std::int16_t strict = 0) {
     EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     close(fd);
     ImportJob job;
-    job.outcome.StrictLevel = strict;
+    job.status.StrictLevel = strict;
     Result r;
     r.ok = ReadPfm(job, tmpl, r.rec);
     unlink(tmpl);

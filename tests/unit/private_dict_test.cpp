@@ -183,7 +183,7 @@ TEST(PrivateDict, HeaderGroupsComeBeforeSubroutinesAndGlyphs) {
 
 TEST(PrivateDict, StrictComplaintEndsTheRead) {
     Rig rig;
-    rig.job.outcome.StrictLevel = 1;
+    rig.job.status.StrictLevel = 1;
     EXPECT_FALSE(rig.Import(FontText{Clear(kInfo), Private("/BlueValues [-20 x 450 470] def")}));
     EXPECT_EQ(rig.job.status.ErrorCode, err::Complaint);
     EXPECT_NE(rig.job.status.ErrorText.find("BlueValues"), std::string::npos) << rig.job.status.ErrorText;

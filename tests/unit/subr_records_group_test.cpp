@@ -39,7 +39,7 @@ TEST_F(SubrRecords, NothingKeptWritesNoGroup) {
 
 TEST_F(SubrRecords, PastingWritesNoGroupButShowsTheStage) {
     kept(1, 1, {{1, 0, L}});
-    options.set(opt::PasteSubrs, true);
+    job.policy.pasteSubrs = true;
     WriteSubrGroup(job);
     EXPECT_TRUE(records().empty());
     EXPECT_TRUE(stages.shown(ProgressControl::SubrsCounter, "  0"));
@@ -84,7 +84,7 @@ TEST_F(SubrRecords, ConnectionsMarkTheStoredOutlines) {
         SCOPED_TRACE(on ? "Connections on" : "Connections off");
         if (JobWriter(job).isOpen()) JobWriter(job).Close();
         JobWriter(job).Open(path_);
-        options.set(opt::Connections, on);
+        job.policy.connections = on;
         kept(1, 1, lineIntoCurve);
         WriteSubrGroup(job);
         auto pts = PointsOf(find(records(), tag::Points)->data);

@@ -175,7 +175,7 @@ TEST(Tokenizer, UngetCharKeepsOneDelimiter) {
     // A second pending character is only a complaint: tolerated normally, 8500 when strict.
     for (int strict : {0, 1}) {
         ImportJob j;
-        j.outcome.StrictLevel = static_cast<std::int16_t>(strict);
+        j.status.StrictLevel = static_cast<std::int16_t>(strict);
         ASSERT_TRUE(OpenTextStream(j, dir.write("t.txt", "/Key x")));
         ReadToken(j);
         ReadToken(j);

@@ -20,7 +20,7 @@ protected:
     ImportJob job;
     TempDir dir;
     void Open(std::string_view text, int strict = 0, bool readFirst = true) {
-        job.outcome.StrictLevel = static_cast<std::int16_t>(strict);
+        job.status.StrictLevel = static_cast<std::int16_t>(strict);
         ASSERT_TRUE(OpenTextStream(job, dir.write("v.txt", text)));
         if (readFirst) ReadToken(job);
     }
@@ -88,7 +88,7 @@ TEST_F(Values, NonNumberInsideArrayToleratedOrStrict) {
     for (int strict : {0, 1}) {
         SCOPED_TRACE(strict);
         ImportJob j;
-        j.outcome.StrictLevel = static_cast<std::int16_t>(strict);
+        j.status.StrictLevel = static_cast<std::int16_t>(strict);
         ASSERT_TRUE(OpenTextStream(j, dir.write("a.txt", "/BlueValues [-10 abc 500 510] def")));
         ReadToken(j);
         ReadToken(j);
@@ -119,7 +119,7 @@ TEST_F(Values, ArrayComplaintTexts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         ImportJob j;
-        j.outcome.StrictLevel = 1;
+        j.status.StrictLevel = 1;
         std::string text = std::string(c.text) + " 7 8 9 ";
         ASSERT_TRUE(OpenTextStream(j, dir.write("a.txt", text)));
         ReadToken(j);
@@ -179,7 +179,7 @@ TEST_F(Values, ScalarComplaintTexts) {
         SCOPED_TRACE(c.text);
         for (int strict : {0, 1}) {
             ImportJob j;
-            j.outcome.StrictLevel = static_cast<std::int16_t>(strict);
+            j.status.StrictLevel = static_cast<std::int16_t>(strict);
             ASSERT_TRUE(OpenTextStream(j, dir.write("s.txt", std::string(c.text) + " ")));
             ReadToken(j);
             std::int16_t i16 = 0;
@@ -205,7 +205,7 @@ TEST_F(Values, DictSizeAcceptsAnInteger) {
 }
 
 TEST_F(Values, ComplainCutsAtFiftyAndKeepsTheFirstFailure) {
-    job.outcome.StrictLevel = 1;
+    job.status.StrictLevel = 1;
     Complain(job, true, "fine");
     EXPECT_EQ(job.status.ErrorCode, 0);
     Complain(job, false, std::string(60, 'z'));
@@ -250,7 +250,7 @@ TEST_F(Values, ParseInteger) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         ImportJob j;
-        j.outcome.StrictLevel = 1;
+        j.status.StrictLevel = 1;
         EXPECT_EQ(ParseInteger(j, c.text), c.value);
         EXPECT_EQ(j.status.ErrorCode, c.ok ? 0 : err::Complaint);
         if (!c.ok) {

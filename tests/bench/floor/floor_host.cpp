@@ -6,8 +6,11 @@
 // message sent to the filter's socket, and the filter waited for.
 //
 //   wxr_floor_host FILTER OUT BYTES
+//   wxr_floor_host --session FILTER OUTDIR SIZES
 //
 // BYTES is the size of the file the filter hands over (that of the real exchange file).
+// With --session, one filter takes one font after the other, the fonts' sizes read from
+// the file SIZES (floor_session.h).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +21,7 @@
 #include <string>
 
 #include "floor_messages.h"
+#include "floor_session.h"
 
 extern char** environ;
 
@@ -40,8 +44,9 @@ pid_t Start(char* const args[]) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--session") return floor_bench::RunHostSession(argv[2], argv[3], argv[4]);
     if (argc != 4) {
-        std::fprintf(stderr, "usage: wxr_floor_host FILTER OUT BYTES\n");
+        std::fprintf(stderr, "usage: wxr_floor_host FILTER OUT BYTES\n       wxr_floor_host --session FILTER OUTDIR SIZES\n");
         return 2;
     }
     const char* tmp = std::getenv("TMPDIR");

@@ -2,6 +2,7 @@
 // directory per message, answered with four zero bytes.
 #pragma once
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -39,6 +40,18 @@ inline bool Send(const std::string& path, const std::string& text) {
     return ok;
 }
 
+// Connects to the socket at path and sends text: the connection, whose answer is still to
+// come, or -1.
+inline int Connect(const std::string& path, const std::string& text) {
+    int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a = AddressOf(path);
+    if (s >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::write(s, text.data(), text.size()) == static_cast<ssize_t>(text.size()))
+        return s;
+    if (s >= 0) ::close(s);
+    return -1;
+}
+
 // Takes one message (up to 255 bytes) on the listening socket and answers it.
 inline bool Serve(int listener, std::string* text) {
     int c = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
@@ -48,6 +61,37 @@ inline bool Serve(int listener, std::string* text) {
     bool ok = n > 0 && ::write(c, "\0\0\0\0", 4) == 4;
     if (ok) text->assign(buf, static_cast<std::size_t>(n));
     ::close(c);
+    return ok;
+}
+
+// Waits for the four-byte answer on the connection c, serving the messages that come to
+// listener meanwhile (each handed to handle, then answered), as a sender that serves its
+// own window while it waits; closes c.
+template <typename Handle>
+bool AwaitAnswer(int c, int listener, Handle&& handle) {
+    bool ok = c >= 0;
+    while (ok) {
+        pollfd fds[2] = {{c, POLLIN, 0}, {listener, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            ok = false;
+            break;
+        }
+        if ((fds[1].revents & POLLIN) != 0) {
+            // The message is handled before it is answered: the sender frees its blocks after.
+            int m = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            char buf[256];
+            ssize_t n = m >= 0 ? ::read(m, buf, sizeof buf - 1) : -1;
+            ok = n > 0 && handle(std::string(buf, static_cast<std::size_t>(n))) && ::write(m, "\0\0\0\0", 4) == 4;
+            if (m >= 0) ::close(m);
+            continue;
+        }
+        if (fds[0].revents != 0) {
+            char answer[4];
+            ok = ::read(c, answer, 4) == 4;
+            break;
+        }
+    }
+    if (c >= 0) ::close(c);
     return ok;
 }
 

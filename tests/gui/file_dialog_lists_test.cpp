@@ -1,0 +1,266 @@
+// The file dialog's lists as a person uses them, in this program: clicks, double clicks
+// and keys on the directory tree and the file list, a second click after the focus
+// moved, the keys of a long list, a drive's own directory.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <sstream>
+#include <thread>
+
+#include "model/import_options.h"
+#include "model/job.h"
+#include "gui/dialog_driving.h"
+#include "gui/gui_support.h"
+#include "hostlib/dialog_templates.h"
+#include "platform/screen/dialog.h"
+#include "support/fonts.h"
+#include "support/temp_dir.h"
+#include "ui/file_dialog.h"
+#include "ui/font_details.h"
+
+namespace wxr {
+namespace {
+
+using namespace test;
+
+constexpr int kFiles = 102, kTree = 103;
+
+bool Within(const std::function<bool()>& pred, double seconds = 10) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    return true;
+}
+
+// The number of names in a path ("/tmp/x" has two): the line of its directory in the tree.
+int Depth(const std::string& path) {
+    int n = 0;
+    std::istringstream in(path);
+    for (std::string part; std::getline(in, part, '/');) n += !part.empty();
+    return n;
+}
+
+int ListId(const std::string& name) { return name == "tree" ? kTree : name == "files" ? kFiles : 0; }
+
+// Runs the file dialog here while another thread does what a person does, step by step:
+//   "click LIST ROW", "dbl LIST ROW"   a click, a double click on a line of "tree" or "files"
+//   "key NAME"                         a key (an X key name)
+//   "type TEXT"                        typed into the control that has the focus
+//   "click-control ID"                 a click on a control of the collapsed form
+//   "rows LIST N"                      waits until the list shows N lines
+//   "sel LIST ROW"                     waits until that line alone is selected
+//   "shown LIST"                       waits until a selected line is in view
+//   "ink ID"                           waits until the control shows a text
+//   "wide"                             waits until the window opens its details panel
+// A step that does not come about within its time is a failure; the person then ends the
+// dialog with Escape, so that the run never hangs.
+class FileDialogLists : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(screen::ScreenAvailable());
+        for (const char* sub : {"sub", "two"}) ASSERT_EQ(::mkdir(dir.file(sub).c_str(), 0755), 0);
+        for (const char* f : {"b.pfb", "c.pfb", "sub/inner.pfb", "two/x.pfb"}) ASSERT_TRUE(WriteFile(dir.file(f), "not a font"));
+        // The first file is a font, so that the description and the details have a text.
+        ASSERT_TRUE(WriteFile(dir.file("a.pfb"), ReadFile(SampleFontPath())));
+        options = ImportOptions::Defaults();
+        job.setup.options = &options;
+        depth = Depth(dir.path());
+    }
+
+    int Run(const std::string& startDir, const std::vector<std::string>& steps, std::vector<Drive> drives = {}) {
+        request = FileDialogRequest{};
+        request.templateName = "I_T1";
+        request.title = "Type 1 Import";
+        request.name = startDir + "/*.pfb";
+        request.pattern = "*.pfb";
+        description.clear();
+        request.descriptionBuffer = &description;
+        auto person = std::async(std::launch::async, [&] { Act(steps); });
+        int r = drives.empty() ? RunFileDialog(request, false, job) : RunFileDialog(request, false, job, std::move(drives));
+        person.get();
+        return r;
+    }
+
+    void Act(const std::vector<std::string>& steps) {
+        unsigned long w = WaitForWindow("I_T1");
+        ASSERT_NE(w, 0u);
+        for (const std::string& step : steps) {
+            std::istringstream in(step);
+            std::string verb, a, b;
+            in >> verb >> a >> b;
+            int row = b.empty() ? 0 : std::stoi(b);
+            bool ok = true;
+            if (verb == "click" || verb == "dbl") {
+                screen::Point p = ListRowCentre(w, t, ListId(a), row);
+                Xdo("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click " +
+                    (verb == "dbl" ? "--repeat 2 --delay 80 " : "") + "1");
+            } else if (verb == "key") {
+                Xdo("key " + a);
+            } else if (verb == "type") {
+                Xdo("type --delay 5 '" + a + "'");
+            } else if (verb == "click-control") {
+                ClickControl(w, t, std::stoi(a), 250);
+            } else if (verb == "rows") {
+                ok = Within([&] { return InkRows(w, t, ListId(a)) == row; });
+            } else if (verb == "sel") {
+                ok = Within([&] { return SelectedRows(w, t, ListId(a)) == std::vector<int>{row}; });
+            } else if (verb == "shown") {
+                ok = Within([&] { return SelectedRows(w, t, ListId(a)).size() == 1; });
+            } else if (verb == "ink") {
+                ok = Within([&] { return ControlShowsInk(w, t, std::stoi(a)); });
+            } else if (verb == "wide") {
+                int collapsed = ControlPixels(t, 1000).x + 2;
+                ok = Within([&] { return WindowGeometry(w).w > collapsed + 50; });
+            }
+            if (!ok) {
+                ADD_FAILURE() << "did not come about: " << step;
+                break;
+            }
+        }
+        // The dialog ends by the steps; one that is still open is closed as Cancel.
+        if (!Within([] { return !WindowShown("I_T1"); }, 10)) KeyTo(w, "Escape");
+    }
+
+    std::string Row(int n) const { return std::to_string(n); }
+
+    TempDir dir;
+    ImportOptions options;
+    ImportJob job;
+    FileDialogRequest request;
+    std::string description;
+    int depth = 0;
+    const screen::DialogTemplate& t = *FindLibraryDialogTemplate("I_T1");
+};
+
+TEST_F(FileDialogLists, TreeEntersDirectoriesBelowAndAboveTheCurrentOne) {
+    // The tree: the path's names (the current directory at line depth), then the
+    // subdirectories "sub" and "two".
+    const std::string here = Row(depth), sub = Row(depth + 1), two = Row(depth + 2);
+    const std::string inSub = Row(depth + 2), inTop = Row(depth + 3);
+    struct Case {
+        const char* name;
+        std::string start;
+        std::vector<std::string> steps;
+        std::string chosen;
+    };
+    const Case cases[] = {
+        {"double click below", dir.path(),
+         {"click tree " + sub, "sel tree " + sub, "dbl tree " + sub, "rows tree " + inSub, "sel tree " + sub,
+          "dbl files 0"},
+         dir.file("sub/inner.pfb")},
+        {"double click above", dir.file("sub"), {"dbl tree " + here, "rows tree " + inTop, "sel tree " + here, "dbl files 0"},
+         dir.file("a.pfb")},
+        {"click and Enter below", dir.path(),
+         {"click tree " + two, "sel tree " + two, "key Return", "rows tree " + inSub, "dbl files 0"}, dir.file("two/x.pfb")},
+        {"click and Enter above", dir.file("two"),
+         {"click tree " + here, "key Return", "rows tree " + inTop, "dbl files 1"}, dir.file("b.pfb")},
+        {"Down and Enter", dir.path(),
+         {"click tree " + here, "key Down", "sel tree " + sub, "key Return", "rows tree " + inSub, "dbl files 0"},
+         dir.file("sub/inner.pfb")},
+        {"Up and Enter", dir.file("sub"),
+         {"click tree " + sub, "key Up", "sel tree " + here, "key Return", "rows tree " + inTop, "click files 2",
+          "key Return"},
+         dir.file("c.pfb")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Run(c.start, c.steps), 1);
+        EXPECT_EQ(request.name, c.chosen);
+    }
+}
+
+TEST_F(FileDialogLists, AFileClickedAgainAfterTheFocusMovedIsSelectedAgain) {
+    const std::string font = dir.file("a.pfb");
+    const std::string fullName = DescribeFontFile(font);
+    ASSERT_FALSE(fullName.empty());
+    ASSERT_NE(fullName, "Not a Type 1 Font");
+    struct Case {
+        const char* name;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        // The name field, then the tree (which puts the pattern into the name field).
+        {"after the name field and the tree",
+         {"click files 0", "sel files 0", "click-control 107", "click tree " + Row(depth), "click files 0", "sel files 0",
+          "ink 777", "key Return"}},
+        // Browse >> opens the panel and clears it: the same file fills it again.
+        {"after Browse >>",
+         {"click files 0", "sel files 0", "click-control 301", "wide", "click files 0", "sel files 0", "ink 200", "ink 777",
+          "key Return"}},
+        {"after Tab and Shift+Tab",
+         {"click files 0", "key Tab", "key shift+Tab", "sel files 0", "key Return"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Run(dir.path(), c.steps), 1);
+        EXPECT_EQ(request.name, font);
+        EXPECT_EQ(description, fullName);
+    }
+}
+
+TEST_F(FileDialogLists, KeysOfALongListMoveTheSelectionAndTheNameField) {
+    TempDir many;
+    for (int i = 0; i < 5000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%04d.pfb", i);
+        ASSERT_TRUE(WriteFile(many.file(name), "x"));
+    }
+    // A page is one line less than the list shows.
+    screen::Rect list = ControlPixels(t, kFiles);
+    const int page = std::max(1, (list.h - 2) / ListLineHeight() - 1);
+    struct Case {
+        std::vector<std::string> keys;
+        int chosen;
+    };
+    const Case cases[] = {
+        {{"End", "shown files"}, 4999},
+        {{"End", "shown files", "Home", "sel files 0"}, 0},
+        {{"Next", "shown files"}, 2 + page},
+        {{"End", "Prior", "shown files"}, 4999 - page},
+        {{"Down", "Down", "Up"}, 3},
+        {{"Home", "Up"}, 0},
+        {{"End", "Down"}, 4999},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> steps{"click files 2", "sel files 2"};
+        for (const auto& k : c.keys) steps.push_back(k.find(' ') == std::string::npos ? "key " + k : k);
+        steps.push_back("key Return");
+        SCOPED_TRACE(steps[2]);
+        EXPECT_EQ(Run(many.path(), steps), 1);
+        char name[16];
+        std::snprintf(name, sizeof name, "f%04d.pfb", c.chosen);
+        EXPECT_EQ(request.name, many.file(name));
+        EXPECT_EQ(description, "Not a Type 1 Font");
+    }
+}
+
+TEST_F(FileDialogLists, EachDriveKeepsTheDirectoryEnteredOnIt) {
+    // Drive d: is the test's directory: its tree starts there, "sub" is line 1.
+    std::vector<Drive> drives = {Drive{'c', DriveKind::Fixed, "/", "", "ext4", "/", "c: [/]"},
+                                 Drive{'d', DriveKind::RamDisk, dir.path(), "", "tmpfs", "x", "d: [x]"}};
+    const std::vector<std::string> back = {
+        "click-control 105", "key Up", "key Return", "sel tree 0",      // c: at its root "/"
+        "click-control 105", "key Down", "key Return", "rows tree 2",   // d: again: d:/sub
+        "sel tree 1", "dbl files 0"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> into;   // into d:/sub
+    };
+    for (const Case& c : {Case{"by a double click", {"dbl tree 1", "rows tree 2"}},
+                          Case{"by a typed name", {"type sub", "key Return", "rows tree 2"}}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> steps = c.into;
+        steps.insert(steps.end(), back.begin(), back.end());
+        EXPECT_EQ(Run(dir.path(), steps, drives), 1);
+        EXPECT_EQ(request.name, dir.file("sub/inner.pfb"));
+    }
+}
+
+}  // namespace
+}  // namespace wxr
