@@ -2,6 +2,7 @@
 // line's checks (ending quietly when they fail), the main window, the job, the loop.
 #include "app/filter_program.h"
 
+#include <getopt.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "app/host_link.h"
+#include "app/job_report.h"
 #include "app/language_choice.h"
 #include "model/import_options.h"
 #include "model/job.h"
@@ -57,7 +59,9 @@ void PrintUsage() {
         "  FONT            the font file (PFB or PFA); '@' ends the filter after the job\n"
         "  OPTIONS_HANDLE  handle of the host's 501-byte option block\n"
         "  wxr HWND        opens the file dialog\n"
-        "  --help, --version\n"
+        "  -h, --help      this text\n"
+        "  --version       the version\n"
+        "Any other first word that is no live window handle ends the filter quietly.\n"
         "Messages are in English when WXR_LANG=en, or when the first of LANGUAGE, LC_ALL,\n"
         "LC_MESSAGES, LANG that is set starts with \"en\"; else (or WXR_LANG=ru) as stored.\n");
 }
@@ -76,6 +80,28 @@ void RunDisplayProgram(const char* name, const char* const* argv) {
     screen::ScreenModuleUnavailable(path + ": " + std::strerror(errno));
 }
 
+enum class ProgramOption { None, Help, Version };
+
+// --help (-h) and --version, read with getopt_long, answer when they are all the command
+// line holds. Anything else, an unknown option included, is left to the host protocol's
+// reading, under which a first token that is no live window ends the filter quietly.
+ProgramOption ReadProgramOptions(int argc, const char* const* argv) {
+    if (argc < 2 || argv[1][0] != '-' || argv[1][1] == '\0') return ProgramOption::None;
+    static constexpr option kOptions[] = {{"help", no_argument, nullptr, 'h'},
+                                          {"version", no_argument, nullptr, 'V'},
+                                          {nullptr, 0, nullptr, 0}};
+    ProgramOption found = ProgramOption::None;
+    ::optind = 0;
+    ::opterr = 0;
+    // "+": the scan stops at the first word that is no option, as the protocol's first token.
+    for (int c; (c = ::getopt_long(argc, const_cast<char* const*>(argv), "+h", kOptions, nullptr)) != -1;) {
+        if (c == 'h') found = found == ProgramOption::None ? ProgramOption::Help : found;
+        else if (c == 'V') found = found == ProgramOption::None ? ProgramOption::Version : found;
+        else return ProgramOption::None;
+    }
+    return ::optind == argc ? found : ProgramOption::None;
+}
+
 }  // namespace
 
 namespace {
@@ -83,13 +109,15 @@ constexpr std::size_t kJobStackBytes = std::size_t{64} << 20;
 }  // namespace
 
 int FilterMain(int argc, const char* const* argv, const char* displayProgram) {
-    if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
+    switch (ReadProgramOptions(argc, argv)) {
+    case ProgramOption::Help:
         PrintUsage();
         return 0;
-    }
-    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+    case ProgramOption::Version:
         std::printf("wxr %s\n", kFilterVersion);
         return 0;
+    case ProgramOption::None:
+        break;
     }
     // The walks over a font's subroutine calls go as deep as its longest chain of calls
     // (up to 32,767 subroutines): room for that, whatever stack the filter was given.
@@ -140,6 +168,7 @@ int FilterMain(int argc, const char* const* argv, const char* displayProgram) {
         std::fprintf(stderr, "wxr: cannot create the filter's window in the runtime directory\n");
         return 1;
     }
+    link.reportTo(OpenJobReport());
 
     // The command line.
     std::string lastDirectory;  // where the file dialog starts

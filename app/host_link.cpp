@@ -1,5 +1,6 @@
 // The host link: command line, WM_FILTER_* messages, result block.
 #include "app/host_link.h"
+#include "app/job_report.h"
 #include "model/text.h"
 
 #include <unistd.h>
@@ -111,6 +112,7 @@ void HostLink::EndWithoutDisplay(void* link) {
             if (!partial.empty() && PathExists(partial)) RemoveTempFile(partial);
             job.outcome.setResultPath("");
         }
+        WriteJobReport(self.reportFd_, job);
         self.answerHost();
     }
     self.close();
@@ -141,6 +143,7 @@ void HostLink::runJob(std::string_view jobText) {
     std::string zeroTerminated(jobText);
     PCHARSTR(text, zeroTerminated.c_str());
     RunImportJob(job_, text.view(), wrap_);
+    WriteJobReport(reportFd_, job_);
     answerHost();
     busy_ = false;
 }
@@ -168,6 +171,7 @@ void HostLink::runFileDialogPath(std::string_view lastDirectory) {
         FixedText<255> text;
         PCHARSTR(text, request.name.c_str());
         RunImportJob(job_, text.view(), wrap_);
+        WriteJobReport(reportFd_, job_);
         busy_ = false;
     }
     answerHost();

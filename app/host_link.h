@@ -71,6 +71,8 @@ public:
     // Creates FilterMainWindow (a message endpoint only: it is never shown).
     bool open();
     Hwnd window() const { return self_; }
+    // Where each job's report line goes (-1: nowhere), see app/job_report.h.
+    void reportTo(int fd) { reportFd_ = fd; }
     bool running() const { return self_ != 0 && !quit_; }
 
     // A command-line job: WM_FILTER_STARTED, the job, the answer; ends after a batch job.
@@ -106,6 +108,7 @@ private:
     Hwnd self_ = 0;
     bool quit_ = false;
     bool busy_ = false;  // a job is running: a nested WM_FILTER_IMPORT is refused
+    int reportFd_ = -1;
     bool owesAnswer_ = false;  // a job or the file dialog runs whose WM_FILTER_RESULT is due
     ProcessWatch hostWatch_;   // the host's end, seen while a dialog runs
 };

@@ -13,6 +13,7 @@
 #include "exchange/job_file_frame.h"
 #include "model/job.h"
 #include "app/exchange_output.h"
+#include "app/job_report.h"
 #include "app/job_tables.h"
 #include "app/preferences.h"
 #include "exchange/exchange_writer.h"
@@ -30,12 +31,6 @@ namespace {
 
 constexpr std::string_view kImportSection = "Type1Import";
 constexpr std::string_view kStrictKey = "StrictLevel";
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
 
 // A whole decimal number of the given range, or nothing.
 template <typename T>
@@ -239,12 +234,7 @@ std::int16_t RunImportJob(ImportJob& job, std::string_view jobText, const Builde
     if (status.failed()) {
         result = status.ErrorCode;
         if (status.ErrorCode != err::Cancelled) {
-            std::string message = status.ErrorCode == err::NotSupported ? std::string("Not supported format.")
-                                  : !status.ErrorText.empty()         ? status.ErrorText
-                                  : std::string(LoadString(status.ErrorCode, job.setup.language));
-            // A code without a string of its own still tells the user something.
-            if (message.empty()) message = "Error " + std::to_string(status.ErrorCode);
-            ShowMessageDialog(job, message);
+            ShowMessageDialog(job, JobMessage(status, job.setup.language));
         }
     }
 

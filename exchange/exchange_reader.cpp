@@ -1,4 +1,5 @@
 #include "exchange/exchange_reader.h"
+#include "model/le_bytes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,10 +21,6 @@ constexpr std::size_t kBufferSize = 4096;
 constexpr std::uint16_t kLongFormTag = 0xF000;
 constexpr std::uint16_t kEndTag = 2;
 
-std::uint16_t GetU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t GetU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(GetU16(p)) | (static_cast<std::uint32_t>(GetU16(p + 2)) << 16);
-}
 
 }  // namespace
 
@@ -104,12 +101,12 @@ bool ExchangeReader::ReadHeader() {
     if (!Seek(0)) return false;
     std::uint8_t h[16];
     if (!Read(h, sizeof h)) return false;
-    if (GetU16(h + 2) != 0x5356 || GetU16(h) != 0x4EFF || h[6] > 1 || h[4] != 0x0A || h[5] != 0x0D)
+    if (U16FromBytes(h + 2) != 0x5356 || U16FromBytes(h) != 0x4EFF || h[6] > 1 || h[4] != 0x0A || h[5] != 0x0D)
         return false;
     formatVersion = h[6];
     fileKind = h[7];
-    headerValue = GetU32(h + 12);
-    if (!Seek(GetU32(h + 8))) return false;
+    headerValue = U32FromBytes(h + 12);
+    if (!Seek(U32FromBytes(h + 8))) return false;
     headerValid = 1;
     return true;
 }
@@ -120,12 +117,12 @@ bool ExchangeReader::ReadRecordHeader(std::uint16_t& tag, std::uint32_t& length)
     if (endSeen) return true;
     std::uint8_t h[4];
     if (!Read(h, 4)) return false;
-    const std::uint16_t t = GetU16(h);
-    std::uint32_t len = GetU16(h + 2);
+    const std::uint16_t t = U16FromBytes(h);
+    std::uint32_t len = U16FromBytes(h + 2);
     if (t >= kLongFormTag) {
         std::uint8_t hi[2];
         if (!Read(hi, 2)) return false;
-        len |= static_cast<std::uint32_t>(GetU16(hi)) << 16;
+        len |= static_cast<std::uint32_t>(U16FromBytes(hi)) << 16;
     }
     tag = t;
     length = len;

@@ -10,6 +10,7 @@
 
 #include "model/job.h"
 #include "exchange/tags.h"
+#include "model/le_bytes.h"
 
 namespace wxr {
 
@@ -22,15 +23,6 @@ namespace {
 // Status values of the file stream, in the usual stream-object numbering.
 constexpr std::int16_t kInitError = -2;
 constexpr std::int16_t kWriteError = -4;
-
-void PutU16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v & 0xFF);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void PutU32(std::uint8_t* p, std::uint32_t v) {
-    PutU16(p, static_cast<std::uint16_t>(v & 0xFFFF));
-    PutU16(p + 2, static_cast<std::uint16_t>(v >> 16));
-}
 
 }  // namespace
 

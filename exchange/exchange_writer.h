@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/le_bytes.h"
+
 namespace wxr {
 
 struct ImportJob;
@@ -87,10 +89,6 @@ public:
 private:
     static constexpr std::uint32_t kShortLengthLimit = 0xFFF0;
     static constexpr std::uint16_t kLongFormTag = 0xF000;
-    static void PutU16(std::uint8_t* p, std::uint16_t v) {
-        p[0] = static_cast<std::uint8_t>(v & 0xFF);
-        p[1] = static_cast<std::uint8_t>(v >> 8);
-    }
     // Room for count more bytes in the buffer, taken at once; nullptr when the stream
     // cannot take them there (not open, failed, or the buffer too full).
     std::uint8_t* room(std::size_t count) {

@@ -11,20 +11,11 @@
 #include "model/job.h"
 #include "exchange/records.h"
 #include "exchange/tags.h"
+#include "model/le_bytes.h"
 
 namespace wxr {
 namespace {
 
-void PutU16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v & 0xFF);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutF32(std::uint8_t* p, float f) {
-    std::uint32_t v = 0;
-    std::memcpy(&v, &f, 4);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF);
-}
 
 // FontMatrix[0] x 1000 when the matrix is at least 0.0015 (one-sided: smaller
 // matrices, however small, keep the amounts as they are), else 1.

@@ -7,12 +7,14 @@
 #include "fontprog/font_stream.h"
 #include "fontprog/keywords.h"
 #include "fontprog/private_dict.h"
+#include "fontprog/private_entries.h"
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
 
 namespace wxr {
 
-bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h) {
+bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h, std::int32_t* glyphCount) {
+    if (glyphCount != nullptr) *glyphCount = -1;
     job.status.clearFailure();   // the header-only read is a job of its own
     job.reading.RandomBytes.clear();
     ClearPfaState(job);
@@ -53,6 +55,16 @@ bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h) {
                 if (job.reading.tok.tokenClass == tc::Word && job.reading.tok.token == Keyword(kw::eexec) && !job.reading.stream.EexecActive)
                     StartEexec(job);
                 continue;
+            }
+            if (glyphCount != nullptr && k == kw::Subrs) {
+                ReadValueToken(job);   // the array's size, then its entries are passed over
+                if (!SkipSubrs(job)) break;
+                continue;
+            }
+            if (glyphCount != nullptr && k == kw::CharStrings) {
+                ReadValueToken(job);
+                if (TokenIsNumber(job)) *glyphCount = job.reading.tok.intValue;
+                break;
             }
             if (k == kw::CharStrings || k == kw::Subrs) break;
             if (ReadCommonKey(job, k, h, false)) continue;

@@ -12,6 +12,7 @@
 #include "model/job.h"
 #include "metrics/readers.h"
 #include "resources/strings.h"
+#include "model/le_bytes.h"
 
 namespace wxr {
 namespace {
@@ -45,28 +46,10 @@ struct Bytes {
     bool has(std::uint64_t offset, std::uint64_t count) const {
         return offset <= size && count <= size - offset;
     }
-    std::uint16_t u16(std::size_t at) const {
-        return static_cast<std::uint16_t>(data[at] | (data[at + 1] << 8));
-    }
-    std::uint32_t u32(std::size_t at) const {
-        return static_cast<std::uint32_t>(data[at]) | (static_cast<std::uint32_t>(data[at + 1]) << 8) |
-               (static_cast<std::uint32_t>(data[at + 2]) << 16) |
-               (static_cast<std::uint32_t>(data[at + 3]) << 24);
-    }
+    std::uint16_t u16(std::size_t at) const { return U16FromBytes(data + at); }
+    std::uint32_t u32(std::size_t at) const { return U32FromBytes(data + at); }
 };
 
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t U32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-void PutU16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v & 0xFF);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void PutU32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF);
-}
 
 // The bytes at offset up to the first zero byte, at most 80 of them. Offset 0 is the
 // header itself, never a text. A text whose end lies past the end of the file is absent.
@@ -132,22 +115,22 @@ bool ReadPfm(ImportJob& job, std::string_view path, PfmMetrics& record) {
     record.deviceName = TextAt(f, f.u32(kDfDevice));
     record.faceName = TextAt(f, f.u32(kDfFace));
     if (!haveExtension) return true;
-    record.driverInfo = TextAt(f, U32(ext + kDriverInfo));
+    record.driverInfo = TextAt(f, U32FromBytes(ext + kDriverInfo));
 
-    const std::uint32_t etmAt = U32(ext + kExtMetricsOffset);
+    const std::uint32_t etmAt = U32FromBytes(ext + kExtMetricsOffset);
     if (etmAt == 0 || !f.has(etmAt, kExtMetricsSize)) {
         PutU32(ext + kExtMetricsOffset, 0);   // no extended metrics: no pairs, no tracks
         return true;
     }
     std::memcpy(record.extTextMetrics.data(), f.data + etmAt, kExtMetricsSize);
     std::uint8_t* etm = record.extTextMetrics.data();
-    const std::uint16_t etmKernPairs = U16(etm + kEtmKernPairs);
-    const std::uint16_t etmKernTracks = U16(etm + kEtmKernTracks);
+    const std::uint16_t etmKernPairs = U16FromBytes(etm + kEtmKernPairs);
+    const std::uint16_t etmKernTracks = U16FromBytes(etm + kEtmKernTracks);
 
     // Pair kerning.
     std::uint32_t pairCount = 0;
     std::uint64_t pairData = 0;
-    const std::uint32_t pairAt = U32(ext + kPairKernTable);
+    const std::uint32_t pairAt = U32FromBytes(ext + kPairKernTable);
     if (pairAt != 0) {
         if (dfType == 0x80) {
             pairCount = etmKernPairs / 4u;
@@ -171,12 +154,12 @@ bool ReadPfm(ImportJob& job, std::string_view path, PfmMetrics& record) {
         const std::uint8_t* p = f.data + pairData + 4ull * i;
         record.pairs[i].first = p[0];
         record.pairs[i].second = p[1];
-        record.pairs[i].amount = static_cast<std::int16_t>(U16(p + 2));
+        record.pairs[i].amount = static_cast<std::int16_t>(U16FromBytes(p + 2));
     }
 
     // Track kerning: etmKernTracks entries of 10 bytes after the table's count word.
     // It is kept even when the pair table failed its check: the two tables are separate.
-    const std::uint32_t trackAt = U32(ext + kTrackKernTable);
+    const std::uint32_t trackAt = U32FromBytes(ext + kTrackKernTable);
     const std::uint64_t trackBytes = 10ull * etmKernTracks;
     if (trackAt != 0 && trackBytes > 0 && f.has(static_cast<std::uint64_t>(trackAt) + 2, trackBytes)) {
         record.trackSize = static_cast<std::uint16_t>(trackBytes);   // below 64 KB: fits the file
@@ -184,11 +167,11 @@ bool ReadPfm(ImportJob& job, std::string_view path, PfmMetrics& record) {
         for (std::uint16_t i = 0; i < etmKernTracks; ++i) {
             const std::uint8_t* t = f.data + trackAt + 2 + 10ull * i;
             PfmKernTrack& k = record.tracks[i];
-            k.degree = static_cast<std::int16_t>(U16(t));
-            k.minSize = static_cast<std::int16_t>(U16(t + 2));
-            k.minAmount = static_cast<std::int16_t>(U16(t + 4));
-            k.maxSize = static_cast<std::int16_t>(U16(t + 6));
-            k.maxAmount = static_cast<std::int16_t>(U16(t + 8));
+            k.degree = static_cast<std::int16_t>(U16FromBytes(t));
+            k.minSize = static_cast<std::int16_t>(U16FromBytes(t + 2));
+            k.minAmount = static_cast<std::int16_t>(U16FromBytes(t + 4));
+            k.maxSize = static_cast<std::int16_t>(U16FromBytes(t + 6));
+            k.maxAmount = static_cast<std::int16_t>(U16FromBytes(t + 8));
         }
     }
     return true;

@@ -1,4 +1,5 @@
-// A little-endian byte buffer for record payloads.
+// Little-endian bytes: the one place numbers are stored into and read from them, and a
+// byte buffer for record payloads.
 #pragma once
 
 #include <algorithm>
@@ -11,6 +12,24 @@
 #include "model/outline.h"
 
 namespace wxr {
+
+// Stores v in its 2 little-endian bytes at p.
+inline void PutU16(std::uint8_t* p, std::uint16_t v) {
+    p[0] = static_cast<std::uint8_t>(v & 0xFF);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+// Stores v in its 4 little-endian bytes at p.
+inline void PutU32(std::uint8_t* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF);
+}
+
+// Stores the bits of f in 4 little-endian bytes at p.
+inline void PutF32(std::uint8_t* p, float f) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, &f, 4);
+    PutU32(p, v);
+}
 
 // Stores an outline point in its 5 little-endian bytes at p; returns the byte after them.
 inline std::uint8_t* PutPoint(std::uint8_t* p, const OutlinePoint& o) {
@@ -43,18 +62,9 @@ public:
     void reserve(std::size_t n) {
         if (n > cap_) regrow(n);
     }
-    void u16(std::uint16_t v) {
-        std::uint8_t* p = grow(2);
-        p[0] = static_cast<std::uint8_t>(v & 0xFF);
-        p[1] = static_cast<std::uint8_t>(v >> 8);
-    }
+    void u16(std::uint16_t v) { PutU16(grow(2), v); }
     void i16(std::int16_t v) { u16(static_cast<std::uint16_t>(v)); }
-    void f32(float v) {
-        std::uint32_t u;
-        std::memcpy(&u, &v, 4);
-        std::uint8_t* p = grow(4);
-        for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
-    }
+    void f32(float v) { PutF32(grow(4), v); }
     void point(const OutlinePoint& o) { PutPoint(grow(5), o); }
     // Room for n more bytes at the end, for the caller to fill.
     std::uint8_t* append(std::size_t n) { return grow(n); }
@@ -94,5 +104,10 @@ inline OutlinePoint PointFromBytes(const std::uint8_t* p) {
 }
 
 inline std::uint16_t U16FromBytes(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+inline std::uint32_t U32FromBytes(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
 
 }  // namespace wxr

@@ -54,6 +54,19 @@ inline bool SameNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// s without the characters of front at its start and those of back at its end (blanks and
+// tabs unless told).
+inline std::string_view Trim(std::string_view s, std::string_view front = " \t", std::string_view back = " \t") {
+    const std::size_t b = s.find_first_not_of(front);
+    if (b == std::string_view::npos) return {};
+    s.remove_prefix(b);
+    const std::size_t e = s.find_last_not_of(back);
+    return e == std::string_view::npos ? std::string_view{} : s.substr(0, e + 1);
+}
+
+// A text line's or field's text: Trim, and a line end's carriage return.
+inline std::string_view TrimLine(std::string_view s) { return Trim(s, " \t", " \t\r"); }
+
 // Text of a zero-terminated-for-the-host kind: the view up to the first zero byte.
 inline std::string_view UpToZero(std::string_view s) {
     auto z = s.find('\0');

@@ -28,11 +28,6 @@ void WriteI16(ExchangeWriter& w, std::uint16_t t, std::int16_t v) {
     w.WriteWordRecord(t, static_cast<std::uint16_t>(v));
 }
 
-void PutU16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v & 0xFF);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
 // Stores the bytes of points 1..count at `at` and returns the end: a move followed by
 // another move is marked deleted and dropped, like points already deleted. With Flip, the
 // points are first turned to the file's orientation (y measured down from top).

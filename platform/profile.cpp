@@ -19,30 +19,24 @@ namespace wxr {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
-
 // The section name of a "[name]" line; nullopt for other lines.
 bool SectionName(std::string_view line, std::string_view& name) {
-    line = Trim(line);
+    line = TrimLine(line);
     if (line.size() < 2 || line.front() != '[') return false;
     auto close = line.find(']');
     if (close == std::string_view::npos) return false;
-    name = Trim(line.substr(1, close - 1));
+    name = TrimLine(line.substr(1, close - 1));
     return true;
 }
 
 // Splits a "key=value" line; false for lines without "=" (and comments).
 bool KeyValue(std::string_view line, std::string_view& key, std::string_view& value) {
-    std::string_view t = Trim(line);
+    std::string_view t = TrimLine(line);
     if (t.empty() || t.front() == ';') return false;
     auto eq = t.find('=');
     if (eq == std::string_view::npos) return false;
-    key = Trim(t.substr(0, eq));
-    value = Trim(t.substr(eq + 1));
+    key = TrimLine(t.substr(0, eq));
+    value = TrimLine(t.substr(eq + 1));
     return true;
 }
 
@@ -149,7 +143,7 @@ bool Profile::WriteString(std::string_view section, std::string_view key, std::s
             inSection = SameNoCase(name, section);
         } else if (inSection && KeyValue(lines[i], k, v) && SameNoCase(k, key)) {
             // The value it already holds is not written again.
-            if (v == Trim(value)) {
+            if (v == TrimLine(value)) {
                 if (snapshots_ > 0) {
                     lines_ = std::move(lines);
                     held_ = true;
@@ -165,7 +159,7 @@ bool Profile::WriteString(std::string_view section, std::string_view key, std::s
         if (firstSectionEnd >= 0) {
             // Insert after the section's last non-blank line.
             auto at = static_cast<std::size_t>(firstSectionEnd);
-            while (at > 0 && Trim(lines[at - 1]).empty()) --at;
+            while (at > 0 && TrimLine(lines[at - 1]).empty()) --at;
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), entry);
         } else {
             lines.push_back("[" + std::string(section) + "]");

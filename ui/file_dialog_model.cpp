@@ -33,13 +33,6 @@ std::string CurrentWorkingDirectory() {
     return ::getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string("/");
 }
 
-std::string Trim(std::string_view s) {
-    auto b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    auto e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
-
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // "d:" at the start of a name.
@@ -247,7 +240,7 @@ bool FileDialogModel::accept(Focus focus, int treeSelection, int driveSelection)
         changeDrive(driveSelection);
         return false;
     }
-    std::string name = Trim(nameField.substr(0, kFileNameChars));
+    std::string name(Trim(nameField.substr(0, kFileNameChars), " ", " "));
     if (name.empty()) return false;
     if (!FileNameIsValid(name)) {
         prompts_.showMessage(kMsgBadName, {});

@@ -17,8 +17,9 @@
 #      host's window sockets and blocks) on the file system of /tmp and in memory
 #      (/dev/shm), and with the exchange files in memory too, and the session's floor
 #      (wxr_floor_host --session: the same handover, no import) with the runtime directory
-#      on disk and in memory, beside FreeType in one process: what the files of a font
-#      cost beside its import.
+#      on disk and in memory, with one connection each way for the session, and with the
+#      blocks' bytes in the messages instead of files, beside FreeType in one process:
+#      what the files and messages of a font cost beside its import.
 #   -q leaves out 3 and 4. The profiles stay in DIR (default a new directory in /tmp).
 #
 # Needs valgrind and strace (apt-get install valgrind strace), perf for 3 (linux-perf) and
@@ -152,6 +153,10 @@ if command -v hyperfine >/dev/null; then
             -n "floor, runtime dir $runtime" "${floor[*]} $work/floor-out $out/sizes-$set.txt" \
             -n "floor, runtime dir in memory" \
             "env WXR_RUNTIME_DIR=$mem/runtime ${floor[*]} $work/floor-out $out/sizes-$set.txt" \
+            -n "floor, one connection each way" \
+            "env WXR_RUNTIME_DIR=$mem/runtime ${floor[*]/--session/--session=kept} $work/floor-out $out/sizes-$set.txt" \
+            -n "floor, and the blocks in the messages" \
+            "${floor[*]/--session/--session=inline} $work/floor-out $out/sizes-$set.txt" \
             -n "FreeType load + AFM" "$root/build/wxr_ft_load --afm --list $list" >/dev/null 2>&1
         python3 - "$out/files-$set.json" "${#fonts[@]} fonts ($set)" <<'EOF'
 import json, sys
@@ -159,7 +164,7 @@ r = json.load(open(sys.argv[1]))["results"]
 print(f"-- {sys.argv[2]}:  {'wall ms':>9} {'user ms':>9} {'sys ms':>9}  ratio to FreeType")
 ft = r[-1]["mean"]
 for x in r:
-    print(f"  {x['command']:38} {x['mean']*1e3:9.1f} {x['user']*1e3:9.1f} {x['system']*1e3:9.1f}  {x['mean']/ft:.2f}")
+    print(f"  {x["command"]:40} {x['mean']*1e3:9.1f} {x['user']*1e3:9.1f} {x['system']*1e3:9.1f}  {x['mean']/ft:.2f}")
 EOF
     done
 else

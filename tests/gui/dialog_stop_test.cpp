@@ -150,7 +150,8 @@ TEST(DialogStop, TheNoteOnGlyphsLeftOutEndsAndTheResultIsAnswered) {
                    "fonts-urw-base35");
     for (Stop how : {Stop::KillHost, Stop::Term, Stop::Hup, Stop::Int}) {
         SCOPED_TRACE(Name(how));
-        HostRun run({"import", kNimbus});
+        // 640 slots, fewer than the font needs: the note comes, and the result is partial.
+        HostRun run({"import", kNimbus, "--option", "MaxGlyphs=640"});
         unsigned long note = WaitForWindow("D_MSG", 30);
         ASSERT_NE(note, 0u) << run.why();
         if (how == Stop::Term) SaveScreenShot("glyphs_left_out_note", note);
@@ -163,7 +164,7 @@ TEST(DialogStop, TheNoteOnGlyphsLeftOutEndsAndTheResultIsAnswered) {
             EXPECT_EQ(run.filterLeftovers(), std::vector<std::string>{});
             continue;
         }
-        ASSERT_EQ(run.wait(20), std::optional<int>(0)) << run.why();
+        ASSERT_EQ(run.wait(20), std::optional<int>(3)) << run.why();
         const std::string out = run.out();
         const std::string result = "WM_FILTER_RESULT /";
         auto at = out.find(result);
@@ -276,11 +277,11 @@ TEST(DialogStop, WhenTheDisplayGoesAwayTheFilterEndsAsWithoutAScreen) {
         const char* what;
         std::vector<std::string> args;
         const char* window;
-        int status;          // wxr-host's: 0 a result came, 1 none
+        int status;          // wxr-host's: 3 a result with glyphs left out, 1 none
         bool result;         // the answer names the finished file
     };
     const Case cases[] = {
-        {"the note after a finished result", {"import", kNimbus}, "D_MSG", 0, true},
+        {"the note after a finished result", {"import", kNimbus, "--option", "MaxGlyphs=640"}, "D_MSG", 3, true},
         {"the file dialog", {"pick"}, "I_T1", 1, false},
     };
     for (const Case& c : cases) {

@@ -176,7 +176,8 @@ TEST_F(PickDialog, BrowseOpensTheDetailsAndAListChoiceIsImported) {
     ASSERT_NE(note, 0u) << Out() << Err();
     EXPECT_EQ(Out(), "");
     KeyTo(note, "Return");
-    ASSERT_EQ(pick->wait(60), 0) << Out() << Err();
+    // A result with glyphs left out is a partial one: exit status 3.
+    ASSERT_EQ(pick->wait(60), 3) << Out() << Err();
     // NimbusSans-Bold, -BoldItalic, -Italic, -Regular: the second one was chosen.
     std::string listing = Capture(ShellQuote(ProgramPath("wxr-dump")) + " " + ShellQuote(dir.file("out.zez")));
     EXPECT_NE(listing.find("NimbusSans-BoldItalic"), std::string::npos) << Out();

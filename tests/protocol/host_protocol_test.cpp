@@ -352,14 +352,15 @@ TEST_F(Protocol, OptionBlockOverridesThePreferencesAndNoBlockLetsThemApply) {
     if (!NeedFont(kNimbus)) GTEST_SKIP() << "font not installed: " << kNimbus;
     // The token trace (option byte 16, preference "548203") shows on stdout among the
     // protocol lines: the filter shares wxr-host's output.
-    std::ofstream(dir.file("gxw.ini")) << "[Type1Import]\n548203=yes\n";
+    // MaxGlyphs=1000 holds the font's glyphs, with a block and without.
+    std::ofstream(dir.file("gxw.ini")) << "[Type1Import]\n548203=yes\nMaxGlyphs=1000\n";
     struct Case {
         std::vector<std::string> extra;
         bool traced;
     } cases[] = {
-        {{}, false},                                 // the block: defaults of an empty profile
+        {{}, true},                                  // the block: the same preferences
         {{"--no-options"}, true},                    // the filter's own preferences
-        {{"--option", "Trace=yes"}, true},
+        {{"--option", "Trace=no"}, false},           // the block, changed on top of them
         {{"--no-options", "--option", "Trace=no"}, true},  // no block is passed at all
     };
     for (const auto& c : cases) {

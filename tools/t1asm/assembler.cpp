@@ -1,6 +1,7 @@
 // The source reader and the three output forms.
 #include <charconv>
 
+#include "model/text.h"
 #include "tools/t1asm/t1asm.h"
 
 namespace wxr::t1asm {
@@ -17,12 +18,6 @@ struct Entry {
     std::string text;
     int line = 0;
 };
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
 
 std::vector<std::string_view> Words(std::string_view s) {
     std::vector<std::string_view> w;
@@ -150,7 +145,7 @@ Output AssembleFont(std::string_view source, const Options& options) {
             } else if (section == Section::Trailer) {
                 trailer.append(line);
                 trailer += '\n';
-            } else if (!Trim(line).empty() && Trim(line)[0] != '#') {
+            } else if (!TrimLine(line).empty() && TrimLine(line)[0] != '#') {
                 return fail(lineNo, "text before the first section (@cleartext)");
             }
             continue;
@@ -181,7 +176,7 @@ Output AssembleFont(std::string_view source, const Options& options) {
         } else if (d == "nd" || d == "np") {
             // The rest of the line: "ND", "|-", "noaccess def", or nothing at all.
             std::size_t after = static_cast<std::size_t>(d.data() - raw.data()) + d.size();
-            std::string_view rest = Trim(raw.substr(after));
+            std::string_view rest = TrimLine(raw.substr(after));
             (d == "nd" ? nd : np) = std::string(rest);
         } else if (d == "subr" || d == "glyph") {
             if (textSection != Section::Eexec) return fail(lineNo, "entries belong in the @eexec part");

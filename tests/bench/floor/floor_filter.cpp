@@ -4,7 +4,7 @@
 // message reaches its own socket. It imports nothing.
 //
 //   wxr_floor_filter PREFIX BYTES
-//   wxr_floor_filter --session PREFIX
+//   wxr_floor_filter --session[=kept|=inline] PREFIX
 //
 // PREFIX begins the names of the run's files (the host's socket, the blocks, its own).
 // With --session it takes one font after the other from the host (floor_session.h).
@@ -22,7 +22,8 @@ using floor_bench::Listen;
 using floor_bench::Send;
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--session") return floor_bench::RunFilterSession(argv[2]);
+    if (argc == 3 && std::string(argv[1]).rfind("--session", 0) == 0)
+        return floor_bench::RunFilterSession(floor_bench::Variant::Of(argv[1]), argv[2]);
     if (argc != 3) return 2;
     const std::string prefix = argv[1];
     const std::size_t bytes = std::strtoul(argv[2], nullptr, 10);

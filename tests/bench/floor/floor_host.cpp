@@ -6,7 +6,7 @@
 // message sent to the filter's socket, and the filter waited for.
 //
 //   wxr_floor_host FILTER OUT BYTES
-//   wxr_floor_host --session FILTER OUTDIR SIZES
+//   wxr_floor_host --session[=kept|=inline] FILTER OUTDIR SIZES
 //
 // BYTES is the size of the file the filter hands over (that of the real exchange file).
 // With --session, one filter takes one font after the other, the fonts' sizes read from
@@ -44,9 +44,10 @@ pid_t Start(char* const args[]) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::string(argv[1]) == "--session") return floor_bench::RunHostSession(argv[2], argv[3], argv[4]);
+    if (argc == 5 && std::string(argv[1]).rfind("--session", 0) == 0)
+        return floor_bench::RunHostSession(floor_bench::Variant::Of(argv[1]), argv[2], argv[3], argv[4]);
     if (argc != 4) {
-        std::fprintf(stderr, "usage: wxr_floor_host FILTER OUT BYTES\n       wxr_floor_host --session FILTER OUTDIR SIZES\n");
+        std::fprintf(stderr, "usage: wxr_floor_host FILTER OUT BYTES\n       wxr_floor_host --session[=kept|=inline] FILTER OUTDIR SIZES\n");
         return 2;
     }
     const char* tmp = std::getenv("TMPDIR");

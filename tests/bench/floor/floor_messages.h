@@ -2,7 +2,6 @@
 // directory per message, answered with four zero bytes.
 #pragma once
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -61,37 +60,6 @@ inline bool Serve(int listener, std::string* text) {
     bool ok = n > 0 && ::write(c, "\0\0\0\0", 4) == 4;
     if (ok) text->assign(buf, static_cast<std::size_t>(n));
     ::close(c);
-    return ok;
-}
-
-// Waits for the four-byte answer on the connection c, serving the messages that come to
-// listener meanwhile (each handed to handle, then answered), as a sender that serves its
-// own window while it waits; closes c.
-template <typename Handle>
-bool AwaitAnswer(int c, int listener, Handle&& handle) {
-    bool ok = c >= 0;
-    while (ok) {
-        pollfd fds[2] = {{c, POLLIN, 0}, {listener, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            ok = false;
-            break;
-        }
-        if ((fds[1].revents & POLLIN) != 0) {
-            // The message is handled before it is answered: the sender frees its blocks after.
-            int m = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-            char buf[256];
-            ssize_t n = m >= 0 ? ::read(m, buf, sizeof buf - 1) : -1;
-            ok = n > 0 && handle(std::string(buf, static_cast<std::size_t>(n))) && ::write(m, "\0\0\0\0", 4) == 4;
-            if (m >= 0) ::close(m);
-            continue;
-        }
-        if (fds[0].revents != 0) {
-            char answer[4];
-            ok = ::read(c, answer, 4) == 4;
-            break;
-        }
-    }
-    if (c >= 0) ::close(c);
     return ok;
 }
 

@@ -9,14 +9,19 @@
 // programs measured. At the end the host moves every result to OUTDIR (swapping with a
 // file already there and removing the old one, as wxr-host does) and ends the filter.
 //
-//   wxr_floor_host --session FILTER OUTDIR SIZES      (SIZES: a file of byte counts, one a line)
-//   wxr_floor_filter --session PREFIX                 (started by the host)
+//   wxr_floor_host --session[=VARIANT] FILTER OUTDIR SIZES   (SIZES: byte counts, one a line)
+//   wxr_floor_filter --session[=VARIANT] PREFIX              (started by the host)
+//
+// Two variants measure what a cheaper handover would save: "kept" keeps one connection
+// each way for the whole session; "inline" also carries the blocks' bytes in the messages
+// instead of in files ("inline" implies "kept").
 //
 // The runtime directory is chosen as the programs measured choose it: $WXR_RUNTIME_DIR,
 // else $XDG_RUNTIME_DIR/wxr, else /tmp/wxr-UID.
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,6 +70,96 @@ inline bool MoveInto(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+inline bool ReadFull(int fd, void* to, std::size_t n) {
+    auto* p = static_cast<char*>(to);
+    while (n > 0) {
+        ssize_t got = ::read(fd, p, n);
+        if (got <= 0) return false;
+        p += got;
+        n -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// How the session's messages travel. A message is a frame: two bytes of length, then its
+// bytes; its answer four zero bytes.
+struct Variant {
+    bool kept = false;     // one connection each way for the session
+    bool inlined = false;  // the blocks' bytes in the messages, no block files
+
+    static Variant Of(const std::string& arg) {
+        Variant v;
+        v.inlined = arg == "--session=inline";
+        v.kept = v.inlined || arg == "--session=kept";
+        return v;
+    }
+    std::string arg() const { return inlined ? "--session=inline" : kept ? "--session=kept" : "--session"; }
+};
+
+// The sending end towards one peer's socket.
+struct Outbox {
+    std::string peer;
+    bool kept = false;
+    int fd = -1;
+
+    // Sends a frame; the connection on which its answer comes, or -1.
+    int send(const std::string& text) {
+        std::string frame(2, '\0');
+        frame[0] = static_cast<char>(text.size() >> 8);
+        frame[1] = static_cast<char>(text.size() & 0xFF);
+        frame += text;
+        if (kept && fd >= 0)
+            return ::write(fd, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size()) ? fd : -1;
+        int c = Connect(peer, frame);
+        if (kept) fd = c;
+        return c;
+    }
+    // The answer has been read on c.
+    void done(int c) {
+        if (!kept && c >= 0) ::close(c);
+    }
+    // Sends a frame and waits for its answer.
+    bool call(const std::string& text) {
+        int c = send(text);
+        char answer[4];
+        bool ok = c >= 0 && ReadFull(c, answer, 4);
+        done(c);
+        return ok;
+    }
+    ~Outbox() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// The receiving end: frames come as connections of their own to the listener, or on the
+// one connection it accepted first.
+struct Inbox {
+    int listener = -1;
+    bool kept = false;
+    int in = -1;
+
+    // Waits until a frame can be read; the connection it comes on, or -1.
+    int next() {
+        if (kept && in >= 0) return in;
+        int c = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (kept) in = c;
+        return c;
+    }
+    // Reads the frame on c, hands it to handle, then answers it.
+    template <typename Handle>
+    bool serve(int c, Handle&& handle) {
+        unsigned char len[2];
+        bool ok = c >= 0 && ReadFull(c, len, 2);
+        std::string text(ok ? (std::size_t{len[0]} << 8 | len[1]) : 0, '\0');
+        ok = ok && ReadFull(c, text.data(), text.size()) && handle(text) && ::write(c, "\0\0\0\0", 4) == 4;
+        if (!kept && c >= 0) ::close(c);
+        return ok;
+    }
+    ~Inbox() {
+        if (in >= 0) ::close(in);
+    }
+};
+
 // Starts the program args[0] with vfork and execve (in a function of its own, so that no
 // variable of the caller lives across the vfork); its pid, or -1.
 inline pid_t StartProgram(char* const args[]) {
@@ -76,80 +171,107 @@ inline pid_t StartProgram(char* const args[]) {
     return pid;
 }
 
-inline int RunHostSession(const char* filter, const std::string& outDir, const char* sizesPath) {
+inline int RunHostSession(const Variant& v, const char* filter, const std::string& outDir, const char* sizesPath) {
     std::vector<std::string> sizes;
-    std::ifstream in(sizesPath);
-    for (std::string line; std::getline(in, line);)
+    std::ifstream sizesIn(sizesPath);
+    for (std::string line; std::getline(sizesIn, line);)
         if (!line.empty()) sizes.push_back(line);
     const std::string dir = RuntimeDirectory();
     ::mkdir(dir.c_str(), 0700);
     const std::string prefix = dir + "/floor-" + std::to_string(::getpid()) + "-";
-    const int listener = Listen(prefix + "window");
-    bool ok = listener >= 0 && !sizes.empty();
+    Inbox inbox{Listen(prefix + "window"), v.kept};
+    Outbox outbox{prefix + "filter", v.kept};
+    bool ok = inbox.listener >= 0 && !sizes.empty();
+    std::vector<std::string> results;
+    auto handle = [&](const std::string& text) {
+        if (text.rfind("result ", 0) == 0)
+            results.push_back(v.inlined ? text.substr(7) : ReadBlock(prefix + "result-" + text.substr(7)));
+        return true;
+    };
     pid_t child = 0;
     if (ok) {
-        std::string mode = "--session";
+        std::string mode = v.arg();
         char* args[] = {const_cast<char*>(filter), mode.data(), const_cast<char*>(prefix.c_str()), nullptr};
         child = StartProgram(args);
-        std::string hello;
-        ok = child > 0 && Serve(listener, &hello);
+        ok = child > 0 && inbox.serve(inbox.next(), handle);  // the filter's hello
     }
-    std::vector<std::string> results;
-    const unsigned char options[501] = {1, 1};
+    const std::string options(501, '\1');
     for (std::size_t i = 0; ok && i < sizes.size(); ++i) {
         const std::string n = std::to_string(i);
-        ok = MakeBlock(prefix + "path-" + n, 256, sizes[i]) &&
-             MakeBlock(prefix + "options-" + n, sizeof options, std::string(reinterpret_cast<const char*>(options), 2));
-        ok = ok && AwaitAnswer(Connect(prefix + "filter", "import " + n), listener, [&](const std::string& text) {
-                 if (text.rfind("result ", 0) == 0) results.push_back(ReadBlock(prefix + "result-" + text.substr(7)));
-                 return true;
-             });
-        ::unlink((prefix + "path-" + n).c_str());
+        std::string message = "import " + n;
+        if (v.inlined) message += " " + sizes[i] + " " + options;
+        else ok = MakeBlock(prefix + "path-" + n, 256, sizes[i]) && MakeBlock(prefix + "options-" + n, 501, options);
+        // While the import is answered, the filter's messages are served, as a sender that
+        // serves its own window while it waits.
+        int c = ok ? outbox.send(message) : -1;
+        ok = c >= 0;
+        while (ok) {
+            pollfd fds[2] = {{c, POLLIN, 0}, {inbox.kept && inbox.in >= 0 ? inbox.in : inbox.listener, POLLIN, 0}};
+            ok = ::poll(fds, 2, -1) > 0;
+            if (ok && (fds[1].revents & POLLIN) != 0) {
+                ok = inbox.serve(inbox.next(), handle);
+            } else if (ok && fds[0].revents != 0) {
+                char answer[4];
+                ok = ReadFull(c, answer, 4);
+                break;
+            }
+        }
+        outbox.done(c);
+        if (!v.inlined) ::unlink((prefix + "path-" + n).c_str());
     }
-    if (child > 0) ok = Send(prefix + "filter", "quit") && ok;
+    if (child > 0) ok = outbox.call("quit") && ok;
     for (std::size_t i = 0; i < results.size(); ++i)
         ok = !results[i].empty() && MoveInto(results[i], outDir + "/font-" + std::to_string(i) + ".wxr") && ok;
     int status = 0;
     if (child > 0 && ::waitpid(child, &status, 0) != child) ok = false;
-    if (listener >= 0) ::close(listener);
+    if (inbox.listener >= 0) ::close(inbox.listener);
     ::unlink((prefix + "window").c_str());
     return ok && results.size() == sizes.size() && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }
 
-inline int RunFilterSession(const std::string& prefix) {
-    const int listener = Listen(prefix + "filter");
-    bool ok = listener >= 0 && Send(prefix + "window", "hello");
+inline int RunFilterSession(const Variant& v, const std::string& prefix) {
+    Inbox inbox{Listen(prefix + "filter"), v.kept};
+    Outbox outbox{prefix + "window", v.kept};
+    bool ok = inbox.listener >= 0 && outbox.call("hello");
     const char* tmp = std::getenv("TMPDIR");
     const std::string files = std::string(tmp && *tmp ? tmp : "/tmp") + "/floor-" + std::to_string(::getpid()) + "-";
     std::vector<unsigned char> data;
-    while (ok) {
-        int c = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        char buf[256];
-        ssize_t got = c >= 0 ? ::read(c, buf, sizeof buf - 1) : -1;
-        ok = got > 0;
-        const std::string text = ok ? std::string(buf, static_cast<std::size_t>(got)) : std::string();
-        if (ok && text.rfind("import ", 0) == 0) {
-            const std::string n = text.substr(7);
-            unsigned char options[501];
+    bool quit = false;
+    auto import = [&](const std::string& text) {
+        if (text == "quit") {
+            quit = true;
+            return true;
+        }
+        if (text.rfind("import ", 0) != 0) return false;
+        std::string n = text.substr(7), size;
+        if (v.inlined) {
+            // "import N SIZE OPTIONS": the option block's 501 bytes are the message's last ones.
+            std::size_t blank = n.find(' ');
+            size = n.substr(blank + 1, n.find(' ', blank + 1) - blank - 1);
+            n.resize(blank);
+        } else {
+            char options[501];
             int fd = ::open((prefix + "options-" + n).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-            ok = fd >= 0 && ::pread(fd, options, sizeof options, 0) == static_cast<ssize_t>(sizeof options);
+            bool read = fd >= 0 && ::pread(fd, options, sizeof options, 0) == static_cast<ssize_t>(sizeof options);
             if (fd >= 0) ::close(fd);
             ::unlink((prefix + "options-" + n).c_str());
-            const std::size_t bytes = std::strtoul(ReadBlock(prefix + "path-" + n).c_str(), nullptr, 10);
-            ok = ok && Send(prefix + "window", "started");
-            const std::string file = files + n;
-            data.assign(bytes, 0x5A);
-            fd = ok ? ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600) : -1;
-            ok = fd >= 0 && ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
-            if (fd >= 0) ::close(fd);
-            ok = ok && MakeBlock(prefix + "result-" + n, 256, file) && Send(prefix + "window", "result " + n);
-            ::unlink((prefix + "result-" + n).c_str());
+            if (!read) return false;
+            size = ReadBlock(prefix + "path-" + n);
         }
-        ok = ok && ::write(c, "\0\0\0\0", 4) == 4;
-        if (c >= 0) ::close(c);
-        if (text == "quit") break;
-    }
-    if (listener >= 0) ::close(listener);
+        if (!outbox.call("started")) return false;
+        const std::string file = files + n;
+        data.assign(std::strtoul(size.c_str(), nullptr, 10), 0x5A);
+        int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        bool written = fd >= 0 && ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
+        if (fd >= 0) ::close(fd);
+        if (!written) return false;
+        if (v.inlined) return outbox.call("result " + file);
+        bool sent = MakeBlock(prefix + "result-" + n, 256, file) && outbox.call("result " + n);
+        ::unlink((prefix + "result-" + n).c_str());
+        return sent;
+    };
+    while (ok && !quit) ok = inbox.serve(inbox.next(), import);
+    if (inbox.listener >= 0) ::close(inbox.listener);
     ::unlink((prefix + "filter").c_str());
     return ok ? 0 : 1;
 }
