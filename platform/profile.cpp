@@ -4,12 +4,14 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "model/text.h"
@@ -40,10 +42,70 @@ bool KeyValue(std::string_view line, std::string_view& key, std::string_view& va
     return true;
 }
 
-// An empty path names no file (the host's empty profile): nothing to open.
-std::vector<std::string> ReadLines(const std::string& path, bool& exists) {
-    exists = false;
-    return path.empty() ? std::vector<std::string>{} : ReadFileLines(path, &exists);
+// The lines of the text, split as getline splits them.
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        lines.emplace_back(text, at, end - at);
+        at = end + 1;
+    }
+    return lines;
+}
+
+enum class Read { Done, Absent, TooLarge, Failed };
+
+// The whole file of fd into text, refused above kMaxProfileBytes before it is read.
+Read ReadBounded(int fd, std::string& text) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return Read::Failed;
+    if (static_cast<unsigned long long>(st.st_size) > kMaxProfileBytes) return Read::TooLarge;
+    text.clear();
+    char buf[8192];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Read::Failed;
+        if (n == 0) return Read::Done;
+        // A file that grows while it is read stops at the bound too.
+        if (text.size() + static_cast<std::size_t>(n) > kMaxProfileBytes) return Read::TooLarge;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+// The lines of the file; none when it is absent, unreadable or above the bound (said
+// once per program on stderr: the defaults stand in for its values).
+std::vector<std::string> ReadLines(const std::string& path) {
+    if (path.empty()) return {};   // the host's empty profile: nothing to open
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return {};
+    std::string text;
+    const Read r = ReadBounded(fd, text);
+    ::close(fd);
+    if (r == Read::TooLarge) {
+        static bool told = false;
+        if (!told) std::fprintf(stderr, "wxr: %s is larger than 1 MiB: it is not read\n", path.c_str());
+        told = true;
+    }
+    return r == Read::Done ? SplitLines(text) : std::vector<std::string>{};
+}
+
+// The file a path names after its symbolic links (a link to a file not made yet names
+// that file); the path itself when a link cannot be read.
+std::string ResolveLinks(const std::string& path) {
+    std::string p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        ssize_t n = ::readlink(p.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return p;
+        target.resize(static_cast<std::size_t>(n));
+        p = target.front() == '/' ? target : DirectoryOf(p) + "/" + target;
+    }
+    return p;
 }
 
 bool MakeDirs(const std::string& dir) {
@@ -100,13 +162,12 @@ Profile::Snapshot::~Snapshot() {
 }
 
 const std::vector<std::string>& Profile::Lines(std::vector<std::string>& scratch) const {
-    bool exists = false;
     if (snapshots_ == 0) {
-        scratch = ReadLines(path_, exists);
+        scratch = ReadLines(path_);
         return scratch;
     }
     if (!held_) {
-        lines_ = ReadLines(path_, exists);
+        lines_ = ReadLines(path_);
         held_ = true;
     }
     return lines_;
@@ -128,47 +189,118 @@ std::string Profile::ReadString(std::string_view section, std::string_view key, 
     return CutChars(dflt, max);
 }
 
-bool Profile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    if (path_.empty()) return false;
-    bool exists = false;
-    std::vector<std::string> lines = ReadLines(path_, exists);
+namespace {
+
+// Sets key=value in the lines: replaces the first such key of the first section of that
+// name, else adds it after that section's last non-blank line, else adds the section at
+// the end. False when the key holds that value already.
+bool SetEntry(std::vector<std::string>& lines, std::string_view section, std::string_view key, std::string_view value) {
     std::string entry = std::string(key) + "=" + std::string(value);
     bool inSection = false;
     std::ptrdiff_t firstSectionEnd = -1;  // where a new key goes: end of the first such section
-    bool done = false;
-    for (std::size_t i = 0; i < lines.size() && !done; ++i) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string_view name, k, v;
         if (SectionName(lines[i], name)) {
             if (inSection && firstSectionEnd < 0) firstSectionEnd = static_cast<std::ptrdiff_t>(i);
             inSection = SameNoCase(name, section);
         } else if (inSection && KeyValue(lines[i], k, v) && SameNoCase(k, key)) {
-            // The value it already holds is not written again.
-            if (v == TrimLine(value)) {
-                if (snapshots_ > 0) {
-                    lines_ = std::move(lines);
-                    held_ = true;
-                }
-                return true;
-            }
+            if (v == TrimLine(value)) return false;   // the value it holds is not written again
             lines[i] = entry;
-            done = true;
+            return true;
         }
     }
-    if (!done) {
-        if (inSection && firstSectionEnd < 0) firstSectionEnd = static_cast<std::ptrdiff_t>(lines.size());
-        if (firstSectionEnd >= 0) {
-            // Insert after the section's last non-blank line.
-            auto at = static_cast<std::size_t>(firstSectionEnd);
-            while (at > 0 && TrimLine(lines[at - 1]).empty()) --at;
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), entry);
-        } else {
-            lines.push_back("[" + std::string(section) + "]");
-            lines.push_back(entry);
+    if (inSection && firstSectionEnd < 0) firstSectionEnd = static_cast<std::ptrdiff_t>(lines.size());
+    if (firstSectionEnd >= 0) {
+        auto at = static_cast<std::size_t>(firstSectionEnd);
+        while (at > 0 && TrimLine(lines[at - 1]).empty()) --at;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), entry);
+    } else {
+        lines.push_back("[" + std::string(section) + "]");
+        lines.push_back(entry);
+    }
+    return true;
+}
+
+// An exclusive lock on the file that path names now: open, lock, and check that the
+// locked file is still the one at path (a writer that held the lock before may have
+// replaced it). The descriptor, or -1 with errno.
+int LockCurrentFile(const std::string& path) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+        if (fd < 0) return -1;
+        int rc;
+        while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        struct stat held {}, now {};
+        if (rc == 0 && ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
+            held.st_ino == now.st_ino)
+            return fd;
+        const int saved = rc != 0 ? errno : 0;
+        ::close(fd);
+        if (saved != 0) {
+            errno = saved;
+            return -1;
         }
     }
+    errno = EAGAIN;
+    return -1;
+}
+
+}  // namespace
+
+bool Profile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    return WriteStrings(section, {{key, std::string(value)}});
+}
+
+bool Profile::WriteStrings(std::string_view section,
+                           const std::vector<std::pair<std::string_view, std::string>>& entries) {
+    error_.clear();
+    if (path_.empty()) return false;
+    const std::string target = ResolveLinks(path_);
+    if (!MakeDirs(DirectoryOf(target))) {
+        error_ = target + ": its directory cannot be made";
+        return false;
+    }
+    const int fd = LockCurrentFile(target);
+    if (fd < 0) {
+        error_ = target + ": " + std::strerror(errno);
+        return false;
+    }
+    // Read afresh under the lock: what other writers wrote meanwhile stays.
     std::string text;
-    for (const auto& l : lines) text += l + "\n";
-    if (!ReplaceFile(path_, text)) return false;
+    const Read r = ReadBounded(fd, text);
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) {
+        error_ = target + " is read-only: it is left as it is";
+        ok = false;
+    } else if (r == Read::TooLarge) {
+        error_ = target + " is larger than 1 MiB: it is left as it is";
+        ok = false;
+    } else if (r != Read::Done) {
+        error_ = target + ": it cannot be read";
+        ok = false;
+    }
+    std::vector<std::string> lines;
+    if (ok) {
+        lines = SplitLines(text);
+        bool changed = false;
+        for (const auto& [key, value] : entries) changed = SetEntry(lines, section, key, value) || changed;
+        if (changed) {
+            std::string out;
+            out.reserve(text.size() + 64 * entries.size());
+            for (const auto& l : lines) out.append(l).push_back('\n');
+            if (!ReplaceFile(target, out)) {
+                error_ = target + ": " + std::strerror(errno);
+                ok = false;
+            }
+        }
+    }
+    ::close(fd);   // gives the lock back, after the new file is in place
+    if (!ok) {
+        std::fprintf(stderr, "wxr: %s\n", error_.c_str());
+        return false;
+    }
     if (snapshots_ > 0) {
         lines_ = std::move(lines);
         held_ = true;

@@ -1,14 +1,24 @@
 // Private profile files (gxw.ini): sections in brackets, one key=value per line,
 // names compared without regard to case, first match wins, defaults when absent.
-// Writes replace the file atomically (temporary file, then rename), and only when the
-// value changes. Inside a Snapshot the file is read once and every read uses that copy.
+// Writes replace the file atomically (temporary file, then rename), and only when a
+// value changes, under an exclusive lock on the file, so that writers in other processes
+// lose nothing: each reads the file afresh under the lock and rewrites it once for all
+// the keys it writes. A symbolic link is written through to its target; a read-only
+// file, or one above kMaxProfileBytes, is left alone (the write fails, lastError() says
+// why). Inside a Snapshot the file is read once and every read uses that copy.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace wxr {
+
+// The largest profile read (1 MiB; a real one holds a few hundred bytes): a larger file
+// is read as empty and never rewritten.
+inline constexpr std::size_t kMaxProfileBytes = std::size_t{1} << 20;
 
 class Profile {
 public:
@@ -33,6 +43,10 @@ public:
     std::string ReadString(std::string_view section, std::string_view key, std::string_view dflt,
                            std::size_t max = 255) const;
     bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+    // Every key=value of entries in one rewrite of the file (none when nothing changes).
+    bool WriteStrings(std::string_view section, const std::vector<std::pair<std::string_view, std::string>>& entries);
+    // Why the last write failed (empty after one that succeeded).
+    const std::string& lastError() const { return error_; }
     // Yes/no values: true when the first character is Y/y or the second is n/N.
     bool ReadBool(std::string_view section, std::string_view key, bool dflt) const;
     bool WriteBool(std::string_view section, std::string_view key, bool value);
@@ -46,6 +60,7 @@ private:
     const std::vector<std::string>& Lines(std::vector<std::string>& scratch) const;
 
     std::string path_;
+    std::string error_;
     mutable int snapshots_ = 0;
     mutable bool held_ = false;
     mutable std::vector<std::string> lines_;

@@ -7,6 +7,8 @@
 #include "ui/file_dialog.h"
 #include "ui/host_help.h"
 #include "ui/import_options_model.h"
+#include "platform/profile.h"
+#include "ui/message_dialogs.h"
 #include "ui/window_placement.h"
 
 namespace wxr {
@@ -38,7 +40,9 @@ protected:
         case optctl::Save: {
             OptionControls c = readControls();
             CopyControlsToOptions(c, *job_.setup.options);
-            if (job_.setup.profile != nullptr) SaveOptionsToProfile(*job_.setup.options, c, *job_.setup.profile);
+            // A profile that cannot take them (read-only, too large) says so; the dialog stays.
+            if (job_.setup.profile != nullptr && !SaveOptionsToProfile(*job_.setup.options, c, *job_.setup.profile))
+                ShowMessageDialog(this, "D_MSG", job_.setup.profile->lastError());
             return;
         }
         case optctl::Defaults: {

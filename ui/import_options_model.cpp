@@ -75,27 +75,27 @@ void CopyControlsToOptions(const OptionControls& c, ImportOptions& o) {
 }
 
 bool SaveOptionsToProfile(const ImportOptions& o, const OptionControls& c, Profile& profile) {
-    constexpr std::string_view kSection = "Type1Import";
     std::string_view hint;
     if (o.flag(opt::HintRead)) hint = "Read";
     else if (o.flag(opt::HintIgnore)) hint = "Ignore";
     else if (o.flag(opt::HintPaste)) hint = "Paste";
     else if (o.flag(opt::HintDrop)) hint = "Drop";
-    if (!profile.WriteString(kSection, "HintReplace", hint)) return false;
     std::string_view kern;
     if (o.flag(opt::KernAfm)) kern = "AFM";
     else if (o.flag(opt::KernPfm)) kern = "PFM";
     else if (o.flag(opt::KernNone)) kern = "None";
-    if (!profile.WriteString(kSection, "Kerning", kern)) return false;
-    bool ok = profile.WriteBool(kSection, "PasteSubrs", o.flag(opt::PasteSubrs));
-    ok = profile.WriteBool(kSection, "PasteComposites", o.flag(opt::PasteComposites)) && ok;
-    ok = profile.WriteBool(kSection, "Connections", o.flag(opt::Connections)) && ok;
-    ok = profile.WriteBool(kSection, "SkipEmptyChars", o.flag(opt::SkipEmptyChars)) && ok;
+    const auto yesNo = [&](std::size_t byte) { return std::string(o.flag(byte) ? "yes" : "no"); };
     OptionControls fields = c;
-    ok = profile.WriteString(kSection, "AFMPath", fields.list(optctl::AfmPath)) && ok;
-    ok = profile.WriteString(kSection, "INFPath", fields.list(optctl::InfPath)) && ok;
-    ok = profile.WriteString(kSection, "PFMPath", fields.list(optctl::PfmPath)) && ok;
-    return ok;
+    // One Save is one rewrite of the file, whatever other programs write meanwhile.
+    return profile.WriteStrings("Type1Import", {{"HintReplace", std::string(hint)},
+                                                {"Kerning", std::string(kern)},
+                                                {"PasteSubrs", yesNo(opt::PasteSubrs)},
+                                                {"PasteComposites", yesNo(opt::PasteComposites)},
+                                                {"Connections", yesNo(opt::Connections)},
+                                                {"SkipEmptyChars", yesNo(opt::SkipEmptyChars)},
+                                                {"AFMPath", fields.list(optctl::AfmPath)},
+                                                {"INFPath", fields.list(optctl::InfPath)},
+                                                {"PFMPath", fields.list(optctl::PfmPath)}});
 }
 
 void SetOptionDefaults(ImportOptions& o) {

@@ -164,7 +164,7 @@ r = json.load(open(sys.argv[1]))["results"]
 print(f"-- {sys.argv[2]}:  {'wall ms':>9} {'user ms':>9} {'sys ms':>9}  ratio to FreeType")
 ft = r[-1]["mean"]
 for x in r:
-    print(f"  {x["command"]:40} {x['mean']*1e3:9.1f} {x['user']*1e3:9.1f} {x['system']*1e3:9.1f}  {x['mean']/ft:.2f}")
+    print(f"  {x['command']:40} {x['mean']*1e3:9.1f} {x['user']*1e3:9.1f} {x['system']*1e3:9.1f}  {x['mean']/ft:.2f}")
 EOF
     done
 else
