@@ -15,7 +15,9 @@ notes=()
 verdict() {
   local t=$((SECONDS - start))
   echo
-  echo "test.sh: ${notes[*]:-}${notes[*]:+; }$((t / 60)) min $((t % 60)) s"
+  local IFS=';'
+  local joined="${notes[*]:-}"
+  echo "test.sh: ${joined//;/; }${joined:+; }$((t / 60)) min $((t % 60)) s"
   echo "test.sh: $passed passed, $failed failed"
   exit $((failed == 0 ? 0 : 1))
 }

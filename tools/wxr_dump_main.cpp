@@ -1,6 +1,7 @@
 // wxr-dump: shows an exchange file as a listing, as JSON, as a short summary, or as an SVG
 // sheet of its glyphs.
 #include <getopt.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -61,8 +62,9 @@ const option kOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-// Writes text to the output of a view: standard output for "-", else the file (removed
-// again when it cannot be written whole).
+// Writes text to the output of a view: standard output for "-", else the file. A file made
+// here that cannot be written whole is removed again; nothing that was there before is
+// removed (a directory, a device, a file of the user's).
 bool WriteOutput(const std::string& out, const std::string& text) {
     if (out == "-") {
         std::cout << text << std::flush;
@@ -70,11 +72,17 @@ bool WriteOutput(const std::string& out, const std::string& text) {
         std::cerr << kProgram << ": cannot write the standard output\n";
         return false;
     }
+    struct stat st;
+    const bool existed = ::lstat(out.c_str(), &st) == 0;
     std::ofstream f(out, std::ios::binary | std::ios::trunc);
-    if (f) f << text;
-    if (f) f.close();
     if (!f) {
-        std::remove(out.c_str());
+        std::cerr << kProgram << ": cannot write " << out << "\n";
+        return false;
+    }
+    f << text;
+    f.close();
+    if (!f) {
+        if (!existed) std::remove(out.c_str());
         std::cerr << kProgram << ": cannot write " << out << "\n";
         return false;
     }

@@ -73,7 +73,7 @@ protected:
             EXPECT_TRUE(fs::is_regular_file(usr + "/share/wxr/sample/WxrSample." + metrics)) << metrics;
 
         // The installed programs, through their links.
-        for (const char* program : {"wxr", "wxr-dump"}) {
+        for (const char* program : {"wxr", "wxr-host", "wxr-dump"}) {
             RunResult v = test::Run({usr + "/bin/" + program, "--version"}, env(), 10000);
             EXPECT_EQ(v.exit, 0) << program;
             EXPECT_EQ(v.out, std::string(program) + " " + kWxrVersion + "\n");

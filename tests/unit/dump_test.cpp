@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "support/process.h"
@@ -460,6 +461,13 @@ TEST(DumpProgram, CommandLineIsParsedAsLongOptions) {
     EXPECT_EQ(RunShell(kDump + " --json " + dir.file("x.ZEZ") + " >/dev/full 2>" + dir.file("err")), 1);
     EXPECT_NE(test::ReadFile(dir.file("err")).find("cannot write"), std::string::npos);
     EXPECT_EQ(RunShell(kDump + " --svg " + dir.file("no/such/dir.svg") + " " + dir.file("x.ZEZ") + " 2>/dev/null"), 1);
+    // A directory given as the output stays as it was.
+    ASSERT_EQ(RunShell("mkdir " + dir.file("adir")), 0);
+    EXPECT_EQ(RunShell(kDump + " --svg " + dir.file("adir") + " " + dir.file("x.ZEZ") + " 2>/dev/null"), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("adir")));
+    // A device that cannot take the sheet is reported and left in place.
+    EXPECT_EQ(RunShell(kDump + " --svg /dev/full " + dir.file("x.ZEZ") + " 2>/dev/null"), 1);
+    EXPECT_TRUE(std::filesystem::exists("/dev/full"));
 }
 
 // Text records holding every kind of byte sequence: the JSON must decode with a strict UTF-8
