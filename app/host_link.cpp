@@ -162,15 +162,14 @@ void HostLink::runFileDialogPath(std::string_view lastDirectory) {
     bool brief = job_.setup.options != nullptr && job_.setup.options->flag(opt::UserLevel);
     request.templateName = brief ? "I_T1_B" : "I_T1";
     request.title = "Type 1 Import";
-    request.name = std::string(lastDirectory.substr(0, kFileNameChars));
+    request.name = std::string(lastDirectory);
     request.pattern = "*.pfb";
     request.defaultExtension = "pfb";
     job_.outcome.setResultPath("");
     if (RunFileDialog(request, brief, job_) == 1) {
+        // The chosen path goes to the job whole: it never passes a command line.
         busy_ = true;
-        FixedText<255> text;
-        PCHARSTR(text, request.name.c_str());
-        RunImportJob(job_, text.view(), wrap_);
+        RunImportOfFile(job_, request.name, wrap_);
         WriteJobReport(reportFd_, job_);
         busy_ = false;
     }

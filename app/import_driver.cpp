@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -182,10 +183,13 @@ void ImportFont(ImportJob& job, std::string_view path, const BuilderWrap& wrap) 
     FinishExchangeFile(job);
 }
 
-std::int16_t RunImportJob(ImportJob& job, std::string_view jobText, const BuilderWrap& wrap) {
+namespace {
+
+// One job on the font at text; optionHandle (when given) names the option block.
+std::int16_t RunImport(ImportJob& job, std::string text, const std::optional<std::string>& optionHandle,
+                       const BuilderWrap& wrap) {
     // The preferences are read from the file once per job, however often a stage asks.
     const Profile::Snapshot preferences(job.setup.profile);
-    std::string text(jobText.substr(0, 255));
     std::int16_t result = -1;
     // A job starts clean: its failure and outcome (a result path left from an earlier job
     // belongs to the host now: it is forgotten, never deleted).
@@ -194,12 +198,7 @@ std::int16_t RunImportJob(ImportJob& job, std::string_view jobText, const Builde
 
     FlushPendingMessages();
 
-    std::size_t blank = text.find(' ');
-    if (blank != std::string::npos) {
-        std::string handle = text.substr(blank + 1);
-        text.erase(blank);
-        TakeOptionBlock(job, handle);
-    }
+    if (optionHandle) TakeOptionBlock(job, *optionHandle);
 
     job.reading.stream.IsPfa = false;
     if (job.setup.header != nullptr) job.setup.header->clear();
@@ -248,6 +247,24 @@ std::int16_t RunImportJob(ImportJob& job, std::string_view jobText, const Builde
     job.reading.stream.IsPfa = false;
     if (reachedTables) FreeJobTables(job);
     return result;
+}
+
+}  // namespace
+
+std::int16_t RunImportJob(ImportJob& job, std::string_view jobText, const BuilderWrap& wrap) {
+    // The font's path up to the first blank, then the option block's handle.
+    std::string text(jobText.substr(0, 255));
+    std::optional<std::string> handle;
+    std::size_t blank = text.find(' ');
+    if (blank != std::string::npos) {
+        handle = text.substr(blank + 1);
+        text.erase(blank);
+    }
+    return RunImport(job, std::move(text), handle, wrap);
+}
+
+std::int16_t RunImportOfFile(ImportJob& job, std::string_view fontPath, const BuilderWrap& wrap) {
+    return RunImport(job, std::string(fontPath), std::nullopt, wrap);
 }
 
 }  // namespace wxr

@@ -17,6 +17,9 @@ struct ImportJob;
 // The outcome reaches the host through job.outcome.ResultPath.
 // wrap (when given) wraps every outline builder of the import, to watch its outlines.
 std::int16_t RunImportJob(ImportJob& job, std::string_view jobText, const BuilderWrap& wrap = {});
+// The same for the font at fontPath, whole (blanks and all), with the options as they are:
+// the file dialog's choice, which never passes a job text.
+std::int16_t RunImportOfFile(ImportJob& job, std::string_view fontPath, const BuilderWrap& wrap = {});
 // The exchange file, the companion files, then the font program through an ImportPipeline.
 void ImportFont(ImportJob& job, std::string_view path, const BuilderWrap& wrap = {});
 

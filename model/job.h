@@ -83,7 +83,7 @@ struct JobSetup {
 // What the job did, for the program and the host: cleared when a job starts.
 struct JobOutcome {
     bool Succeeded = false;
-    std::string WorkPath;                  // at most 255 characters
+    std::string WorkPath;                  // a job text's path: at most 255 characters
     std::string SourcePath;
     std::array<char, kResultPathSize> ResultPath{};  // zero-terminated
     int maxGlyphs = kDefaultMaxGlyphs;     // glyph slots 1..maxGlyphs (MaxGlyphs) of this job

@@ -188,6 +188,7 @@ constexpr StringEntry kStrings[] = {
     {32005, "Drive %s doesn't exists"},
     {32006, "Can't read drive %s"},
     {32007, "Invalid file name. Please correct it"},
+    {32008, "Can't open the directory %s"},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

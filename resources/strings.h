@@ -44,6 +44,7 @@ constexpr int CommandNames = 8800;      // the names of charstring commands 1 to
 constexpr int EscapeCommandNames = 8840; // the names of the commands 12 0 to 12 33
 constexpr int OpenFileCaption = 32000;  // "Open file"
 constexpr int CannotReadDrive = 32006;  // "Can't read drive %s"
+constexpr int CannotOpenDirectory = 32008;  // "Can't open the directory %s"
 }  // namespace str
 
 // One text of a table, under its number.

@@ -91,6 +91,7 @@ constexpr StringEntry kEnglish[] = {
     {32005, "Drive %s doesn't exist"},
     {32006, "Can't read drive %s"},
     {32007, "Invalid file name. Please correct it"},
+    {32008, "Can't open the directory %s"},
 };
 
 static_assert(std::is_sorted(std::begin(kEnglish), std::end(kEnglish),

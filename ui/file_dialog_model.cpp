@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kMsgNoDrive = 32005;
 constexpr int kMsgBadName = 32007;
+constexpr int kMsgCannotOpenDirectory = str::CannotOpenDirectory;
 
 bool CanEnter(const std::string& dir) {
     DIR* d = ::opendir(dir.c_str());
@@ -41,7 +42,7 @@ bool HasDrivePrefix(std::string_view s) { return s.size() >= 2 && IsLetter(s[0])
 }  // namespace
 
 bool FileNameIsValid(std::string_view name) {
-    if (name.find_first_of(" \"+,<=>") != std::string_view::npos) return false;
+    if (name.find_first_of("\"+,<=>") != std::string_view::npos) return false;
     if (name.find("...") != std::string_view::npos) return false;
     auto colon = name.find(':');
     if (colon != std::string_view::npos) {
@@ -81,7 +82,7 @@ void FileDialogModel::open() {
     caption_ = req_.title ? *req_.title : std::string(LoadString(str::OpenFileCaption, job_ != nullptr ? job_->setup.language : Language::Stored));
     pattern_ = req_.pattern ? req_.pattern->substr(0, kFileNameChars) : std::string("*.*");
 
-    std::string initial = req_.name.substr(0, kFileNameChars);
+    std::string initial = req_.name;
     auto slash = initial.rfind('/');
     std::string dirPart, filePart;
     if (slash != std::string::npos) {
@@ -175,18 +176,28 @@ void FileDialogModel::selectFile(int index) {
     describe(nameField);
 }
 
+void FileDialogModel::directoryChanged() {
+    // No file is chosen in the new directory: the description and the panel are blank.
+    description_.clear();
+    if (detailsOpen_) clearDetails();
+    if (onDirectoryChanged) onDirectoryChanged();
+}
+
+void FileDialogModel::cannotOpen(const std::string& dir) { prompts_.showMessage(kMsgCannotOpenDirectory, dir); }
+
 void FileDialogModel::activateTreeEntry(int index) {
     if (index < 0 || index >= static_cast<int>(tree_.size()) || index == levels_) return;
     std::string target = tree_[static_cast<std::size_t>(index)].path;
     if (!enterDirectory(target)) {
-        // Going up failed: the root of the drive.
-        if (index > levels_ || drives_.empty() ||
-            !enterDirectory(drives_[static_cast<std::size_t>(current_)].root))
+        // A subdirectory that cannot be opened is told; going up that fails goes to the
+        // root of the drive.
+        if (index > levels_) {
+            cannotOpen(target);
             return;
+        }
+        if (drives_.empty() || !enterDirectory(drives_[static_cast<std::size_t>(current_)].root)) return;
     }
-    description_.clear();
-    if (detailsOpen_) clearDetails();
-    if (onDirectoryChanged) onDirectoryChanged();
+    directoryChanged();
     refillLists();
 }
 
@@ -212,20 +223,13 @@ bool FileDialogModel::changeDriveTo(int index) {
 bool FileDialogModel::changeDrive(int index) {
     int before = current_;
     bool ok = changeDriveTo(index);
-    if (current_ != before) {
-        description_.clear();
-        if (onDirectoryChanged) onDirectoryChanged();
-    }
+    if (current_ != before) directoryChanged();
     return ok;
 }
 
 bool FileDialogModel::acceptPath(const std::string& fullPath) {
-    // The path travels in an 80-byte buffer and a job text cut at its first blank:
-    // a longer path or one with a blank would name another file.
-    if (fullPath.size() > kFileNameChars || fullPath.find(' ') != std::string::npos) {
-        prompts_.showMessage(kMsgBadName, {});
-        return false;
-    }
+    // The filter imports its own choice itself: the path is taken whole, blanks and all,
+    // however long (it never passes a command line or the host's 80-byte buffer).
     req_.name = fullPath;
     if (req_.descriptionBuffer != nullptr) *req_.descriptionBuffer = CutChars(description_, kDescriptionChars);
     return true;
@@ -240,7 +244,7 @@ bool FileDialogModel::accept(Focus focus, int treeSelection, int driveSelection)
         changeDrive(driveSelection);
         return false;
     }
-    std::string name(Trim(nameField.substr(0, kFileNameChars), " ", " "));
+    std::string name(Trim(nameField, " ", " "));
     if (name.empty()) return false;
     if (!FileNameIsValid(name)) {
         prompts_.showMessage(kMsgBadName, {});
@@ -268,12 +272,18 @@ bool FileDialogModel::accept(Focus focus, int treeSelection, int driveSelection)
     std::string dirPart = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
     std::string filePart = slash == std::string::npos ? name : name.substr(slash + 1);
     if (!dirPart.empty()) {
-        if (!enterDirectory(NormalisePath(dirPart, base))) return false;
-        if (onDirectoryChanged) onDirectoryChanged();
+        std::string target = NormalisePath(dirPart, base);
+        if (!enterDirectory(target)) {
+            cannotOpen(target);
+            return false;
+        }
+        directoryChanged();
     }
     if (HasWildcard(filePart)) {
+        // Another pattern: another list, with no file chosen in it.
         pattern_ = filePart;
         nameField = pattern_;
+        description_.clear();
         refillLists(!dirPart.empty());
         return false;
     }
@@ -283,12 +293,15 @@ bool FileDialogModel::accept(Focus focus, int treeSelection, int driveSelection)
     }
     std::string full = NormalisePath(filePart, dir_);
     if (IsDirectory(full)) {
-        if (enterDirectory(full)) {
-            if (onDirectoryChanged) onDirectoryChanged();
-            refillLists();
-            nameField = pattern_;
+        // A directory is entered, or told that it cannot be: never taken for a font.
+        if (!enterDirectory(full)) {
+            cannotOpen(full);
             return false;
         }
+        directoryChanged();
+        refillLists();
+        nameField = pattern_;
+        return false;
     }
     refillLists();
     if (!fileListOk_) return false;

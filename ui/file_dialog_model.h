@@ -19,7 +19,7 @@ namespace wxr {
 
 struct ImportJob;
 
-constexpr std::size_t kFileNameChars = 79;      // the name buffer holds 80 bytes with its zero
+constexpr std::size_t kFileNameChars = 79;      // the most characters of a pattern
 constexpr std::size_t kDescriptionChars = 39;
 
 namespace fdflag {
@@ -33,7 +33,7 @@ struct FileDialogRequest {
     Hwnd parent = 0;
     std::string templateName;
     std::optional<std::string> title;       // none: string 32000 "Open file"
-    std::string name;                       // in: initial name; out: the chosen full path (at most 79 bytes)
+    std::string name;                       // in: initial name; out: the chosen full path, whole
     std::optional<std::string> pattern;     // none: "*.*"
     std::string defaultExtension;           // not used
     std::string filterList;                 // not used
@@ -117,6 +117,10 @@ private:
     void refillLists(bool treeToo = true);
     bool fileListOk_ = false;
     bool acceptPath(const std::string& fullPath);
+    // The directory changed: no file is chosen, the description and the panel blank.
+    void directoryChanged();
+    // The message that a directory cannot be opened.
+    void cannotOpen(const std::string& dir);
     void describe(const std::string& file);
 
     FileDialogRequest& req_;
@@ -138,8 +142,9 @@ private:
     FontDetails details_;
 };
 
-// The name check of Ok: no blanks, double quotes, "+", ",", "<", "=", ">", no three
-// dots in a row, at most one colon, not first, and only after a letter.
+// The name check of Ok: no double quotes, "+", ",", "<", "=", ">", no three dots in a
+// row, at most one colon, not first, and only after a letter. Blanks are names' own
+// characters here.
 bool FileNameIsValid(std::string_view name);
 
 // The text of control 101 for a directory that is too wide: the first three

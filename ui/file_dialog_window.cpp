@@ -2,6 +2,7 @@
 // controls, the events fed back to it, the owner-drawn tree and drive lists, the
 // details panel, Browse, the help balloons.
 #include <algorithm>
+#include <climits>
 
 #include "model/job.h"
 #include "hostlib/dialog_templates.h"
@@ -60,6 +61,20 @@ Picture OnBackground(const Picture& strip, int index, int count, Rgb background)
     return p;
 }
 
+// The text whole when it fits the width, else as much of it as fits with an ellipsis.
+std::string FitWidth(DrawContext& dc, std::string_view text, int width) {
+    if (dc.textWidth(text) <= width) return std::string(text);
+    constexpr std::string_view kEllipsis = "\u2026";
+    std::size_t n = text.size();
+    while (n > 0) {
+        do --n;
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80);
+        std::string cut = std::string(text.substr(0, n)) + std::string(kEllipsis);
+        if (dc.textWidth(cut) <= width) return cut;
+    }
+    return dc.textWidth(kEllipsis) <= width ? std::string(kEllipsis) : std::string();
+}
+
 class FileDialog : public DialogBase, private FileDialogPrompts {
 public:
     FileDialog(FileDialogRequest& request, bool brief, ImportJob& job, const DialogTemplate& source,
@@ -78,7 +93,8 @@ protected:
         Dialog& d = *window();
         model_.open();
         d.setCaption(model_.caption());
-        if (Control* name = item(kName)) name->limitText(80);
+        // A typed path may be as long as the system takes one.
+        if (Control* name = item(kName)) name->limitText(PATH_MAX - 1);
         if (Control* c = item(kShowDescription)) c->setChecked(1);
         showDrives();
         showLists();
@@ -234,7 +250,7 @@ protected:
             int column = widest + dc.textWidth(": ");
             int ty = r.y + (r.h - lineH) / 2;
             dc.drawText(x, ty, letter, text);
-            if (dr.text.size() > 3) dc.drawText(x + column, ty, dr.text.substr(3), text);
+            if (dr.text.size() > 3) dc.drawText(x + column, ty, FitWidth(dc, dr.text.substr(3), r.right() - 2 - x - column), text);
         }
         if (info.focused) dc.focusRect(info.rect);
     }

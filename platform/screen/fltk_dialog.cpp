@@ -162,7 +162,8 @@ int DialogImpl::runModal() {
     while (!ended_ && window_->shown()) Fl::wait(0.1);
     window_->hide();
     Fl::flush();
-    return result_;
+    // A window that went away without an answer (destroyed by another client) is Cancel.
+    return ended_ ? result_ : kIdCancel;
 }
 
 void DialogImpl::pumpPending() {

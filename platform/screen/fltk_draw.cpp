@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/screen/fltk_internal.h"
+#include "platform/screen/text_lines.h"
 
 namespace wxr::screen {
 namespace fltk {
@@ -46,6 +47,11 @@ int Dispatch(int e, Fl_Window* w) {
 
 void SetColor(Rgb c) { fl_color(fl_rgb_color(c.r, c.g, c.b)); }
 
+// A request about a window that another client destroyed (a dialog closed under the
+// program) fails on the server: that is no reason to end the program, as Xlib's own
+// handler would. The dialog sees its window gone and ends as Cancel.
+int IgnoreProtocolError(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 bool EnsureDisplay() {
@@ -60,6 +66,7 @@ bool EnsureDisplay() {
     Display* d = XOpenDisplay(name);
     if (d == nullptr) return false;
     fl_open_display(d);
+    XSetErrorHandler(IgnoreProtocolError);
     // DejaVu Sans has Latin and Cyrillic; the style letter leads the name.
     Fl::set_font(kSans, " DejaVu Sans");
     Fl::set_font(kSansBold, "BDejaVu Sans");
@@ -239,8 +246,28 @@ void FlDrawContext::drawTextBox(Rect r, std::string_view text, Rgb color, TextAl
     if (align == TextAlign::Right) a |= FL_ALIGN_RIGHT;
     if (!vcenter) a |= FL_ALIGN_TOP;
     if (wrap) a |= FL_ALIGN_WRAP;
-    std::string s(text);
-    fl_draw(s.c_str(), ox_ + r.x, oy_ + r.y, r.w, r.h, a, nullptr, 0);
+    if (!wrap) {
+        std::string s(text);
+        fl_draw(s.c_str(), ox_ + r.x, oy_ + r.y, r.w, r.h, a, nullptr, 0);
+        return;
+    }
+    // Wrapped as the dialogs measure it: the same lines whoever asks.
+    auto measure = [](std::string_view piece) {
+        return piece.empty() ? 0 : static_cast<int>(fl_width(piece.data(), static_cast<int>(piece.size())) + 0.5);
+    };
+    std::vector<std::string_view> lines = BreakTextLines(text, r.w, measure);
+    int lineH = fl_height();
+    int total = lineH * static_cast<int>(lines.size());
+    int y = r.y + (vcenter && total < r.h ? (r.h - total) / 2 : 0);
+    fl_push_clip(ox_ + r.x, oy_ + r.y, r.w, r.h);
+    for (std::string_view line : lines) {
+        if (y >= r.bottom()) break;
+        int w = measure(line);
+        int x = align == TextAlign::Left ? r.x : align == TextAlign::Right ? r.right() - w : r.x + (r.w - w) / 2;
+        if (!line.empty()) fl_draw(line.data(), static_cast<int>(line.size()), ox_ + x, oy_ + y + lineH - fl_descent());
+        y += lineH;
+    }
+    fl_pop_clip();
 }
 
 void FlDrawContext::pushClip(Rect r) {

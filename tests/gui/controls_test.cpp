@@ -3,12 +3,15 @@
 // help balloon.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <future>
 #include <map>
 #include <set>
 
 #include "gui/gui_support.h"
 #include "platform/screen/dialog.h"
+#include "platform/screen/text_lines.h"
 #include "resources/pictures.h"
 #include "resources/strings.h"
 #include "ui/custom_controls.h"
@@ -216,9 +219,19 @@ protected:
     void SetUp() override { ASSERT_TRUE(ScreenAvailable()); }
 };
 
-TEST_F(Question, MoreButtonExpandsOnceByThreeTimesTheQuestionHeight) {
-    struct Case { const char* details; bool expands; };
-    for (Case c : {Case{"Выбранный диск недоступен. Для повтора нажмите кнопку Retry.", true}, Case{"", false}}) {
+// The lines of text in control c of dialog d, wrapped as the static draws them.
+int LinesOf(Dialog& d, Control& c, std::string_view text) {
+    auto dc = CreateMeasuringContext();
+    dc->setFont(d.font());
+    return static_cast<int>(BreakTextLines(text, c.rect().w, [&](std::string_view s) { return dc->textWidth(s); }).size());
+}
+
+TEST_F(Question, MoreButtonExpandsOnceByThreeTimesTheQuestionHeightOrWhatTheTextNeeds) {
+    struct Case { std::string details; bool expands; };
+    // The drive's explanation (4427) takes more than four lines in DejaVu Sans: the
+    // expansion is what its lines need, so that its last word shows.
+    for (const Case& c : {Case{"Выбранный диск недоступен. Для повтора нажмите кнопку Retry.", true}, Case{"", false},
+                          Case{std::string(LoadString(4427)), true}}) {
         QuestionDialog q(nullptr, "YES_NO", "Retry", "Cancel", "Can't read drive A:", c.details);
         ASSERT_TRUE(q.create());
         q.window()->show();
@@ -235,7 +248,14 @@ TEST_F(Question, MoreButtonExpandsOnceByThreeTimesTheQuestionHeight) {
             test::ClickAt(o.x + m.x + m.w / 2, o.y + m.y + m.h / 2);
             test::PumpFor(0.15);
         }
-        int d = c.expands ? 3 * h : 0;
+        auto dc = CreateMeasuringContext();
+        dc->setFont(q.window()->font());
+        const int lineH = dc->lineHeight();
+        const int need = LinesOf(*q.window(), *q.item(200), c.details) * lineH;
+        int d = c.expands ? std::max(3 * h, need - h) : 0;
+        if (c.expands) {
+            EXPECT_LE(need, h + d) << "every line of the explanation shows";
+        }
         for (int id : {1, 2, 500, 65533}) {
             Rect r = before[id];
             EXPECT_EQ(q.item(id)->rect(), (Rect{r.x, r.y + d, r.w, r.h})) << "control " << id;
@@ -253,7 +273,7 @@ TEST_F(Question, MoreButtonExpandsOnceByThreeTimesTheQuestionHeight) {
         if (c.expands) {
             EXPECT_TRUE(q.item(1)->hasFocus());
             EXPECT_TRUE(q.item(1)->isDefault());
-            test::SaveScreenShot("question_expanded", q.window()->nativeId());
+            test::SaveScreenShot(need > 4 * h ? "question_expanded_4427" : "question_expanded", q.window()->nativeId());
         }
     }
 }
@@ -277,6 +297,35 @@ TEST_F(Question, AnswersByButtonAndKey) {
         int r = AskQuestion(nullptr, "YES_NO", "Retry", "Cancel", TextOrId::Id(32006, Language::Stored), TextOrId::Id(4427, Language::Stored));
         person.get();
         EXPECT_EQ(r, c.answer) << c.act;
+    }
+}
+
+TEST_F(Question, AWindowClosedWithoutAnAnswerIsNo) {
+    // The window goes away under the dialog (destroyed by another client): the answer is
+    // 2, as for Escape, and the dialog ends at once.
+    struct Case {
+        const char* window;
+        std::function<int()> run;
+    };
+    const Case cases[] = {
+        {"YES_NO", [] { return AskQuestion(nullptr, "YES_NO", "Retry", "Cancel", TextOrId::Id(32006, Language::Stored),
+                                           TextOrId::Id(4427, Language::Stored)); }},
+        {"D_MSG", [] { return ShowMessageDialog(nullptr, "D_MSG", "Ошибка чтения файла."); }},
+        {"D_SIMPLE", [] { return ShowMessageDialog(nullptr, "D_SIMPLE", "Drive A: doesn't exist"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        auto person = std::async(std::launch::async, [&] {
+            unsigned long w = test::WaitForWindow(c.window);
+            ASSERT_NE(w, 0u);
+            test::Xdo("windowclose " + std::to_string(w));
+        });
+        auto start = std::chrono::steady_clock::now();
+        int r = c.run();
+        person.get();
+        EXPECT_EQ(r, 2);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_FALSE(test::WindowShown(c.window));
     }
 }
 

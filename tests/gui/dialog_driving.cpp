@@ -120,9 +120,11 @@ std::vector<int> SelectedRows(unsigned long window, const screen::DialogTemplate
     std::vector<int> rows;
     if (s.width == 0) return rows;
     for (int row = 0; (row + 1) * p.line <= p.inner.h; ++row) {
-        int y = p.inner.y + row * p.line + p.line / 2, navy = 0;
-        for (int x = p.inner.x; x < p.inner.right(); ++x) navy += s.at(x, y) == screen::Rgb{0, 0, 128};
-        if (navy > p.inner.w / 2) rows.push_back(row);
+        // Mostly the selection colour, around the text in it (its outer pixel rows left out).
+        int navy = 0, all = 0;
+        for (int y = p.inner.y + row * p.line + 1; y < p.inner.y + (row + 1) * p.line - 1; ++y)
+            for (int x = p.inner.x; x < p.inner.right(); ++x, ++all) navy += s.at(x, y) == screen::Rgb{0, 0, 128};
+        if (2 * navy > all) rows.push_back(row);
     }
     return rows;
 }
@@ -154,6 +156,26 @@ bool ControlShowsInk(unsigned long window, const screen::DialogTemplate& t, int 
             if (c.r < 80 && c.g < 80 && c.b < 80) return true;
         }
     return false;
+}
+
+int PathDepth(const std::string& path) {
+    int n = 0;
+    for (std::size_t at = 0; at < path.size();) {
+        std::size_t end = path.find('/', at);
+        if (end == std::string::npos) end = path.size();
+        n += end > at;
+        at = end + 1;
+    }
+    return n;
+}
+
+bool WaitUntil(const std::function<bool()>& pred, double seconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() >= until) return pred();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    return true;
 }
 
 bool HelpBalloonShown() {

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,12 @@ std::vector<int> SelectedRows(unsigned long window, const screen::DialogTemplate
 int InkRows(unsigned long window, const screen::DialogTemplate& t, int id);
 // Whether the control's rectangle shows dark pixels (a text) now.
 bool ControlShowsInk(unsigned long window, const screen::DialogTemplate& t, int id);
+
+// The number of names in a path ("/tmp/x" has two): the line of its directory in the
+// file dialog's tree.
+int PathDepth(const std::string& path);
+// Waits (without serving any window) up to seconds for pred; its last answer.
+bool WaitUntil(const std::function<bool()>& pred, double seconds = 10);
 
 // Whether a help balloon (its green panel) shows on the screen now: the pixels of
 // RGB 127,255,127 counted on a screenshot.

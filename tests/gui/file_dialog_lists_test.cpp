@@ -9,7 +9,6 @@
 #include <functional>
 #include <future>
 #include <sstream>
-#include <thread>
 
 #include "model/import_options.h"
 #include "model/job.h"
@@ -28,23 +27,6 @@ namespace {
 using namespace test;
 
 constexpr int kFiles = 102, kTree = 103;
-
-bool Within(const std::function<bool()>& pred, double seconds = 10) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() >= until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    return true;
-}
-
-// The number of names in a path ("/tmp/x" has two): the line of its directory in the tree.
-int Depth(const std::string& path) {
-    int n = 0;
-    std::istringstream in(path);
-    for (std::string part; std::getline(in, part, '/');) n += !part.empty();
-    return n;
-}
 
 int ListId(const std::string& name) { return name == "tree" ? kTree : name == "files" ? kFiles : 0; }
 
@@ -70,7 +52,7 @@ protected:
         ASSERT_TRUE(WriteFile(dir.file("a.pfb"), ReadFile(SampleFontPath())));
         options = ImportOptions::Defaults();
         job.setup.options = &options;
-        depth = Depth(dir.path());
+        depth = PathDepth(dir.path());
     }
 
     int Run(const std::string& startDir, const std::vector<std::string>& steps, std::vector<Drive> drives = {}) {
@@ -107,16 +89,16 @@ protected:
             } else if (verb == "click-control") {
                 ClickControl(w, t, std::stoi(a), 250);
             } else if (verb == "rows") {
-                ok = Within([&] { return InkRows(w, t, ListId(a)) == row; });
+                ok = WaitUntil([&] { return InkRows(w, t, ListId(a)) == row; });
             } else if (verb == "sel") {
-                ok = Within([&] { return SelectedRows(w, t, ListId(a)) == std::vector<int>{row}; });
+                ok = WaitUntil([&] { return SelectedRows(w, t, ListId(a)) == std::vector<int>{row}; });
             } else if (verb == "shown") {
-                ok = Within([&] { return SelectedRows(w, t, ListId(a)).size() == 1; });
+                ok = WaitUntil([&] { return SelectedRows(w, t, ListId(a)).size() == 1; });
             } else if (verb == "ink") {
-                ok = Within([&] { return ControlShowsInk(w, t, std::stoi(a)); });
+                ok = WaitUntil([&] { return ControlShowsInk(w, t, std::stoi(a)); });
             } else if (verb == "wide") {
                 int collapsed = ControlPixels(t, 1000).x + 2;
-                ok = Within([&] { return WindowGeometry(w).w > collapsed + 50; });
+                ok = WaitUntil([&] { return WindowGeometry(w).w > collapsed + 50; });
             }
             if (!ok) {
                 ADD_FAILURE() << "did not come about: " << step;
@@ -124,7 +106,7 @@ protected:
             }
         }
         // The dialog ends by the steps; one that is still open is closed as Cancel.
-        if (!Within([] { return !WindowShown("I_T1"); }, 10)) KeyTo(w, "Escape");
+        if (!WaitUntil([] { return !WindowShown("I_T1"); }, 10)) KeyTo(w, "Escape");
     }
 
     std::string Row(int n) const { return std::to_string(n); }
@@ -260,6 +242,43 @@ TEST_F(FileDialogLists, EachDriveKeepsTheDirectoryEnteredOnIt) {
         EXPECT_EQ(Run(dir.path(), steps, drives), 1);
         EXPECT_EQ(request.name, dir.file("sub/inner.pfb"));
     }
+}
+
+TEST_F(FileDialogLists, TheDriveFaceShowsItsLabelWholeOrCutWithAnEllipsis) {
+    const std::string label = "a-volume-label-much-wider-than-the-drive-list";
+    std::vector<Drive> drives = {Drive{'c', DriveKind::Fixed, "/", "", "ext4", "/", "c: [/]"},
+                                 Drive{'d', DriveKind::RamDisk, dir.path(), "", "tmpfs", label, "d: [" + label + "]"}};
+    // The closed face: inside the border, left of the arrow button.
+    screen::Rect combo = ControlPixels(t, 105);
+    const int faceH = std::min(combo.h, 13 + 10) - 2;
+    const screen::Rect face{combo.x + 1, combo.y + 1, combo.w - 2 - std::min(20, faceH), faceH};
+    bool edgeClear = false, textFar = false;
+    auto person = [&] {
+        unsigned long w = WaitForWindow("I_T1");
+        ASSERT_NE(w, 0u);
+        ASSERT_TRUE(WaitUntil([&] { return InkRows(w, t, kTree) == 3; }));
+        screen::Rect g = WindowGeometry(w);
+        ScreenShot s = TakeScreenShot();
+        SaveScreenShot("file_dialog_drive_face", w);
+        auto inkIn = [&](int x0, int x1) {
+            int ink = 0;
+            for (int y = g.y + face.y + 1; y < g.y + face.bottom() - 1; ++y)
+                for (int x = g.x + x0; x < g.x + x1; ++x) ink += s.at(x, y).r < 100;
+            return ink;
+        };
+        // Nothing cut at the face's edge; the text (with its ellipsis) reaches near it.
+        edgeClear = inkIn(face.right() - 3, face.right()) == 0;
+        textFar = inkIn(face.right() - face.w / 4, face.right() - 3) > 0;
+        KeyTo(w, "Escape");
+    };
+    request = FileDialogRequest{};
+    request.templateName = "I_T1";
+    request.name = dir.path() + "/*.pfb";
+    auto done = std::async(std::launch::async, person);
+    EXPECT_EQ(RunFileDialog(request, false, job, drives), 2);
+    done.get();
+    EXPECT_TRUE(edgeClear) << "the label is cut at the face's edge";
+    EXPECT_TRUE(textFar);
 }
 
 }  // namespace

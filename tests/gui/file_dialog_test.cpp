@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -40,14 +41,26 @@ protected:
         }
     }
     // Starts `wxr-host pick -o out.zez` with its own profile and runtime directory.
-    std::unique_ptr<BackgroundProgram> StartPick() {
-        std::string cmd = "TMPDIR=" + ShellQuote(dir.file("tmp")) + " WXR_PROFILE=" + ShellQuote(dir.file("gxw.ini")) +
+    std::unique_ptr<BackgroundProgram> StartPick(const std::string& runner = "") {
+        std::string cmd = runner + " env TMPDIR=" + ShellQuote(dir.file("tmp")) + " WXR_PROFILE=" + ShellQuote(dir.file("gxw.ini")) +
                           " WXR_RUNTIME_DIR=" +
-                          ShellQuote(dir.file("rt")) + " exec " + ShellQuote(ProgramPath("wxr-host")) +
+                          ShellQuote(dir.file("rt")) + " " + ShellQuote(ProgramPath("wxr-host")) +
                           " pick -o " + ShellQuote(dir.file("out.zez"));
         return std::make_unique<BackgroundProgram>(cmd, dir.file("stdout"), dir.file("stderr"));
     }
     std::string Out() const { return ReadFile(dir.file("stdout")); }
+    // The profile's start directory for the next pick.
+    void StartIn(const std::string& directory) {
+        ASSERT_TRUE(WriteFile(dir.file("gxw.ini"), "[Type1Import]\ndirectory=" + directory + "/*.pfb\n"));
+    }
+    // The pick ended with an exchange file of the sample font.
+    void ExpectSampleImported(BackgroundProgram& pick) {
+        ASSERT_EQ(pick.wait(60), 0) << Out() << Err();
+        EXPECT_EQ(Out().rfind("WM_FILTER_RESULT /", 0), 0u) << Out();
+        std::string listing = Capture(ShellQuote(ProgramPath("wxr-dump")) + " " + ShellQuote(dir.file("out.zez")));
+        EXPECT_NE(listing.find("WxrSample"), std::string::npos);
+        ExpectClean();
+    }
     std::string Err() const { return ReadFile(dir.file("stderr")); }
     TempDir dir;
     const screen::DialogTemplate& full = *FindLibraryDialogTemplate("I_T1");
@@ -115,7 +128,7 @@ TEST_F(PickDialog, CancelAnswersZeroAndEndsTheFilter) {
     w = WaitForWindow("I_T1", 20);
     ASSERT_NE(w, 0u) << Err();
     // Names that the check refuses: a message, then the dialog is still there.
-    for (const char* bad : {"a b.pfb", "a:font.pfb"}) {   // drives start at c:
+    for (const char* bad : {"a...b.pfb", "a:font.pfb"}) {   // drives start at c:
         SCOPED_TRACE(bad);
         Xdo("windowfocus --sync " + std::to_string(w));
         Xdo(std::string("type --delay 5 '") + bad + "'");
@@ -181,6 +194,91 @@ TEST_F(PickDialog, BrowseOpensTheDetailsAndAListChoiceIsImported) {
     // NimbusSans-Bold, -BoldItalic, -Italic, -Regular: the second one was chosen.
     std::string listing = Capture(ShellQuote(ProgramPath("wxr-dump")) + " " + ShellQuote(dir.file("out.zez")));
     EXPECT_NE(listing.find("NimbusSans-BoldItalic"), std::string::npos) << Out();
+}
+
+TEST_F(PickDialog, AFontInASubdirectoryEnteredByADoubleClickIsImported) {
+    const std::string fonts = dir.file("fonts");
+    ASSERT_EQ(::mkdir(fonts.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((fonts + "/more").c_str(), 0755), 0);
+    ASSERT_TRUE(WriteFile(fonts + "/more/sample.pfb", ReadFile(SampleFontPath())));
+    StartIn(fonts);
+    auto pick = StartPick();
+    unsigned long w = WaitForWindow("I_T1", 20);
+    ASSERT_NE(w, 0u) << Err();
+    // The tree: the path's names, fonts (the current directory), then its subdirectory.
+    const int more = PathDepth(fonts) + 1;
+    screen::Point p = ListRowCentre(w, full, 103, more);
+    Xdo("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click --repeat 2 --delay 80 1");
+    // In fonts/more: the tree has one line less (no subdirectory), its own line selected.
+    ASSERT_TRUE(WaitUntil([&] { return InkRows(w, full, 103) == more + 1; })) << InkRows(w, full, 103);
+    EXPECT_EQ(SelectedRows(w, full, 103), std::vector<int>{more});
+    p = ListRowCentre(w, full, 102, 0);
+    Xdo("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click --repeat 2 --delay 80 1");
+    ExpectSampleImported(*pick);
+}
+
+TEST_F(PickDialog, NamesWithBlanksAndPathsPastTheHostsLimitAreImported) {
+    struct Case {
+        const char* name;
+        std::string subdirectory;   // entered from the start directory by a double click
+        std::string file;
+    };
+    const Case cases[] = {
+        {"a blank in the directory and the file", "My Fonts", "Über Schrift.pfb"},
+        {"a path past 79 bytes", std::string(90, 'd'), "sample.pfb"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string start = dir.file("start-" + std::to_string(++n));
+        ASSERT_EQ(::mkdir(start.c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir((start + "/" + c.subdirectory).c_str(), 0755), 0);
+        ASSERT_TRUE(WriteFile(start + "/" + c.subdirectory + "/" + c.file, ReadFile(SampleFontPath())));
+        StartIn(start);
+        ::unlink(dir.file("out.zez").c_str());
+        auto pick = StartPick();
+        unsigned long w = WaitForWindow("I_T1", 20);
+        ASSERT_NE(w, 0u) << Err();
+        const int sub = PathDepth(start) + 1;
+        screen::Point p = ListRowCentre(w, full, 103, sub);
+        Xdo("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click --repeat 2 --delay 80 1");
+        ASSERT_TRUE(WaitUntil([&] { return SelectedRows(w, full, 103) == std::vector<int>{sub} && InkRows(w, full, 103) == sub + 1; }))
+            << SaveScreenShot("file_dialog_entered", w);
+        p = ListRowCentre(w, full, 102, 0);
+        Xdo("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click --repeat 2 --delay 80 1");
+        EXPECT_FALSE(WaitForWindow("D_SIMPLE", 1)) << "no message on the way";
+        ExpectSampleImported(*pick);
+    }
+}
+
+TEST_F(PickDialog, ADirectoryThatCannotBeOpenedIsToldAndTheDialogStays) {
+    const std::string fonts = dir.file("fonts");
+    ASSERT_EQ(::mkdir(fonts.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((fonts + "/locked").c_str(), 0), 0);
+    StartIn(fonts);
+    // Root may open anything: the filter runs without that power, as any user would.
+    auto pick = StartPick(::geteuid() == 0 ? "setpriv --bounding-set -dac_override,-dac_read_search" : "");
+    unsigned long w = WaitForWindow("I_T1", 20);
+    ASSERT_NE(w, 0u) << Err();
+    for (const char* typed : {"locked", "locked/font.pfb"}) {
+        SCOPED_TRACE(typed);
+        Xdo("windowfocus --sync " + std::to_string(w));
+        Xdo(std::string("type --delay 5 '") + typed + "'");
+        Xdo("key Return");
+        unsigned long message = WaitForWindow("D_SIMPLE", 10);
+        ASSERT_NE(message, 0u) << Out() << Err();
+        SaveScreenShot("file_dialog_cannot_open", message);
+        EXPECT_FALSE(WindowShown("D_MSG")) << "no import was tried";
+        KeyTo(message, "Return");
+        EXPECT_TRUE(WaitUntil([] { return !WindowShown("D_SIMPLE"); }, 5));
+        EXPECT_TRUE(WindowShown("I_T1"));
+        EXPECT_EQ(Out(), "");
+    }
+    KeyTo(w, "Escape");
+    EXPECT_EQ(pick->wait(30), 1) << Err();
+    EXPECT_EQ(Out(), "WM_FILTER_RESULT 0\n");
+    ::chmod((fonts + "/locked").c_str(), 0755);
+    ExpectClean();
 }
 
 }  // namespace

@@ -103,5 +103,30 @@ TEST(ImportOptionsScreen, SaveStaysOpenCancelKeepsItDefaultsRestore) {
     EXPECT_FALSE(options.pasteSubrs());
 }
 
+TEST(ImportOptionsScreen, ListsTypedBeforeDefaultsStayForOk) {
+    ASSERT_TRUE(screen::ScreenAvailable());
+    ImportOptions options = ImportOptions::Defaults();
+    options.setList(opt::AfmPath, "/afm/here");
+    options.setList(opt::PfmPath, "/pfm/here");
+    options.set(opt::PasteSubrs, true);
+    ImportJob job;
+    job.setup.options = &options;
+    const screen::DialogTemplate& t = *FindLibraryDialogTemplate("IMPORT_OPTIONS");
+    int r = WithPerson(job, [&] {
+        unsigned long w = WaitForWindow("IMPORT_OPTIONS");
+        ASSERT_NE(w, 0u);
+        // Typed into the AFM field (replacing what it held), not confirmed by anything.
+        ClickControl(w, t, optctl::AfmPath);
+        Xdo("key ctrl+a");
+        Xdo("type --delay 5 '/typed/afm;/more afm'");
+        ClickControl(w, t, optctl::Defaults);
+        ClickControl(w, t, optctl::Ok);
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(options.list(opt::AfmPath), "/typed/afm;/more afm");
+    EXPECT_EQ(options.list(opt::PfmPath), "/pfm/here");
+    EXPECT_FALSE(options.pasteSubrs()) << "Defaults set the choices";
+}
+
 }  // namespace
 }  // namespace wxr

@@ -6,6 +6,7 @@
 
 #include "gui/gui_support.h"
 #include "platform/screen/dialog.h"
+#include "platform/screen/text_lines.h"
 #include "ui/message_dialogs.h"
 
 namespace wxr {
@@ -78,6 +79,63 @@ TEST(MessageDialogScreen, CyrillicLettersAreDrawnWithTheirOwnShapes) {
     EXPECT_GT(widths["ЖЖЖЖЖЖЖЖ"], widths["ииииииии"] + 16);
     EXPECT_GT(widths["ииииииии"], 30);
     EXPECT_GT(widths["Процесс"], 30);
+}
+
+}  // namespace
+}  // namespace wxr
+
+namespace wxr {
+namespace {
+
+// A text of more lines than the template's: it breaks at the path's slashes (or inside
+// a word longer than the line), the dialog grows, and the last line, the file's name,
+// is drawn above the Ok button.
+TEST(MessageDialogScreen, ALongPathBreaksAtItsSlashesAndTheDialogGrowsToShowItAll) {
+    ASSERT_TRUE(screen::ScreenAvailable());
+    const std::string path = "/usr/share/texlive/texmf-dist/fonts/type1/public/amsfonts/cm/cmbsy10.pfb";
+    struct Case {
+        const char* templateName;
+        std::string text;
+        std::string lastLine;   // what the last line ends with
+    };
+    const Case cases[] = {
+        {"D_MSG", "Ошибка чтения файла " + path, "cmbsy10.pfb"},
+        {"D_SIMPLE", "Can't open the directory /home/someone/fonts/type1/collection-of-many-fonts/urw", "urw"},
+        {"D_SIMPLE", "Can't open the directory /" + std::string(70, 'x'), "xxx"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ++n;
+        MessageDialog m(nullptr, c.templateName, c.text);
+        ASSERT_TRUE(m.create());
+        m.window()->show();
+        unsigned long w = test::WaitForWindow(c.templateName);
+        ASSERT_NE(w, 0u);
+        test::PumpFor(0.1);
+        screen::Control* text = m.item(200);
+        screen::Control* ok = m.item(1);
+        auto dc = screen::CreateMeasuringContext();
+        dc->setFont(m.window()->font());
+        const screen::Rect r = text->rect();
+        auto lines = screen::BreakTextLines(c.text, r.w, [&](std::string_view s) { return dc->textWidth(s); });
+        ASSERT_GE(lines.size(), 2u);
+        const std::string last(lines.back());
+        EXPECT_EQ(last.substr(last.size() - std::min(last.size(), c.lastLine.size())), c.lastLine);
+        for (auto line : lines) EXPECT_LE(dc->textWidth(line), r.w) << line;
+        // Every line inside the text control, the control above the button, all in the window.
+        const int lineH = dc->lineHeight();
+        EXPECT_LE(static_cast<int>(lines.size()) * lineH, r.h);
+        EXPECT_LE(r.bottom(), ok->rect().y);
+        EXPECT_LE(ok->rect().bottom(), m.window()->clientRect().bottom());
+        // The last line is drawn: dark pixels in its band.
+        screen::Point o = m.window()->clientOrigin();
+        int y0 = o.y + r.y + (static_cast<int>(lines.size()) - 1) * lineH;
+        EXPECT_GT(InkWidth(test::TakeScreenShot(), {o.x + r.x, y0, r.w, lineH}), 10);
+        test::SaveScreenShot("message_long_" + std::to_string(n), w);
+        m.destroy();
+        test::PumpFor(0.05);
+    }
 }
 
 }  // namespace

@@ -5,14 +5,17 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "support/temp_dir.h"
+#include "support/without_file_override.h"
 #include "ui/file_dialog_model.h"
 
 namespace wxr {
 namespace {
 
 using test::TempDir;
+using test::WithoutFileOverride;
 using test::WriteFile;
 
 struct RecordingPrompts : FileDialogPrompts {
@@ -33,6 +36,7 @@ protected:
                               "Fonts/readme.txt"})
             ASSERT_TRUE(WriteFile(dir.file(f), "x"));
         ASSERT_TRUE(WriteFile(dir.file(std::string(kLong) + "/f.pfb"), "x"));
+        ASSERT_TRUE(WriteFile(dir.file(std::string(kLong) + "/Über Schrift.pfb"), "x"));
         drives.push_back(Drive{'c', DriveKind::Fixed, "/", "", "ext4", "/", "c: [/]"});
         drives.push_back(Drive{'d', DriveKind::RamDisk, dir.path(), "", "tmpfs", dir.path(), "d: [x]"});
         drives.push_back(Drive{'e', DriveKind::Removable, "/nonexistent-wxr-drive", "", "vfat", "", "e:"});
@@ -110,15 +114,20 @@ TEST_F(FileDialogModelTest, AcceptanceCheck) {
         {"Fonts", false, 0, "", fonts, "", ""},
         {"Fonts/*.afm", false, 0, "", fonts, "*.afm", ""},
         {"a...b", false, 32007, "", "", "", ""},
-        {"a b.pfb", false, 32007, "", "", "", ""},
+        // Blanks belong to names; a path longer than the host's 79 bytes is taken whole
+        // (the filter imports its own choice; the path passes no command line).
+        {"a b.pfb", true, 0, "", "", "", dir.path() + "/a b.pfb"},
+        {std::string(kLong) + "/Über Schrift.pfb", true, 0, "", dir.path() + "/" + kLong, "",
+         dir.path() + "/" + kLong + "/Über Schrift.pfb"},
         {"1:x.pfb", false, 32007, "", "", "", ""},
         {":x.pfb", false, 32007, "", "", "", ""},
         {"d:a:b.pfb", false, 32007, "", "", "", ""},
         {"a\"b", false, 32007, "", "", "", ""},
         {"a+b", false, 32007, "", "", "", ""},
         {"q:a.pfb", false, 32005, "Q:", "", "", ""},
-        {"nosuchdir/x.pfb", false, 0, "", "", "", ""},
-        {std::string(kLong) + "/f.pfb", false, 32007, "", dir.path() + "/" + kLong, "", ""},
+        // A directory that cannot be opened is told and the dialog stays.
+        {"nosuchdir/x.pfb", false, 32008, dir.path() + "/nosuchdir", "", "", ""},
+        {std::string(kLong) + "/f.pfb", true, 0, "", dir.path() + "/" + kLong, "", dir.path() + "/" + kLong + "/f.pfb"},
         {"a.pfb", true, 0, "", "", "", dir.path() + "/a.pfb"},
         {"  a.pfb  ", true, 0, "", "", "", dir.path() + "/a.pfb"},
         {"Fonts/MixedCase.PFB", true, 0, "", fonts, "", fonts + "/MixedCase.PFB"},
@@ -209,6 +218,66 @@ TEST_F(FileDialogModelTest, DoubleClickAcceptsTheFileWithItsDescription) {
     EXPECT_EQ(b->nameField, "*.pfb");
     b->selectFile(0);
     EXPECT_EQ(b->description(), "Not a Type 1 font");   // with the panel open
+}
+
+TEST_F(FileDialogModelTest, ADirectoryThatCannotBeOpenedIsToldAndNeverTakenForAFont) {
+    const std::string locked = dir.file("Locked");
+    ASSERT_EQ(::mkdir(locked.c_str(), 0755), 0);
+    ASSERT_TRUE(WriteFile(locked + "/in.pfb", "x"));
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    {
+        WithoutFileOverride asAnyUser;
+        struct Case {
+            const char* how;
+            std::function<bool(FileDialogModel&)> act;   // true when the dialog closes
+        };
+        const Case cases[] = {
+            {"its name typed", [](FileDialogModel& m) { m.nameField = "Locked"; return m.accept(FileDialogModel::Focus::Other, -1, -1); }},
+            {"a file in it typed", [](FileDialogModel& m) { m.nameField = "Locked/in.pfb"; return m.accept(FileDialogModel::Focus::Other, -1, -1); }},
+            {"its tree entry", [](FileDialogModel& m) {
+                 int entry = -1;
+                 for (int i = 0; i < static_cast<int>(m.tree().size()); ++i)
+                     if (m.tree()[static_cast<std::size_t>(i)].text == "Locked") entry = i;
+                 m.activateTreeEntry(entry);
+                 return false;
+             }},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.how);
+            prompts.messages.clear();
+            auto m = Open(dir.path() + "/*.pfb");
+            EXPECT_FALSE(c.act(*m));
+            ASSERT_EQ(prompts.messages.size(), 1u);
+            EXPECT_EQ(prompts.messages[0].first, 32008);
+            EXPECT_EQ(prompts.messages[0].second, locked);
+            EXPECT_EQ(m->currentDirectory(), dir.path());
+            EXPECT_EQ(request.name, dir.path() + "/*.pfb");
+        }
+    }
+    ::chmod(locked.c_str(), 0755);
+}
+
+TEST_F(FileDialogModelTest, ADirectoryChangeBlanksTheDescription) {
+    struct Case {
+        const char* typed;
+        std::string dirAfter;
+    };
+    const Case cases[] = {
+        {"Fonts", dir.path() + "/Fonts"},
+        {"Fonts/", dir.path() + "/Fonts"},
+        {"Fonts/*.afm", dir.path() + "/Fonts"},
+        {"*.afm", dir.path()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto m = Open(dir.path() + "/*.pfb");
+        m->selectFile(0);
+        ASSERT_EQ(m->description(), "Not a Type 1 Font");
+        m->nameField = c.typed;
+        EXPECT_FALSE(m->accept(FileDialogModel::Focus::Other, -1, -1));
+        EXPECT_EQ(m->currentDirectory(), c.dirAfter);
+        EXPECT_EQ(m->description(), "");
+    }
 }
 
 TEST(FileNameCheck, ShortenDirectoryMovesToLaterSlashes) {
