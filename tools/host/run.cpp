@@ -200,6 +200,10 @@ int Run(const Request& rq) {
         if (!host.waitFor([&] { return !host.answers().empty(); }, pick ? -1 : JobLimitMs()))
             host.kill("no answer from the filter within the job limit");
 
+    // Each result goes to its place as soon as it has come, and its line is printed.
+    Placer placer(jobs, summary);
+    placer.place(host);
+
     std::string notSent;   // why the fonts after the last one sent were not imported
     std::size_t sent = pick ? 0 : std::min<std::size_t>(jobs.size(), 1);
     for (std::size_t i = 1; session && i < jobs.size(); ++i) {
@@ -224,6 +228,7 @@ int Run(const Request& rq) {
         bool timedOut = false;
         auto answer = host.import(jobBlock, path, &timedOut);
         GlobalFreeShared(path);
+        placer.place(host);
         const bool taken = host.jobsStarted() > startedBefore || host.answers().size() > answersBefore;
         if (answer || taken || timedOut) ++sent;
         if (!answer) {
@@ -232,17 +237,17 @@ int Run(const Request& rq) {
             } else if (!timedOut && !taken) {
                 // The filter took no job: it was ending already (a Ctrl-C or a signal between
                 // jobs, its display gone). It is left to end by itself, within the quit limit.
-                notSent = "not imported: the filter was ending and took no further job";
+                notSent = Interrupts() > 0 ? "not imported: the session was interrupted"
+                                           : "not imported: the filter was ending and took no further job";
             }
             if (jobBlock != 0 && GlobalBlockSize(jobBlock) >= 0) GlobalFreeShared(jobBlock);  // never taken
             break;
         }
     }
 
-    // Every result that came goes to its place; a result that cannot is removed and
-    // reported, and the others still go on. The results so far are placed while the filter
-    // ends, and any that came later once it has ended.
-    Placer placer(jobs, summary);
+    // A result that cannot go to its place is removed and reported, and the others still go
+    // on. Any result that came after the last job is placed while the filter ends, and any
+    // that came later once it has ended.
     // A resident filter is told to end; a batch job or the file dialog ends by itself.
     if (host.running() && host.filter() != 0 && !(rq.command == "import" && rq.batch) && !pick) host.quit();
     placer.place(host);

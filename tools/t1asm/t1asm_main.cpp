@@ -1,4 +1,7 @@
 // wxr-t1asm: assembles a Type 1 font from its source text (format in tools/t1asm/t1asm.h).
+#include <getopt.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -6,76 +9,106 @@
 #include <sstream>
 #include <string>
 
+#include "model/version.h"
 #include "tools/t1asm/t1asm.h"
 
 namespace {
 
 void Usage(std::ostream& os) {
-    os << "usage: wxr-t1asm [--pfb | --pfa | --pfa-binary] [--split-binary N] [--split-text]\n"
-          "                 [--hex-line N] [--header TEXT] [-o OUT] SOURCE\n"
-          "       wxr-t1asm --disasm [-o OUT] FONT\n"
-          "  --pfb            PFB segments (default)\n"
-          "  --pfa            PFA with the encrypted part in hexadecimal\n"
-          "  --pfa-binary     PFA with the encrypted part as raw bytes\n"
-          "  --split-binary N PFB: binary segments of at most N bytes\n"
-          "  --split-text     PFB: the cleartext in two text segments\n"
-          "  --hex-line N     PFA: hexadecimal digits per line (0: one line)\n"
-          "  --header TEXT    the first cleartext line, e.g. \"%!FontType1-1.0: Name 001.000\"\n"
-          "  --disasm         FONT (PFB or PFA) back to source text\n"
-          "  -o OUT           output file (default: standard output)\n"
-          "The source format is described in tools/t1asm/t1asm.h.\n";
+    os << "Usage: wxr-t1asm [--pfb | --pfa | --pfa-binary] [--split-binary N] [--split-text]\n"
+          "                 [--hex-line N] [--header TEXT] [-q] [-o OUT] SOURCE\n"
+          "       wxr-t1asm --disasm [-q] [-o OUT] FONT\n"
+          "Assembles a Type 1 font program from its source text, or disassembles one.\n"
+          "  --pfb             PFB segments (default)\n"
+          "  --pfa             PFA with the encrypted part in hexadecimal\n"
+          "  --pfa-binary      PFA with the encrypted part as raw bytes\n"
+          "  --split-binary N  PFB: binary segments of at most N bytes\n"
+          "  --split-text      PFB: the cleartext in two text segments\n"
+          "  --hex-line N      PFA: hexadecimal digits per line (0: one line)\n"
+          "  --header TEXT     the first cleartext line, e.g. \"%!FontType1-1.0: Name 001.000\"\n"
+          "  --disasm          FONT (PFB or PFA) back to source text\n"
+          "  -o, --output OUT  output file, or a directory (one that exists, or OUT ending in '/')\n"
+          "                    that gets NAME.pfb, NAME.pfa or NAME.t1asm (default: standard output)\n"
+          "  -q, --quiet       no messages but errors (it prints none else)\n"
+          "  -h, --help        this text\n"
+          "  --version         the version\n"
+          "SOURCE or FONT '-' is standard input. The source format is described in tools/t1asm/t1asm.h.\n";
+}
+
+int BadUsage(const std::string& why) {
+    std::cerr << "wxr-t1asm: " << why << "\nTry 'wxr-t1asm --help'.\n";
+    return 2;
 }
 
 bool ToSize(const char* s, std::size_t& v) {
     char* end = nullptr;
     unsigned long long x = std::strtoull(s, &end, 10);
-    if (end == s || *end != 0) return false;
+    if (end == s || *end != 0 || *s == '-') return false;
     v = static_cast<std::size_t>(x);
     return true;
 }
 
+// OUT as given, or DIR/NAME.EXT when OUT names a directory.
+std::string OutputPath(const std::string& out, const std::string& in, const char* ext) {
+    struct stat st {};
+    const bool dir = out.back() == '/' || (::stat(out.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    if (!dir) return out;
+    std::string name = in == "-" ? std::string("stdin") : in.substr(in.rfind('/') == std::string::npos ? 0 : in.rfind('/') + 1);
+    if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+    return (out.back() == '/' ? out : out + "/") + name + ext;
+}
+
+enum { kPfb = 256, kPfa, kPfaBinary, kSplitBinary, kSplitText, kHexLine, kHeader, kDisasm, kVersion };
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    static constexpr option kOptions[] = {
+        {"pfb", no_argument, nullptr, kPfb},
+        {"pfa", no_argument, nullptr, kPfa},
+        {"pfa-binary", no_argument, nullptr, kPfaBinary},
+        {"split-binary", required_argument, nullptr, kSplitBinary},
+        {"split-text", no_argument, nullptr, kSplitText},
+        {"hex-line", required_argument, nullptr, kHexLine},
+        {"header", required_argument, nullptr, kHeader},
+        {"disasm", no_argument, nullptr, kDisasm},
+        {"output", required_argument, nullptr, 'o'},
+        {"quiet", no_argument, nullptr, 'q'},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, kVersion},
+        {nullptr, 0, nullptr, 0},
+    };
     wxr::t1asm::Options options;
-    std::string out, in;
+    std::string out;
     bool disasm = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        if (a == "--pfb") options.form = wxr::t1asm::Form::Pfb;
-        else if (a == "--pfa") options.form = wxr::t1asm::Form::PfaHex;
-        else if (a == "--pfa-binary") options.form = wxr::t1asm::Form::PfaBinary;
-        else if (a == "--split-text") options.splitCleartext = true;
-        else if (a == "--disasm") disasm = true;
-        else if (a == "--split-binary" || a == "--hex-line") {
-            const char* v = next();
-            std::size_t n = 0;
-            if (!v || !ToSize(v, n)) { Usage(std::cerr); return 2; }
-            (a == "--hex-line" ? options.hexLineLength : options.binarySegmentSize) = n;
-        } else if (a == "--header") {
-            const char* v = next();
-            if (!v) { Usage(std::cerr); return 2; }
-            options.header = v;
-        } else if (a == "-o") {
-            const char* v = next();
-            if (!v) { Usage(std::cerr); return 2; }
-            out = v;
-        } else if (a == "-h" || a == "--help") {
-            Usage(std::cout);
-            return 0;
-        } else if (!a.empty() && a[0] == '-' && a != "-") {
-            std::cerr << "wxr-t1asm: unknown option " << a << "\n";
-            Usage(std::cerr);
-            return 2;
-        } else if (in.empty()) {
-            in = a;
-        } else {
-            Usage(std::cerr);
-            return 2;
+    ::opterr = 0;
+    for (int c; (c = ::getopt_long(argc, argv, ":o:qh", kOptions, nullptr)) != -1;) {
+        std::size_t n = 0;
+        switch (c) {
+        case kPfb: options.form = wxr::t1asm::Form::Pfb; break;
+        case kPfa: options.form = wxr::t1asm::Form::PfaHex; break;
+        case kPfaBinary: options.form = wxr::t1asm::Form::PfaBinary; break;
+        case kSplitText: options.splitCleartext = true; break;
+        case kDisasm: disasm = true; break;
+        case kSplitBinary:
+        case kHexLine:
+            if (!ToSize(::optarg, n)) return BadUsage(std::string(argv[::optind - 1]) + " takes a whole number");
+            (c == kHexLine ? options.hexLineLength : options.binarySegmentSize) = n;
+            break;
+        case kHeader: options.header = ::optarg; break;
+        case 'o': out = ::optarg; break;
+        case 'q': break;
+        case 'h': Usage(std::cout); return 0;
+        case kVersion: std::cout << "wxr-t1asm " << wxr::kWxrVersion << "\n"; return 0;
+        case ':': return BadUsage(std::string(argv[::optind - 1]) + " needs a value");
+        default:
+            return BadUsage("unknown option: " + (::optopt != 0 ? std::string("-") + static_cast<char>(::optopt)
+                                                               : std::string(argv[::optind - 1])));
         }
     }
-    if (in.empty()) { Usage(std::cerr); return 2; }
+    if (::optind >= argc) return BadUsage("no SOURCE");
+    if (argc - ::optind > 1) return BadUsage("one SOURCE only");
+    const std::string in = argv[::optind];
 
     std::stringstream buf;
     if (in == "-") {
@@ -99,6 +132,9 @@ int main(int argc, char** argv) {
         std::cout.write(o.bytes.data(), static_cast<std::streamsize>(o.bytes.size()));
         return std::cout ? 0 : 1;
     }
+    const char* ext = disasm ? ".t1asm" : options.form == wxr::t1asm::Form::Pfb ? ".pfb" : ".pfa";
+    if (out.back() == '/') ::mkdir(out.c_str(), 0777);
+    out = OutputPath(out, in, ext);
     std::string tmp = out + ".tmp";
     {
         std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
