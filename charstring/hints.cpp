@@ -13,14 +13,6 @@
 
 namespace wxr {
 
-bool AppendHintPair(ImportJob& job, std::uint16_t first, std::uint16_t second) {
-    if (job.font.hintMapCount < 0 || job.font.hintMapCount + 2 > kHintMapWords) return false;
-    job.font.hintMap[static_cast<std::size_t>(job.font.hintMapCount)] = first;
-    job.font.hintMap[static_cast<std::size_t>(job.font.hintMapCount) + 1] = second;
-    job.font.hintMapCount += 2;
-    return true;
-}
-
 namespace {
 
 // Counts the written (not deleted) points of job.scratch.points from 1 on, going on from
