@@ -152,9 +152,14 @@ std::uint16_t AfmReader::Lookup(std::string_view name) {
 int AfmReader::FirstFreeSlot() { return job_.tables.afmNames->firstEmpty(1, slotLimit_); }
 
 // The name of an N entry goes to the slot of the entry's code (the first free slot when
-// no code came before it), unless the file is in the standard encoding.
+// no code came before it). In a file in the standard encoding the codes are the standard
+// ones, already in the table: only a name the encoding lacks (an unencoded character such
+// as Aacute) gets the first free slot, so that the kern pairs naming it are kept.
 void AfmReader::KeepName(int& code, std::string_view name) {
-    if (standardEncoding_) return;
+    if (standardEncoding_) {
+        if (name.empty() || Lookup(name) != 0) return;
+        code = -1;
+    }
     if (code == -1) code = FirstFreeSlot();
     if (code >= 0 && code <= slotLimit_) job_.tables.afmNames->assign(static_cast<std::size_t>(code), name);
 }
@@ -211,9 +216,8 @@ int AfmReader::CharEntry(int& code, int& entries) {
         ExpectSemicolon();
         break;
     case kw::N: {
-        GlyphName name;   // kept while the semicolon is read, when the names are kept
-        if (standardEncoding_) Token();
-        else name.assign(Token().substr(0, kNameChars));
+        GlyphName name;   // kept while the semicolon is read
+        name.assign(Token().substr(0, kNameChars));
         ExpectSemicolon();
         KeepName(code, name.view());
         break;

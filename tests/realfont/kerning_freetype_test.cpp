@@ -41,6 +41,7 @@ std::string Slurp(const std::string& path) { return test::ReadFile(path); }
 // What the test reads from an AFM text on its own.
 struct AfmText {
     std::map<std::string, int> code;   // N name -> lowest C code (0..255 only)
+    std::vector<std::string> names;    // every N name of the character metrics, in order
     struct Kpx { std::string a, b; int k; };
     std::vector<Kpx> kpx;
     std::map<std::string, long long> values;  // Ascender, Descender, CapHeight, XHeight
@@ -63,6 +64,7 @@ AfmText ParseAfm(const std::string& path) {
                 if (w == "N") {
                     std::string n;
                     l >> n;
+                    t.names.push_back(n);
                     // A name listed under several codes is found at its lowest one.
                     if (c >= 0 && c <= 255 && !t.code.count(n)) t.code[n] = c;
                 }
@@ -181,7 +183,9 @@ void CheckAfmPairs(const std::vector<Rec>& pairs, const AfmText& afm, const FtKe
 }
 
 // The codes the AFM pairs are written with: with AdobeStandardEncoding the standard
-// codes of the names (FreeType's own standard encoding table), otherwise the AFM's C values.
+// codes of the names (FreeType's own standard encoding table), and for each name the
+// encoding lacks, in the order of the character metrics, the lowest code left free from 1
+// up to the 640 slots; otherwise the AFM's C values.
 std::map<std::string, int> CodesOf(const AfmText& afm, const FtKern& ft) {
     if (afm.encoding != "AdobeStandardEncoding") return afm.code;
     std::map<std::string, int> codeOf;
@@ -193,6 +197,16 @@ std::map<std::string, int> CodesOf(const AfmText& afm, const FtKern& ft) {
             codeOf[name] = c;
     }
     EXPECT_EQ(codeOf["A"], 65);
+    std::set<int> taken;
+    for (const auto& [n, c] : codeOf) taken.insert(c);
+    int next = 1;
+    for (const std::string& n : afm.names) {
+        if (codeOf.count(n)) continue;
+        while (taken.count(next)) ++next;
+        if (next > 640) break;
+        codeOf[n] = next;
+        taken.insert(next);
+    }
     return codeOf;
 }
 
@@ -379,7 +393,29 @@ TEST(KerningRealFonts, FullImportOfUrwGivesTheAfmHeights) {
         CheckHeights(recs, afm);
         FtKern ft(font, test::AfmFor(font));
         ASSERT_TRUE(ft.ok);
-        CheckAfmPairs(Only(recs, 1400), afm, ft, CodesOf(afm, ft), t);
+        // A pair names its glyphs by the slots the exchange file gives them.
+        std::map<std::string, int> codeOf = CodesOf(afm, ft);
+        std::map<std::string, int> slotOf;
+        int slot = -1;
+        for (const Rec& r : recs) {
+            if (r.tag == 1200) slot = r.u16(0);
+            if (r.tag == 1232 && slot >= 0) {
+                std::string name(r.data.begin(), r.data.end());
+                while (!name.empty() && name.back() == '\0') name.pop_back();
+                slotOf[name] = slot;
+            }
+        }
+        // A pair is kept when both names have a slot in the AFM's table and a glyph in the font.
+        for (auto it = codeOf.begin(); it != codeOf.end();) {
+            auto g = slotOf.find(it->first);
+            if (g == slotOf.end()) {
+                it = codeOf.erase(it);
+            } else {
+                it->second = g->second;
+                ++it;
+            }
+        }
+        CheckAfmPairs(Only(recs, 1400), afm, ft, codeOf, t);
     }
     std::printf("urw-base35, whole imports: %zu fonts, %ld AFM pairs compared with FreeType\n", fonts.size(), t.pairs);
     EXPECT_GT(t.pairs, 10000);

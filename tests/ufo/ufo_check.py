@@ -122,7 +122,7 @@ def write_ufo(build, font, afm, work):
     ufo = os.path.join(work, name + ".ufo")
     cmd = [os.path.join(build, "wxr-host"), "import", font, "-o", zez, "--option", "MaxGlyphs=32767"]
     if afm:
-        cmd += ["--option", "AFMPath=" + os.path.dirname(afm)]
+        cmd += ["--option", "AFMPath=" + os.path.dirname(afm), "--option", "Kerning=afm"]
     env = dict(os.environ, WXR_HEADLESS="1", WXR_RUNTIME_DIR=os.path.join(work, "run"), TMPDIR=work)
     os.makedirs(env["WXR_RUNTIME_DIR"], mode=0o700, exist_ok=True)
     r = subprocess.run(cmd, env=env, capture_output=True, text=True)
@@ -194,6 +194,19 @@ def read_afm_pairs(path):
             if len(w) >= 4 and w[0] == "KPX":
                 pairs.setdefault((w[1], w[2]), float(w[3]))
     return pairs
+
+
+def afm_code_zero_names(path):
+    """The names an AFM gives code 0: the exchange file keeps no kern pair of slot 0."""
+    names = set()
+    with open(path, "rb") as f:
+        for line in f.read().decode("latin-1").splitlines():
+            w = line.replace(";", " ; ").split()
+            if len(w) >= 2 and w[0] == "C" and w[1] == "0" and "N" in w:
+                i = w.index("N")
+                if i + 1 < len(w):
+                    names.add(w[i + 1])
+    return names
 
 
 # What a charstring states, run through its subroutines: its hint sets (the stems before the
@@ -416,10 +429,14 @@ def check_font(build, font, afm_root, work):
         if tags:
             counts["hinted"] += 1
             counts["sets"] += len(tags)
-    # Kerning: the AFM's pairs whose two glyphs the font has.
+    # Kerning: the AFM's pairs whose two glyphs the font has, every one of them.
     if afm:
         want = read_afm_pairs(afm)
         got = dict(kerning)
+        names = set(glyph_set.keys()) - afm_code_zero_names(afm)
+        for pair in want:
+            if pair[0] in names and pair[1] in names and pair not in got:
+                problems.append(f"AFM kern pair {pair} is not in the UFO")
         for pair, v in got.items():
             if pair not in want:
                 problems.append(f"kern pair {pair} is not in the AFM")

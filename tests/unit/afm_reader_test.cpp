@@ -138,20 +138,30 @@ TEST(AfmReader, UnknownCodesTakeTheFirstFreeSlotFromOne) {
     EXPECT_EQ(r.afm->kernPairs[0].second, 3);
 }
 
-TEST(AfmReader, StandardEncodingNamesReplaceTheCharacterCodes) {
-    AfmRun r(kHead + "EncodingScheme AdobeStandardEncoding\n"
-             "StartCharMetrics 2\nC 1 ; WX 722 ; N A ;\nC -1 ; WX 722 ; N Aacute ;\nEndCharMetrics\n"
-             "StartKernPairs 3\nKPX A V -80\nKPX T o -70\nKPX A Aacute -5\nEndKernPairs\nEndFontMetrics\n");
-    ASSERT_NE(r.afm, nullptr);
-    EXPECT_EQ(r.slot(1), "");
-    EXPECT_EQ(r.slot(65), "A");
-    EXPECT_EQ(r.slot(86), "V");
-    EXPECT_EQ(r.slot(193), "grave");
-    ASSERT_EQ(r.afm->storedPairCount, 2);
-    EXPECT_EQ(r.afm->kernPairs[0].first, 65);
-    EXPECT_EQ(r.afm->kernPairs[0].second, 86);
-    EXPECT_EQ(r.afm->kernPairs[1].first, 84);
-    EXPECT_EQ(r.afm->kernPairs[1].second, 111);
+// The standard names keep their standard codes whatever the C values say; a name the
+// encoding lacks takes the first free slot, so its pairs are kept (Aacute below, in both
+// the quick and the token-by-token reading of an entry).
+TEST(AfmReader, StandardEncodingKeepsItsCodesAndGivesUnencodedNamesFreeSlots) {
+    for (const std::string entry : {"C -1 ; WX 722 ; N Aacute ;", "C -1 ; WX 722 ; N Aacute ; B 0 0 1 1 ; L A AE ;"}) {
+        AfmRun r(kHead + "EncodingScheme AdobeStandardEncoding\n"
+                 "StartCharMetrics 4\nC 1 ; WX 722 ; N A ;\n" + entry + "\nC 130 ; N Aacute ;\nC 2 ; N Abreve ;\n"
+                 "EndCharMetrics\n"
+                 "StartKernPairs 4\nKPX A V -80\nKPX T o -70\nKPX A Aacute -5\nKPX Abreve V -7\nEndKernPairs\n"
+                 "EndFontMetrics\n");
+        ASSERT_NE(r.afm, nullptr) << entry;
+        EXPECT_EQ(r.slot(65), "A");
+        EXPECT_EQ(r.slot(86), "V");
+        EXPECT_EQ(r.slot(193), "grave");
+        EXPECT_EQ(r.slot(1), "Aacute") << entry;
+        EXPECT_EQ(r.slot(2), "Abreve") << entry;
+        EXPECT_EQ(r.slot(130), "") << entry;
+        ASSERT_EQ(r.afm->storedPairCount, 4) << entry;
+        const int want[4][2] = {{65, 86}, {84, 111}, {65, 1}, {2, 86}};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(r.afm->kernPairs[static_cast<std::size_t>(i)].first, want[i][0]) << entry << " pair " << i;
+            EXPECT_EQ(r.afm->kernPairs[static_cast<std::size_t>(i)].second, want[i][1]) << entry << " pair " << i;
+        }
+    }
 }
 
 TEST(AfmReader, NamesAreCutToThirtyCharacters) {

@@ -184,10 +184,17 @@ TEST(InfRecords, SampleCompanionsGiveKerningAndClassification) {
         EXPECT_EQ(imp.only(1059)[0].data, std::string("0N\0", 3));
         EXPECT_EQ(imp.only(1040)[0].i16(), 715);
         EXPECT_EQ(imp.only(1043)[0].i16(), 500);
-        // Both sources hold the nine pairs of the standard-encoded names (Aacute has no
-        // code), the amount negated; FreeType reads the same pairs from either file.
+        // The PFM holds the nine pairs of the standard-encoded names (Aacute has no code);
+        // the AFM those and Aacute's, by its unencoded slot. The amounts are negated;
+        // FreeType reads the same pairs from either file.
         const auto pairs = imp.only(1400);
-        ASSERT_EQ(pairs.size(), 9u);
+        ASSERT_EQ(pairs.size(), k == KerningSource::Pfm ? 9u : 10u);
+        std::map<int, std::string> nameOf;   // the glyph names of the slots above 255
+        int slot = -1;
+        for (const Rec& r : imp.recs) {
+            if (r.tag == 1200) slot = r.i16(0);
+            if (r.tag == 1232 && slot > 255) nameOf[slot] = std::string(r.data.c_str());
+        }
         auto ft = test::FtFont::Open(test::SampleFontPath());
         ASSERT_NE(ft, nullptr);
         const std::string attached = fs::path(test::SampleFontPath())
@@ -195,12 +202,16 @@ TEST(InfRecords, SampleCompanionsGiveKerningAndClassification) {
                                          .string();
         ASSERT_EQ(FT_Attach_File(ft->face(), attached.c_str()), 0);
         FT_Select_Charmap(ft->face(), FT_ENCODING_ADOBE_STANDARD);
+        const auto glyph = [&](int s) {
+            if (s <= 255) return FT_Get_Char_Index(ft->face(), static_cast<FT_ULong>(s));
+            return FT_Get_Name_Index(ft->face(), const_cast<char*>(nameOf[s].c_str()));
+        };
         for (const Rec& r : pairs) {
             const int a = r.i16(0), b = r.i16(2);
+            ASSERT_NE(glyph(a), 0u) << a;
+            ASSERT_NE(glyph(b), 0u) << b;
             FT_Vector v{0, 0};
-            ASSERT_EQ(FT_Get_Kerning(ft->face(), FT_Get_Char_Index(ft->face(), static_cast<FT_ULong>(a)),
-                                     FT_Get_Char_Index(ft->face(), static_cast<FT_ULong>(b)), FT_KERNING_UNSCALED, &v),
-                      0);
+            ASSERT_EQ(FT_Get_Kerning(ft->face(), glyph(a), glyph(b), FT_KERNING_UNSCALED, &v), 0);
             EXPECT_NE(v.x, 0) << a << " " << b;
             EXPECT_EQ(r.i16(4), -v.x) << a << " " << b;
         }
