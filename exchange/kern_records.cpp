@@ -51,7 +51,7 @@ void WriteTrack(ImportJob& job, std::int16_t degree, std::int16_t minSize, float
     JobWriter(job).WriteRecord(tag::TrackKern, rec, 14);
 }
 
-void WriteAfmPairs(ImportJob& job, float scale) {
+int WriteAfmPairs(ImportJob& job, float scale) {
     const AfmMetrics& afm = *job.tables.afm;
     std::size_t n = afm.storedPairCount > 0 ? static_cast<std::size_t>(afm.storedPairCount) : 0;
     if (n > afm.kernPairs.size()) n = afm.kernPairs.size();
@@ -60,13 +60,15 @@ void WriteAfmPairs(ImportJob& job, float scale) {
         const KernPair& p = afm.kernPairs[i];
         WritePair(w, p.first, p.second, KernAmount(p.amount, scale));
     }
+    return static_cast<int>(n);
 }
 
-void WritePfmPairs(ImportJob& job, float scale) {
+int WritePfmPairs(ImportJob& job, float scale) {
     ExchangeWriter& w = JobWriter(job);
     for (const PfmKernPair& p : job.tables.pfm->pairs) {
         WritePair(w, p.first, p.second, KernAmount(p.amount, scale));
     }
+    return static_cast<int>(job.tables.pfm->pairs.size());
 }
 
 }  // namespace
@@ -78,12 +80,11 @@ void WriteKernPairs(ImportJob& job) {
 
     JobWriter(job).WriteRecordHeader(tag::GroupBegin(tag::KernPairGroup), 0);
     const float scale = KernScale(job);
-    if (choice == KernChoice::Afm) {
-        if (job.tables.hasAfm()) WriteAfmPairs(job, scale);
-        else WritePfmPairs(job, scale);
-    } else if (choice == KernChoice::Pfm) {
-        if (job.tables.hasPfm()) WritePfmPairs(job, scale);
-        else WriteAfmPairs(job, scale);
+    // The chosen file when it was read, else the other one; no choice stated: none.
+    if (choice == KernChoice::Afm || choice == KernChoice::Pfm) {
+        const bool fromAfm = choice == KernChoice::Afm ? job.tables.hasAfm() : !job.tables.hasPfm();
+        job.outcome.kernPairsWritten = fromAfm ? WriteAfmPairs(job, scale) : WritePfmPairs(job, scale);
+        job.outcome.kernPairsFrom = fromAfm ? 'A' : 'P';
     }
     JobWriter(job).WriteRecordHeader(tag::GroupEnd(tag::KernPairGroup), 0);
 }
