@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "exchange/exchange_writer.h"
 #include "model/job.h"
@@ -51,16 +53,42 @@ void WriteTrack(ImportJob& job, std::int16_t degree, std::int16_t minSize, float
     JobWriter(job).WriteRecord(tag::TrackKern, rec, 14);
 }
 
+// An AFM pair names its characters by the slots of the AFM's own name table: the character
+// codes of the AFM, and for a character without one (C -1) the first slot left free. The
+// glyphs of the font sit in the slots of the glyph name table, which for such a character is
+// another slot, one that may hold another glyph. A pair is written with the slots of the
+// glyphs its names have in the font; a name the font has no glyph of gives -1, and the pair
+// is left out, as it would kern whatever glyph sits in that slot instead.
+int GlyphSlotOf(const ImportJob& job, std::uint16_t afmCode) {
+    const NameTable* afm = job.tables.afmNames.get();
+    NameTable* glyphs = job.tables.glyphNames.get();
+    if (!afm || !glyphs) return afmCode;
+    if (afmCode >= afm->size()) return -1;
+    const std::string_view name = afm->whole(afmCode);
+    const int last = static_cast<int>(glyphs->size()) - 1;
+    const int slot = glyphs->find(name, last);
+    if (slot >= 0 || name.empty() || name.back() == '\0') return slot;
+    // The glyph names of the encoded slots carry their closing zero byte once the encoding
+    // group is written.
+    std::string closed(name);
+    closed.push_back('\0');
+    return glyphs->find(closed, last);
+}
+
 int WriteAfmPairs(ImportJob& job, float scale) {
     const AfmMetrics& afm = *job.tables.afm;
     std::size_t n = afm.storedPairCount > 0 ? static_cast<std::size_t>(afm.storedPairCount) : 0;
     if (n > afm.kernPairs.size()) n = afm.kernPairs.size();
     ExchangeWriter& w = JobWriter(job);
+    int written = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const KernPair& p = afm.kernPairs[i];
-        WritePair(w, p.first, p.second, KernAmount(p.amount, scale));
+        const int first = GlyphSlotOf(job, p.first), second = GlyphSlotOf(job, p.second);
+        if (first < 0 || second < 0) continue;
+        WritePair(w, static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(second), KernAmount(p.amount, scale));
+        ++written;
     }
-    return static_cast<int>(n);
+    return written;
 }
 
 int WritePfmPairs(ImportJob& job, float scale) {

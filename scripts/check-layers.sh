@@ -42,8 +42,8 @@ for layer in "${order[@]}"; do
       continue
     fi
     folder=${include%%/*}
-    [[ "$include" == tools/dump/* ]] && folder=tools/dump
-    [[ "$include" == tools/host/* ]] && folder=tools/host
+    # A layer under tools/ keeps its two-part name.
+    [[ "$include" == tools/*/* ]] && folder=$(cut -d/ -f1-2 <<<"$include")
     if [[ "$allowed" != *" $folder "* ]]; then
       if [[ -n "${uses[$layer]}" ]]; then
         echo "$file:$line: #include \"$include\": $layer/ may include only $layer/ and ${uses[$layer]// //, }/"

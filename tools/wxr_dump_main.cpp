@@ -13,18 +13,21 @@
 #include "tools/dump/listing.h"
 #include "tools/dump/summary.h"
 #include "tools/dump/svg.h"
+#include "tools/ufo/ufo_writer.h"
 
 namespace {
 
 constexpr const char* kProgram = "wxr-dump";
 
 void Usage(std::ostream& os) {
-    os << "Usage: wxr-dump [--json | --info | --svg OUT.svg] [--] FILE\n"
+    os << "Usage: wxr-dump [--json | --info | --svg OUT.svg | --ufo OUT.ufo] [--] FILE\n"
           "  (no option)   one line per record: offset, tag, tag name, length, value\n"
           "  --json        the same as one JSON document\n"
           "  --info        a short summary: font name, glyphs, subroutines, composites,\n"
           "                kern pairs, hint maps\n"
           "  --svg OUT     every glyph drawn in a grid with its name (OUT '-': standard output)\n"
+          "  --ufo OUT     the font as a UFO 3 directory (an existing UFO there is replaced,\n"
+          "                any other directory refused; docs/ufo.md)\n"
           "  -h, --help    this text\n"
           "  --version     the version\n"
           "Exit status: 0 done, 1 FILE is not a whole exchange file or an output failed,\n"
@@ -38,7 +41,7 @@ int BadUsage(const std::string& message) {
 }
 
 // What a run shows. Each view is one long option; one view a run.
-enum class View { Listing, Json, Info, Svg };
+enum class View { Listing, Json, Info, Svg, Ufo };
 
 struct Request {
     View view = View::Listing;
@@ -47,12 +50,13 @@ struct Request {
     std::string path;
 };
 
-enum OptionCode { kJson = 256, kInfo, kSvg, kVersion };
+enum OptionCode { kJson = 256, kInfo, kSvg, kUfo, kVersion };
 
 const option kOptions[] = {
     {"json", no_argument, nullptr, kJson},
     {"info", no_argument, nullptr, kInfo},
     {"svg", required_argument, nullptr, kSvg},
+    {"ufo", required_argument, nullptr, kUfo},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -103,6 +107,7 @@ int main(int argc, char** argv) {
             case kJson: view = View::Json; break;
             case kInfo: view = View::Info; break;
             case kSvg: view = View::Svg; req.out = optarg; break;
+            case kUfo: view = View::Ufo; req.out = optarg; break;
             case ':':
                 return BadUsage(std::string(argv[optind - 1]) + " needs a value");
             default:
@@ -120,8 +125,15 @@ int main(int argc, char** argv) {
     if (optind + 1 < argc) return BadUsage("one exchange file at a time");
     req.path = argv[optind];
 
-    wxr::dump::ExchangeFile file;
     std::string error;
+    if (req.view == View::Ufo) {
+        std::vector<std::string> warnings;
+        const bool ok = wxr::ufo::WriteUfo(req.path, req.out, error, &warnings);
+        for (const auto& w : warnings) std::cerr << kProgram << ": " << w << "\n";
+        if (!ok) std::cerr << kProgram << ": " << error << "\n";
+        return ok ? 0 : 1;
+    }
+    wxr::dump::ExchangeFile file;
     const bool complete = wxr::dump::LoadExchangeFile(req.path, file, error);
     if (!file.headerValid) {
         std::cerr << kProgram << ": " << error << "\n";
@@ -141,6 +153,7 @@ int main(int argc, char** argv) {
             written = WriteOutput(req.out, wxr::dump::SvgSheet(glyphs));
             break;
         }
+        case View::Ufo: break;   // written above, from the file itself
     }
     if (!complete) std::cerr << kProgram << ": " << error << "\n";
     return written && complete ? 0 : 1;

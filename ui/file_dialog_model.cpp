@@ -65,6 +65,20 @@ std::string ShortenDirectory(std::string_view dir, const std::function<bool(std:
     }
 }
 
+std::string ArgumentThatFits(std::string_view text, std::string_view arg, std::size_t limit) {
+    std::size_t fixed = CharCount(text);
+    if (text.find("%s") == std::string_view::npos || fixed - 2 + 1 >= limit) return std::string(arg);
+    std::size_t room = limit - (fixed - 2);
+    std::size_t chars = CharCount(arg);
+    if (chars <= room) return std::string(arg);
+    std::size_t skip = chars - (room - 1), at = 0;
+    for (std::size_t passed = 0; at < arg.size() && passed < skip; ++passed) {
+        ++at;
+        while (at < arg.size() && (static_cast<unsigned char>(arg[at]) & 0xC0) == 0x80) ++at;
+    }
+    return "\u2026" + std::string(arg.substr(at));
+}
+
 FileDialogModel::FileDialogModel(FileDialogRequest& request, bool brief, std::vector<Drive> drives,
                                  FileDialogPrompts& prompts, ImportJob* job)
     : req_(request), brief_(brief), drives_(std::move(drives)), prompts_(prompts), job_(job) {

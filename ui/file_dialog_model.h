@@ -152,4 +152,9 @@ bool FileNameIsValid(std::string_view name);
 // fits() accepts it; the first three characters and "..." when no "/" is left.
 std::string ShortenDirectory(std::string_view dir, const std::function<bool(std::string_view)>& fits);
 
+// The argument that replaces the "%s" of a message text so that the message keeps within
+// limit characters: a path too long for it keeps its end (the name it is about), its start
+// given as an ellipsis ("…").
+std::string ArgumentThatFits(std::string_view text, std::string_view arg, std::size_t limit);
+
 }  // namespace wxr

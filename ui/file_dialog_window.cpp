@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "model/job.h"
+#include "model/text.h"
 #include "hostlib/dialog_templates.h"
 #include "platform/screen/dialog.h"
 #include "resources/file_dialog_pictures.h"
@@ -258,7 +259,8 @@ protected:
 private:
     // --- the prompts of the model ---------------------------------------------------
     void showMessage(int id, std::string_view arg) override {
-        ShowMessageDialog(this, "D_SIMPLE", Replace(std::string(LoadString(id, job_.setup.language)), arg));
+        std::string text(LoadString(id, job_.setup.language));
+        ShowMessageDialog(this, "D_SIMPLE", Replace(text, ArgumentThatFits(text, arg, MessageDialog::kTextChars)));
     }
     bool askRetryDrive(std::string_view letterColon) override {
         const Language language = job_.setup.language;

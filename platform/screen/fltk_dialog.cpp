@@ -126,7 +126,20 @@ void DialogImpl::arrowFocus(bool backward) {
     int at = -1;
     for (int i = 0; i < n; ++i)
         if (controls_[static_cast<std::size_t>(i)]->hasFocus()) at = i;
-    if (at < 0 || controls_[static_cast<std::size_t>(at)]->kind() != Kind::Button) return;
+    if (at < 0) return;
+    ControlImpl& focused = *controls_[static_cast<std::size_t>(at)];
+    if (focused.kind() == Kind::Combo) {
+        // A closed drop-down list: the arrows choose the entry before or after.
+        int sel = focused.currentSelection(), entries = focused.count();
+        if (entries == 0) return;
+        int next = std::clamp(sel + (backward ? -1 : 1), 0, entries - 1);
+        if (next != sel) {
+            focused.setCurrentSelection(next);
+            focused.notify(cbn::SelChange);
+        }
+        return;
+    }
+    if (focused.kind() != Kind::Button) return;
     // The group: from the control with the group style before it up to the next one.
     int first = at;
     while (first > 0 && !(controls_[static_cast<std::size_t>(first)]->style() & ws::Group)) --first;

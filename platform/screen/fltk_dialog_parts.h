@@ -271,7 +271,8 @@ public:
     // Tab and Shift+Tab: the focus to the next (or previous) control in template order
     // that is a tab stop and can take the focus in the window's present form.
     void tabFocus(bool backward);
-    // An arrow key no control took: among the buttons of the focused button's group.
+    // An arrow key no control took: among the buttons of the focused button's group, or
+    // to the entry before or after in a closed drop-down list.
     void arrowFocus(bool backward);
 
     const DialogTemplate& source() const override { return tpl_; }

@@ -6,7 +6,8 @@
 //   bit 1   PasteSubrs; bits 2-3 hint replacement (read, ignore, paste, drop);
 //   bit 4   PasteComposites; bit 5 Connections; bit 6 the font is named .pfa, else .pfb.
 // Invariants: a success leaves exactly its exchange file, complete and readable to its end
-// record; a failure leaves no file and no path, and a message unless it was cancelled.
+// record, and shows a message only to tell of glyphs left out past the glyph slots; a
+// failure leaves no file and no path, and a message unless it was cancelled.
 #include <unistd.h>
 
 #include <cstdint>
@@ -121,7 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string why;
         WXR_FUZZ_CHECK(dump::LoadExchangeFile(exchange, file, why));
         WXR_FUZZ_CHECK(file.endSeen);
-        WXR_FUZZ_CHECK(messages.shown == 0);
+        // The one message of a success: the note on the glyphs that found no slot.
+        WXR_FUZZ_CHECK(job.outcome.glyphsLeftOut >= 0);
+        WXR_FUZZ_CHECK(messages.shown == (job.outcome.glyphsLeftOut > 0 ? 1 : 0));
         ::unlink(exchange.c_str());
     } else {
         WXR_FUZZ_CHECK(exchange.empty());

@@ -226,19 +226,23 @@ TEST_F(FileDialogLists, EachDriveKeepsTheDirectoryEnteredOnIt) {
     // Drive d: is the test's directory: its tree starts there, "sub" is line 1.
     std::vector<Drive> drives = {Drive{'c', DriveKind::Fixed, "/", "", "ext4", "/", "c: [/]"},
                                  Drive{'d', DriveKind::RamDisk, dir.path(), "", "tmpfs", "x", "d: [x]"}};
-    const std::vector<std::string> back = {
-        "click-control 105", "key Up", "key Return", "sel tree 0",      // c: at its root "/"
-        "click-control 105", "key Down", "key Return", "rows tree 2",   // d: again: d:/sub
-        "sel tree 1", "dbl files 0"};
+    // To c: (at its root "/") and back to d:, which is in d:/sub again.
+    const std::vector<std::string> byMenu = {"click-control 105", "key Up",   "key Return", "sel tree 0",
+                                             "click-control 105", "key Down", "key Return", "rows tree 2"};
+    const std::vector<std::string> byArrows = {"click-control 105", "key Escape", "key Up", "sel tree 0",
+                                               "key Down", "rows tree 2"};
     struct Case {
         const char* name;
         std::vector<std::string> into;   // into d:/sub
+        const std::vector<std::string>& away;
     };
-    for (const Case& c : {Case{"by a double click", {"dbl tree 1", "rows tree 2"}},
-                          Case{"by a typed name", {"type sub", "key Return", "rows tree 2"}}}) {
+    for (const Case& c : {Case{"by a double click", {"dbl tree 1", "rows tree 2"}, byMenu},
+                          Case{"by a typed name", {"type sub", "key Return", "rows tree 2"}, byMenu},
+                          Case{"by a typed name, the drive by the arrows", {"type sub", "key Return", "rows tree 2"}, byArrows}}) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> steps = c.into;
-        steps.insert(steps.end(), back.begin(), back.end());
+        steps.insert(steps.end(), c.away.begin(), c.away.end());
+        steps.insert(steps.end(), {"sel tree 1", "dbl files 0"});
         EXPECT_EQ(Run(dir.path(), steps, drives), 1);
         EXPECT_EQ(request.name, dir.file("sub/inner.pfb"));
     }

@@ -254,16 +254,18 @@ TEST_F(PickDialog, NamesWithBlanksAndPathsPastTheHostsLimitAreImported) {
 TEST_F(PickDialog, ADirectoryThatCannotBeOpenedIsToldAndTheDialogStays) {
     const std::string fonts = dir.file("fonts");
     ASSERT_EQ(::mkdir(fonts.c_str(), 0755), 0);
-    ASSERT_EQ(::mkdir((fonts + "/locked").c_str(), 0), 0);
+    // A name that makes the message's path longer than the message holds: its end shows.
+    const std::string locked = "locked-" + std::string(70, 'l');
+    ASSERT_EQ(::mkdir((fonts + "/" + locked).c_str(), 0), 0);
     StartIn(fonts);
     // Root may open anything: the filter runs without that power, as any user would.
     auto pick = StartPick(::geteuid() == 0 ? "setpriv --bounding-set -dac_override,-dac_read_search" : "");
     unsigned long w = WaitForWindow("I_T1", 20);
     ASSERT_NE(w, 0u) << Err();
-    for (const char* typed : {"locked", "locked/font.pfb"}) {
+    for (const std::string& typed : {locked, locked + "/font.pfb"}) {
         SCOPED_TRACE(typed);
         Xdo("windowfocus --sync " + std::to_string(w));
-        Xdo(std::string("type --delay 5 '") + typed + "'");
+        Xdo("type --delay 2 '" + typed + "'");
         Xdo("key Return");
         unsigned long message = WaitForWindow("D_SIMPLE", 10);
         ASSERT_NE(message, 0u) << Out() << Err();
@@ -277,7 +279,7 @@ TEST_F(PickDialog, ADirectoryThatCannotBeOpenedIsToldAndTheDialogStays) {
     KeyTo(w, "Escape");
     EXPECT_EQ(pick->wait(30), 1) << Err();
     EXPECT_EQ(Out(), "WM_FILTER_RESULT 0\n");
-    ::chmod((fonts + "/locked").c_str(), 0755);
+    ::chmod((fonts + "/" + locked).c_str(), 0755);
     ExpectClean();
 }
 

@@ -224,6 +224,55 @@ TEST_F(Faults, ForgedResultsAreRefused) {
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
+TEST_F(Faults, AResultThatIsAHardLinkIsRefused) {
+    // A filter that names an exchange file of the right name, kind and owner in TMPDIR; in
+    // the first case that name is a second link to a file of the user elsewhere, which the
+    // host must not take (moving or removing it would reach the other file's data).
+    const std::string sendResult =
+        "import os, socket, struct, sys\n"
+        "rt = os.environ['WXR_RUNTIME_DIR']\n"
+        "with open(rt + '/block-778', 'wb') as f: f.write(sys.argv[2].encode() + bytes(256 - len(sys.argv[2])))\n"
+        "s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)\n"
+        "s.settimeout(5)\n"
+        "s.connect(rt + '/window-' + sys.argv[1])\n"
+        "s.sendall(b'WXR1' + struct.pack('<HHI', 3073, 1, 778))\n"
+        "s.recv(4)\n"
+        "os.unlink(rt + '/block-778')\n";
+    const std::string sender = script("send_linked_result.py", sendResult);
+    const std::string victim = dir.file("victim.zez");
+    const std::string named = tmp() + "/ZEZlink01";
+    struct Case {
+        const char* what;
+        const char* make;   // how the filter makes the file it names
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a second link to another file", "ln", false},
+        {"a file of its own", "cp", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(victim) << "the user's own file\n";
+        const std::string out = dir.file("out.zez");
+        const std::string filter = script("link-filter", "#!/bin/sh\n" + std::string(c.make) + " " + victim + " " + named +
+                                                             " && exec python3 " + sender + " \"$1\" " + named + "\n");
+        RunResult r = host({"import", dir.file("x.pfb"), "-o", out}, {"WXR_FILTER=" + filter});
+        if (c.taken) {
+            EXPECT_EQ(r.exit, 0) << r.err;
+            EXPECT_EQ(test::ReadFile(out), "the user's own file\n");
+        } else {
+            EXPECT_EQ(r.exit, 1) << r.err;
+            EXPECT_NE(r.err.find("refused a result that is no exchange file of the filter: " + named), std::string::npos)
+                << r.err;
+            EXPECT_FALSE(std::filesystem::exists(out));
+        }
+        EXPECT_EQ(test::ReadFile(victim), "the user's own file\n");
+        ::unlink(named.c_str());
+        ::unlink(out.c_str());
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    }
+}
+
 // The filter's pid: the owner of the endpoint that is not the host's.
 pid_t FilterOf(const std::string& runtime, pid_t hostPid) {
     for (const auto& name : ListDir(runtime)) {
@@ -465,6 +514,40 @@ TEST_F(Faults, ClosedOutputPipesAreOrdinaryErrors) {
     EXPECT_EQ(leftovers(), std::vector<std::string>{"window-" + std::to_string(h.window)});
 }
 
+// What /proc tells of a process: its state letter, the signals pending for the whole
+// process, and whether it has ended (gone, or a zombie).
+struct ProcStatus {
+    char state = '?';
+    unsigned long long pending = 0;
+    bool gone = false;
+};
+ProcStatus StatusOf(pid_t pid) {
+    ProcStatus st;
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    if (!f) {
+        st.gone = true;
+        return st;
+    }
+    for (std::string line; std::getline(f, line);) {
+        if (line.rfind("State:", 0) == 0) st.state = line.find_first_not_of(" \t", 6) != std::string::npos
+                                                        ? line[line.find_first_not_of(" \t", 6)]
+                                                        : '?';
+        if (line.rfind("ShdPnd:", 0) == 0) st.pending = std::stoull(line.substr(7), nullptr, 16);
+    }
+    st.gone = st.gone || st.state == 'Z' || st.state == 'X';
+    return st;
+}
+// Waits, with a generous bound, until the process's status satisfies pred.
+template <class Pred>
+bool WaitForFilterState(pid_t pid, Pred pred) {
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    while (!pred(StatusOf(pid))) {
+        if (Clock::now() >= until) return false;
+        ::usleep(1000);
+    }
+    return true;
+}
+
 TEST_F(Faults, InterruptsKeepEveryAnsweredResultAndLeaveNothing) {
     if (!NeedFont(kNimbus)) GTEST_SKIP();
     for (int interrupts : {1, 2}) {
@@ -483,13 +566,20 @@ TEST_F(Faults, InterruptsKeepEveryAnsweredResultAndLeaveNothing) {
             text += more;
         }
         // The filter is held still while the Ctrl-Cs reach the host, so that the second one
-        // finds the session still waiting for its answer.
+        // finds the session still waiting for its answer. Each Ctrl-C is sent once the host
+        // has taken the one before (two sent at once would arrive as one): the first
+        // stands as a pending SIGINT at the stopped filter, the second kills it.
         pid_t filter = FilterOf(runtime(), hostPid);
         ASSERT_GT(filter, 0);
         ::kill(filter, SIGSTOP);
-        for (int i = 0; i < interrupts; ++i) {
+        ASSERT_TRUE(WaitForFilterState(filter, [](const ProcStatus& st) { return st.state == 'T'; }));
+        ::kill(hostPid, SIGINT);
+        ASSERT_TRUE(WaitForFilterState(filter, [](const ProcStatus& st) { return st.pending & (1ull << (SIGINT - 1)); }))
+            << "the host passes a Ctrl-C on to its filter";
+        if (interrupts == 2) {
             ::kill(hostPid, SIGINT);
-            ::usleep(100000);
+            ASSERT_TRUE(WaitForFilterState(filter, [](const ProcStatus& st) { return st.gone; }))
+                << "the second Ctrl-C kills the filter";
         }
         ::kill(filter, SIGCONT);
         text += ReadAll(out[0], 20000);

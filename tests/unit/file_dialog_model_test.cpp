@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "model/text.h"
 #include "support/temp_dir.h"
 #include "support/without_file_override.h"
 #include "ui/file_dialog_model.h"
@@ -278,6 +279,28 @@ TEST_F(FileDialogModelTest, ADirectoryChangeBlanksTheDescription) {
         EXPECT_EQ(m->currentDirectory(), c.dirAfter);
         EXPECT_EQ(m->description(), "");
     }
+}
+
+TEST(FileNameCheck, AMessagesPathKeepsItsEndWithinTheMessagesCharacters) {
+    const std::string text = "Can't open the directory %s";   // 25 characters besides %s
+    struct Case {
+        std::string arg;
+        std::string shown;
+    };
+    const std::string longPath = "/" + std::string(100, 'a') + "/Шрифты";
+    const Case cases[] = {
+        {"/short", "/short"},
+        {std::string(95, 'x'), std::string(95, 'x')},                       // 25 + 95 = 120: whole
+        {std::string(96, 'x'), "…" + std::string(94, 'x')},
+        {longPath, "…" + std::string(87, 'a') + "/Шрифты"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arg);
+        std::string shown = ArgumentThatFits(text, c.arg, 120);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_LE(CharCount(text) - 2 + CharCount(shown), 120u);
+    }
+    EXPECT_EQ(ArgumentThatFits("no argument", std::string(200, 'x'), 120), std::string(200, 'x'));
 }
 
 TEST(FileNameCheck, ShortenDirectoryMovesToLaterSlashes) {

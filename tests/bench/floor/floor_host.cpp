@@ -71,13 +71,15 @@ int main(int argc, char** argv) {
     }
     ok = ok && Serve(listener, &started) && Serve(listener, &result);
     if (ok) {
-        // The result block names the file; the host moves it to its place.
+        // The result block names the file; the host moves it to its place as wxr-host does,
+        // swapping it with the file already there (a rename over an existing file would
+        // make ext4 write the new file's data out first).
         char path[256] = {};
         int b = ::open(result.c_str(), O_RDONLY | O_CLOEXEC);
         ok = b >= 0 && ::pread(b, path, sizeof path - 1, 0) > 0;
         if (b >= 0) ::close(b);
         ::unlink(result.c_str());
-        ok = ok && ::rename(path, argv[2]) == 0;
+        ok = ok && floor_bench::MoveInto(path, argv[2]);
         ok = Send(prefix + "filter", "quit") && ok;
     }
     int status = 0;
