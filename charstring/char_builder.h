@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "charstring/outline_builder.h"
 #include "model/glyph_table.h"
@@ -44,6 +45,10 @@ private:
     void OpenInlineSet();                                                            // hints.cpp
     void AddInlineMarker(std::uint16_t kind, std::uint16_t i);                       // hints.cpp
 };
+
+// InterpretCharstring with the glyph builder's own type: the run calls it directly
+// (charstring_runs.cpp).
+bool InterpretGlyph(ImportJob& job, CharOutlineBuilder& builder, std::span<const std::uint8_t> bytes);
 
 // The GlyphNameTable slot of the glyph being converted, or -1. Stored names carry their
 // closing zero byte once the encoding group is written, so the name is looked up with one,

@@ -466,4 +466,6 @@ void CompleteHintMap(ImportJob& job, std::uint16_t pointCount, int slot) {
     CompleteHintMapKept(job, pointCount, (*job.font.glyphs)[static_cast<std::size_t>(slot)].hintReplacements);
 }
 
+void OutlineBuilder::MarkHintSetStart() { AppendHintPair(job_, 0, d.pointCount); }
+
 }  // namespace wxr

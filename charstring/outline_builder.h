@@ -56,6 +56,9 @@ public:
     virtual Pen Callsubr(std::int16_t index, std::int16_t subr, Pen pen) = 0;
 
     std::uint16_t PointCount() const { return d.pointCount; }
+    // A hint replacement inside a glyph run with subroutines pasted: the HintMap gets the
+    // pair (0, point count) that starts the new set (hints.cpp).
+    void MarkHintSetStart();
     std::int16_t index() const { return index_; }
     ImportJob& job() { return job_; }
 

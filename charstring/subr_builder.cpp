@@ -8,14 +8,6 @@
 
 namespace wxr {
 
-bool CallableSubr(const ImportJob& job, std::int32_t n, const SubrEntry* e) {
-    return e != nullptr && n >= 0 && n <= job.reading.SubrsCount + kSubrCallReach;
-}
-
-bool IsEmptySubr3(const ImportJob& job, std::int32_t n) {
-    return n == 3 && job.font.subrs.size() > 3 && (job.font.subrs[3].flags & sf::StdSubr) != 0;
-}
-
 bool AppendSubrCall(ImportJob& job, BuilderData& d, std::int16_t subr) {
     if (job.font.subrCallCount >= kSubrCallListSize) return false;
     if (job.font.subrCalls.size() < static_cast<std::size_t>(kSubrCallListSize))

@@ -8,6 +8,7 @@
 #include "model/job.h"
 #include "model/outline.h"
 #include "charstring/outline_builder.h"
+#include "charstring/subr_table.h"
 
 namespace wxr {
 
@@ -42,16 +43,5 @@ inline std::int32_t SubrCallAt(const ImportJob& job, std::size_t p) {
     if (p < 1 || p > job.font.subrCallCount || p > job.font.subrCalls.size()) return -1;
     return static_cast<std::int16_t>(job.font.subrCalls[p - 1]);
 }
-// The SubrEntry of number n, or nullptr outside the SubrTable.
-inline SubrEntry* SubrAt(ImportJob& job, std::int32_t n) {
-    if (n < 0 || !WithinList(job.font.subrs, static_cast<std::size_t>(n))) return nullptr;
-    return job.font.subrs.data() + n;
-}
-// A callsubr of number n runs subroutine e (SubrAt(job, n)): n lies between 0 and
-// kSubrCallReach past the declared count and has an entry; any other only drops its number.
-bool CallableSubr(const ImportJob& job, std::int32_t n, const SubrEntry* e);
-// n is the standard subroutine 3, which only returns: a hint replacement through it leaves
-// the new stems to the charstring that goes on after the call.
-bool IsEmptySubr3(const ImportJob& job, std::int32_t n);
 
 }  // namespace wxr

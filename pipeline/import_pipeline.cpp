@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 
 #include "model/job.h"
 #include "charstring/char_builder.h"
@@ -38,8 +39,12 @@ bool ImportPipeline::SubrGroupAfterGlyphs() const {
     return job_.reading.EncodingName.view().find("StandardEncoding") != std::string_view::npos;
 }
 
-bool ImportPipeline::Interpret(OutlineBuilder& builder, std::span<const std::uint8_t> bytes) {
-    if (!wrap_) return InterpretCharstring(job_, builder, bytes);
+template <class Builder>
+bool ImportPipeline::Interpret(Builder& builder, std::span<const std::uint8_t> bytes) {
+    if (!wrap_) {
+        if constexpr (std::is_same_v<Builder, CharOutlineBuilder>) return InterpretGlyph(job_, builder, bytes);
+        else return InterpretCharstring(job_, builder, bytes);
+    }
     const std::unique_ptr<OutlineBuilder> outer = wrap_(builder);
     return InterpretCharstring(job_, outer ? *outer : builder, bytes);
 }

@@ -97,6 +97,18 @@ def hint_sets(g):
     return [(s["pointTag"], s["stems"]) for s in getattr(g, "lib", {}).get("public.postscript.hints", {}).get("hintSetList", [])]
 
 
+def same_tree(a, b):
+    """Whether two directories hold the same files with the same bytes."""
+    def files(root):
+        out = {}
+        for d, _, names in os.walk(root):
+            for n in names:
+                path = os.path.join(d, n)
+                out[os.path.relpath(path, root)] = open(path, "rb").read()
+        return out
+    return files(a) == files(b)
+
+
 def outlines_equal_freetype(ufo, font, label):
     reader = UFOReader(ufo, validate=True)
     gs = reader.getGlyphSet(validateRead=True)
@@ -215,6 +227,31 @@ def main():
         open(not_exchange, "w").write("hello")
         r = write_ufo(not_exchange, os.path.join(work, "text.ufo"))
         check(r.returncode == 1 and "not an exchange file" in r.stderr, f"not an exchange file: {r.stderr}")
+
+        # wxr-host writes the same UFO itself: --ufo for an import, DIR/NAME.ufo per font of a
+        # session (a name given twice gets -2), and refuses --ufo for pick.
+        env = dict(os.environ, WXR_HEADLESS="1", WXR_RUNTIME_DIR=os.path.join(work, "run"), TMPDIR=work)
+        host = os.path.join(BUILD, "wxr-host")
+        hosted = os.path.join(work, "hosted.ufo")
+        r = run([host, "import", font, "-q", "--option", "PasteComposites=no", "--option", "MaxGlyphs=640",
+                 "--ufo", hosted], env=env)
+        check(r.returncode == 0, f"wxr-host import --ufo: {r.returncode} {r.stderr}")
+        check(same_tree(hosted, ufo), "wxr-host --ufo and wxr-dump --ufo wrote different UFOs")
+        twin = os.path.join(work, "twin")
+        os.mkdir(twin)
+        twin_font = os.path.join(twin, "UfoFixture.pfb")
+        open(twin_font, "wb").write(open(font, "rb").read())
+        sessions = os.path.join(work, "sessions")
+        r = run([host, "session", font, twin_font, "-q", "--ufo", sessions], env=env)
+        check(r.returncode == 0 and sorted(os.listdir(sessions)) == ["UfoFixture-2.ufo", "UfoFixture.ufo"],
+              f"session --ufo: {r.returncode} {os.listdir(sessions) if os.path.isdir(sessions) else None} {r.stderr}")
+        for name in os.listdir(sessions) if os.path.isdir(sessions) else []:
+            UFOReader(os.path.join(sessions, name), validate=True).getGlyphSet(validateRead=True)
+        r = run([host, "pick", "--ufo", os.path.join(work, "picked.ufo")], env=env)
+        check(r.returncode == 2 and "--ufo is for import and session" in r.stderr, f"pick --ufo: {r.returncode}")
+        r = run([host, "import", font, "-q", "--ufo", other], env=env)
+        check(r.returncode == 1 and "not a UFO" in r.stderr and os.listdir(other) == ["keep.txt"],
+              f"wxr-host --ufo into a non-UFO directory: {r.returncode} {r.stderr}")
 
     for f in failures:
         print(f)

@@ -7,10 +7,11 @@
 namespace wxr::host {
 namespace {
 
-enum LongOnly { kOption = 256, kNoOptions, kBatch, kVersion };
+enum LongOnly { kOption = 256, kNoOptions, kBatch, kVersion, kUfo };
 
 constexpr option kLongOptions[] = {
     {"output", required_argument, nullptr, 'o'},
+    {"ufo", required_argument, nullptr, kUfo},
     {"option", required_argument, nullptr, kOption},
     {"no-options", no_argument, nullptr, kNoOptions},
     {"batch", no_argument, nullptr, kBatch},
@@ -26,8 +27,8 @@ constexpr const char* kShortOptions = ":o:qrh";
 
 void PrintUsage(std::FILE* to) {
     std::fputs(
-        "Usage: wxr-host import FONT [-o OUT] [--option KEY=VALUE]... [--no-options] [--batch] [-q]\n"
-        "       wxr-host session FONT|DIR... [-r] [-o DIR] [--option KEY=VALUE]... [--no-options] [-q]\n"
+        "Usage: wxr-host import FONT [-o OUT] [--ufo OUT.ufo] [--option KEY=VALUE]... [--no-options] [--batch] [-q]\n"
+        "       wxr-host session FONT|DIR... [-r] [-o DIR] [--ufo DIR] [--option KEY=VALUE]... [--no-options] [-q]\n"
         "       wxr-host pick [-o OUT] [-q]\n"
         "       wxr-host --help | --version\n"
         "A stand-in for the host font editor: starts the filter, prints one line on stdout for each\n"
@@ -36,6 +37,9 @@ void PrintUsage(std::FILE* to) {
         "  -o, --output OUT      where the result goes; a directory (one that exists, or OUT ending\n"
         "                        in '/') gets NAME.zez after the font; never the font or its\n"
         "                        companion files\n"
+        "  --ufo OUT             also writes the result as a UFO 3 directory (docs/ufo.md); a\n"
+        "                        session writes DIR/NAME.ufo per font; an existing UFO is\n"
+        "                        replaced, any other directory refused\n"
         "  --option KEY=VALUE    changes one option of the block (also --option=KEY=VALUE)\n"
         "  --no-options          sends no option block: the filter reads its preferences itself\n"
         "  --batch               import: the filter ends after the job (\"@\" before the path)\n"
@@ -81,6 +85,7 @@ Parsed ParseCommandLine(int argc, char* const* argv, Request& rq, std::string& w
     while ((c = ::getopt_long(argc, argv, kShortOptions, kLongOptions, &longIndex)) != -1) {
         switch (c) {
         case 'o': rq.out = ::optarg; break;
+        case kUfo: rq.ufo = ::optarg; break;
         case kOption: rq.optionTexts.emplace_back(::optarg); break;
         case kNoOptions: rq.noOptions = true; break;
         case kBatch: rq.batch = true; break;
@@ -120,6 +125,8 @@ Parsed ParseCommandLine(int argc, char* const* argv, Request& rq, std::string& w
         why = "session takes one FONT or directory or more";
     else if (rq.batch && rq.command != "import")
         why = "--batch is for import only";
+    else if (!rq.ufo.empty() && rq.command == "pick")
+        why = "--ufo is for import and session";
     else if (rq.recursive && rq.command != "session")
         why = "-r is for session only";
     return why.empty() ? Parsed::Run : Parsed::BadUsage;

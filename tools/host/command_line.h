@@ -11,6 +11,7 @@ struct Request {
     std::string command;                   // import, session or pick
     std::vector<std::string> fonts;        // as given; a session's directories are listed later
     std::string out;                       // -o: a file, or a directory (exists, or ends in '/')
+    std::string ufo;                       // --ufo: the import's UFO, or a session's directory of UFOs
     std::vector<std::string> optionTexts;  // each --option KEY=VALUE, in order
     bool noOptions = false;                // --no-options: no block, the filter's preferences apply
     bool batch = false;                    // --batch: "@" before the path

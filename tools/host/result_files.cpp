@@ -56,15 +56,16 @@ bool NamesDirectory(const std::string& out) {
     return ::stat(out.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::vector<std::string> SessionTargets(const std::string& dir, const std::vector<std::string>& fonts) {
+std::vector<std::string> SessionTargets(const std::string& dir, const std::vector<std::string>& fonts,
+                                        const std::string& extension) {
     std::vector<std::string> targets;
     std::set<std::string> used;
     const std::string base = dir.empty() || dir.back() == '/' ? dir : dir + "/";
     for (const auto& font : fonts) {
-        const std::string file = ResultNameFor(font, ".wxr");
-        const std::string stem = file.substr(0, file.size() - 4);
+        const std::string file = ResultNameFor(font, extension.c_str());
+        const std::string stem = file.substr(0, file.size() - extension.size());
         std::string path = base + file;
-        for (int n = 2; used.count(path) != 0; ++n) path = base + stem + "-" + std::to_string(n) + ".wxr";
+        for (int n = 2; used.count(path) != 0; ++n) path = base + stem + "-" + std::to_string(n) + extension;
         if (path != base + file)
             std::fprintf(stderr, "wxr-host: %s is taken by an earlier font of the session: %s goes to %s\n",
                          file.c_str(), font.c_str(), path.c_str());

@@ -17,9 +17,10 @@ std::string ResultNameFor(const std::string& font, const char* extension = ".zez
 // Whether -o names a directory: one that exists, or a path that ends in '/'.
 bool NamesDirectory(const std::string& out);
 
-// The targets of a session's fonts in DIR: DIR/NAME.wxr, a name already given to an earlier
-// font getting "-2", "-3", ... before ".wxr" (reported on stderr).
-std::vector<std::string> SessionTargets(const std::string& dir, const std::vector<std::string>& fonts);
+// The targets of a session's fonts in DIR: DIR/NAME.wxr (or another extension), a name already
+// given to an earlier font getting "-2", "-3", ... before the extension (reported on stderr).
+std::vector<std::string> SessionTargets(const std::string& dir, const std::vector<std::string>& fonts,
+                                        const std::string& extension = ".wxr");
 
 // The files a result must never replace: the fonts and the companion metrics files the
 // filter would read with these options, by device and inode.

@@ -15,6 +15,7 @@
 #include "tools/host/option_block.h"
 #include "tools/host/result_files.h"
 #include "tools/host/summary.h"
+#include "tools/ufo/ufo_writer.h"
 
 namespace wxr::host {
 namespace {
@@ -28,6 +29,7 @@ struct FontJob {
     ImportOptions options;
     int maxGlyphs = 0;
     bool chosen = false;   // pick: the filter's file dialog chose the font
+    std::string ufo;       // --ufo: where its UFO goes (empty: none)
 };
 
 // A font path travels in the protocol's job text: no blank, at most 255 bytes.
@@ -86,11 +88,13 @@ public:
                 continue;
             }
             const bool known = job != nullptr && !job->chosen;
-            FontOutcome o = summary_.result(font, to.empty() ? a.path : to, a,
+            const std::string result = to.empty() ? a.path : to;
+            FontOutcome o = summary_.result(font, result, a,
                                             known ? KerningSource(job->font, job->options, a.kernFrom) : std::string(),
                                             job ? job->maxGlyphs : 0);
             if (o == FontOutcome::Partial) ++partial_;
             else ++whole_;
+            if (job && !job->ufo.empty()) writeUfo(font, result, job->ufo);
         }
     }
     std::size_t placed() const { return next_; }
@@ -98,11 +102,24 @@ public:
     std::size_t partial() const { return partial_; }
     std::size_t failed() const { return failed_; }
     std::size_t moveFailed() const { return moveFailed_; }
+    std::size_t ufoFailed() const { return ufoFailed_; }
 
 private:
+    // The result's font as a UFO, written from its exchange file.
+    void writeUfo(const std::string& font, const std::string& exchange, const std::string& ufo) {
+        std::string error;
+        std::vector<std::string> warnings;
+        const bool ok = ufo::WriteUfo(exchange, ufo, error, &warnings);
+        for (const auto& w : warnings) std::fprintf(stderr, "wxr-host: %s: %s\n", ufo.c_str(), w.c_str());
+        if (!ok) {
+            std::fprintf(stderr, "wxr-host: %s: no UFO: %s\n", font.c_str(), error.c_str());
+            ++ufoFailed_;
+        }
+    }
+
     std::vector<FontJob>& jobs_;
     Summary& summary_;
-    std::size_t next_ = 0, whole_ = 0, partial_ = 0, failed_ = 0, moveFailed_ = 0;
+    std::size_t next_ = 0, whole_ = 0, partial_ = 0, failed_ = 0, moveFailed_ = 0, ufoFailed_ = 0;
 };
 
 }  // namespace
@@ -129,7 +146,7 @@ int Run(const Request& rq) {
             skipped.push_back(f);
             continue;
         }
-        jobs.push_back(FontJob{f, {}, {}, {}, 0, false});
+        jobs.push_back(FontJob{f, {}, {}, {}, 0, false, {}});
     }
     if (session && jobs.empty() && skipped.empty()) {
         std::fprintf(stderr, "wxr-host: no font to import\n");
@@ -146,12 +163,23 @@ int Run(const Request& rq) {
         } else if (NamesDirectory(rq.out)) {
             std::filesystem::create_directories(rq.out, ec);
             const std::string dir = rq.out.back() == '/' ? rq.out : rq.out + "/";
-            if (pick) jobs.push_back(FontJob{"the chosen font", dir + "chosen.zez", {}, block.options, 0, true});
+            if (pick) jobs.push_back(FontJob{"the chosen font", dir + "chosen.zez", {}, block.options, 0, true, {}});
             else jobs[0].target = dir + ResultNameFor(jobs[0].font);
         } else if (pick) {
-            jobs.push_back(FontJob{"the chosen font", rq.out, {}, block.options, 0, true});
+            jobs.push_back(FontJob{"the chosen font", rq.out, {}, block.options, 0, true, {}});
         } else {
             jobs[0].target = rq.out;
+        }
+    }
+    if (!rq.ufo.empty()) {
+        if (session) {
+            std::vector<std::string> names;
+            for (const auto& j : jobs) names.push_back(j.font);
+            std::vector<std::string> targets = SessionTargets(rq.ufo, names, ".ufo");
+            for (std::size_t i = 0; i < jobs.size(); ++i) jobs[i].ufo = targets[i];
+            std::filesystem::create_directories(rq.ufo, ec);
+        } else {
+            jobs[0].ufo = rq.ufo;
         }
     }
     // A result never replaces a font of the run or one of its companion files.
@@ -167,7 +195,7 @@ int Run(const Request& rq) {
         std::fprintf(stderr, "wxr-host: %s\n", why.c_str());
         return kExitNoResult;
     }
-    if (pick && jobs.empty()) jobs.push_back(FontJob{"the chosen font", {}, {}, block.options, 0, true});
+    if (pick && jobs.empty()) jobs.push_back(FontJob{"the chosen font", {}, {}, block.options, 0, true, {}});
     for (auto& j : jobs)
         if (j.chosen) j.maxGlyphs = block.options.maxGlyphs();   // the filter reads its preferences
     Summary summary(jobs.size() + skipped.size());
@@ -271,7 +299,8 @@ int Run(const Request& rq) {
     if (session) summary.close();
 
     if (Interrupts() > 1) return kExitKilled;
-    if (placer.moveFailed() > 0 || placer.failed() > 0 || unanswered > 0 || !skipped.empty()) return kExitNoResult;
+    if (placer.moveFailed() > 0 || placer.failed() > 0 || placer.ufoFailed() > 0 || unanswered > 0 || !skipped.empty())
+        return kExitNoResult;
     if (placer.whole() + placer.partial() == 0) return kExitNoResult;
     return placer.partial() > 0 ? kExitPartial : kExitResult;
 }
