@@ -8,8 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <future>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "model/job.h"
 #include "model/text.h"
 #include "platform/screen/dialog.h"
+#include "platform/screen/text_lines.h"
 #include "resources/strings.h"
 #include "support/child_process.h"
 #include "support/fonts.h"
@@ -173,52 +172,68 @@ TEST(LanguageProgressWindow, EveryStageTextAndCaptionFitsItsControlInBothLanguag
     test::PumpFor(0.05);
 }
 
-// The lines a text takes when it is broken at blanks to that width, as the dialogs' text
-// controls break it.
-int WrappedLines(screen::DrawContext& dc, std::string_view text, int width) {
-    std::istringstream words{std::string(text)};
-    std::string word, line;
-    int lines = 0;
-    while (words >> word) {
-        const std::string longer = line.empty() ? word : line + " " + word;
-        if (!line.empty() && dc.textWidth(longer) > width) {
-            ++lines;
-            line = word;
-        } else {
-            line = longer;
-        }
-    }
-    return lines + (line.empty() ? 0 : 1);
+// The lines a text takes in a text control of that width, broken as the dialogs break it.
+int Lines(screen::DrawContext& dc, std::string_view text, int width) {
+    return static_cast<int>(
+        screen::BreakTextLines(text, width, [&](std::string_view s) { return dc.textWidth(s); }).size());
 }
 
-// Every text that can be a job's message fits the two lines of D_MSG in both languages,
-// and the English explanation of the question fits its expansion (one line and three more).
-TEST(LanguageDialogs, MessagesFitTheMessageDialogAndTheEnglishExplanationFitsTheQuestion) {
+// Whether the control lies inside the dialog's client area.
+bool Inside(screen::Dialog& d, const screen::Control& c) {
+    const Rect w = d.clientRect(), r = c.rect();
+    return r.x >= 0 && r.y >= 0 && r.right() <= w.w && r.bottom() <= w.h;
+}
+
+// Every text that can be a job's message, in both languages, shows all its lines in D_MSG:
+// its text control is tall enough for them and lies inside the window.
+TEST(LanguageDialogs, EveryMessageShowsAllItsLinesInBothLanguages) {
     ASSERT_TRUE(screen::ScreenAvailable());
-    MessageDialog m(nullptr, "D_MSG", "x");
-    ASSERT_TRUE(m.create());
     auto dc = screen::CreateMeasuringContext();
     ASSERT_NE(dc, nullptr);
-    dc->setFont(m.window()->font());
-    const Rect text = m.item(200)->rect();
-    const int lines = text.h / dc->lineHeight();
-    EXPECT_EQ(lines, 2);
-    EXPECT_EQ(WrappedLines(*dc, std::string(200, 'W') + " W", text.w), 2);   // the measure is live
     int messages = 0;
+    std::string_view longest;
     for (const StringEntry& e : EnglishStrings()) {
-        // 4427 explains the question below; the file dialog's own messages go to D_SIMPLE.
+        // 4427 explains the question (below); the file dialog's own messages go to D_SIMPLE.
         if (e.id == 4427 || e.id >= str::OpenFileCaption) continue;
         if (CharCount(LoadString(e.id)) > MessageDialog::kTextChars) continue;
         ++messages;
-        for (Language language : {Language::Stored, Language::English})
-            EXPECT_LE(WrappedLines(*dc, LoadString(e.id, language), text.w), lines) << e.id << " " << LoadString(e.id, language);
+        if (CharCount(e.text) > CharCount(longest)) longest = e.text;
+        for (Language language : {Language::Stored, Language::English}) {
+            const std::string_view text = LoadString(e.id, language);
+            MessageDialog m(nullptr, "D_MSG", text);
+            ASSERT_TRUE(m.create());
+            dc->setFont(m.window()->font());
+            const screen::Control& c = *m.item(200);
+            const int lines = Lines(*dc, text, c.rect().w);
+            EXPECT_GE(lines, 1);
+            EXPECT_GE(c.rect().h, lines * dc->lineHeight()) << e.id << " " << text;
+            EXPECT_TRUE(Inside(*m.window(), c)) << e.id << " " << text;
+            m.destroy();
+        }
     }
     EXPECT_GT(messages, 40);
+    // The longest English message as it shows.
+    MessageDialog m(nullptr, "D_MSG", longest);
+    ASSERT_TRUE(m.create());
+    m.window()->show();
+    unsigned long id = test::WaitForWindow("D_MSG");
+    ASSERT_NE(id, 0u);
+    test::PumpFor(0.2);
+    test::SaveScreenShot("message_dialog_en_longest", id);
     m.destroy();
+    test::PumpFor(0.05);
+}
 
+// The file dialog's messages of one line in D_SIMPLE, with a drive put in for %s.
+TEST(LanguageDialogs, TheFileDialogsMessagesFitTheirLineInBothLanguages) {
+    ASSERT_TRUE(screen::ScreenAvailable());
     MessageDialog simple(nullptr, "D_SIMPLE", "x");
     ASSERT_TRUE(simple.create());
+    auto dc = screen::CreateMeasuringContext();
+    ASSERT_NE(dc, nullptr);
+    dc->setFont(simple.window()->font());
     const Rect line = simple.item(200)->rect();
+    ASSERT_GT(dc->textWidth("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"), line.w);   // the measure is live
     for (int id : {32005, 32007})
         for (Language language : {Language::Stored, Language::English}) {
             std::string shown(LoadString(id, language));
@@ -226,36 +241,41 @@ TEST(LanguageDialogs, MessagesFitTheMessageDialogAndTheEnglishExplanationFitsThe
             EXPECT_LE(dc->textWidth(shown), line.w) << id << " " << shown;
         }
     simple.destroy();
-
-    QuestionDialog q(nullptr, "YES_NO", "Retry", "Cancel", TextOrId::Id(str::CannotReadDrive, Language::English),
-                     TextOrId::Id(4427, Language::English));
-    ASSERT_TRUE(q.create());
-    const Rect question = q.item(200)->rect();
-    dc->setFont(q.window()->font());
-    EXPECT_LE(WrappedLines(*dc, q.details, question.w) * dc->lineHeight(), 4 * question.h) << q.details;
-    q.destroy();
     test::PumpFor(0.05);
 }
 
-// The question of an unreadable drive in English as the person sees it: the "more" button
-// clicked, the explanation in the grown dialog.
-TEST(LanguageDialogs, TheEnglishQuestionExpandsToItsExplanation) {
+// The question of an unreadable drive as the person sees it in each language: the "more"
+// button clicked, the whole explanation in the grown dialog.
+TEST(LanguageDialogs, TheQuestionExpandsToItsWholeExplanationInBothLanguages) {
     ASSERT_TRUE(screen::ScreenAvailable());
-    const std::string question = "Can't read drive d:";
-    auto person = std::async(std::launch::async, [&] {
-        unsigned long w = test::WaitForWindow("YES_NO");
-        if (w == 0) return;
-        test::Xdo("sleep 0.2");
-        Rect g = test::WindowGeometry(w);
-        // Button 500 of the template: 104,16, 16 x 12 dialog units of 122 x 30.
-        test::ClickAt(g.x + 112 * g.w / 122, g.y + 22 * g.h / 30);
-        test::Xdo("sleep 0.3");
-        test::SaveScreenShot("question_expanded_en", w);
-        test::KeyTo(w, "Escape");
-    });
-    int r = AskQuestion(nullptr, "YES_NO", "Retry", "Cancel", question, TextOrId::Id(4427, Language::English));
-    person.get();
-    EXPECT_EQ(r, 2);
+    auto dc = screen::CreateMeasuringContext();
+    ASSERT_NE(dc, nullptr);
+    for (Language language : {Language::English, Language::Stored}) {
+        const bool english = language == Language::English;
+        SCOPED_TRACE(english ? "English" : "stored");
+        std::string question(LoadString(str::CannotReadDrive, language));
+        question.replace(question.find("%s"), 2, "d:");
+        QuestionDialog q(nullptr, "YES_NO", "Retry", "Cancel", question, TextOrId::Id(4427, language));
+        ASSERT_TRUE(q.create());
+        q.window()->show();
+        unsigned long id = test::WaitForWindow("YES_NO");
+        ASSERT_NE(id, 0u);
+        test::PumpFor(0.1);
+        const Rect more = q.item(QuestionDialog::kMoreButton)->rect();
+        const screen::Point o = q.window()->clientOrigin();
+        test::ClickAt(o.x + more.x + more.w / 2, o.y + more.y + more.h / 2);
+        test::PumpFor(0.3);
+        const screen::Control& text = *q.item(200);
+        EXPECT_EQ(text.text(), LoadString(4427, language));
+        dc->setFont(q.window()->font());
+        const int lines = Lines(*dc, text.text(), text.rect().w);
+        EXPECT_GE(lines, 3);
+        EXPECT_GE(text.rect().h, lines * dc->lineHeight());
+        EXPECT_TRUE(Inside(*q.window(), text));
+        test::SaveScreenShot(english ? "question_expanded_en" : "question_expanded_ru", id);
+        q.destroy();
+        test::PumpFor(0.05);
+    }
 }
 
 // An English import of a real font as the person sees it: the progress window names the

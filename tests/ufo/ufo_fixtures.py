@@ -20,6 +20,7 @@ from ufo_check import ft_contours, ufo_contours  # noqa: E402
 BUILD = sys.argv[1]
 HERE = os.path.dirname(os.path.abspath(__file__))
 failures = []
+counts = {}
 
 
 def check(ok, what):
@@ -228,6 +229,46 @@ def main():
         r = write_ufo(not_exchange, os.path.join(work, "text.ufo"))
         check(r.returncode == 1 and "not an exchange file" in r.stderr, f"not an exchange file: {r.stderr}")
 
+        # Damaged exchange files (bytes changed, the end cut off; a fixed seed): wxr-dump ends
+        # with 0 and a UFO fontTools reads whole, or with 1 and nothing written; never a crash,
+        # a hang or a temporary directory left behind.
+        import random
+        random.seed(26)
+        data = open(zez, "rb").read()
+        damaged, target = os.path.join(work, "damaged.zez"), os.path.join(work, "damaged.ufo")
+        for i in range(60):
+            b = bytearray(data)
+            for _ in range(random.randint(1, 20)):
+                b[random.randrange(16, len(b))] = random.randrange(256)
+            if i % 3 == 0:
+                b = b[:random.randrange(16, len(b))]
+            open(damaged, "wb").write(b)
+            try:
+                r = subprocess.run([os.path.join(BUILD, "wxr-dump"), "--ufo", target, damaged], capture_output=True,
+                                   timeout=20)
+            except subprocess.TimeoutExpired:
+                check(False, f"damaged file {i}: wxr-dump did not end")
+                continue
+            check(r.returncode in (0, 1), f"damaged file {i}: exit status {r.returncode}")
+            if r.returncode == 0:
+                try:
+                    dr = UFOReader(target, validate=True)
+                    dg = dr.getGlyphSet(validateRead=True)
+                    dr.readInfo(Obj())
+                    dr.readKerning()
+                    dr.readLib()
+                    for n in dg.keys():
+                        dg.readGlyph(n, Obj())
+                except Exception as e:
+                    check(False, f"damaged file {i}: the UFO does not read: {e}")
+            else:
+                check(not os.path.exists(target) or os.path.exists(os.path.join(target, "metainfo.plist")),
+                      f"damaged file {i}: a half UFO")
+            counts["damaged files"] = counts.get("damaged files", 0) + 1
+            counts["damaged files written"] = counts.get("damaged files written", 0) + (r.returncode == 0)
+            check(not [f for f in os.listdir(work) if f.startswith(".damaged.ufo.tmp")],
+                  f"damaged file {i}: a temporary directory left")
+
         # wxr-host writes the same UFO itself: --ufo for an import, DIR/NAME.ufo per font of a
         # session (a name given twice gets -2), and refuses --ufo for pick.
         env = dict(os.environ, WXR_HEADLESS="1", WXR_RUNTIME_DIR=os.path.join(work, "run"), TMPDIR=work)
@@ -255,7 +296,7 @@ def main():
 
     for f in failures:
         print(f)
-    print(f"UFO fixtures: {len(failures)} failures")
+    print(f"UFO fixtures: {counts}, {len(failures)} failures")
     return 1 if failures else 0
 
 

@@ -138,7 +138,7 @@ private:
             ++missingCalls_;
             return;
         }
-        if (depth > 32 || ++calls_ > 100000) {
+        if (depth > 32 || ++calls_ > kMaxCalls || points_ > kMaxPoints) {
             ++missingCalls_;
             return;
         }
@@ -165,6 +165,7 @@ private:
     }
 
     void add(double x, double y, PointKind kind, bool smooth, bool takesTag) {
+        ++points_;
         Point p{x, top_ - y, kind, smooth, {}};
         if (takesTag && !pending_.empty()) p.name = std::move(pending_), pending_.clear();
         contours_.back().points.push_back(std::move(p));
@@ -198,6 +199,11 @@ private:
         }
     }
 
+    // A file whose subroutines call each other over and over would never end: a glyph draws
+    // at most this many subroutine calls and points.
+    static constexpr long kMaxCalls = 100000;
+    static constexpr long kMaxPoints = 1L << 20;
+    long points_ = 0;
     const std::map<int, RawSubr>& subrs_;
     const int top_;
     long& missingCalls_;
@@ -248,7 +254,8 @@ void ReadInfo(std::uint16_t t, const std::string& p, FontInfo& info) {
             if (p.size() == 24 && F32(p, 0) > 0) {
                 info.matrix0 = F32(p, 0);
                 const double upm = 1.0 / static_cast<double>(F32(p, 0));
-                info.unitsPerEm = std::fabs(upm - std::round(upm)) < 0.01 ? std::round(upm) : upm;
+                if (std::isfinite(upm) && upm < 1e9)
+                    info.unitsPerEm = std::fabs(upm - std::round(upm)) < 0.01 ? std::round(upm) : upm;
             }
             break;
         case tag::FixedPitch: if (p.size() == 2) info.fixedPitch = I16(p, 0) != 0; break;
@@ -516,7 +523,8 @@ bool ReadExchangeFont(const std::string& path, Font& font, std::string& error, s
             ++unnamed;
             continue;
         }
-        const int amount = static_cast<int>(std::lround(-kernAmounts[i] * toUnits));
+        const double units = std::clamp(-kernAmounts[i] * toUnits, -1e6, 1e6);
+        const int amount = static_cast<int>(std::lround(units));
         font.kerning.push_back({font.glyphs[a->second].name, font.glyphs[b->second].name, amount});
     }
     if (unnamed > 0)
