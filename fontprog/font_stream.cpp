@@ -149,19 +149,18 @@ void ClearTokens(ImportJob& job) {
 }
 
 // Sets the read failure of a byte beyond the available data; -1 for the callers.
-int ReadFailure(ImportJob& job) {
-    FontStream& s = job.reading.stream;
+int ReadFailure(FontStream& s, Diagnostics& diag) {
     bool pastEnd = !s.readFailed && s.status != kStatusReadError;
     s.status = pastEnd ? kStatusPastEnd : kStatusReadError;
-    if (job.status.ErrorCode <= 0) job.SetError(pastEnd ? err::UnexpectedEof : err::ReadError);
+    if (diag.ErrorCode <= 0) diag.fail(pastEnd ? err::UnexpectedEof : err::ReadError);
     s.plainEnd = 0;
     return -1;
 }
 
 // A random byte of the encrypted part goes to RandomBytes and a blank goes out.
-inline std::uint8_t SetAside(ImportJob& job, std::uint8_t plain) {
-    job.reading.stream.randomLeft--;
-    job.reading.RandomBytes.push(static_cast<char>(plain));
+inline std::uint8_t SetAside(FontReading& reading, std::uint8_t plain) {
+    reading.stream.randomLeft--;
+    reading.RandomBytes.push(static_cast<char>(plain));
     return ' ';
 }
 
@@ -224,10 +223,10 @@ bool EnterNextSegment(FontStream& s) {
 }
 
 // The byte after the fast path's run, or -1 after a failure.
-int SlowByte(ImportJob& job) {
-    FontStream& s = job.reading.stream;
+int SlowByte(FontReading& reading, Diagnostics& diag) {
+    FontStream& s = reading.stream;
     const std::size_t size = s.file.size();
-    if (!s.isOpen || s.filePos >= size) return ReadFailure(job);
+    if (!s.isOpen || s.filePos >= size) return ReadFailure(s, diag);
 
     if (!s.DecodingOn || s.textStream || (s.filePos >= s.runStart && s.filePos < s.runEnd)) {
         s.position++;
@@ -235,7 +234,7 @@ int SlowByte(ImportJob& job) {
     }
 
     if (s.isPfb) {
-        if (s.filePos >= s.segEnd && s.filePos >= s.blankEnd && !EnterNextSegment(s)) return ReadFailure(job);
+        if (s.filePos >= s.segEnd && s.filePos >= s.blankEnd && !EnterNextSegment(s)) return ReadFailure(s, diag);
         if (s.filePos < s.blankEnd) {
             s.filePos++;
             s.position++;
@@ -248,7 +247,7 @@ int SlowByte(ImportJob& job) {
             return b;
         }
         std::uint8_t plain = DecryptByte(b, s.r);
-        if (s.randomLeft > 0) plain = SetAside(job, plain);
+        if (s.randomLeft > 0) plain = SetAside(reading, plain);
         if (s.randomLeft == 0 && s.filePos >= s.blankEnd) DecryptRun(s, s.segEnd);
         return plain;
     }
@@ -261,29 +260,29 @@ int SlowByte(ImportJob& job) {
         // The two digits of a pair, with any white space before and between them: lines of
         // any length, odd ones included, pair up across their ends.
         while (IsHexSpace(b)) {
-            if (s.filePos >= size) return ReadFailure(job);
+            if (s.filePos >= size) return ReadFailure(s, diag);
             b = s.file[s.filePos++];
             s.position++;
         }
         std::uint8_t b2 = ' ';
         while (IsHexSpace(b2)) {
-            if (s.filePos >= size) return ReadFailure(job);
+            if (s.filePos >= size) return ReadFailure(s, diag);
             b2 = s.file[s.filePos++];
             s.position++;
         }
         if (!IsHexDigit(b) || !IsHexDigit(b2)) {
-            if (job.status.ErrorCode <= 0) {
+            if (diag.ErrorCode <= 0) {
                 std::string text = "invalid expression $";
                 text += static_cast<char>(b);
                 text += static_cast<char>(b2);
-                job.SetError(err::BadHex, text);
+                diag.fail(err::BadHex, text);
             }
             return -1;
         }
         b = static_cast<std::uint8_t>((HexValue(b) << 4) | HexValue(b2));
     }
     std::uint8_t plain = DecryptByte(b, s.r);
-    if (s.randomLeft > 0) plain = SetAside(job, plain);
+    if (s.randomLeft > 0) plain = SetAside(reading, plain);
     if (s.randomLeft == 0 && !s.HexEexec) DecryptRun(s, size);
     return plain;
 }
@@ -435,18 +434,18 @@ bool OpenFontStream(ImportJob& job, std::string_view path) {
     return true;
 }
 
-std::uint8_t GetByte(ImportJob& job) {
-    FontStream& s = job.reading.stream;
+std::uint8_t GetByte(FontReading& reading, Diagnostics& diag) {
+    FontStream& s = reading.stream;
     if (s.filePos < s.plainEnd) {
         s.position++;
         return s.file[s.filePos++];
     }
-    int b = SlowByte(job);
+    int b = SlowByte(reading, diag);
     return b < 0 ? 0 : static_cast<std::uint8_t>(b);
 }
 
-std::size_t GetBytes(ImportJob& job, std::uint8_t* dst, std::size_t n) {
-    FontStream& s = job.reading.stream;
+std::size_t GetBytes(FontReading& reading, Diagnostics& diag, std::uint8_t* dst, std::size_t n) {
+    FontStream& s = reading.stream;
     std::size_t done = 0;
     while (done < n) {
         if (s.filePos < s.plainEnd) {
@@ -457,7 +456,7 @@ std::size_t GetBytes(ImportJob& job, std::uint8_t* dst, std::size_t n) {
             s.position = static_cast<std::int32_t>(s.filePos);
             continue;
         }
-        int b = SlowByte(job);
+        int b = SlowByte(reading, diag);
         if (b < 0) {
             std::memset(dst + done, 0, n - done);
             return done;

@@ -20,22 +20,24 @@ inline constexpr unsigned long long kMaxReadFileSize = 64ull << 20;
 
 bool ValidateFontFile(ImportJob& job, std::string_view path);
 bool OpenFontStream(ImportJob& job, std::string_view path);
-// One byte of the font program or text file; 0 after a failure (ErrorCode set).
-std::uint8_t GetByte(ImportJob& job);
+// One byte of the font program or text file that reading has open; 0 after a failure
+// (recorded in diag).
+std::uint8_t GetByte(FontReading& reading, Diagnostics& diag);
 
 // GetByte with its common case inline, for the tokenizer's loops: a plain byte (a byte of
 // clear text, or of a binary eexec run, which is decrypted whole when it starts). Every
 // other byte goes through GetByte.
-inline std::uint8_t NextByte(ImportJob& job, FontStream& s) {
+inline std::uint8_t NextByte(FontReading& reading, Diagnostics& diag) {
+    FontStream& s = reading.stream;
     if (s.filePos < s.plainEnd) {
         s.position++;
         return s.file[s.filePos++];
     }
-    return GetByte(job);
+    return GetByte(reading, diag);
 }
 
 // n bytes exactly as n calls of GetByte would give them; returns how many were stored.
-std::size_t GetBytes(ImportJob& job, std::uint8_t* dst, std::size_t n);
+std::size_t GetBytes(FontReading& reading, Diagnostics& diag, std::uint8_t* dst, std::size_t n);
 void StartEexec(ImportJob& job);
 void CloseFontStream(ImportJob& job);
 bool OpenTextStream(ImportJob& job, std::string_view path);

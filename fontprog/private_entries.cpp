@@ -46,7 +46,7 @@ void DropBytes(ImportJob& job, std::int32_t n) {
         job.reading.tok.pushed = 0;
         --n;
     }
-    for (std::int32_t i = 0; i < n && !job.failed(); ++i) GetByte(job);
+    for (std::int32_t i = 0; i < n && !job.failed(); ++i) GetByte(job.reading, job.status);
 }
 
 // Reads n charstring bytes and decrypts them (an unencrypted font, lenIV -1, keeps them).
@@ -57,7 +57,7 @@ bool ReadCharstringBytes(ImportJob& job, std::uint8_t* dst, std::size_t n) {
         dst[got++] = static_cast<std::uint8_t>(job.reading.tok.pushed);
         job.reading.tok.pushed = 0;
     }
-    got += GetBytes(job, dst + got, n - got);
+    got += GetBytes(job.reading, job.status, dst + got, n - got);
     if (job.reading.lenIV >= 0) DecryptCharstring(dst, got);
     return got == n && !job.failed();
 }

@@ -196,7 +196,7 @@ using plain_token::kWordByte;
         t.pushed = 0;
     } else {
         do {
-            c = NextByte(job, s);
+            c = NextByte(job.reading, job.status);
             if (job.status.ErrorCode > 0) return t.token.view();
         } while (c <= 32);
     }
@@ -231,7 +231,7 @@ using plain_token::kWordByte;
                 continue;
             }
             if (s.filePos >= s.plainEnd && StreamDone(job)) return;
-            std::uint8_t d = NextByte(job, s);
+            std::uint8_t d = NextByte(job.reading, job.status);
             if (job.status.ErrorCode > 0) return;
             if (d <= 32) return;
             if (kDelim.v[d]) {
@@ -257,7 +257,7 @@ using plain_token::kWordByte;
         t.token.push('%');
         for (;;) {
             if (s.filePos >= s.plainEnd && StreamDone(job)) break;
-            std::uint8_t d = NextByte(job, s);
+            std::uint8_t d = NextByte(job.reading, job.status);
             if (job.status.ErrorCode > 0) break;
             if (d == '\r' || d == '\n' || d == 0) break;
             t.token.push(static_cast<char>(d));
@@ -268,7 +268,7 @@ using plain_token::kWordByte;
     case '<':
         t.tokenClass = tc::String;
         for (;;) {
-            std::uint8_t d = NextByte(job, s);
+            std::uint8_t d = NextByte(job.reading, job.status);
             if (job.status.ErrorCode > 0 || d == '>') break;
         }
         break;
@@ -277,11 +277,11 @@ using plain_token::kWordByte;
         t.tokenClass = tc::String;
         int depth = 1;
         for (;;) {
-            std::uint8_t d = NextByte(job, s);
+            std::uint8_t d = NextByte(job.reading, job.status);
             if (job.status.ErrorCode > 0) break;
             if (d == '\\') {
                 t.token.push('\\');
-                d = NextByte(job, s);
+                d = NextByte(job.reading, job.status);
                 if (job.status.ErrorCode > 0) break;
                 t.token.push(static_cast<char>(d));
                 continue;

@@ -57,7 +57,7 @@ Streamed StreamFont(const std::string& path) {
         if (t == "eexec") StartEexec(job);
         if ((t == "RD" || t == "-|") && lastInt >= 0) {
             bytes.resize(static_cast<std::size_t>(lastInt));
-            GetBytes(job, bytes.data(), bytes.size());
+            GetBytes(job.reading, job.status, bytes.data(), bytes.size());
             ++(inCharStrings ? out.charStrings : out.subrs);
         }
         if (t == "closefile") {

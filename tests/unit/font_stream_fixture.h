@@ -76,7 +76,7 @@ inline Bytes Pfa(std::string_view text, std::string_view privatePlain, std::size
 inline Bytes DrainBytes(ImportJob& job) {
     Bytes out;
     while (!StreamDone(job) && !job.failed()) {
-        std::uint8_t b = GetByte(job);
+        std::uint8_t b = GetByte(job.reading, job.status);
         if (job.failed()) break;
         out.push_back(static_cast<char>(b));
     }

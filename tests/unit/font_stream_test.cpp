@@ -109,9 +109,9 @@ Bytes Expected(std::size_t n) { return (kText1 + "    " + kPrivate).substr(0, n)
 
 Bytes ReadAfterEexec(ImportJob& job, std::size_t n) {
     Bytes out;
-    for (std::size_t i = 0; i < kText1.size() && !job.failed(); ++i) out.push_back(static_cast<char>(GetByte(job)));
+    for (std::size_t i = 0; i < kText1.size() && !job.failed(); ++i) out.push_back(static_cast<char>(GetByte(job.reading, job.status)));
     StartEexec(job);
-    while (out.size() < n && !job.failed()) out.push_back(static_cast<char>(GetByte(job)));
+    while (out.size() < n && !job.failed()) out.push_back(static_cast<char>(GetByte(job.reading, job.status)));
     return out;
 }
 
@@ -127,7 +127,7 @@ TEST(FontStreamRead, PfbHidesHeadersAndDecryptsTheBinarySegment) {
     EXPECT_EQ(job.reading.RandomBytes.view(), kRandom);
     EXPECT_TRUE(StreamDone(job));
     // One byte more is a read past the end.
-    EXPECT_EQ(GetByte(job), 0);
+    EXPECT_EQ(GetByte(job.reading, job.status), 0);
     EXPECT_EQ(job.status.ErrorCode, err::UnexpectedEof);
 }
 
@@ -204,7 +204,7 @@ TEST(FontStreamRead, EexecMetAgainInABinaryPfaRestartsOnTheFileBytes) {
     EXPECT_EQ(got, kText1 + "    " + first);
     StartEexec(job);
     Bytes rest;
-    while (rest.size() < 4 + kPrivate.size() && !job.failed()) rest.push_back(static_cast<char>(GetByte(job)));
+    while (rest.size() < 4 + kPrivate.size() && !job.failed()) rest.push_back(static_cast<char>(GetByte(job.reading, job.status)));
     ASSERT_FALSE(job.failed()) << job.status.ErrorCode;
     EXPECT_EQ(rest, "    " + kPrivate);
     EXPECT_EQ(job.reading.RandomBytes.view(), std::string(kRandom) + "WXYZ");
@@ -266,9 +266,9 @@ TEST(FontStreamRead, GetBytesMatchesSingleBytes) {
             }
             std::size_t limit = a.size() < kText1.size() ? kText1.size() : total;
             std::size_t n = std::min<std::size_t>(rng() % 23 + 1, limit - a.size());
-            for (std::size_t i = 0; i < n; ++i) a.push_back(static_cast<char>(GetByte(one)));
+            for (std::size_t i = 0; i < n; ++i) a.push_back(static_cast<char>(GetByte(one.reading, one.status)));
             std::string chunk(n, '\0');
-            EXPECT_EQ(GetBytes(bulk, reinterpret_cast<std::uint8_t*>(chunk.data()), n), n);
+            EXPECT_EQ(GetBytes(bulk.reading, bulk.status, reinterpret_cast<std::uint8_t*>(chunk.data()), n), n);
             b += chunk;
         }
         EXPECT_FALSE(one.failed());
@@ -285,7 +285,7 @@ TEST(FontStreamRead, GetBytesStopsAtTheEndWithZeros) {
     ImportJob job;
     ASSERT_TRUE(OpenTextStream(job, dir.write("t.afm", "abc")));
     std::uint8_t buf[6] = {9, 9, 9, 9, 9, 9};
-    EXPECT_EQ(GetBytes(job, buf, 6), 3u);
+    EXPECT_EQ(GetBytes(job.reading, job.status, buf, 6), 3u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 6), std::string("abc\0\0\0", 6));
     EXPECT_EQ(job.status.ErrorCode, err::UnexpectedEof);
 }
@@ -296,7 +296,7 @@ TEST(FontStreamRead, GetBytesCountsOnlyGoodBytesAfterAnEarlierFailure) {
     ASSERT_TRUE(OpenTextStream(job, dir.write("t.afm", "abcd")));
     job.status.ErrorCode = err::Complaint;   // a failure before: the count must still be right
     std::uint8_t buf[8] = {};
-    EXPECT_EQ(GetBytes(job, buf, 8), 4u);
+    EXPECT_EQ(GetBytes(job.reading, job.status, buf, 8), 4u);
     EXPECT_EQ(job.status.ErrorCode, err::Complaint);
     EXPECT_EQ(job.reading.stream.status, -3);
 }
@@ -334,8 +334,8 @@ TEST(FontStreamText, CloseComplainsOfABadStatusOnlyWhenStrict) {
         ImportJob job;
         job.status.StrictLevel = static_cast<std::int16_t>(strict);
         ASSERT_TRUE(OpenTextStream(job, dir.write("t.inf", "x")));
-        GetByte(job);
-        GetByte(job);   // past the end
+        GetByte(job.reading, job.status);
+        GetByte(job.reading, job.status);   // past the end
         EXPECT_EQ(job.status.ErrorCode, err::UnexpectedEof);
         job.status.ErrorCode = 0;   // the metrics readers' failures are ignored
         CloseTextStream(job);
@@ -347,7 +347,7 @@ TEST(FontStreamText, CloseComplainsOfABadStatusOnlyWhenStrict) {
         std::string path = dir.write("f.pfb", Pfb(kText1, kPrivate, kTrailer));
         ASSERT_TRUE(OpenFontStream(font, path));
         DrainBytes(font);
-        GetByte(font);   // past the end
+        GetByte(font.reading, font.status);   // past the end
         font.status.ErrorCode = 0;
         CloseFontStream(font);
         EXPECT_EQ(font.status.ErrorCode, strict ? err::Complaint : 0);
@@ -360,9 +360,9 @@ TEST(FontStreamRead, ReadPastEndAndReadErrorAreDistinct) {
     ImportJob job;
     ASSERT_TRUE(OpenTextStream(job, dir.write("t.inf", "ab")));
     job.reading.stream.readFailed = true;   // the file could not be read beyond these bytes
-    EXPECT_EQ(GetByte(job), 'a');
-    EXPECT_EQ(GetByte(job), 'b');
-    EXPECT_EQ(GetByte(job), 0);
+    EXPECT_EQ(GetByte(job.reading, job.status), 'a');
+    EXPECT_EQ(GetByte(job.reading, job.status), 'b');
+    EXPECT_EQ(GetByte(job.reading, job.status), 0);
     EXPECT_EQ(job.status.ErrorCode, err::ReadError);
 }
 
