@@ -71,7 +71,7 @@ else()
   message(STATUS "help2man not found: no man pages (bash scripts/deps.sh installs it)")
 endif()
 
-install(FILES README.md docs/exchange-format.md docs/performance.md DESTINATION ${WXR_INSTALL_DOC_DIR})
+install(FILES README.md docs/exchange-format.md docs/performance.md docs/ufo.md DESTINATION ${WXR_INSTALL_DOC_DIR})
 # The bundled sample font with its metrics files, to try an installed filter on.
 install(FILES ${CMAKE_BINARY_DIR}/sample/WxrSample.pfb ${CMAKE_BINARY_DIR}/sample/WxrSample.afm
               ${CMAKE_BINARY_DIR}/sample/WxrSample.pfm ${CMAKE_BINARY_DIR}/sample/WxrSample.inf

@@ -292,6 +292,9 @@ private:
             dir->setText(ShortenDirectory(model_.currentDirectory(),
                                           [&](std::string_view s) { return dc->textWidth(s) <= room; }));
         }
+        // Refilled lists have nothing to take back when the focus returns: the lines
+        // they had are gone.
+        filesLost_ = treeLost_ = -1;
         if (Control* tree = item(kTree)) {
             tree->resetContent();
             for (const auto& e : model_.tree()) tree->addString(e.text);

@@ -47,7 +47,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(screen::ScreenAvailable());
         for (const char* sub : {"sub", "two"}) ASSERT_EQ(::mkdir(dir.file(sub).c_str(), 0755), 0);
-        for (const char* f : {"b.pfb", "c.pfb", "sub/inner.pfb", "two/x.pfb"}) ASSERT_TRUE(WriteFile(dir.file(f), "not a font"));
+        for (const char* f : {"b.pfb", "c.pfb", "sub/inner.pfb", "two/x.pfb", "two/y.pfb"}) ASSERT_TRUE(WriteFile(dir.file(f), "not a font"));
         // The first file is a font, so that the description and the details have a text.
         ASSERT_TRUE(WriteFile(dir.file("a.pfb"), ReadFile(SampleFontPath())));
         options = ImportOptions::Defaults();
@@ -145,6 +145,12 @@ TEST_F(FileDialogLists, TreeEntersDirectoriesBelowAndAboveTheCurrentOne) {
         {"Down and Enter", dir.path(),
          {"click tree " + here, "key Down", "sel tree " + sub, "key Return", "rows tree " + inSub, "dbl files 0"},
          dir.file("sub/inner.pfb")},
+        // The file list is refilled in the new directory: the focus coming back to it
+        // takes nothing back (the line it had is another file now).
+        {"a refilled list takes nothing back", dir.path(),
+         {"click files 1", "sel files 1", "click tree " + two, "key Return", "rows tree " + inSub, "key shift+Tab",
+          "key Return", "dbl files 0"},
+         dir.file("two/x.pfb")},
         {"Up and Enter", dir.file("sub"),
          {"click tree " + sub, "key Up", "sel tree " + here, "key Return", "rows tree " + inTop, "click files 2",
           "key Return"},

@@ -66,7 +66,7 @@ protected:
             EXPECT_EQ(roff.find(".SH ENVIRONMENT") != std::string::npos, hasEnvironment);
             EXPECT_NE(roff.find(".SH \"SEE ALSO\""), std::string::npos);
         }
-        for (const char* doc : {"README.md", "exchange-format.md", "performance.md"})
+        for (const char* doc : {"README.md", "exchange-format.md", "performance.md", "ufo.md"})
             EXPECT_TRUE(fs::is_regular_file(usr + "/share/doc/wxr/" + doc)) << doc;
         EXPECT_EQ(ReadFile(usr + "/share/wxr/sample/WxrSample.pfb"), ReadFile(test::SampleFontPath()));
         for (const char* metrics : {"afm", "pfm", "inf"})
