@@ -4,7 +4,8 @@ not ours: fontTools reads every UFO with validation; every glyph drawn from the 
 pens, components decomposed) equals FreeType's unhinted, unscaled outline of the Type 1 font,
 and so does its advance; kerning.plist equals the AFM's KPX pairs of the glyphs the exchange
 file can name; every glyph's hint sets hold exactly the stems its charstring states, read
-through t1utils' t1disasm.
+through t1utils' t1disasm, and each set starts at the point, with the stems, that the exchange
+file's hint map gives (decoded here from wxr-dump --json, kept subroutines drawn in).
 
 usage: ufo_check.py BUILD_DIR FAMILY [K/N]   (FAMILY: urw, lmodern, ams; K/N: the K-th of N
 parts of the family's fonts, so that parts run side by side)
@@ -13,6 +14,7 @@ installed (CTest counts that as skipped unless WXR_REQUIRE_FONTS=1)."""
 
 import concurrent.futures
 import glob
+import json
 import os
 import re
 import subprocess
@@ -43,6 +45,76 @@ def afm_of(font, afm_root):
     return None
 
 
+def exchange_hint_sets(build, zez):
+    """Each glyph's hint sets as the exchange file holds them, read from wxr-dump --json: per
+    set the point it starts at (font units; kept subroutines drawn in at their call markers)
+    and its stems, in the UFO's spelling. A set starts at the first on-curve point drawn at or
+    after the point its map entry names; of two sets from one point the later applies; a set
+    with no point drawn after it applies to nothing."""
+    doc = json.loads(subprocess.run([os.path.join(build, "wxr-dump"), "--json", zez], capture_output=True).stdout)
+    subrs, glyphs, cur = {}, {}, None
+    for r in doc["records"]:
+        tag, v = r["tag"], r["value"]
+        if tag in (1230, 1305):
+            cur = {"points": [], "map": None, "hh": [], "vh": [], "top": 0, "left": 0, "off": 0, "dx": 0, "dy": 0}
+        elif tag == 1231 and cur is not None and "name" in cur:
+            glyphs[cur["name"]] = cur
+        elif tag == 1306 and cur is not None and "number" in cur:
+            subrs[cur["number"]] = cur
+        elif cur is not None:
+            key = {1232: "name", 1300: "number", 1201: "points", 1290: "map", 1205: "hh", 1206: "vh", 1210: "top",
+                   1211: "left", 1212: "off", 1302: "dx", 1303: "dy"}.get(tag)
+            if key:
+                cur[key] = v
+    out = {}
+    for name, g in glyphs.items():
+        hh = [(g["top"] - g["off"] - p - w, w) for p, w in g["hh"]]
+        vh = [(p + g["left"], w) for p, w in g["vh"]]
+        if not hh and not vh:
+            continue
+        sets = []
+        if g["map"] is None:
+            sets.append([0, set(hh), set(vh)])
+        else:
+            for a, b in g["map"]:
+                if a == 0:
+                    sets.append([0 if b == 0xF000 else b, set(), set()])
+                elif a == 0x1000 and sets:
+                    sets[-1][1].add(hh[b - 1])
+                elif a == 0x1100 and sets:
+                    sets[-1][2].add(vh[b - 1])
+        # The on-curve points drawn, each with the number of the glyph's own point it comes from.
+        drawn = []
+
+        def walk(points, ox, oy, number, depth):
+            pen = [ox, oy]
+            for k, (x, y, t) in enumerate(points):
+                n = number if number is not None else k + 1
+                if t == 255:
+                    continue
+                if (t & 0xF3) == 80:
+                    sub = subrs.get(x)
+                    if sub and depth < 32:
+                        walk(sub["points"], pen[0], pen[1], n, depth + 1)
+                        pen = [pen[0] + sub["dx"], pen[1] + sub["dy"]]
+                    continue
+                px, py = ox + x, oy + y
+                if (t & ~0x0C) in (0, 16, 67):
+                    drawn.append((n, (px, g["top"] - py), (t & ~0x0C) == 16))
+                pen = [px, py]
+        walk(g["points"], 0, 0, None, 0)
+        # A move with no line or curve after it in its contour draws nothing.
+        kept = [d for i, d in enumerate(drawn) if not (d[2] and (i + 1 == len(drawn) or drawn[i + 1][2]))]
+        starts = {}
+        for point, h, v in sets:
+            at = next((d[1] for d in kept if d[0] >= point), None)
+            if at is not None:
+                starts.pop(at, None)
+                starts[at] = sorted(["hstem %d %d" % s for s in h]) + sorted(["vstem %d %d" % s for s in v])
+        out[name] = starts
+    return out
+
+
 def write_ufo(build, font, afm, work):
     """The UFO of one import: wxr-host imports, wxr-dump --ufo writes it."""
     name = os.path.splitext(os.path.basename(font))[0]
@@ -59,7 +131,7 @@ def write_ufo(build, font, afm, work):
     r = subprocess.run([os.path.join(build, "wxr-dump"), "--ufo", ufo, zez], capture_output=True, text=True)
     if r.returncode != 0:
         raise RuntimeError("wxr-dump --ufo failed: " + r.stderr)
-    return ufo
+    return ufo, zez
 
 
 def normalise(contours):
@@ -238,7 +310,8 @@ def run_charstring(code, subrs, st, stack=None, depth=0):
 def check_font(build, font, afm_root, work):
     problems, counts = [], {"glyphs": 0, "outlines": 0, "advances": 0, "kern": 0, "hinted": 0, "sets": 0}
     afm = afm_of(font, afm_root)
-    ufo = write_ufo(build, font, afm, work)
+    ufo, zez = write_ufo(build, font, afm, work)
+    expected_sets = exchange_hint_sets(build, zez)
     reader = UFOReader(ufo, validate=True)
     reader.readMetaInfo()
 
@@ -327,12 +400,19 @@ def check_font(build, font, afm_root, work):
             def endPath(self): pass
             def addPoint(self, pt, segmentType=None, smooth=False, name=None, **kw):
                 if name:
-                    named[name] = segmentType
+                    named[name] = (segmentType, (pt[0], pt[1]))
             def addComponent(self, *a, **kw): pass
         glyph_set[name].drawPoints(Names())
         for t in tags:
-            if t not in named or named[t] is None:
+            if t not in named or named[t][0] is None:
                 problems.append(f"{name}: hint set {t} names no on-curve point")
+        # Each set where the exchange file's map puts it, with its stems.
+        got_sets = {named[s["pointTag"]][1]: sorted(s["stems"], key=lambda x: (x[0], ) + tuple(int(v) for v in x.split()[1:]))
+                    for s in (hints or {}).get("hintSetList", []) if s["pointTag"] in named}
+        want_sets = {at: sorted(st, key=lambda x: (x[0], ) + tuple(int(v) for v in x.split()[1:]))
+                     for at, st in expected_sets.get(name, {}).items()}
+        if got_sets != want_sets:
+            problems.append(f"{name}: hint sets {got_sets}, exchange file {want_sets}")
         if tags:
             counts["hinted"] += 1
             counts["sets"] += len(tags)
