@@ -6,8 +6,11 @@
 #include <utility>
 
 #include "model/job.h"
+#include "charstring/hints.h"
+#include "charstring/stem_recording.h"
 #include "charstring/subr_builder.h"
 #include "model/glyph_slots.h"
+#include "model/progress_sink.h"
 #include "resources/strings.h"
 
 namespace wxr {
@@ -148,6 +151,102 @@ Pen CharOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n, Pen pen) {
 
 void CharOutlineBuilder::Write(std::int16_t index) {
     if (write_) write_(job_, *this, index);
+}
+
+// Stems and hint replacements.
+
+void CharOutlineBuilder::AddHint(std::int16_t pos, std::int16_t width, HintKind kind) {
+    ImportJob& job = job_;
+    const bool horizontal = kind == HintKind::Horizontal;
+    auto& arr = horizontal ? job.scratch.hhints : job.scratch.vhints;
+    int& count = horizontal ? job.scratch.hhintCount : job.scratch.vhintCount;
+    const std::uint16_t marker = horizontal ? hm::HHint : hm::VHint;
+    const bool active = job.scratch.cs.HintSubrActive;
+    const bool paste = job.policy.pasteSubrs;
+    // Stems stated after a replacement through the empty subroutine 3 form its set: every
+    // one of them, also one the glyph already has, belongs to it.
+    const bool inlineSet = job.scratch.cs.inlineHintSet && !active;
+    const Hint h{pos, width};
+    if (int i = FindHint(arr, count, h)) {
+        if ((active || inlineSet) && paste) AppendHintPair(job, marker, static_cast<std::uint16_t>(i));
+        else if (inlineSet) AddInlineMarker(marker, static_cast<std::uint16_t>(i));
+        return;
+    }
+    if (count >= kMaxHints) return;   // the array is full: the hint is dropped
+    if (!active && !inlineSet && job.scratch.hhintCount == 0 && job.scratch.vhintCount == 0) AppendHintPair(job, 0, hm::FirstSet);
+    ++count;
+    arr[static_cast<std::size_t>(count)] = h;
+    d.flags |= horizontal ? sf::HasHHints : sf::HasVHints;
+    if (inlineSet && !paste) AddInlineMarker(marker, static_cast<std::uint16_t>(count));
+    else if (!active || paste) AppendHintPair(job, marker, static_cast<std::uint16_t>(count));
+    ++job.scratch.hintTotal;
+    ++job.scratch.progressRefresh;
+    if (job.scratch.progressRefresh > 16) {
+        SetProgressNumber(job, ProgressControl::HintsCounter, job.scratch.hintTotal);
+        job.scratch.progressRefresh = 16;
+    }
+}
+
+void CharOutlineBuilder::AddSubrHints(std::int16_t /*index*/, std::int16_t n) {
+    const SubrEntry* e = SubrAt(job_, n);
+    if (!e) return;
+    if (e->callCount == 0) {   // a walk that reaches this subroutine alone
+        AddStoredHints(*this, *e);
+        return;
+    }
+    SeenSubrs seen;
+    WalkCalls(job_, n, seen, [&](std::int16_t, SubrEntry& s) { AddStoredHints(*this, s); });
+}
+
+void CharOutlineBuilder::AddInlineMarker(std::uint16_t kind, std::uint16_t i) {
+    InterpreterState& cs = job_.scratch.cs;
+    // The newest set's words are the last ones of the list; a set never holds more pairs
+    // than the HintMap.
+    if (cs.inlineSets.empty() || cs.inlineSets.back().words + 2 > static_cast<std::size_t>(kHintMapWords)) return;
+    cs.inlineWords.push_back(kind);
+    cs.inlineWords.push_back(i);
+    cs.inlineSets.back().words += 2;
+}
+
+void CharOutlineBuilder::OpenInlineSet() {
+    if (job_.policy.hints == HintMode::Paste) return;   // one set
+    GlyphEntry* entry = Entry();
+    if (!entry) return;
+    auto& list = entry->hintReplacements;
+    AddReplacement(list, HintReplacement{d.pointCount, 3});
+    InterpreterState& cs = job_.scratch.cs;
+    if (cs.inlineSets.empty()) cs.inlineWords.clear();   // the first set of the run
+    cs.inlineSets.push_back(InlineHintSet{list.size() - 1, cs.inlineWords.size(), 0});
+    cs.inlineHintSet = true;
+}
+
+void CharOutlineBuilder::HintReplace(std::int16_t index, std::int16_t n) {
+    SubrEntry* e = SubrAt(job_, n);
+    if (!e) return;
+    e->flags |= sf::HintSubr;
+    if (job_.policy.hints == HintMode::Paste) {
+        AddSubrHints(index, n);
+        return;
+    }
+    if (IsEmptySubr3(job_, n)) {
+        OpenInlineSet();
+        return;
+    }
+    job_.scratch.cs.inlineHintSet = false;
+    GlyphEntry* entry = Entry();
+    if (!entry) return;
+    job_.scratch.cs.HintSubrActive = true;
+    AddReplacement(entry->hintReplacements, HintReplacement{d.pointCount, n});
+    if (e->callCount == 0) {   // a walk that reaches this subroutine alone
+        AddStoredHints(*this, *e);
+    } else {
+        SeenSubrs seen;
+        WalkCalls(job_, n, seen, [&](std::int16_t m, SubrEntry& s) {
+            AddStoredHints(*this, s);
+            if (m != n) s.flags |= sf::HintSubr | sf::HintCallee;
+        });
+    }
+    job_.scratch.cs.HintSubrActive = false;
 }
 
 }  // namespace wxr

@@ -23,13 +23,13 @@ public:
     void Seac(std::int16_t asb, std::int16_t adx, std::int16_t ady, std::int16_t bchar,
               std::int16_t achar, std::int16_t index) override;
     void AddPoint(std::int16_t x, std::int16_t y, std::uint8_t type) override;
-    void AddHint(std::int16_t pos, std::int16_t width, HintKind kind) override;        // hints.cpp
-    void HintReplace(std::int16_t index, std::int16_t subr) override;                  // hints.cpp
+    void AddHint(std::int16_t pos, std::int16_t width, HintKind kind) override;
+    void HintReplace(std::int16_t index, std::int16_t subr) override;
     void Write(std::int16_t index) override;
     Pen Callsubr(std::int16_t index, std::int16_t subr, Pen pen) override;
 
 private:
-    // The hints a call of subroutine subr brings (hints.cpp).
+    // The hints a call of subroutine subr brings.
     void AddSubrHints(std::int16_t index, std::int16_t subr);
     // AddPoint where the list is full or has no room for the point yet.
     [[gnu::noinline]] void AddPointAfterCheck(std::int16_t x, std::int16_t y, std::uint8_t type);
@@ -42,8 +42,8 @@ private:
     int slot_ = -1;
     // A replacement through the empty subroutine 3 with subroutines kept: a node of the
     // glyph's replacement list whose set gathers the stems stated after it.
-    void OpenInlineSet();                                                            // hints.cpp
-    void AddInlineMarker(std::uint16_t kind, std::uint16_t i);                       // hints.cpp
+    void OpenInlineSet();
+    void AddInlineMarker(std::uint16_t kind, std::uint16_t i);
 };
 
 // InterpretCharstring with the glyph builder's own type: the run calls it directly

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/glyph_table.h"
+#include "model/job.h"
 
 namespace wxr {
 
@@ -18,7 +19,14 @@ constexpr std::uint16_t VHint = 0x1100;
 }  // namespace hm
 
 // Appends one pair to the HintMap; a pair that does not fit in its 1024 words is dropped.
-bool AppendHintPair(ImportJob& job, std::uint16_t first, std::uint16_t second);
+// Inline: the builders append from their own files.
+inline bool AppendHintPair(ImportJob& job, std::uint16_t first, std::uint16_t second) {
+    if (job.font.hintMapCount < 0 || job.font.hintMapCount + 2 > kHintMapWords) return false;
+    job.font.hintMap[static_cast<std::size_t>(job.font.hintMapCount)] = first;
+    job.font.hintMap[static_cast<std::size_t>(job.font.hintMapCount) + 1] = second;
+    job.font.hintMapCount += 2;
+    return true;
+}
 
 // The output point number from which a hint set that began at point count k applies,
 // over the glyph's points job.scratch.points[1..pointCount]; -1 when k is beyond the list.

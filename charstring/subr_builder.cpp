@@ -4,6 +4,8 @@
 #include <string>
 
 #include "model/job.h"
+#include "charstring/hints.h"
+#include "charstring/stem_recording.h"
 #include "resources/strings.h"
 
 namespace wxr {
@@ -132,6 +134,36 @@ void SubrOutlineBuilder::Write(std::int16_t n) {
     e->width = d.width;
     e->sidebearing = job_.scratch.cs.SidebearingX;
     e->flags |= d.flags;
+}
+
+// Stems and hint replacements.
+
+void SubrOutlineBuilder::AddHint(std::int16_t pos, std::int16_t width, HintKind kind) {
+    const bool horizontal = kind == HintKind::Horizontal;
+    auto& arr = horizontal ? job_.scratch.hhints : job_.scratch.vhints;
+    int& count = horizontal ? job_.scratch.hhintCount : job_.scratch.vhintCount;
+    const Hint h{pos, width};
+    if (FindHint(arr, count, h) || count >= kMaxHints) return;
+    ++count;
+    arr[static_cast<std::size_t>(count)] = h;
+    d.flags |= horizontal ? sf::HasHHints : sf::HasVHints;
+}
+
+void SubrOutlineBuilder::AddSubrHints(std::int16_t /*index*/, std::int16_t n) {
+    if (SubrEntry* e = SubrAt(job_, n)) AddStoredHints(*this, *e);
+}
+
+void SubrOutlineBuilder::HintReplace(std::int16_t /*index*/, std::int16_t n) {
+    SubrEntry* e = SubrAt(job_, n);
+    if (!e) return;
+    // Through the empty subroutine 3 the new stems come after the call of this subroutine:
+    // its outline stays as it is, its callers start the set.
+    if (IsEmptySubr3(job_, n)) {
+        if (SubrEntry* self = SubrAt(job_, subr_)) self->replacesHintsInline = true;
+        return;
+    }
+    e->flags |= sf::HintCallee | sf::HintSubr;
+    AddPoint(n, 0, pt::Call);
 }
 
 }  // namespace wxr
