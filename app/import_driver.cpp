@@ -154,7 +154,6 @@ void ImportFont(ImportJob& job, std::string_view path, const BuilderWrap& wrap) 
     job.outcome.WorkPath = std::string(path);
     job.outcome.SourcePath = job.outcome.WorkPath;
     job.reading.EncodingName.clear();
-    job.reading.stream.DecodingOn = false;   // the companion files are plain text
 
     CreateExchangeFile(job);
     if (job.status.ErrorCode > 0) return;
@@ -175,7 +174,6 @@ void ImportFont(ImportJob& job, std::string_view path, const BuilderWrap& wrap) 
     found = FindCompanionFile(job.outcome.WorkPath, OptionList(job, opt::InfPath), &listing);
     if (!found.empty() && CompanionEndsJob(job, ReadCompanion(job, [&] { InfStep(job, found); }))) return;
 
-    job.reading.stream.DecodingOn = true;
     job.outcome.Succeeded = true;
     ImportPipeline pipeline(job, wrap);
     if (!pipeline.ReadFont(job.outcome.SourcePath)) job.outcome.Succeeded = false;
