@@ -42,9 +42,10 @@ std::string PathProblem(const std::string& f) {
 // The look at a font and the block it is sent with: MaxGlyphs as many as the font needs
 // unless the profile or an --option gave it.
 void Prepare(FontJob& job, const OptionBlock& block, bool sendsBlock) {
-    job.look = LookAtFont(job.font);
+    const bool countGlyphs = sendsBlock && !block.maxGlyphsGiven;
+    job.look = LookAtFont(job.font, countGlyphs);
     job.options = block.options;
-    if (sendsBlock && !block.maxGlyphsGiven && job.look.glyphCount > 0)
+    if (countGlyphs && job.look.glyphCount > 0)
         job.options.setMaxGlyphs(SlotsFor(job.look.glyphCount));
     job.maxGlyphs = job.options.maxGlyphs();
 }
@@ -89,7 +90,7 @@ public:
             const bool known = job != nullptr && !job->chosen;
             const std::string result = to.empty() ? a.path : to;
             FontOutcome o = summary_.result(font, result, a,
-                                            known ? KerningSource(job->font, job->options) : std::string(),
+                                            known ? KerningSource(job->font, job->options, a.kernFrom) : std::string(),
                                             job ? job->maxGlyphs : 0);
             if (o == FontOutcome::Partial) ++partial_;
             else ++whole_;
