@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <unistd.h>
 
 #include "app/host_link.h"
@@ -184,10 +185,11 @@ int Run(const Request& rq) {
     }
     // A result never replaces a font of the run or one of its companion files.
     ProtectedFiles protectedFiles;
+    std::set<std::string> seen;   // a font named twice is looked at once
     for (const auto& j : jobs)
-        if (!pick) protectedFiles.addFont(j.font, block.options);
+        if (!pick && seen.insert(j.font).second) protectedFiles.addFont(j.font, block.options);
     for (const auto& j : jobs)
-        if (std::string hit = protectedFiles.matching(j.target); !j.target.empty() && !hit.empty())
+        if (std::string hit = j.target.empty() ? std::string() : protectedFiles.matching(j.target); !hit.empty())
             return BadUsage("-o " + j.target + " is " + (hit == j.target ? "" : hit + ", ") +
                             "a file the import reads; nothing was imported");
 
