@@ -43,9 +43,10 @@ std::string FormatJobReport(const ImportJob& job) {
     std::string text = job.status.failed() ? JobMessage(job.status, job.setup.language) : std::string();
     for (char& c : text)
         if (c == '\n' || c == '\r') c = ' ';
-    std::string line = "job " + std::to_string(failed && code == 0 ? -1 : code) + " " +
-                       std::to_string(job.outcome.glyphsLeftOut) + " " + text + "\n";
-    return line;
+    const char* from = job.outcome.kernPairsFrom == 'A' ? "afm" : job.outcome.kernPairsFrom == 'P' ? "pfm" : "-";
+    return "job " + std::to_string(failed && code == 0 ? -1 : code) + " " + std::to_string(job.outcome.glyphsLeftOut) +
+           " " + std::to_string(job.outcome.glyphsWritten) + " " + std::to_string(job.outcome.kernPairsWritten) + " " +
+           from + " " + text + "\n";
 }
 
 void WriteJobReport(int fd, const ImportJob& job) {
@@ -65,8 +66,12 @@ bool ParseJobReport(std::string_view line, JobReport& r) {
         line.remove_prefix(static_cast<std::size_t>(p - line.data()) + 1);
         return true;
     };
-    if (!number(r.code) || !number(r.leftOut)) return false;
-    r.text = std::string(line);
+    if (!number(r.code) || !number(r.leftOut) || !number(r.glyphs) || !number(r.kernPairs)) return false;
+    const std::size_t blank = line.find(' ');
+    if (blank == std::string_view::npos) return false;
+    r.kernFrom = std::string(line.substr(0, blank));
+    if (r.kernFrom != "afm" && r.kernFrom != "pfm" && r.kernFrom != "-") return false;
+    r.text = std::string(line.substr(blank + 1));
     return true;
 }
 

@@ -1,7 +1,7 @@
 // The job report: one line per job that the filter writes, besides its answer, to a
 // descriptor its starter names in $WXR_JOB_REPORT_FD (wxr-host does; a host that does not
 // gets no report). The line carries what the answer cannot: the job's error code, its
-// message and the glyphs left out.
+// message, the glyphs left out and what the exchange file holds.
 #pragma once
 
 #include <string>
@@ -23,7 +23,9 @@ std::string JobMessage(const Diagnostics& status, Language language);
 // and closed on exec; -1 otherwise.
 int OpenJobReport();
 
-// "job CODE LEFTOUT TEXT": CODE 0 for a result, TEXT the message (one line).
+// "job CODE LEFTOUT GLYPHS KERNPAIRS FROM TEXT": CODE 0 for a result (-1 none without a
+// code), the glyphs left out, the glyph groups and kern pairs written, FROM "afm", "pfm" or
+// "-" (no kern pairs), TEXT the message (one line).
 std::string FormatJobReport(const ImportJob& job);
 // Writes the job's line (a full pipe drops it: the filter never waits for its reader).
 void WriteJobReport(int fd, const ImportJob& job);
@@ -31,6 +33,9 @@ void WriteJobReport(int fd, const ImportJob& job);
 struct JobReport {
     int code = 0;
     int leftOut = 0;
+    int glyphs = 0;
+    int kernPairs = 0;
+    std::string kernFrom;   // "afm", "pfm" or "-"
     std::string text;
 };
 bool ParseJobReport(std::string_view line, JobReport& report);

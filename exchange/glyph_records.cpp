@@ -15,6 +15,7 @@ void WriteGlyphOpening(ImportJob& job, int slot) {
     ExchangeWriter& w = JobWriter(job);
     const GlyphName& name = std::as_const(*job.tables.glyphNames)[static_cast<std::size_t>(slot)];
     w.WriteRecordHeader(tag::GlyphBegin, 0);
+    ++job.outcome.glyphsWritten;
     w.WriteWordRecord(tag::GlyphSlot, static_cast<std::uint16_t>(slot));
     w.WriteRecord(tag::GlyphName, name.data, name.len);
 }

@@ -75,24 +75,28 @@ int GlyphSlotOf(const ImportJob& job, std::uint16_t afmCode) {
     return glyphs->find(closed, last);
 }
 
-void WriteAfmPairs(ImportJob& job, float scale) {
+int WriteAfmPairs(ImportJob& job, float scale) {
     const AfmMetrics& afm = *job.tables.afm;
     std::size_t n = afm.storedPairCount > 0 ? static_cast<std::size_t>(afm.storedPairCount) : 0;
     if (n > afm.kernPairs.size()) n = afm.kernPairs.size();
     ExchangeWriter& w = JobWriter(job);
+    int written = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const KernPair& p = afm.kernPairs[i];
         const int first = GlyphSlotOf(job, p.first), second = GlyphSlotOf(job, p.second);
         if (first < 0 || second < 0) continue;
         WritePair(w, static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(second), KernAmount(p.amount, scale));
+        ++written;
     }
+    return written;
 }
 
-void WritePfmPairs(ImportJob& job, float scale) {
+int WritePfmPairs(ImportJob& job, float scale) {
     ExchangeWriter& w = JobWriter(job);
     for (const PfmKernPair& p : job.tables.pfm->pairs) {
         WritePair(w, p.first, p.second, KernAmount(p.amount, scale));
     }
+    return static_cast<int>(job.tables.pfm->pairs.size());
 }
 
 }  // namespace
@@ -104,12 +108,11 @@ void WriteKernPairs(ImportJob& job) {
 
     JobWriter(job).WriteRecordHeader(tag::GroupBegin(tag::KernPairGroup), 0);
     const float scale = KernScale(job);
-    if (choice == KernChoice::Afm) {
-        if (job.tables.hasAfm()) WriteAfmPairs(job, scale);
-        else WritePfmPairs(job, scale);
-    } else if (choice == KernChoice::Pfm) {
-        if (job.tables.hasPfm()) WritePfmPairs(job, scale);
-        else WriteAfmPairs(job, scale);
+    // The chosen file when it was read, else the other one; no choice stated: none.
+    if (choice == KernChoice::Afm || choice == KernChoice::Pfm) {
+        const bool fromAfm = choice == KernChoice::Afm ? job.tables.hasAfm() : !job.tables.hasPfm();
+        job.outcome.kernPairsWritten = fromAfm ? WriteAfmPairs(job, scale) : WritePfmPairs(job, scale);
+        job.outcome.kernPairsFrom = fromAfm ? 'A' : 'P';
     }
     JobWriter(job).WriteRecordHeader(tag::GroupEnd(tag::KernPairGroup), 0);
 }

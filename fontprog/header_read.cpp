@@ -1,6 +1,8 @@
 // The header-only read of the file dialog's details.
 #include "fontprog/header_read.h"
 
+#include <string_view>
+
 #include "model/job.h"
 #include "fontprog/font_info.h"
 #include "fontprog/font_keys.h"
@@ -12,6 +14,28 @@
 #include "fontprog/values.h"
 
 namespace wxr {
+namespace {
+
+// The size that follows the first "/CharStrings" in the decrypted bytes ahead of the
+// stream, found without reading the Subrs entries on the way; -1 when the bytes ahead are
+// not decrypted yet (a hexadecimal eexec part) or hold no such key with a number.
+std::int32_t CharStringsSizeAhead(const FontStream& s) {
+    if (s.runEnd <= s.filePos || s.runEnd > s.file.size()) return -1;
+    const std::string_view ahead(reinterpret_cast<const char*>(s.file.data() + s.filePos), s.runEnd - s.filePos);
+    constexpr std::string_view kKey = "/CharStrings";
+    std::size_t at = ahead.find(kKey);
+    if (at == std::string_view::npos) return -1;
+    at += kKey.size();
+    while (at < ahead.size() && (ahead[at] == ' ' || ahead[at] == '\t' || ahead[at] == '\r' || ahead[at] == '\n')) ++at;
+    std::int32_t n = 0;
+    std::size_t digits = 0;
+    for (; at < ahead.size() && ahead[at] >= '0' && ahead[at] <= '9' && digits < 6; ++at, ++digits)
+        n = n * 10 + (ahead[at] - '0');
+    const bool ends = at < ahead.size() && (ahead[at] == ' ' || ahead[at] == '\t' || ahead[at] == '\r' || ahead[at] == '\n');
+    return digits > 0 && ends ? n : -1;
+}
+
+}  // namespace
 
 bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h, std::int32_t* glyphCount) {
     if (glyphCount != nullptr) *glyphCount = -1;
@@ -57,6 +81,10 @@ bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h, st
                 continue;
             }
             if (glyphCount != nullptr && k == kw::Subrs) {
+                if (std::int32_t ahead = CharStringsSizeAhead(job.reading.stream); ahead >= 0) {
+                    *glyphCount = ahead;
+                    break;
+                }
                 ReadValueToken(job);   // the array's size, then its entries are passed over
                 if (!SkipSubrs(job)) break;
                 continue;

@@ -88,6 +88,9 @@ struct JobOutcome {
     std::array<char, kResultPathSize> ResultPath{};  // zero-terminated
     int maxGlyphs = kDefaultMaxGlyphs;     // glyph slots 1..maxGlyphs (MaxGlyphs) of this job
     int glyphsLeftOut = 0;                 // glyphs that found no slot
+    int glyphsWritten = 0;                 // glyph groups written to the exchange file
+    int kernPairsWritten = 0;              // kern pair records written
+    char kernPairsFrom = 0;                // where they came from: 'A' the AFM file, 'P' the PFM file
     bool resultComplete = false;           // the exchange file is finished: it is the host's answer
 
     std::string resultPath() const { return std::string(ResultPath.data()); }

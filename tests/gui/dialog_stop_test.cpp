@@ -246,8 +246,10 @@ public:
             ::dup2(null, 1);
             ::dup2(null, 2);
             std::string fd = std::to_string(p[1]);
+            // -noreset: the server must not start afresh when its last client (a look by
+            // xdotool) leaves, while the filter is connecting.
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
+                     "-noreset", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(p[1]);

@@ -72,6 +72,8 @@ protected:
     void Act(const std::vector<std::string>& steps) {
         unsigned long w = WaitForWindow("I_T1");
         ASSERT_NE(w, 0u);
+        // A person acts once the dialog is drawn: its list of files shows names.
+        ASSERT_TRUE(WaitUntil([&] { return ControlShowsInk(w, t, kFiles); })) << "the list of files is not drawn";
         for (const std::string& step : steps) {
             std::istringstream in(step);
             std::string verb, a, b;
@@ -80,10 +82,10 @@ protected:
             bool ok = true;
             if (verb == "click" || verb == "dbl") {
                 screen::Point p = ListRowCentre(w, t, ListId(a), row);
-                Xdo("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click " +
-                    (verb == "dbl" ? "--repeat 2 --delay 80 " : "") + "1");
+                ok = Xdo("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click " +
+                         (verb == "dbl" ? "--repeat 2 --delay 80 " : "") + "1") == 0;
             } else if (verb == "key") {
-                Xdo("key " + a);
+                ok = Xdo("key " + a) == 0;
             } else if (verb == "type") {
                 Xdo("type --delay 5 '" + a + "'");
             } else if (verb == "click-control") {

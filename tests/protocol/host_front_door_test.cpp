@@ -335,6 +335,52 @@ TEST_F(FrontDoor, GlyphsLeftOutAreAPartialResultOnlyWhenFewerSlotsAreAskedFor) {
     }
 }
 
+// A font of 900 glyphs behind a few subroutines, in each form its size of CharStrings is
+// found in: a PFB and a PFA with binary eexec (the decrypted bytes ahead), a hexadecimal PFA
+// (the Subrs entries read over one by one).
+std::string ManyGlyphs(int glyphs) {
+    std::string src = "@cleartext\n%!PS-AdobeFont-1.0: Many 001.000\n12 dict begin\n/FontName /Many def\n"
+                      "/PaintType 0 def\n/FontType 1 def\n/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n"
+                      "/Encoding StandardEncoding def\n/FontBBox {0 0 500 500} readonly def\ncurrentdict end\n"
+                      "@lenIV 4\n@eexec\ndup /Private 8 dict dup begin\n"
+                      "/RD{string currentfile exch readstring pop}executeonly def\n"
+                      "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n"
+                      "/BlueValues [0 0] def\n/lenIV 4 def\n/Subrs 4 array\n"
+                      "@subr 0\n3 0 callothersubr pop pop setcurrentpoint return\n"
+                      "@subr 1\n0 1 callothersubr return\n@subr 2\n0 2 callothersubr return\n@subr 3\nreturn\n"
+                      "@text\nND\n2 index /CharStrings " + std::to_string(glyphs + 1) + " dict dup begin\n"
+                      "@glyph .notdef\n0 0 hsbw endchar\n";
+    for (int i = 0; i < glyphs; ++i)
+        src += "@glyph g" + std::to_string(i) + "\n0 500 hsbw 100 100 rmoveto 300 hlineto 300 vlineto -300 hlineto "
+               "closepath endchar\n";
+    return src + "@text\nend\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\n"
+                 "mark currentfile closefile\n";
+}
+
+TEST_F(FrontDoor, TheSlotsAskedForHoldEveryGlyphInEachFormOfTheFont) {
+    const std::string source = ManyGlyphs(900);
+    const std::pair<const char*, t1asm::Form> forms[] = {
+        {"many.pfb", t1asm::Form::Pfb}, {"many-hex.pfa", t1asm::Form::PfaHex}, {"many-bin.pfa", t1asm::Form::PfaBinary}};
+    for (const auto& [name, form] : forms) {
+        SCOPED_TRACE(name);
+        t1asm::Options o;
+        o.form = form;
+        const std::string font = test::BuildFont(dir, name, source, o);
+        ASSERT_FALSE(font.empty());
+        RunResult all = host({"import", font, "-q", "-o", dir.file("m.zez")});
+        EXPECT_EQ(all.exit, 0) << all.err;
+        ASSERT_EQ(HostLines(all.err).size(), 1u) << all.err;
+        const Counts whole = CountsOf(HostLines(all.err)[0]);
+        EXPECT_EQ(whole.glyphs, 900) << all.err;
+        EXPECT_EQ(whole.leftOut, 0) << all.err;
+        RunResult few = host({"import", font, "-q", "-o", dir.file("m.zez"), "--option", "MaxGlyphs=700"});
+        EXPECT_EQ(few.exit, 3) << few.err;
+        const Counts part = CountsOf(HostLines(few.err).at(0));
+        EXPECT_GT(part.leftOut, 0);
+        EXPECT_EQ(part.glyphs + part.leftOut, 900) << few.err;
+    }
+}
+
 // ---- The preferences behind the block --------------------------------------------------
 
 TEST_F(FrontDoor, TheBlockStartsFromThePreferencesTheFilterWouldReadAndOptionsGoOnTop) {

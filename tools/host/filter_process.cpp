@@ -318,6 +318,9 @@ std::int32_t FilterProcess::handle(std::uint16_t msg, std::uint16_t w, std::uint
                 a.reported = true;
                 a.code = r.code;
                 a.leftOut = r.leftOut;
+                a.glyphs = r.glyphs;
+                a.kernPairs = r.kernPairs;
+                a.kernFrom = r.kernFrom;
                 a.text = r.text;
             }
             reports_.clear();

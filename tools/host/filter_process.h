@@ -35,6 +35,9 @@ struct JobAnswer {
     bool reported = false;
     int code = 0;
     int leftOut = 0;
+    int glyphs = 0;          // glyph groups in the result
+    int kernPairs = 0;       // kern pairs in the result
+    std::string kernFrom;    // "afm", "pfm" or "-" (none)
     std::string text;
 };
 

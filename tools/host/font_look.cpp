@@ -63,7 +63,7 @@ std::string KindOfData(const unsigned char* b, std::size_t n) {
 
 }  // namespace
 
-FontLook LookAtFont(const std::string& path) {
+FontLook LookAtFont(const std::string& path, bool countGlyphs) {
     FontLook look;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
@@ -106,6 +106,7 @@ FontLook LookAtFont(const std::string& path) {
         look.notAFont = "not a Type 1 font (the file starts with " + KindOfData(head, got) + ")";
         return look;
     }
+    if (!countGlyphs) return look;
     // The header read of the file dialog, carried on to the size of CharStrings.
     auto job = std::make_unique<ImportJob>();
     auto header = std::make_unique<FontHeader>();

@@ -15,7 +15,8 @@ struct FontLook {
     std::int32_t glyphCount = -1;
 };
 
-FontLook LookAtFont(const std::string& path);
+// countGlyphs: the header read goes on to the size of CharStrings (it reads the whole file).
+FontLook LookAtFont(const std::string& path, bool countGlyphs);
 
 // The English cause of a failed job: the look at its file when that found one, else the
 // meaning of the job's error code.

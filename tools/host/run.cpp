@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <unistd.h>
 
 #include "app/host_link.h"
@@ -42,9 +43,10 @@ std::string PathProblem(const std::string& f) {
 // The look at a font and the block it is sent with: MaxGlyphs as many as the font needs
 // unless the profile or an --option gave it.
 void Prepare(FontJob& job, const OptionBlock& block, bool sendsBlock) {
-    job.look = LookAtFont(job.font);
+    const bool countGlyphs = sendsBlock && !block.maxGlyphsGiven;
+    job.look = LookAtFont(job.font, countGlyphs);
     job.options = block.options;
-    if (sendsBlock && !block.maxGlyphsGiven && job.look.glyphCount > 0)
+    if (countGlyphs && job.look.glyphCount > 0)
         job.options.setMaxGlyphs(SlotsFor(job.look.glyphCount));
     job.maxGlyphs = job.options.maxGlyphs();
 }
@@ -89,7 +91,7 @@ public:
             const bool known = job != nullptr && !job->chosen;
             const std::string result = to.empty() ? a.path : to;
             FontOutcome o = summary_.result(font, result, a,
-                                            known ? KerningSource(job->font, job->options) : std::string(),
+                                            known ? KerningSource(job->font, job->options, a.kernFrom) : std::string(),
                                             job ? job->maxGlyphs : 0);
             if (o == FontOutcome::Partial) ++partial_;
             else ++whole_;
@@ -183,10 +185,11 @@ int Run(const Request& rq) {
     }
     // A result never replaces a font of the run or one of its companion files.
     ProtectedFiles protectedFiles;
+    std::set<std::string> seen;   // a font named twice is looked at once
     for (const auto& j : jobs)
-        if (!pick) protectedFiles.addFont(j.font, block.options);
+        if (!pick && seen.insert(j.font).second) protectedFiles.addFont(j.font, block.options);
     for (const auto& j : jobs)
-        if (std::string hit = protectedFiles.matching(j.target); !j.target.empty() && !hit.empty())
+        if (std::string hit = j.target.empty() ? std::string() : protectedFiles.matching(j.target); !hit.empty())
             return BadUsage("-o " + j.target + " is " + (hit == j.target ? "" : hit + ", ") +
                             "a file the import reads; nothing was imported");
 

@@ -48,15 +48,23 @@ ResultCounts CountResult(const std::string& path) {
     return c;
 }
 
-std::string KerningSource(const std::string& font, const ImportOptions& o) {
+std::string KerningSource(const std::string& font, const ImportOptions& o, const std::string& from) {
     const bool afm = o.flag(opt::KernAfm), pfm = o.flag(opt::KernPfm);
     if (!afm && !pfm) return "Kerning=none";
     const std::string afmFile = FindCompanionFile(ChangeExtension(font, ".AFM"), o.list(opt::AfmPath));
     const std::string pfmFile = FindCompanionFile(ChangeExtension(font, ".PFM"), o.list(opt::PfmPath));
-    const std::string& first = afm ? afmFile : pfmFile;
-    const std::string& second = afm ? pfmFile : afmFile;
-    if (!first.empty()) return Shown(font, first);
-    if (!second.empty()) return Shown(font, second);
+    if (from == "afm" && !afmFile.empty()) return Shown(font, afmFile);
+    if (from == "pfm" && !pfmFile.empty()) return Shown(font, pfmFile);
+    if (from.empty()) {
+        const std::string& first = afm ? afmFile : pfmFile;
+        const std::string& second = afm ? pfmFile : afmFile;
+        if (!first.empty()) return Shown(font, first);
+        if (!second.empty()) return Shown(font, second);
+    } else if (!afmFile.empty() || !pfmFile.empty()) {
+        // Found, but the filter could not read it.
+        return "none read from " + Shown(font, !afmFile.empty() ? afmFile : pfmFile) +
+               (!afmFile.empty() && !pfmFile.empty() ? " or " + Shown(font, pfmFile) : std::string());
+    }
     // Where the filter looked: beside the font, then along the directory lists.
     const std::string stem = BaseName(ChangeExtension(font, ""));
     std::string where = "beside the font";
@@ -93,7 +101,12 @@ void Summary::progress(std::size_t index, const std::string& font) {
 
 FontOutcome Summary::result(const std::string& font, const std::string& target, const JobAnswer& answer,
                             const std::string& kerning, int maxGlyphs) {
-    const ResultCounts c = CountResult(target);
+    ResultCounts c;
+    if (answer.reported) {
+        c = {true, answer.glyphs, answer.kernPairs};
+    } else {
+        c = CountResult(target);
+    }
     ++results_;
     glyphs_ += c.glyphs;
     kernPairs_ += c.kernPairs;

@@ -13,7 +13,7 @@
 
 namespace wxr::host {
 
-// What one exchange file holds, counted from its records.
+// What one exchange file holds, counted from its records (for a filter that does not report).
 struct ResultCounts {
     bool read = false;
     long glyphs = 0;
@@ -21,9 +21,10 @@ struct ResultCounts {
 };
 ResultCounts CountResult(const std::string& path);
 
-// Where the kern pairs come from with these options: the companion file's name, or why
-// there are none ("Kerning=none", "no AFM or PFM file: looked for ...").
-std::string KerningSource(const std::string& font, const ImportOptions& options);
+// Where the kern pairs came from: the companion file's name, or why there are none
+// ("Kerning=none", "no AFM or PFM file: looked for ..."). from is the filter's report ("afm",
+// "pfm", "-"); empty when it gave none, and then the options' choice among the files found.
+std::string KerningSource(const std::string& font, const ImportOptions& options, const std::string& from);
 
 enum class FontOutcome { Whole, Partial, Failed };
 
