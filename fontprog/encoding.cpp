@@ -237,8 +237,8 @@ void ReadEncoding(ImportJob& job) {
     for (int i = 0; i <= last; ++i) names.clear(static_cast<std::size_t>(i));
     const std::string_view def = Keyword(8597);
     int entries = 0;
-    while (!job.failed() && !StreamDone(job)) {
-        std::string_view t = ReadToken(job);
+    while (!job.failed() && !StreamDone(job.reading)) {
+        std::string_view t = ReadToken(job.reading, job.status);
         if (job.failed()) return;
         if (IsWord(job, t, def)) return;   // the encoding is read
         if (IsWord(job, t, "StandardEncoding") || IsWord(job, t, "ISOLatin1Encoding")) {
@@ -254,11 +254,11 @@ void ReadEncoding(ImportJob& job) {
         }
         if (!IsWord(job, t, "dup")) continue;   // array size, the .notdef loop, put, readonly
         job.reading.StandardEncodingLoaded = false;
-        ReadToken(job);
-        bool isInteger = TokenIsInteger(job);
+        ReadToken(job.reading, job.status);
+        bool isInteger = TokenIsInteger(job.reading);
         Complain(job, isInteger, "integer expected");
         std::int32_t code = job.reading.tok.intValue;
-        ReadToken(job);
+        ReadToken(job.reading, job.status);
         if (job.failed()) return;
         bool isName = job.reading.tok.tokenClass == tc::Name;
         bool inRange = code >= 0 && code < kEncodingCodes;

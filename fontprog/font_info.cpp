@@ -19,8 +19,8 @@ bool ReadFontInfo(ImportJob& job, FontHeader& header) {
     job.reading.fontInfoSize = static_cast<std::int16_t>(size);
     std::int32_t entries = 0;
     bool stop = false;
-    while (!stop && !job.failed() && !StreamDone(job)) {
-        std::string_view t = ReadToken(job);
+    while (!stop && !job.failed() && !StreamDone(job.reading)) {
+        std::string_view t = ReadToken(job.reading, job.status);
         if (job.failed()) break;
         int k = KeywordNumber(t);
         const bool word = job.reading.tok.tokenClass == tc::Word, name = job.reading.tok.tokenClass == tc::Name;
@@ -30,7 +30,7 @@ bool ReadFontInfo(ImportJob& job, FontHeader& header) {
         }
         if (!name) continue;
         const std::string key(t);
-        std::string_view value = ReadValueToken(job);
+        std::string_view value = ReadValueToken(job.reading, job.status);
         if (job.failed()) break;
         ++entries;
         // A procedure is skipped whole, as at the top level: the words and names inside it
@@ -62,7 +62,7 @@ bool ReadFontInfo(ImportJob& job, FontHeader& header) {
                          job.reading.tok.LastName.str() + " " + std::string(value));
             break;
         case kw::ItalicAngle: case kw::UnderlinePosition: case kw::UnderlineThickness: {
-            Complain(job, TokenIsNumber(job),
+            Complain(job, TokenIsNumber(job.reading),
                      std::string(LoadString(str::MissingNumberOf, job.setup.language)) + "/" +
                          job.reading.tok.LastName.str() + " " + std::string(value));
             float& slot = k == kw::ItalicAngle ? header.ItalicAngle

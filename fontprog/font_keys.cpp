@@ -29,11 +29,11 @@ void ClearPfaState(ImportJob& job) {
 bool ReadCommonKey(ImportJob& job, int k, FontHeader& h, bool showName) {
     switch (k) {
     case kw::FontMatrix:
-        ReadValueToken(job);
+        ReadValueToken(job.reading, job.status);
         ReadRealArray(job, h.FontMatrix, 6);
         return true;
     case kw::FontBBox:
-        ReadValueToken(job);
+        ReadValueToken(job.reading, job.status);
         ReadIntArray(job, h.FontBBox, 4);
         return true;
     case kw::UniqueID:
@@ -44,7 +44,7 @@ bool ReadCommonKey(ImportJob& job, int k, FontHeader& h, bool showName) {
         ReadInteger(job, h.PaintType);
         return true;
     case kw::FontName: {
-        ReadValueToken(job);
+        ReadValueToken(job.reading, job.status);
         std::string name(job.reading.tok.token.view());
         name.push_back('\0');
         h.FontName.assign(name);

@@ -66,8 +66,8 @@ bool ReadFontProgram(ImportJob& job, std::string_view path, FontProgramSink& sin
     job.font.hintMapCount = 0;
     SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingHeader, job.setup.language));
 
-    while (!StreamDone(job)) {
-        std::string_view t = ReadToken(job);
+    while (!StreamDone(job.reading)) {
+        std::string_view t = ReadToken(job.reading, job.status);
         if (job.reading.tok.tokenClass == tc::Word && t == Keyword(kw::eexec)) StartEexec(job);
         if (PollProgress(job)) break;
         CheckSecondSubrs(job);

@@ -144,8 +144,11 @@ void ResetStream(FontStream& s) {
     s.runKey = 0;
 }
 
+// Empties the tokenizer for a newly opened or closed stream; the token trace is the
+// option's for the stream opened.
 void ClearTokens(ImportJob& job) {
-    ClearTokenizer(job);
+    ClearTokenizer(job.reading);
+    job.reading.tok.trace = job.setup.options != nullptr && job.setup.options->tokenTrace();
 }
 
 // Sets the read failure of a byte beyond the available data; -1 for the callers.
@@ -540,8 +543,8 @@ void CloseTextStream(ImportJob& job) {
     ClearTokens(job);
 }
 
-bool StreamDoneAtEdge(const ImportJob& job) {
-    const FontStream& s = job.reading.stream;
+bool StreamDoneAtEdge(const FontReading& reading) {
+    const FontStream& s = reading.stream;
     if (!s.isOpen || s.status != kStatusOk) return true;
     if (s.filePos >= s.file.size() || s.position >= s.end) return true;
     if (s.isPfb && s.DecodingOn) {

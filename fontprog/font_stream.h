@@ -43,15 +43,15 @@ void CloseFontStream(ImportJob& job);
 bool OpenTextStream(ImportJob& job, std::string_view path);
 void CloseTextStream(ImportJob& job);
 // The stream has reached the end of the font program or its status is not 0.
-bool StreamDoneAtEdge(const ImportJob& job);
-inline bool StreamDone(const ImportJob& job) {
-    const FontStream& s = job.reading.stream;
+bool StreamDoneAtEdge(const FontReading& reading);
+inline bool StreamDone(const FontReading& reading) {
+    const FontStream& s = reading.stream;
     // The common case at once: an open stream well inside its data, away from the end of a
     // segment of a PFB.
     if (s.isOpen && s.status == 0 && s.filePos < s.file.size() && s.position < s.end &&
         (!(s.isPfb && s.DecodingOn) || (s.filePos < s.dataEnd && s.filePos < s.segEnd)))
         return false;
-    return StreamDoneAtEdge(job);
+    return StreamDoneAtEdge(reading);
 }
 
 }  // namespace wxr

@@ -54,8 +54,8 @@ bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h, st
     bool result = false;
     if (OpenFontStream(job, path)) {
         result = true;
-        while (!StreamDone(job) && !job.failed()) {
-            std::string_view t = ReadToken(job);
+        while (!StreamDone(job.reading) && !job.failed()) {
+            std::string_view t = ReadToken(job.reading, job.status);
             if (job.failed()) break;
             if (job.reading.tok.tokenClass == tc::Word && t == Keyword(kw::eexec)) {
                 StartEexec(job);
@@ -85,36 +85,36 @@ bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h, st
                     *glyphCount = ahead;
                     break;
                 }
-                ReadValueToken(job);   // the array's size, then its entries are passed over
+                ReadValueToken(job.reading, job.status);   // the array's size, then its entries are passed over
                 if (!SkipSubrs(job)) break;
                 continue;
             }
             if (glyphCount != nullptr && k == kw::CharStrings) {
-                ReadValueToken(job);
-                if (TokenIsNumber(job)) *glyphCount = job.reading.tok.intValue;
+                ReadValueToken(job.reading, job.status);
+                if (TokenIsNumber(job.reading)) *glyphCount = job.reading.tok.intValue;
                 break;
             }
             if (k == kw::CharStrings || k == kw::Subrs) break;
             if (ReadCommonKey(job, k, h, false)) continue;
             switch (k) {
             case kw::Private:
-                ReadValueToken(job);   // the dictionary size; the entries follow in this loop
+                ReadValueToken(job.reading, job.status);   // the dictionary size; the entries follow in this loop
                 break;
-            case kw::BlueValues: ReadValueToken(job); h.BlueValuesCount = static_cast<std::uint8_t>(ReadIntArray(job, h.BlueValues, 14)); break;
-            case kw::OtherBlues: ReadValueToken(job); h.OtherBluesCount = static_cast<std::uint8_t>(ReadIntArray(job, h.OtherBlues, 10)); break;
-            case kw::FamilyBlues: ReadValueToken(job); h.FamilyBluesCount = static_cast<std::uint8_t>(ReadIntArray(job, h.FamilyBlues, 14)); break;
-            case kw::FamilyOtherBlues: ReadValueToken(job); h.FamilyOtherBluesCount = static_cast<std::uint8_t>(ReadIntArray(job, h.FamilyOtherBlues, 10)); break;
+            case kw::BlueValues: ReadValueToken(job.reading, job.status); h.BlueValuesCount = static_cast<std::uint8_t>(ReadIntArray(job, h.BlueValues, 14)); break;
+            case kw::OtherBlues: ReadValueToken(job.reading, job.status); h.OtherBluesCount = static_cast<std::uint8_t>(ReadIntArray(job, h.OtherBlues, 10)); break;
+            case kw::FamilyBlues: ReadValueToken(job.reading, job.status); h.FamilyBluesCount = static_cast<std::uint8_t>(ReadIntArray(job, h.FamilyBlues, 14)); break;
+            case kw::FamilyOtherBlues: ReadValueToken(job.reading, job.status); h.FamilyOtherBluesCount = static_cast<std::uint8_t>(ReadIntArray(job, h.FamilyOtherBlues, 10)); break;
             case kw::BlueScale: ReadReal(job, h.BlueScale); break;
             case kw::BlueShift: ReadReal(job, h.BlueShift); break;
             case kw::BlueFuzz: ReadInteger(job, h.BlueFuzz); break;
-            case kw::StdHW: ReadValueToken(job); ReadRealArray(job, &h.StdHW, 1); break;
-            case kw::StdVW: ReadValueToken(job); ReadRealArray(job, &h.StdVW, 1); break;
-            case kw::StemSnapH: ReadValueToken(job); h.StemSnapHCount = static_cast<std::uint8_t>(ReadRealArray(job, h.StemSnapH, 12)); break;
-            case kw::StemSnapV: ReadValueToken(job); h.StemSnapVCount = static_cast<std::uint8_t>(ReadRealArray(job, h.StemSnapV, 12)); break;
-            case kw::ForceBold: ReadValueToken(job); h.ForceBold = job.reading.tok.token == "true" ? 1 : 0; break;
-            case kw::OtherSubrs: ReadValueToken(job); SkipOtherSubrs(job); break;
+            case kw::StdHW: ReadValueToken(job.reading, job.status); ReadRealArray(job, &h.StdHW, 1); break;
+            case kw::StdVW: ReadValueToken(job.reading, job.status); ReadRealArray(job, &h.StdVW, 1); break;
+            case kw::StemSnapH: ReadValueToken(job.reading, job.status); h.StemSnapHCount = static_cast<std::uint8_t>(ReadRealArray(job, h.StemSnapH, 12)); break;
+            case kw::StemSnapV: ReadValueToken(job.reading, job.status); h.StemSnapVCount = static_cast<std::uint8_t>(ReadRealArray(job, h.StemSnapV, 12)); break;
+            case kw::ForceBold: ReadValueToken(job.reading, job.status); h.ForceBold = job.reading.tok.token == "true" ? 1 : 0; break;
+            case kw::OtherSubrs: ReadValueToken(job.reading, job.status); SkipOtherSubrs(job); break;
             case kw::Encoding:
-                ReadValueToken(job);
+                ReadValueToken(job.reading, job.status);
                 h.standardEncodingMark = job.reading.tok.token == "StandardEncoding" ? 1 : 0;
                 break;
             default:

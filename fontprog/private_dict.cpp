@@ -38,8 +38,8 @@ void SkipToEntryEnd(ImportJob& job) {
         return job.reading.tok.tokenClass == tc::Word && (job.reading.tok.token == def || job.reading.tok.token == nd);
     };
     if (atEnd()) return;
-    while (!job.failed() && !StreamDone(job)) {
-        ReadToken(job);
+    while (!job.failed() && !StreamDone(job.reading)) {
+        ReadToken(job.reading, job.status);
         if (job.failed() || atEnd()) return;
     }
 }
@@ -49,7 +49,7 @@ void SkipToEntryEnd(ImportJob& job) {
 void SkipOtherSubrs(ImportJob& job) {
     // Comment lines may stand between the key and its value (the PostScript code of flex and
     // hint replacement is shipped with its copyright comment in front).
-    if (job.reading.tok.tokenClass == tc::Comment || job.reading.tok.tokenClass == tc::LongComment) ReadValueToken(job);
+    if (job.reading.tok.tokenClass == tc::Comment || job.reading.tok.tokenClass == tc::LongComment) ReadValueToken(job.reading, job.status);
     if (job.failed()) return;
     const std::string nd(SynonymWord(job.reading.words.NdWord.view()));
     auto closing = [&](std::string_view t) {
@@ -58,11 +58,11 @@ void SkipOtherSubrs(ImportJob& job) {
     if (job.reading.tok.tokenClass != tc::LBracket) {
         // The array built with puts, "4 array dup 0 {...} put ... noaccess def": it ends at
         // the word that defines it, outside the procedures.
-        Complain(job, TokenIsInteger(job),
+        Complain(job, TokenIsInteger(job.reading),
                  std::string(LoadString(str::MissingArray, job.setup.language)) + "/" + job.reading.tok.LastName.str());
         int braces = job.reading.tok.tokenClass == tc::LBrace ? 1 : 0;
-        while (!job.failed() && !StreamDone(job)) {
-            std::string_view t = ReadToken(job);
+        while (!job.failed() && !StreamDone(job.reading)) {
+            std::string_view t = ReadToken(job.reading, job.status);
             if (job.failed()) return;
             if (job.reading.tok.tokenClass == tc::LBrace) ++braces;
             else if (job.reading.tok.tokenClass == tc::RBrace) --braces;
@@ -71,8 +71,8 @@ void SkipOtherSubrs(ImportJob& job) {
         return;
     }
     int brackets = 1, braces = 0;
-    while (!job.failed() && !StreamDone(job)) {
-        std::string_view t = ReadToken(job);
+    while (!job.failed() && !StreamDone(job.reading)) {
+        std::string_view t = ReadToken(job.reading, job.status);
         if (job.failed()) return;
         switch (job.reading.tok.tokenClass) {
         case tc::LBracket: ++brackets; break;
@@ -98,8 +98,8 @@ void AppendPassThrough(ImportJob& job, std::string_view key) {
     line += ' ';
     if (job.reading.tok.tokenClass == tc::LBrace || job.reading.tok.tokenClass == tc::LBracket) {
         int depth = 1;
-        while (depth > 0 && !StreamDone(job)) {
-            ReadValueToken(job);   // a comment would hide the rest of the one-line entry
+        while (depth > 0 && !StreamDone(job.reading)) {
+            ReadValueToken(job.reading, job.status);   // a comment would hide the rest of the one-line entry
             if (job.failed()) break;
             switch (job.reading.tok.tokenClass) {
             case tc::LBrace: case tc::LBracket: ++depth; break;
@@ -128,8 +128,8 @@ bool ReadPrivateDict(ImportJob& job, FontProgramSink& sink) {
     CheckDictSize(job);
     job.reading.privateDictSize = static_cast<std::int16_t>(job.reading.tok.intValue);
     FontHeader& h = *job.setup.header;
-    while (!job.reading.charStringsDone && !StreamDone(job)) {
-        std::string_view t = ReadToken(job);
+    while (!job.reading.charStringsDone && !StreamDone(job.reading)) {
+        std::string_view t = ReadToken(job.reading, job.status);
         CheckSecondSubrs(job);
         if (job.failed()) return false;
         if (job.reading.tok.tokenClass != tc::Name) continue;
@@ -142,7 +142,7 @@ bool ReadPrivateDict(ImportJob& job, FontProgramSink& sink) {
             if (!ReadCharStrings(job, sink) || job.failed()) return false;
             continue;
         }
-        ReadValueToken(job);   // the value token
+        ReadValueToken(job.reading, job.status);   // the value token
         if (job.failed()) return false;
         switch (k) {
         case kw::BlueValues: h.BlueValuesCount = Count(ReadIntArray(job, h.BlueValues, 14)); break;

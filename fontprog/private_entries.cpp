@@ -33,9 +33,9 @@ bool AtCharstringBytes(const ImportJob& job) {
 }
 
 void SkipToCharstringBytes(ImportJob& job) {
-    const bool trace = TokenTraceOn(job);
+    const bool trace = TokenTraceOn(job.reading);
     while (!job.failed()) {
-        ReadTokenInline(job, trace);
+        ReadTokenInline(job.reading, job.status, trace);
         if (job.failed() || AtCharstringBytes(job)) return;
     }
 }
@@ -68,17 +68,17 @@ bool ReadCharstringBytes(ImportJob& job, std::uint8_t* dst, std::size_t n) {
 bool SkipToDup(ImportJob& job) {
     // The ND word stays as it is while the tokens are read.
     const std::string_view nd = SynonymWord(job.reading.words.NdWord.view());
-    const bool trace = TokenTraceOn(job);
+    const bool trace = TokenTraceOn(job.reading);
     for (;;) {
-        ReadTokenInline(job, trace);
+        ReadTokenInline(job.reading, job.status, trace);
         if (job.failed()) return false;
         const std::string_view t = job.reading.tok.token.view();
         if (t == "dup") return true;
         if (job.reading.tok.tokenClass == tc::Name) {
-            HoldToken(job);   // the next key of the dictionary, for the dictionary reader
+            HoldToken(job.reading);   // the next key of the dictionary, for the dictionary reader
             return false;
         }
-        if (t == "def" || t == nd || StreamDone(job)) return false;
+        if (t == "def" || t == nd || StreamDone(job.reading)) return false;
     }
 }
 
@@ -93,11 +93,11 @@ SubrEntryRead ReadSubrEntry(ImportJob& job, FontProgramSink* sink, bool* inRange
     constexpr SubrEntryRead kStop = SubrEntryRead::Stop;
     if (inRange) *inRange = false;
     if (!SkipToDup(job)) return job.failed() ? kStop : SubrEntryRead::EndOfList;
-    const bool trace = TokenTraceOn(job);
-    ReadValueTokenInline(job, trace);
+    const bool trace = TokenTraceOn(job.reading);
+    ReadValueTokenInline(job.reading, job.status, trace);
     if (job.failed()) return kStop;
-    if (!TokenIsInteger(job)) {
-        if (job.reading.tok.tokenClass == tc::Name) HoldToken(job);
+    if (!TokenIsInteger(job.reading)) {
+        if (job.reading.tok.tokenClass == tc::Name) HoldToken(job.reading);
         return SubrEntryRead::EndOfList;
     }
     const std::int32_t number = job.reading.tok.intValue;
@@ -107,14 +107,14 @@ SubrEntryRead ReadSubrEntry(ImportJob& job, FontProgramSink* sink, bool* inRange
                                              std::to_string(job.reading.subrCounter));
             return kStop;
         }
-        ReadValueTokenInline(job, trace);
-        std::int32_t len = TokenIsInteger(job) ? job.reading.tok.intValue : 0;
+        ReadValueTokenInline(job.reading, job.status, trace);
+        std::int32_t len = TokenIsInteger(job.reading) ? job.reading.tok.intValue : 0;
         SkipToCharstringBytes(job);
         DropBytes(job, len);
     } else {
         if (inRange) *inRange = true;
-        ReadValueTokenInline(job, trace);
-        std::int32_t len = TokenIsInteger(job) ? job.reading.tok.intValue : 0;
+        ReadValueTokenInline(job.reading, job.status, trace);
+        std::int32_t len = TokenIsInteger(job.reading) ? job.reading.tok.intValue : 0;
         if (len < 0) len = 0;
         if (len == 0) {
             if (job.status.StrictLevel > 0) {
@@ -144,7 +144,7 @@ SubrEntryRead ReadSubrEntry(ImportJob& job, FontProgramSink* sink, bool* inRange
 // Reads the glyph name and length of one CharStrings entry; false when the job must stop.
 // done: "end" was met. len: the charstring length, or -1 for an entry without bytes.
 bool ReadEntryHead(ImportJob& job, bool& done, std::int32_t& len, WholeGlyphName& name) {
-    const bool trace = TokenTraceOn(job);
+    const bool trace = TokenTraceOn(job.reading);
     done = false;
     len = -1;
     // The current token may already be the name (an entry without its ND word).
@@ -155,19 +155,19 @@ bool ReadEntryHead(ImportJob& job, bool& done, std::int32_t& len, WholeGlyphName
             done = true;
             return true;
         }
-        if (StreamDone(job)) {
+        if (StreamDone(job.reading)) {
             // The data ends inside the CharStrings dictionary: the font was cut short.
             job.SetError(err::UnexpectedEof);
             return false;
         }
-        ReadTokenInline(job, trace);
+        ReadTokenInline(job.reading, job.status, trace);
     }
     // The name's bytes only: the sink and the complaints take its view.
     name.len = job.reading.tok.token.len;
     std::memcpy(name.data, job.reading.tok.token.data, name.len);
-    ReadValueTokenInline(job, trace);
+    ReadValueTokenInline(job.reading, job.status, trace);
     if (job.failed()) return false;
-    const bool isInt = TokenIsInteger(job);
+    const bool isInt = TokenIsInteger(job.reading);
     if (!isInt)   // the complaint's text is made only when there is one
         Complain(job, false,
                  std::string("CHARS: /") + std::string(job.reading.tok.LastName.view()) + " " + std::string(job.reading.tok.token.view()));
@@ -244,9 +244,9 @@ bool ReadSubrs(ImportJob& job, FontProgramSink& sink) {
     if (job.reading.subrsRead) return SkipSubrs(job);
     sink.HeaderRead();
     if (job.failed()) return false;
-    Complain(job, TokenIsNumber(job), "Subrs");
+    Complain(job, TokenIsNumber(job.reading), "Subrs");
     if (job.failed()) return false;
-    const std::int32_t declared = TokenIsNumber(job) ? job.reading.tok.intValue : 0;
+    const std::int32_t declared = TokenIsNumber(job.reading) ? job.reading.tok.intValue : 0;
     std::int32_t count = declared < 0 ? 0 : declared;
     if (count > kMaxSubrs) count = kMaxSubrs;
     job.reading.SubrsCount = static_cast<std::int16_t>(count);
@@ -277,7 +277,7 @@ bool ReadSubrs(ImportJob& job, FontProgramSink& sink) {
 // written, so the later ones are passed over entry by entry. Converting each again would
 // cost the declared size every time, which a small crafted font can repeat many times.
 bool SkipSubrs(ImportJob& job) {
-    return PassOverSubrs(job, TokenIsNumber(job) ? job.reading.tok.intValue : 0);
+    return PassOverSubrs(job, TokenIsNumber(job.reading) ? job.reading.tok.intValue : 0);
 }
 
 void CheckSecondSubrs(ImportJob& job) {
@@ -292,9 +292,9 @@ bool ReadCharStrings(ImportJob& job, FontProgramSink& sink) {
     sink.HeaderRead();
     if (job.failed()) return false;
     // The count is the value token when the dictionary reader has taken it, else the next.
-    if (!TokenIsNumber(job)) ReadValueToken(job);
+    if (!TokenIsNumber(job.reading)) ReadValueToken(job.reading, job.status);
     if (job.failed()) return false;
-    if (!TokenIsNumber(job)) {
+    if (!TokenIsNumber(job.reading)) {
         job.SetError(err::NoCharStringsSize);
         return false;
     }
@@ -309,12 +309,12 @@ bool ReadCharStrings(ImportJob& job, FontProgramSink& sink) {
     sink.CharStringsBegin();
     std::vector<std::uint8_t> bytes;   // one glyph program at a time
     WholeGlyphName name;               // and its name
-    const bool trace = TokenTraceOn(job);
+    const bool trace = TokenTraceOn(job.reading);
     for (;;) {
         if (!ReadCharStringEntry(job, sink, bytes, name)) return false;
         if (PollProgress(job)) return false;
         if (job.reading.tok.token == "end") break;
-        ReadTokenInline(job, trace);
+        ReadTokenInline(job.reading, job.status, trace);
         if (job.failed()) return false;
         if (job.reading.tok.token == "end") break;
         if (job.reading.glyphCounter >= static_cast<std::uint16_t>(job.reading.GlyphCount)) break;
@@ -323,7 +323,7 @@ bool ReadCharStrings(ImportJob& job, FontProgramSink& sink) {
     while (job.reading.tok.token != "end") {
         if (!SkipCharStringEntry(job)) return false;
         if (job.reading.tok.token == "end") break;
-        ReadToken(job);
+        ReadToken(job.reading, job.status);
         if (job.failed()) return false;
     }
     sink.CharStringsEnd();

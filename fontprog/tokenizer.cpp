@@ -12,7 +12,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "model/job.h"
+#include "model/status.h"
 #include "fontprog/font_stream.h"
 #include "fontprog/values.h"
 
@@ -166,8 +166,8 @@ bool ParseIntegerText(std::string_view text, std::int32_t& value) {
     return true;
 }
 
-void ClearTokenizer(ImportJob& job) {
-    Tokenizer& t = job.reading.tok;
+void ClearTokenizer(FontReading& reading) {
+    Tokenizer& t = reading.tok;
     t.token.clear();
     t.tokenClass = 0;
     t.LastName.clear();
@@ -178,7 +178,7 @@ void ClearTokenizer(ImportJob& job) {
     t.held = false;
 }
 
-void HoldToken(ImportJob& job) { job.reading.tok.held = true; }
+void HoldToken(FontReading& reading) { reading.tok.held = true; }
 
 namespace {
 
@@ -187,17 +187,17 @@ using plain_token::kWordByte;
 
 // The token byte by byte, for every case the plain word does not cover; the token is
 // already emptied.
-[[gnu::noinline]] std::string_view ReadTokenBytewise(ImportJob& job) {
-    Tokenizer& t = job.reading.tok;
-    FontStream& s = job.reading.stream;
+[[gnu::noinline]] std::string_view ReadTokenBytewise(FontReading& reading, Diagnostics& diag) {
+    Tokenizer& t = reading.tok;
+    FontStream& s = reading.stream;
     std::uint8_t c;
     if (t.pushed != 0) {
         c = static_cast<std::uint8_t>(t.pushed);
         t.pushed = 0;
     } else {
         do {
-            c = NextByte(job.reading, job.status);
-            if (job.status.ErrorCode > 0) return t.token.view();
+            c = NextByte(reading, diag);
+            if (diag.ErrorCode > 0) return t.token.view();
         } while (c <= 32);
     }
 
@@ -207,7 +207,7 @@ using plain_token::kWordByte;
         for (;;) {
             // Runs of plain bytes (binary eexec runs are decrypted whole when they start) are
             // taken in one loop, without the checks every other byte goes through.
-            const bool clean = job.status.ErrorCode <= 0;
+            const bool clean = diag.ErrorCode <= 0;
             if (clean && s.filePos < s.plainEnd) {
                 // The word's bytes up to the first that ends it, copied as far as the token
                 // has room; the byte that ends the word is taken (a delimiter is pushed back).
@@ -230,9 +230,9 @@ using plain_token::kWordByte;
                 if (ended) return;
                 continue;
             }
-            if (s.filePos >= s.plainEnd && StreamDone(job)) return;
-            std::uint8_t d = NextByte(job.reading, job.status);
-            if (job.status.ErrorCode > 0) return;
+            if (s.filePos >= s.plainEnd && StreamDone(reading)) return;
+            std::uint8_t d = NextByte(reading, diag);
+            if (diag.ErrorCode > 0) return;
             if (d <= 32) return;
             if (kDelim.v[d]) {
                 t.pushed = static_cast<char>(d);
@@ -256,9 +256,9 @@ using plain_token::kWordByte;
         t.tokenClass = tc::Comment;
         t.token.push('%');
         for (;;) {
-            if (s.filePos >= s.plainEnd && StreamDone(job)) break;
-            std::uint8_t d = NextByte(job.reading, job.status);
-            if (job.status.ErrorCode > 0) break;
+            if (s.filePos >= s.plainEnd && StreamDone(reading)) break;
+            std::uint8_t d = NextByte(reading, diag);
+            if (diag.ErrorCode > 0) break;
             if (d == '\r' || d == '\n' || d == 0) break;
             t.token.push(static_cast<char>(d));
         }
@@ -268,8 +268,8 @@ using plain_token::kWordByte;
     case '<':
         t.tokenClass = tc::String;
         for (;;) {
-            std::uint8_t d = NextByte(job.reading, job.status);
-            if (job.status.ErrorCode > 0 || d == '>') break;
+            std::uint8_t d = NextByte(reading, diag);
+            if (diag.ErrorCode > 0 || d == '>') break;
         }
         break;
     case '(': {
@@ -277,12 +277,12 @@ using plain_token::kWordByte;
         t.tokenClass = tc::String;
         int depth = 1;
         for (;;) {
-            std::uint8_t d = NextByte(job.reading, job.status);
-            if (job.status.ErrorCode > 0) break;
+            std::uint8_t d = NextByte(reading, diag);
+            if (diag.ErrorCode > 0) break;
             if (d == '\\') {
                 t.token.push('\\');
-                d = NextByte(job.reading, job.status);
-                if (job.status.ErrorCode > 0) break;
+                d = NextByte(reading, diag);
+                if (diag.ErrorCode > 0) break;
                 t.token.push(static_cast<char>(d));
                 continue;
             }
@@ -300,14 +300,14 @@ using plain_token::kWordByte;
         break;
     }
 
-    if (TokenTraceOn(job)) plain_token::TraceToken(t);
+    if (TokenTraceOn(reading)) plain_token::TraceToken(t);
     return t.token.view();
 }
 
 }  // namespace
 
-std::string_view ReadToken(ImportJob& job) {
-    Tokenizer& t = job.reading.tok;
+std::string_view ReadToken(FontReading& reading, Diagnostics& diag) {
+    Tokenizer& t = reading.tok;
     if (t.held) {
         t.held = false;
         return t.token.view();
@@ -315,12 +315,12 @@ std::string_view ReadToken(ImportJob& job) {
     if (t.tokenClass == tc::Name) plain_token::KeepLastName(t);
     t.token.len = 0;
     t.tokenClass = 0;
-    if (t.pushed != 0 || job.status.ErrorCode > 0 || !plain_token::Read(t, job.reading.stream)) return ReadTokenBytewise(job);
-    if (TokenTraceOn(job)) plain_token::TraceToken(t);
+    if (t.pushed != 0 || diag.ErrorCode > 0 || !plain_token::Read(t, reading.stream)) return ReadTokenBytewise(reading, diag);
+    if (TokenTraceOn(reading)) plain_token::TraceToken(t);
     return t.token.view();
 }
 
-std::string_view ReadValueToken(ImportJob& job) { return ReadValueTokenInline(job, TokenTraceOn(job)); }
+std::string_view ReadValueToken(FontReading& reading, Diagnostics& diag) { return ReadValueTokenInline(reading, diag, TokenTraceOn(reading)); }
 
 namespace {
 
@@ -356,10 +356,10 @@ inline WindowMasks ClassifyWindow(const std::uint8_t* p) {
 
 }  // namespace
 
-int LookFurther(const ImportJob& job, PlainWords& words, int want, bool trace) {
+int LookFurther(const FontReading& reading, const Diagnostics& diag, PlainWords& words, int want, bool trace) {
     if (words.available() >= want || words.last) return words.available();
-    const Tokenizer& t = job.reading.tok;
-    if (trace || t.held || t.pushed != 0 || job.status.ErrorCode > 0) return words.available();
+    const Tokenizer& t = reading.tok;
+    if (trace || t.held || t.pushed != 0 || diag.ErrorCode > 0) return words.available();
     // The words not taken go to the front.
     if (words.first > 0) {
         const int n = words.available();
@@ -367,7 +367,7 @@ int LookFurther(const ImportJob& job, PlainWords& words, int want, bool trace) {
         words.first = 0;
         words.count = n;
     }
-    const FontStream& s = job.reading.stream;
+    const FontStream& s = reading.stream;
     const std::uint8_t* bytes = s.file.data();
     const std::size_t end = s.plainEnd;
     std::size_t i = s.filePos;
@@ -442,14 +442,14 @@ int LookFurther(const ImportJob& job, PlainWords& words, int want, bool trace) {
     return words.available();
 }
 
-void UngetChar(ImportJob& job, char c) {
-    Tokenizer& t = job.reading.tok;
-    if (t.pushed != 0) Complain(job, false, "Can't unget symbol: /" + t.LastName.str());
+void UngetChar(FontReading& reading, Diagnostics& diag, char c) {
+    Tokenizer& t = reading.tok;
+    if (t.pushed != 0) diag.complain(false, "Can't unget symbol: /" + t.LastName.str());
     t.pushed = c;
 }
 
-bool TokenIsBoolean(ImportJob& job) {
-    Tokenizer& t = job.reading.tok;
+bool TokenIsBoolean(FontReading& reading) {
+    Tokenizer& t = reading.tok;
     if (t.token == "true") {
         t.boolValue = true;
         return true;

@@ -29,24 +29,24 @@ int ReadArray(ImportJob& job, int max, Store store) {
         // Not an array: nothing more is read, so the entries after it stay intact. A bare
         // number ("/StdHW 50 def") is the one element of its array.
         Complain(job, false, Cat({LoadString(str::MissingArray, job.setup.language), "/", t.LastName.view()}));
-        if (job.failed() || !TokenIsNumber(job) || max < 1) return 0;
+        if (job.failed() || !TokenIsNumber(job.reading) || max < 1) return 0;
         store(0);
         return 1;
     }
     const char closing = t.tokenClass == tc::LBracket ? ']' : '}';
     int i = 1;
-    ReadValueToken(job);
+    ReadValueToken(job.reading, job.status);
     while (!job.failed() && !IsClosing(t, closing) && i <= max) {
-        if (!TokenIsNumber(job))
+        if (!TokenIsNumber(job.reading))
             Complain(job, false,
                      Cat({LoadString(str::MissingNumberOf, job.setup.language), "/", t.LastName.view(), " ", t.token.view()}));
         if (job.failed()) break;
         store(i - 1);
-        ReadValueToken(job);
+        ReadValueToken(job.reading, job.status);
         ++i;
     }
     if (!job.failed() && !IsClosing(t, closing)) {
-        ReadValueToken(job);
+        ReadValueToken(job.reading, job.status);
         if (!job.failed() && !IsClosing(t, closing)) {
             const char close[2] = {closing, 0};
             Complain(job, false, Cat({"/", t.LastName.view(), ": ", close, " expected"}));
@@ -60,7 +60,7 @@ int ReadArray(ImportJob& job, int max, Store store) {
 void SkipProcedure(ImportJob& job) {
     int depth = 1;
     while (depth > 0 && !job.failed() && job.reading.stream.status == 0) {
-        ReadToken(job);
+        ReadToken(job.reading, job.status);
         if (job.failed()) break;
         if (job.reading.tok.tokenClass == tc::LBrace) ++depth;
         else if (job.reading.tok.tokenClass == tc::RBrace) --depth;
@@ -69,7 +69,7 @@ void SkipProcedure(ImportJob& job) {
 
 void SkipUntil(ImportJob& job, std::string_view word) {
     while (!job.failed()) {
-        ReadToken(job);
+        ReadToken(job.reading, job.status);
         if (job.failed() || job.reading.tok.token == word) break;
     }
 }
@@ -84,7 +84,7 @@ int ReadRealArray(ImportJob& job, float* slots, int max) {
 
 void StoreReal(ImportJob& job, float& slot) {
     const Tokenizer& t = job.reading.tok;
-    if (!TokenIsNumber(job))
+    if (!TokenIsNumber(job.reading))
         Complain(job, false,
                  Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::MissingNumber, job.setup.language)}));
     slot = t.realValue;
@@ -92,7 +92,7 @@ void StoreReal(ImportJob& job, float& slot) {
 
 void StoreInteger(ImportJob& job, std::int16_t& slot) {
     const Tokenizer& t = job.reading.tok;
-    if (!TokenIsNumber(job))
+    if (!TokenIsNumber(job.reading))
         Complain(job, false,
                  Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::IntegerExpected, job.setup.language)}));
     slot = static_cast<std::int16_t>(t.intValue);
@@ -100,7 +100,7 @@ void StoreInteger(ImportJob& job, std::int16_t& slot) {
 
 void ReadInteger(ImportJob& job, std::int16_t& slot) { slot = ReadInteger(job); }
 
-std::int16_t ReadInteger(ImportJob& job) { return ReadIntegerInline(job, TokenTraceOn(job)); }
+std::int16_t ReadInteger(ImportJob& job) { return ReadIntegerInline(job, TokenTraceOn(job.reading)); }
 
 void ComplainIntegerExpected(ImportJob& job) {
     const Tokenizer& t = job.reading.tok;
@@ -109,16 +109,16 @@ void ComplainIntegerExpected(ImportJob& job) {
 }
 
 bool ReadBoolean(ImportJob& job) {
-    ReadValueToken(job);
+    ReadValueToken(job.reading, job.status);
     return job.reading.tok.token == "true";
 }
 
 void ReadReal(ImportJob& job, float& slot) { slot = ReadReal(job); }
 
 float ReadReal(ImportJob& job) {
-    ReadValueToken(job);
+    ReadValueToken(job.reading, job.status);
     const Tokenizer& t = job.reading.tok;
-    if (!job.failed() && !TokenIsNumber(job))
+    if (!job.failed() && !TokenIsNumber(job.reading))
         Complain(job, false,
                  Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::MissingNumber, job.setup.language)}));
     return t.realValue;
@@ -126,8 +126,8 @@ float ReadReal(ImportJob& job) {
 
 void ReadLong(ImportJob& job, std::int32_t& slot) {
     slot = 0;
-    ReadValueToken(job);
-    if (TokenIsNumber(job)) slot = job.reading.tok.intValue;
+    ReadValueToken(job.reading, job.status);
+    if (TokenIsNumber(job.reading)) slot = job.reading.tok.intValue;
 }
 
 void StoreLong(ImportJob& job, std::int32_t& slot) { slot = job.reading.tok.intValue; }
@@ -145,8 +145,8 @@ std::int16_t ParseInteger(ImportJob& job, std::string_view text) {
 }
 
 void CheckDictSize(ImportJob& job) {
-    ReadValueToken(job);
-    if (!job.failed() && !TokenIsInteger(job))
+    ReadValueToken(job.reading, job.status);
+    if (!job.failed() && !TokenIsInteger(job.reading))
         Complain(job, false,
                  Cat({"/", job.reading.tok.LastName.view(), LoadString(str::DictSizeError, job.setup.language)}));
 }

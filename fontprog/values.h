@@ -7,6 +7,7 @@
 
 #include "fontprog/tokenizer.h"
 #include "model/font_reading.h"
+#include "model/job.h"
 
 namespace wxr {
 
@@ -23,10 +24,10 @@ std::int16_t ReadInteger(ImportJob& job);
 // The complaint that the current token is no integer (strict mode: 8500).
 void ComplainIntegerExpected(ImportJob& job);
 // ReadInteger with its token read in place, for the loops that read many values; trace is
-// TokenTraceOn(job), looked up once by the loop.
+// TokenTraceOn(job.reading), looked up once by the loop.
 [[gnu::always_inline]] inline std::int16_t ReadIntegerInline(ImportJob& job, bool trace) {
-    ReadValueTokenInline(job, trace);
-    if (!job.failed() && !TokenIsInteger(job)) ComplainIntegerExpected(job);
+    ReadValueTokenInline(job.reading, job.status, trace);
+    if (!job.failed() && !TokenIsInteger(job.reading)) ComplainIntegerExpected(job);
     return static_cast<std::int16_t>(job.reading.tok.intValue);
 }
 bool ReadBoolean(ImportJob& job);

@@ -51,7 +51,7 @@ public:
             next_[static_cast<std::size_t>(i)] = head;
             head = static_cast<std::int8_t>(i);
         }
-        trace_ = TokenTraceOn(job_);
+        trace_ = TokenTraceOn(job_.reading);
         if (!job_.tables.afmNames) job_.tables.afmNames = std::make_unique<NameTable>(NameSlotsFor(job_.outcome.maxGlyphs));
         // The AFM's character slots follow the glyph slots: 0..MaxGlyphs.
         slotLimit_ = std::min<int>(job_.outcome.maxGlyphs, static_cast<int>(job_.tables.afmNames->size()) - 1);
@@ -84,7 +84,7 @@ private:
     // The token-by-token reading; the words looked at ahead are forgotten first.
     std::string_view Token() {
         ahead_.clear();
-        return ReadTokenInline(job_, trace_);
+        return ReadTokenInline(job_.reading, job_.status, trace_);
     }
     std::int16_t Integer() {
         ahead_.clear();
@@ -99,7 +99,7 @@ private:
         return AtEnd() ? kw::Eof : Code();
     }
     // The file ended or failed, or a code above zero stops the reading.
-    bool Stopped() const { return job_.failed() || StreamDone(job_); }
+    bool Stopped() const { return job_.failed() || StreamDone(job_.reading); }
     // The last read found no token because the file had ended: a file that simply
     // ends keeps its data, so this breaks no rule.
     bool AtEnd() const { return job_.reading.tok.token.empty() && Stopped(); }
@@ -170,14 +170,14 @@ void AfmReader::KeepName(int& code, std::string_view name) {
 // CharEntry to read token by token.
 int AfmReader::QuickCharEntry(int& code, int& entries) {
     PlainWords& w = ahead_;
-    if (LookAhead(job_, w, 1, trace_) < 1) return -1;
+    if (LookAhead(job_.reading, job_.status, w, 1, trace_) < 1) return -1;
     const int c = CodeOf(w[0]);
     switch (c) {
     case kw::C:
     case kw::WX: {
         std::int32_t value = 0;
-        if (LookAhead(job_, w, 3, trace_) < 3 || !IntegerWord(w[1], value) || CodeOf(w[2]) != kw::Semicolon) break;
-        TakeWords(job_, w, 3);
+        if (LookAhead(job_.reading, job_.status, w, 3, trace_) < 3 || !IntegerWord(w[1], value) || CodeOf(w[2]) != kw::Semicolon) break;
+        TakeWords(job_.reading, w, 3);
         if (c == kw::C) {
             code = static_cast<std::int16_t>(value);
             ++entries;
@@ -185,18 +185,18 @@ int AfmReader::QuickCharEntry(int& code, int& entries) {
         return c;
     }
     case kw::N: {
-        if (LookAhead(job_, w, 3, trace_) < 3 || CodeOf(w[2]) != kw::Semicolon) break;
+        if (LookAhead(job_.reading, job_.status, w, 3, trace_) < 3 || CodeOf(w[2]) != kw::Semicolon) break;
         const std::string_view name = w[1].substr(0, kNameChars);   // in the stream's buffer
-        TakeWords(job_, w, 3);
+        TakeWords(job_.reading, w, 3);
         KeepName(code, name);
         return c;
     }
     case kw::B:
-        if (LookAhead(job_, w, 6, trace_) < 6 || CodeOf(w[5]) != kw::Semicolon) break;
-        TakeWords(job_, w, 6);
+        if (LookAhead(job_.reading, job_.status, w, 6, trace_) < 6 || CodeOf(w[5]) != kw::Semicolon) break;
+        TakeWords(job_.reading, w, 6);
         return c;
     default:
-        TakeWords(job_, w, 1);   // the end keyword, or a word of a ligature or another entry
+        TakeWords(job_.reading, w, 1);   // the end keyword, or a word of a ligature or another entry
         return c;
     }
     return -1;   // the words looked at are forgotten by the token-by-token reading
@@ -292,10 +292,10 @@ void AfmReader::KernPairs() {
         std::uint16_t first = 0, second = 0;
         std::int16_t amount = 0;
         std::int32_t value = 0;
-        if (LookAhead(job_, w, 4, trace_) >= 4 && w[0] == kernKey && IntegerWord(w[3], value)) {
+        if (LookAhead(job_.reading, job_.status, w, 4, trace_) >= 4 && w[0] == kernKey && IntegerWord(w[3], value)) {
             // "KPX first second amount" as plain words: taken at once.
             const std::string_view firstName = w[1], secondName = w[2];   // in the stream's buffer
-            TakeWords(job_, w, 4, value);
+            TakeWords(job_.reading, w, 4, value);
             amount = static_cast<std::int16_t>(value);
             first = firstSlot(firstName.substr(0, kNameChars));
             second = Lookup(secondName);

@@ -28,18 +28,18 @@ bool ReadInf(ImportJob& job, std::string_view path) {
 
     // ReadToken gives nothing more once the file has ended or failed (or a strict
     // complaint has set the error code), so those end the scan.
-    while (!job.failed() && !StreamDone(job)) {
-        const std::string_view t = ReadToken(job);
+    while (!job.failed() && !StreamDone(job.reading)) {
+        const std::string_view t = ReadToken(job.reading, job.status);
         if (t == "VPTypefaceID") {
-            h.VPTypefaceID = ParseInteger(job, ReadToken(job));
+            h.VPTypefaceID = ParseInteger(job, ReadToken(job.reading, job.status));
         } else if (t == "PCLTypefaceID") {
-            h.PCLTypefaceID = ParseInteger(job, ReadToken(job));
+            h.PCLTypefaceID = ParseInteger(job, ReadToken(job.reading, job.status));
         } else if (t == "Pi") {
-            h.Pi = ReadToken(job) == "true" ? 1 : 0;
+            h.Pi = ReadToken(job.reading, job.status) == "true" ? 1 : 0;
         } else if (t == "Serif") {
-            h.Serif = ReadToken(job) == "true" ? 1 : 0;
+            h.Serif = ReadToken(job.reading, job.status) == "true" ? 1 : 0;
         } else if (t == "PCLSymbolSet") {
-            h.PCLSymbolSet.assign(ReadToken(job));
+            h.PCLSymbolSet.assign(ReadToken(job.reading, job.status));
             h.PCLSymbolSet.push('\0');
         }
     }

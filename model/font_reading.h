@@ -102,6 +102,7 @@ struct Tokenizer {
     char pushed = 0;          // pending delimiter, 0 for none
     bool boolValue = false;
     bool held = false;        // the next ReadToken gives the current token again
+    bool trace = false;       // every token goes to standard output (the option, set by the stream's open)
 };
 
 // The words a font uses for its RD, ND and NP procedures.
@@ -116,6 +117,31 @@ struct ProcedureWords {
         NpWord.assign("noaccess put");
         rdDefined = false;
     }
+};
+
+// The reading of the font program and its companion files: the stream, the tokens, and
+// the font program's counters and flags. Cleared when a job starts.
+struct FontReading {
+    FontStream stream;
+    Tokenizer tok;
+    ProcedureWords words;
+    std::int16_t lenIV = 4;
+    std::int16_t SubrsCount = 0;
+    std::int16_t GlyphCount = 0;
+    std::uint16_t subrCounter = 0;
+    std::uint16_t glyphCounter = 0;
+    FixedText<30> EncodingName;
+    bool StandardEncodingLoaded = false;
+    FixedText<15> RandomBytes;
+    std::string PassThroughText;           // grows in steps of 1024, never above 65535 bytes
+    bool HeaderWritten = false;
+    bool subrsRead = false;
+    bool privateDone = false;
+    bool charStringsDone = false;
+    bool headerOnly = false;               // ReadFontHeaderOnly is running
+    bool pollingOff = false;               // progress polling turned off (header-only read)
+    std::int16_t privateDictSize = 0;
+    std::int16_t fontInfoSize = 0;
 };
 
 }  // namespace wxr

@@ -97,31 +97,6 @@ struct JobOutcome {
     void setResultPath(std::string_view p);   // cut to 79 bytes, zero-filled
 };
 
-// The reading of the font program and its companion files: the stream, the tokens, and
-// the font program's counters and flags. Cleared when a job starts.
-struct FontReading {
-    FontStream stream;
-    Tokenizer tok;
-    ProcedureWords words;
-    std::int16_t lenIV = 4;
-    std::int16_t SubrsCount = 0;
-    std::int16_t GlyphCount = 0;
-    std::uint16_t subrCounter = 0;
-    std::uint16_t glyphCounter = 0;
-    FixedText<30> EncodingName;
-    bool StandardEncodingLoaded = false;
-    FixedText<15> RandomBytes;
-    std::string PassThroughText;           // grows in steps of 1024, never above 65535 bytes
-    bool HeaderWritten = false;
-    bool subrsRead = false;
-    bool privateDone = false;
-    bool charStringsDone = false;
-    bool headerOnly = false;               // ReadFontHeaderOnly is running
-    bool pollingOff = false;               // progress polling turned off (header-only read)
-    std::int16_t privateDictSize = 0;
-    std::int16_t fontInfoSize = 0;
-};
-
 // The job's tables: made when a job starts (AllocateJobTables), given back at its end.
 struct JobTables {
     std::vector<CodeName> ugl2ps;                    // at most 741 records

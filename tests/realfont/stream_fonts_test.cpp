@@ -47,7 +47,7 @@ Streamed StreamFont(const std::string& path) {
     bool inCharStrings = false;
     std::vector<std::uint8_t> bytes;
     while (!job.failed()) {
-        std::string_view t = ReadToken(job);
+        std::string_view t = ReadToken(job.reading, job.status);
         if (job.failed()) break;
         const std::uint8_t cls = job.reading.tok.tokenClass;
         out.tokens.push_back({cls, std::string(t)});
@@ -158,8 +158,8 @@ void CrossCheckWithT1disasm(const std::string& path) {
         ASSERT_TRUE(test::WriteFile(file, line));
         ASSERT_TRUE(OpenTextStream(job, file));
         std::vector<Token> want;
-        while ((!StreamDone(job) || job.reading.tok.pushed != 0) && !job.failed()) {
-            std::string_view t = ReadToken(job);
+        while ((!StreamDone(job.reading) || job.reading.tok.pushed != 0) && !job.failed()) {
+            std::string_view t = ReadToken(job.reading, job.status);
             if (job.failed()) break;
             want.push_back({job.reading.tok.tokenClass, std::string(t)});
         }

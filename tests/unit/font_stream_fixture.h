@@ -75,7 +75,7 @@ inline Bytes Pfa(std::string_view text, std::string_view privatePlain, std::size
 // Every byte of the stream up to its end (or the first failure).
 inline Bytes DrainBytes(ImportJob& job) {
     Bytes out;
-    while (!StreamDone(job) && !job.failed()) {
+    while (!StreamDone(job.reading) && !job.failed()) {
         std::uint8_t b = GetByte(job.reading, job.status);
         if (job.failed()) break;
         out.push_back(static_cast<char>(b));

@@ -125,7 +125,7 @@ TEST(FontStreamRead, PfbHidesHeadersAndDecryptsTheBinarySegment) {
     ASSERT_FALSE(job.failed()) << job.status.ErrorCode;
     EXPECT_EQ(all, kText1 + "      " + "    " + kPrivate + "      " + kTrailer);
     EXPECT_EQ(job.reading.RandomBytes.view(), kRandom);
-    EXPECT_TRUE(StreamDone(job));
+    EXPECT_TRUE(StreamDone(job.reading));
     // One byte more is a read past the end.
     EXPECT_EQ(GetByte(job.reading, job.status), 0);
     EXPECT_EQ(job.status.ErrorCode, err::UnexpectedEof);
@@ -309,8 +309,8 @@ TEST(FontStreamRead, EexecRightAtTheSegmentEndOfAPfb) {
     // Nor does a blank end the binary part: the next header keeps "closefile" apart.
     ASSERT_TRUE(OpenFontStream(job, dir.write("e.pfb", Pfb(text, "/Private 3 dict closefile", "0000\ncleartomark"))));
     std::vector<std::string> toks;
-    while (!job.failed() && !StreamDone(job)) {
-        toks.emplace_back(ReadToken(job));
+    while (!job.failed() && !StreamDone(job.reading)) {
+        toks.emplace_back(ReadToken(job.reading, job.status));
         if (toks.back() == "eexec") {
             StartEexec(job);
             EXPECT_TRUE(job.reading.stream.EexecActive);
@@ -325,7 +325,7 @@ TEST(FontStreamRead, EexecRightAtTheSegmentEndOfAPfb) {
     EXPECT_FALSE(job.reading.stream.DecodingOn);
     EXPECT_TRUE(job.reading.tok.token.empty());
     EXPECT_TRUE(job.reading.tok.LastName.empty());
-    EXPECT_TRUE(StreamDone(job));
+    EXPECT_TRUE(StreamDone(job.reading));
 }
 
 TEST(FontStreamText, CloseComplainsOfABadStatusOnlyWhenStrict) {
@@ -375,7 +375,7 @@ TEST(FontStreamText, CompanionFilesAreNotDecoded) {
     EXPECT_EQ(DrainBytes(job), bytes);
     EXPECT_FALSE(job.failed());
     CloseTextStream(job);
-    EXPECT_TRUE(StreamDone(job));
+    EXPECT_TRUE(StreamDone(job.reading));
 }
 
 TEST(FontStreamText, MissingFileComplainsOnlyInStrictMode) {
@@ -398,7 +398,7 @@ TEST(FontStreamText, OpeningClearsTheTokenizer) {
     ASSERT_TRUE(OpenTextStream(job, dir.write("t.inf", "FontName (A)\n")));
     EXPECT_EQ(job.reading.tok.pushed, 0);
     EXPECT_TRUE(job.reading.tok.LastName.empty());
-    EXPECT_EQ(ReadToken(job), "FontName");
+    EXPECT_EQ(ReadToken(job.reading, job.status), "FontName");
 }
 
 }  // namespace

@@ -49,8 +49,8 @@ std::vector<State> OneByOne(Open open, const std::string& path) {
     ImportJob job;
     EXPECT_TRUE(open(job, path));
     std::vector<State> states;
-    while (!StreamDone(job) && !job.failed() && states.size() < 10000) {
-        ReadToken(job);
+    while (!StreamDone(job.reading) && !job.failed() && states.size() < 10000) {
+        ReadToken(job.reading, job.status);
         states.push_back(Snap(job));
         if (job.reading.tok.token == "eexec") StartEexec(job);
     }
@@ -66,19 +66,19 @@ void CompareTaken(Open open, const std::string& path, const std::vector<State>& 
     PlainWords words;
     std::size_t done = 0;
     while (done < want.size()) {
-        int n = std::min(LookAhead(job, words, step, false), step);
+        int n = std::min(LookAhead(job.reading, job.status, words, step, false), step);
         // A stream that starts to decrypt after "eexec" is told so before the next token.
         for (int k = 0; k < n; ++k)
             if (words[k] == "eexec") n = k + 1;
         if (n > 0) {
             std::int32_t iv = 0;
             float rv = 0;
-            if (integer && plain_token::WordNumber(words[n - 1], iv, rv) == tc::Integer) TakeWords(job, words, n, iv);
-            else TakeWords(job, words, n);
+            if (integer && plain_token::WordNumber(words[n - 1], iv, rv) == tc::Integer) TakeWords(job.reading, words, n, iv);
+            else TakeWords(job.reading, words, n);
             done += static_cast<std::size_t>(n);
         } else {
             words.clear();
-            ReadToken(job);
+            ReadToken(job.reading, job.status);
             ++done;
         }
         ASSERT_LE(done, want.size());
@@ -89,7 +89,7 @@ void CompareTaken(Open open, const std::string& path, const std::vector<State>& 
             StartEexec(job);
         }
     }
-    EXPECT_TRUE(StreamDone(job) || job.failed());
+    EXPECT_TRUE(StreamDone(job.reading) || job.failed());
 }
 
 void CheckAllSteps(Open open, const std::string& path) {

@@ -35,7 +35,7 @@ void CheckTokens(const TokCase& c) {
     ImportJob job;
     ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", c.input)));
     for (const Tok& w : c.want) {
-        std::string_view got = ReadToken(job);
+        std::string_view got = ReadToken(job.reading, job.status);
         ASSERT_FALSE(job.failed()) << "error " << job.status.ErrorCode << " before " << w.text;
         EXPECT_EQ(got, w.text);
         EXPECT_EQ(job.reading.tok.tokenClass, w.cls) << w.text;
@@ -44,7 +44,7 @@ void CheckTokens(const TokCase& c) {
             EXPECT_FLOAT_EQ(job.reading.tok.realValue, w.rval) << w.text;
         }
     }
-    EXPECT_TRUE(StreamDone(job)) << "tokens left after " << c.what;
+    EXPECT_TRUE(StreamDone(job.reading)) << "tokens left after " << c.what;
 }
 
 TEST(Tokenizer, ClassesAndTexts) {
@@ -118,7 +118,7 @@ TEST(Tokenizer, PlaceAfterEachToken) {
         ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", c.input)));
         job.reading.tok.LastName.clear();
         for (const Step& w : c.steps) {
-            EXPECT_EQ(ReadToken(job), w.text);
+            EXPECT_EQ(ReadToken(job.reading, job.status), w.text);
             EXPECT_EQ(job.reading.tok.tokenClass, w.cls) << w.text;
             EXPECT_EQ(job.reading.stream.position, w.position) << w.text;
             EXPECT_EQ(job.reading.stream.filePos, static_cast<std::size_t>(w.position)) << w.text;
@@ -134,7 +134,7 @@ TEST(Tokenizer, LastNameIsThePreviousLiteralName) {
     ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", "/First /Second def 12 /Third")));
     const char* want[][2] = {{"First", ""}, {"Second", "First"}, {"def", "Second"}, {"12", "Second"}, {"Third", "Second"}};
     for (auto& w : want) {
-        EXPECT_EQ(ReadToken(job), w[0]);
+        EXPECT_EQ(ReadToken(job.reading, job.status), w[0]);
         EXPECT_EQ(job.reading.tok.LastName, w[1]) << w[0];
     }
 }
@@ -143,21 +143,21 @@ TEST(Tokenizer, WordsLongerThan255AreCut) {
     TempDir dir;
     ImportJob job;
     ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", std::string(300, 'w') + " next")));
-    EXPECT_EQ(ReadToken(job), std::string(255, 'w'));
-    EXPECT_EQ(ReadToken(job), "next");
+    EXPECT_EQ(ReadToken(job.reading, job.status), std::string(255, 'w'));
+    EXPECT_EQ(ReadToken(job.reading, job.status), "next");
 }
 
 TEST(Tokenizer, ReadingStopsAtAnError) {
     TempDir dir;
     ImportJob job;
     ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", "(never closed")));
-    ReadToken(job);
+    ReadToken(job.reading, job.status);
     EXPECT_EQ(job.status.ErrorCode, err::UnexpectedEof);
     ImportJob job2;
     ASSERT_TRUE(OpenTextStream(job2, dir.write("u.txt", "word   ")));
-    EXPECT_EQ(ReadToken(job2), "word");
+    EXPECT_EQ(ReadToken(job2.reading, job2.status), "word");
     EXPECT_FALSE(job2.failed());
-    ReadToken(job2);   // only blanks are left: a token is asked for past the end
+    ReadToken(job2.reading, job2.status);   // only blanks are left: a token is asked for past the end
     EXPECT_EQ(job2.status.ErrorCode, err::UnexpectedEof);
 }
 
@@ -165,11 +165,11 @@ TEST(Tokenizer, UngetCharKeepsOneDelimiter) {
     TempDir dir;
     ImportJob job;
     ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", "/Key x")));
-    ReadToken(job);
-    ReadToken(job);   // LastName is now Key
-    UngetChar(job, '[');
+    ReadToken(job.reading, job.status);
+    ReadToken(job.reading, job.status);   // LastName is now Key
+    UngetChar(job.reading, job.status, '[');
     EXPECT_FALSE(job.failed());
-    EXPECT_EQ(ReadToken(job), "[");
+    EXPECT_EQ(ReadToken(job.reading, job.status), "[");
     EXPECT_EQ(job.reading.tok.tokenClass, tc::LBracket);
 
     // A second pending character is only a complaint: tolerated normally, 8500 when strict.
@@ -177,14 +177,14 @@ TEST(Tokenizer, UngetCharKeepsOneDelimiter) {
         ImportJob j;
         j.status.StrictLevel = static_cast<std::int16_t>(strict);
         ASSERT_TRUE(OpenTextStream(j, dir.write("t.txt", "/Key x")));
-        ReadToken(j);
-        ReadToken(j);
-        UngetChar(j, '{');
-        UngetChar(j, ']');
+        ReadToken(j.reading, j.status);
+        ReadToken(j.reading, j.status);
+        UngetChar(j.reading, j.status, '{');
+        UngetChar(j.reading, j.status, ']');
         EXPECT_EQ(j.status.ErrorCode, strict ? err::Complaint : 0);
         EXPECT_EQ(j.status.ErrorText, strict ? "Can't unget symbol: /Key" : "");
         if (!strict) {
-            EXPECT_EQ(ReadToken(j), "]");   // the new character replaces the pending one
+            EXPECT_EQ(ReadToken(j.reading, j.status), "]");   // the new character replaces the pending one
         }
     }
 }
@@ -193,24 +193,24 @@ TEST(Tokenizer, BooleanAndNumberTests) {
     TempDir dir;
     ImportJob job;
     ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", "true false True 3 3.5 x")));
-    ReadToken(job);
-    EXPECT_TRUE(TokenIsBoolean(job));
+    ReadToken(job.reading, job.status);
+    EXPECT_TRUE(TokenIsBoolean(job.reading));
     EXPECT_TRUE(job.reading.tok.boolValue);
-    ReadToken(job);
-    EXPECT_TRUE(TokenIsBoolean(job));
+    ReadToken(job.reading, job.status);
+    EXPECT_TRUE(TokenIsBoolean(job.reading));
     EXPECT_FALSE(job.reading.tok.boolValue);
-    ReadToken(job);
-    EXPECT_FALSE(TokenIsBoolean(job));
-    ReadToken(job);
-    EXPECT_TRUE(TokenIsInteger(job));
-    EXPECT_FALSE(TokenIsReal(job));
-    EXPECT_TRUE(TokenIsNumber(job));
-    ReadToken(job);
-    EXPECT_FALSE(TokenIsInteger(job));
-    EXPECT_TRUE(TokenIsReal(job));
-    EXPECT_TRUE(TokenIsNumber(job));
-    ReadToken(job);
-    EXPECT_FALSE(TokenIsNumber(job));
+    ReadToken(job.reading, job.status);
+    EXPECT_FALSE(TokenIsBoolean(job.reading));
+    ReadToken(job.reading, job.status);
+    EXPECT_TRUE(TokenIsInteger(job.reading));
+    EXPECT_FALSE(TokenIsReal(job.reading));
+    EXPECT_TRUE(TokenIsNumber(job.reading));
+    ReadToken(job.reading, job.status);
+    EXPECT_FALSE(TokenIsInteger(job.reading));
+    EXPECT_TRUE(TokenIsReal(job.reading));
+    EXPECT_TRUE(TokenIsNumber(job.reading));
+    ReadToken(job.reading, job.status);
+    EXPECT_FALSE(TokenIsNumber(job.reading));
 }
 
 // The token trace writes one line per token to standard output when option byte 16 is set.
@@ -223,9 +223,9 @@ TEST(Tokenizer, TokenTraceGoesToStandardOutput) {
         job.setup.options = &options;
         ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", "/Name (str) 12 ")));
         testing::internal::CaptureStdout();
-        ReadToken(job);
-        ReadToken(job);
-        ReadToken(job);
+        ReadToken(job.reading, job.status);
+        ReadToken(job.reading, job.status);
+        ReadToken(job.reading, job.status);
         std::fflush(stdout);
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(out, on ? "Name\nstr\n12\n" : "");
@@ -241,7 +241,7 @@ TEST(Tokenizer, FontProgramTokensAcrossEexec) {
         ASSERT_TRUE(OpenFontStream(job, dir.write("f.pfa", Pfa(text, priv, perLine))));
         std::vector<std::string> toks;
         while (!job.failed()) {
-            std::string t(ReadToken(job));
+            std::string t(ReadToken(job.reading, job.status));
             toks.push_back(t);
             if (t == "eexec") StartEexec(job);
             if (t == "closefile") break;

@@ -22,14 +22,14 @@ protected:
     void Open(std::string_view text, int strict = 0, bool readFirst = true) {
         job.status.StrictLevel = static_cast<std::int16_t>(strict);
         ASSERT_TRUE(OpenTextStream(job, dir.write("v.txt", text)));
-        if (readFirst) ReadToken(job);
+        if (readFirst) ReadToken(job.reading, job.status);
     }
 };
 
 TEST_F(Values, IntArrayStopsAtMaxAndLeavesTheRest) {
     // The key is read first, so LastName names it in any complaint.
     Open("/BlueValues [1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16] def");
-    ReadToken(job);
+    ReadToken(job.reading, job.status);
     std::array<std::int16_t, 16> slots{};
     slots.fill(-99);
     EXPECT_EQ(ReadIntArray(job, slots.data(), 14), 14);
@@ -37,8 +37,8 @@ TEST_F(Values, IntArrayStopsAtMaxAndLeavesTheRest) {
     EXPECT_EQ(slots[14], -99);
     EXPECT_EQ(slots[15], -99);
     EXPECT_FALSE(job.failed());
-    EXPECT_EQ(ReadToken(job), "]");
-    EXPECT_EQ(ReadToken(job), "def");
+    EXPECT_EQ(ReadToken(job.reading, job.status), "]");
+    EXPECT_EQ(ReadToken(job.reading, job.status), "def");
 }
 
 TEST_F(Values, ArraysInBracketsBracesAndEmpty) {
@@ -62,20 +62,20 @@ TEST_F(Values, ArraysInBracketsBracesAndEmpty) {
         SCOPED_TRACE(c.text);
         ImportJob j;
         ASSERT_TRUE(OpenTextStream(j, dir.write("a.txt", c.text)));
-        ReadToken(j);
+        ReadToken(j.reading, j.status);
         std::array<std::int16_t, 16> slots{};
         slots.fill(-99);
         EXPECT_EQ(ReadIntArray(j, slots.data(), c.max), c.count);
         for (std::size_t i = 0; i < c.values.size(); ++i) EXPECT_EQ(slots[i], c.values[i]) << i;
         EXPECT_EQ(slots[static_cast<std::size_t>(c.count)], -99);
-        EXPECT_EQ(ReadToken(j), c.next);
+        EXPECT_EQ(ReadToken(j.reading, j.status), c.next);
         EXPECT_FALSE(j.failed());
     }
 }
 
 TEST_F(Values, RealArray) {
     Open("/StemSnapH [88.5 93 100.25] def");
-    ReadToken(job);
+    ReadToken(job.reading, job.status);
     std::array<float, 12> slots{};
     EXPECT_EQ(ReadRealArray(job, slots.data(), 12), 3);
     EXPECT_FLOAT_EQ(slots[0], 88.5f);
@@ -90,8 +90,8 @@ TEST_F(Values, NonNumberInsideArrayToleratedOrStrict) {
         ImportJob j;
         j.status.StrictLevel = static_cast<std::int16_t>(strict);
         ASSERT_TRUE(OpenTextStream(j, dir.write("a.txt", "/BlueValues [-10 abc 500 510] def")));
-        ReadToken(j);
-        ReadToken(j);
+        ReadToken(j.reading, j.status);
+        ReadToken(j.reading, j.status);
         std::array<std::int16_t, 14> slots{};
         int n = ReadIntArray(j, slots.data(), 14);
         if (strict) {
@@ -122,8 +122,8 @@ TEST_F(Values, ArrayComplaintTexts) {
         j.status.StrictLevel = 1;
         std::string text = std::string(c.text) + " 7 8 9 ";
         ASSERT_TRUE(OpenTextStream(j, dir.write("a.txt", text)));
-        ReadToken(j);
-        ReadToken(j);
+        ReadToken(j.reading, j.status);
+        ReadToken(j.reading, j.status);
         std::array<std::int16_t, 4> slots{};
         ReadIntArray(j, slots.data(), 4);
         EXPECT_EQ(j.status.ErrorCode, err::Complaint);
@@ -137,22 +137,22 @@ TEST_F(Values, StoreAndReadScalars) {
     float f = 0;
     std::int32_t l = -1;
     EXPECT_FLOAT_EQ(ReadReal(job), 0.04379f);   // LastName BlueScale
-    ReadToken(job);
+    ReadToken(job.reading, job.status);
     ReadInteger(job, i16);
     EXPECT_EQ(i16, 1);
-    ReadToken(job);
+    ReadToken(job.reading, job.status);
     ReadReal(job, f);   // "abc" is no number: the last number's value stays
     EXPECT_FLOAT_EQ(f, 1.0f);
     EXPECT_FALSE(job.failed());
-    ReadToken(job);
+    ReadToken(job.reading, job.status);
     EXPECT_TRUE(ReadBoolean(job));
-    ReadToken(job);
+    ReadToken(job.reading, job.status);
     EXPECT_FALSE(ReadBoolean(job));   // True with a capital T is not true
-    ReadToken(job);
+    ReadToken(job.reading, job.status);
     ReadLong(job, l);
     EXPECT_EQ(l, 5000000);
-    ReadToken(job);
-    ReadToken(job);
+    ReadToken(job.reading, job.status);
+    ReadToken(job.reading, job.status);
     StoreReal(job, f);
     EXPECT_FLOAT_EQ(f, 2.6f);
     StoreInteger(job, i16);
@@ -181,14 +181,14 @@ TEST_F(Values, ScalarComplaintTexts) {
             ImportJob j;
             j.status.StrictLevel = static_cast<std::int16_t>(strict);
             ASSERT_TRUE(OpenTextStream(j, dir.write("s.txt", std::string(c.text) + " ")));
-            ReadToken(j);
+            ReadToken(j.reading, j.status);
             std::int16_t i16 = 0;
             float f = 0;
             switch (c.op) {
             case 0: ReadInteger(j, i16); break;
             case 1: ReadReal(j, f); break;
-            case 2: ReadToken(j); StoreInteger(j, i16); break;
-            case 3: ReadToken(j); StoreReal(j, f); break;
+            case 2: ReadToken(j.reading, j.status); StoreInteger(j, i16); break;
+            case 3: ReadToken(j.reading, j.status); StoreReal(j, f); break;
             case 4: CheckDictSize(j); break;
             }
             EXPECT_EQ(j.status.ErrorCode, strict ? err::Complaint : 0);
@@ -223,7 +223,7 @@ TEST_F(Values, SkipProcedureBalancesBraces) {
     Open("{ a { b { c } } d } after", 0);
     SkipProcedure(job);
     EXPECT_EQ(job.reading.tok.token, "}");
-    EXPECT_EQ(ReadToken(job), "after");
+    EXPECT_EQ(ReadToken(job.reading, job.status), "after");
 }
 
 TEST_F(Values, SkipProcedureAndSkipUntilEndAtTheFileEnd) {
@@ -234,7 +234,7 @@ TEST_F(Values, SkipProcedureAndSkipUntilEndAtTheFileEnd) {
     ASSERT_TRUE(OpenTextStream(j, dir.write("u.txt", "a b c currentfile eexec rest")));
     SkipUntil(j, "eexec");
     EXPECT_EQ(j.reading.tok.token, "eexec");
-    EXPECT_EQ(ReadToken(j), "rest");
+    EXPECT_EQ(ReadToken(j.reading, j.status), "rest");
     SkipUntil(j, "never");
     EXPECT_EQ(j.status.ErrorCode, err::UnexpectedEof);
 }
