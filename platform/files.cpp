@@ -64,6 +64,11 @@ std::vector<std::string> ReadFileLines(const std::string& path, bool* exists) {
         text.append(buf, static_cast<std::size_t>(n));
     }
     ::close(fd);
+    return SplitLines(text);
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t end = text.find('\n', at);

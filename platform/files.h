@@ -27,6 +27,8 @@ std::string FindFileNoCase(std::string_view path, DirectoryNames* names);
 // *exists (when given) says whether it could be opened. Plain reads: no stream, whose
 // first use builds the C++ locale, costs a program that starts for one job.
 std::vector<std::string> ReadFileLines(const std::string& path, bool* exists = nullptr);
+// The lines of a text, split as getline splits them (no last empty line).
+std::vector<std::string> SplitLines(const std::string& text);
 
 // Whether a directory entry of exactly that path exists (any kind of entry).
 bool PathExists(std::string_view path);

@@ -42,18 +42,6 @@ bool KeyValue(std::string_view line, std::string_view& key, std::string_view& va
     return true;
 }
 
-// The lines of the text, split as getline splits them.
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        lines.emplace_back(text, at, end - at);
-        at = end + 1;
-    }
-    return lines;
-}
 
 enum class Read { Done, Absent, TooLarge, Failed };
 

@@ -232,46 +232,6 @@ TEST(DialogStop, TheFileDialogAndItsOptionsEndAsCancel) {
     }
 }
 
-// An X server of this test alone, which the test may take away.
-class PrivateXServer {
-public:
-    PrivateXServer() {
-        int p[2];
-        if (::pipe(p) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(p[0]);
-            int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            std::string fd = std::to_string(p[1]);
-            // -noreset: the server must not start afresh when its last client (a look by
-            // xdotool) leaves, while the filter is connecting.
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                     "-noreset", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(p[1]);
-        std::string number;
-        for (char ch; ::read(p[0], &ch, 1) == 1 && ch != '\n';) number += ch;
-        ::close(p[0]);
-        if (!number.empty()) display_ = ":" + number;
-    }
-    ~PrivateXServer() { stop(); }
-    const std::string& display() const { return display_; }
-    void stop() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
 TEST(DialogStop, WhenTheDisplayGoesAwayTheFilterEndsAsWithoutAScreen) {
     WXR_NEED_FONTS(FileExists(kNimbus) ? std::vector<std::string>{kNimbus} : std::vector<std::string>{},
                    "fonts-urw-base35");
@@ -288,7 +248,7 @@ TEST(DialogStop, WhenTheDisplayGoesAwayTheFilterEndsAsWithoutAScreen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PrivateXServer x;
+        Xvfb x("800x600x24");   // this test's own server, which it takes away
         ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
         ScopedEnv display("DISPLAY", x.display().c_str());
         HostRun run(c.args);

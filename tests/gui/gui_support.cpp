@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -20,59 +21,69 @@
 namespace wxr::test {
 namespace {
 
-// A private X server for the whole test program: Xvfb picks a free display number
-// and tells it through a pipe.
+// The X server of the whole test program.
 class XServer : public ::testing::Environment {
 public:
     void SetUp() override {
-        int p[2];
-        ASSERT_EQ(::pipe(p), 0);
-        pid_ = ::fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            ::close(p[0]);
-            int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            std::string fd = std::to_string(p[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                     "-noreset", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(p[1]);
-        std::string number;
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < until) {
-            pollfd pfd{p[0], POLLIN, 0};
-            if (::poll(&pfd, 1, 200) <= 0) continue;
-            char c;
-            if (::read(p[0], &c, 1) != 1) break;
-            if (c == '\n') break;
-            number += c;
-        }
-        ::close(p[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start (is the xvfb package installed?)";
-        std::string display = ":" + number;
-        ::setenv("DISPLAY", display.c_str(), 1);
+        server_ = std::make_unique<Xvfb>("1024x768x24");
+        ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start (is the xvfb package installed?)";
+        ::setenv("DISPLAY", server_->display().c_str(), 1);
         ::unsetenv("WXR_HEADLESS");
         ::unsetenv("XAUTHORITY");
     }
-    void TearDown() override {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int st = 0;
-            ::waitpid(pid_, &st, 0);
-        }
-    }
+    void TearDown() override { server_.reset(); }
 
 private:
-    pid_t pid_ = -1;
+    std::unique_ptr<Xvfb> server_;
 };
 
 [[maybe_unused]] ::testing::Environment* const kServer = ::testing::AddGlobalTestEnvironment(new XServer);
 
 }  // namespace
+
+// Xvfb picks a free display number and tells it through a pipe. -noreset: the server must
+// not start afresh when its last client (a look by xdotool) leaves while another connects.
+Xvfb::Xvfb(const char* screenSize) {
+    int p[2];
+    if (::pipe(p) != 0) return;
+    pid_ = ::fork();
+    if (pid_ < 0) {
+        ::close(p[0]);
+        ::close(p[1]);
+        return;
+    }
+    if (pid_ == 0) {
+        ::close(p[0]);
+        int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        std::string fd = std::to_string(p[1]);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screenSize, "-nolisten", "tcp",
+                 "-noreset", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(p[1]);
+    std::string number;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+        pollfd pfd{p[0], POLLIN, 0};
+        if (::poll(&pfd, 1, 200) <= 0) continue;
+        char c;
+        if (::read(p[0], &c, 1) != 1) break;
+        if (c == '\n') break;
+        number += c;
+    }
+    ::close(p[0]);
+    if (!number.empty()) display_ = ":" + number;
+}
+
+void Xvfb::stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
 
 std::string Capture(const std::string& command, int* status) {
     std::string out;

@@ -2,6 +2,8 @@
 // and screenshots read back as pixels (ImageMagick's import).
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +24,22 @@ bool WindowShown(const std::string& className);
 bool WindowViewable(unsigned long window);
 // The window's place on the screen.
 screen::Rect WindowGeometry(unsigned long window);
+
+// An Xvfb server on a display number it picks itself; stopped (killed) when it goes.
+class Xvfb {
+public:
+    explicit Xvfb(const char* screenSize);
+    ~Xvfb() { stop(); }
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+    // ":N", or empty when the server did not start within 20 s.
+    const std::string& display() const { return display_; }
+    void stop();
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
 
 // xdotool with these arguments (for example "mousemove 10 20 click 1"); its status.
 int Xdo(const std::string& arguments);
