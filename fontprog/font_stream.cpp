@@ -146,10 +146,11 @@ void ResetStream(FontStream& s) {
 
 // Empties the tokenizer for a newly opened or closed stream; the token trace is the
 // option's for the stream opened.
-void ClearTokens(ImportJob& job) {
-    ClearTokenizer(job.reading);
-    job.reading.tok.trace = job.setup.options != nullptr && job.setup.options->tokenTrace();
+void ClearTokens(FontReading& reading, const ImportJob& job) {
+    ClearTokenizer(reading);
+    reading.tok.trace = job.setup.options != nullptr && job.setup.options->tokenTrace();
 }
+void ClearTokens(ImportJob& job) { ClearTokens(job.reading, job); }
 
 // Sets the read failure of a byte beyond the available data; -1 for the callers.
 int ReadFailure(FontStream& s, Diagnostics& diag) {
@@ -511,18 +512,18 @@ void CloseFontStream(ImportJob& job) {
     ClearTokens(job);
 }
 
-bool OpenTextStream(ImportJob& job, std::string_view path) {
-    FontStream& s = job.reading.stream;
+bool OpenTextStream(ImportJob& job, FontReading& reading, std::string_view path) {
+    FontStream& s = reading.stream;
     ResetStream(s);
     FileBytes().swap(s.file);
     s.path = std::string(UpToZero(path));
-    ClearTokens(job);
+    ClearTokens(reading, job);
     long long size = 0;
     bool readFailed = false;
     const Load load = LoadFile(job, path, s.file, size, readFailed);
     if (load != Load::Read) {
         s.status = kStatusNotOpen;
-        if (load == Load::NotOpen) Complain(job, false, "Stream INIT: " + s.path);
+        if (load == Load::NotOpen) job.status.complain(false, "Stream INIT: " + s.path);
         return false;
     }
     s.isOpen = true;
@@ -535,12 +536,12 @@ bool OpenTextStream(ImportJob& job, std::string_view path) {
     return true;
 }
 
-void CloseTextStream(ImportJob& job) {
-    FontStream& s = job.reading.stream;
-    Complain(job, s.status == kStatusOk || !s.isOpen, "Stream done");
+void CloseTextStream(FontReading& reading, Diagnostics& diag) {
+    FontStream& s = reading.stream;
+    diag.complain(s.status == kStatusOk || !s.isOpen, "Stream done");
     ResetStream(s);
     FileBytes().swap(s.file);
-    ClearTokens(job);
+    ClearTokenizer(reading);
 }
 
 bool StreamDoneAtEdge(const FontReading& reading) {

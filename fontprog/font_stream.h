@@ -40,8 +40,10 @@ inline std::uint8_t NextByte(FontReading& reading, Diagnostics& diag) {
 std::size_t GetBytes(FontReading& reading, Diagnostics& diag, std::uint8_t* dst, std::size_t n);
 void StartEexec(ImportJob& job);
 void CloseFontStream(ImportJob& job);
-bool OpenTextStream(ImportJob& job, std::string_view path);
-void CloseTextStream(ImportJob& job);
+// Opens a companion text file into a reading of the caller's own (plain bytes, no
+// decoding); the job gives the size limit's message, Cancel and the token trace option.
+bool OpenTextStream(ImportJob& job, FontReading& reading, std::string_view path);
+void CloseTextStream(FontReading& reading, Diagnostics& diag);
 // The stream has reached the end of the font program or its status is not 0.
 bool StreamDoneAtEdge(const FontReading& reading);
 inline bool StreamDone(const FontReading& reading) {

@@ -102,10 +102,9 @@ void ReadInteger(ImportJob& job, std::int16_t& slot) { slot = ReadInteger(job); 
 
 std::int16_t ReadInteger(ImportJob& job) { return ReadIntegerInline(job, TokenTraceOn(job.reading)); }
 
-void ComplainIntegerExpected(ImportJob& job) {
-    const Tokenizer& t = job.reading.tok;
-    Complain(job, false,
-             Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::IntegerExpected, job.setup.language)}));
+void ComplainIntegerExpected(const FontReading& reading, Diagnostics& diag, Language language) {
+    const Tokenizer& t = reading.tok;
+    diag.complain(false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::IntegerExpected, language)}));
 }
 
 bool ReadBoolean(ImportJob& job) {
@@ -115,12 +114,13 @@ bool ReadBoolean(ImportJob& job) {
 
 void ReadReal(ImportJob& job, float& slot) { slot = ReadReal(job); }
 
-float ReadReal(ImportJob& job) {
-    ReadValueToken(job.reading, job.status);
-    const Tokenizer& t = job.reading.tok;
-    if (!job.failed() && !TokenIsNumber(job.reading))
-        Complain(job, false,
-                 Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::MissingNumber, job.setup.language)}));
+float ReadReal(ImportJob& job) { return ReadReal(job.reading, job.status, job.setup.language); }
+
+float ReadReal(FontReading& reading, Diagnostics& diag, Language language) {
+    ReadValueToken(reading, diag);
+    const Tokenizer& t = reading.tok;
+    if (!diag.failed() && !TokenIsNumber(reading))
+        diag.complain(false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::MissingNumber, language)}));
     return t.realValue;
 }
 

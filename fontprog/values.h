@@ -8,6 +8,8 @@
 #include "fontprog/tokenizer.h"
 #include "model/font_reading.h"
 #include "model/job.h"
+#include "model/language.h"
+#include "model/status.h"
 
 namespace wxr {
 
@@ -21,18 +23,27 @@ void StoreReal(ImportJob& job, float& slot);
 void StoreInteger(ImportJob& job, std::int16_t& slot);
 void ReadInteger(ImportJob& job, std::int16_t& slot);
 std::int16_t ReadInteger(ImportJob& job);
-// The complaint that the current token is no integer (strict mode: 8500).
-void ComplainIntegerExpected(ImportJob& job);
+// The complaint that the current token of reading is no integer (strict mode: 8500), in
+// the job's language.
+void ComplainIntegerExpected(const FontReading& reading, Diagnostics& diag, Language language);
+inline void ComplainIntegerExpected(ImportJob& job) { ComplainIntegerExpected(job.reading, job.status, job.setup.language); }
 // ReadInteger with its token read in place, for the loops that read many values; trace is
-// TokenTraceOn(job.reading), looked up once by the loop.
+// TokenTraceOn(reading), looked up once by the loop. The reading is the font program's or a
+// companion file's; complaints go to diag.
+[[gnu::always_inline]] inline std::int16_t ReadIntegerInline(FontReading& reading, Diagnostics& diag, Language language,
+                                                             bool trace) {
+    ReadValueTokenInline(reading, diag, trace);
+    if (!diag.failed() && !TokenIsInteger(reading)) ComplainIntegerExpected(reading, diag, language);
+    return static_cast<std::int16_t>(reading.tok.intValue);
+}
 [[gnu::always_inline]] inline std::int16_t ReadIntegerInline(ImportJob& job, bool trace) {
-    ReadValueTokenInline(job.reading, job.status, trace);
-    if (!job.failed() && !TokenIsInteger(job.reading)) ComplainIntegerExpected(job);
-    return static_cast<std::int16_t>(job.reading.tok.intValue);
+    return ReadIntegerInline(job.reading, job.status, job.setup.language, trace);
 }
 bool ReadBoolean(ImportJob& job);
 void ReadReal(ImportJob& job, float& slot);
 float ReadReal(ImportJob& job);
+// ReadReal on a reading of the caller's (a companion file's), complaints to diag.
+float ReadReal(FontReading& reading, Diagnostics& diag, Language language);
 void ReadLong(ImportJob& job, std::int32_t& slot);
 void StoreLong(ImportJob& job, std::int32_t& slot);
 std::int16_t ParseInteger(ImportJob& job, std::string_view text);

@@ -10,10 +10,10 @@
 
 #include "model/job.h"
 #include "fontprog/encoding.h"
-#include "fontprog/font_stream.h"
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
 #include "metrics/readers.h"
+#include "metrics/text_reader.h"
 #include "resources/strings.h"
 #include "model/progress_sink.h"
 
@@ -39,7 +39,7 @@ constexpr unsigned kPollEvery = 16;
 
 class AfmReader {
 public:
-    explicit AfmReader(ImportJob& job) : job_(job) {
+    explicit AfmReader(ImportJob& job) : job_(job), text_(job) {
         first_.fill(-1);
         next_.fill(-1);
         // Each chain in keyword order, so that the first keyword equal to a token is found.
@@ -51,7 +51,6 @@ public:
             next_[static_cast<std::size_t>(i)] = head;
             head = static_cast<std::int8_t>(i);
         }
-        trace_ = TokenTraceOn(job_.reading);
         if (!job_.tables.afmNames) job_.tables.afmNames = std::make_unique<NameTable>(NameSlotsFor(job_.outcome.maxGlyphs));
         // The AFM's character slots follow the glyph slots: 0..MaxGlyphs.
         slotLimit_ = std::min<int>(job_.outcome.maxGlyphs, static_cast<int>(job_.tables.afmNames->size()) - 1);
@@ -74,7 +73,7 @@ private:
         return kw::None;
     }
     // The keyword of the current token.
-    int Code() const { return CodeOf(job_.reading.tok.token.view()); }
+    int Code() const { return CodeOf(text_.reading().tok.token.view()); }
     // A word looked at ahead that the tokenizer reads as an integer, and its value as an
     // integer entry keeps it.
     static bool IntegerWord(std::string_view word, std::int32_t& value) {
@@ -84,25 +83,25 @@ private:
     // The token-by-token reading; the words looked at ahead are forgotten first.
     std::string_view Token() {
         ahead_.clear();
-        return ReadTokenInline(job_.reading, job_.status, trace_);
+        return ReadTokenInline(text_.reading(), job_.status, trace_);
     }
     std::int16_t Integer() {
         ahead_.clear();
-        return ReadIntegerInline(job_, trace_);
+        return ReadIntegerInline(text_.reading(), job_.status, job_.setup.language, trace_);
     }
     float Real() {
         ahead_.clear();
-        return ReadReal(job_);
+        return ReadReal(text_.reading(), job_.status, job_.setup.language);
     }
     int NextCode() {
         Token();
         return AtEnd() ? kw::Eof : Code();
     }
     // The file ended or failed, or a code above zero stops the reading.
-    bool Stopped() const { return job_.failed() || StreamDone(job_.reading); }
+    bool Stopped() const { return job_.failed() || StreamDone(text_.reading()); }
     // The last read found no token because the file had ended: a file that simply
     // ends keeps its data, so this breaks no rule.
-    bool AtEnd() const { return job_.reading.tok.token.empty() && Stopped(); }
+    bool AtEnd() const { return text_.reading().tok.token.empty() && Stopped(); }
     bool Cancelled() const { return job_.status.ErrorCode == err::Cancelled; }
     // A strict complaint (8500) ends the reading like the end of the file: what was read is
     // kept, and the driver stops the import with the complaint.
@@ -129,6 +128,7 @@ private:
     void Dispatch(int code);
 
     ImportJob& job_;
+    TextReader text_;      // the file's stream and tokens
     std::array<std::string_view, kKeywordCount> keywords_{};
     static constexpr std::size_t kChainLengths = 32;          // keywords shorter than this are found
     std::array<std::int8_t, kChainLengths * 256> first_{};    // the first keyword of each chain, or -1
@@ -170,14 +170,14 @@ void AfmReader::KeepName(int& code, std::string_view name) {
 // CharEntry to read token by token.
 int AfmReader::QuickCharEntry(int& code, int& entries) {
     PlainWords& w = ahead_;
-    if (LookAhead(job_.reading, job_.status, w, 1, trace_) < 1) return -1;
+    if (LookAhead(text_.reading(), job_.status, w, 1, trace_) < 1) return -1;
     const int c = CodeOf(w[0]);
     switch (c) {
     case kw::C:
     case kw::WX: {
         std::int32_t value = 0;
-        if (LookAhead(job_.reading, job_.status, w, 3, trace_) < 3 || !IntegerWord(w[1], value) || CodeOf(w[2]) != kw::Semicolon) break;
-        TakeWords(job_.reading, w, 3);
+        if (LookAhead(text_.reading(), job_.status, w, 3, trace_) < 3 || !IntegerWord(w[1], value) || CodeOf(w[2]) != kw::Semicolon) break;
+        TakeWords(text_.reading(), w, 3);
         if (c == kw::C) {
             code = static_cast<std::int16_t>(value);
             ++entries;
@@ -185,18 +185,18 @@ int AfmReader::QuickCharEntry(int& code, int& entries) {
         return c;
     }
     case kw::N: {
-        if (LookAhead(job_.reading, job_.status, w, 3, trace_) < 3 || CodeOf(w[2]) != kw::Semicolon) break;
+        if (LookAhead(text_.reading(), job_.status, w, 3, trace_) < 3 || CodeOf(w[2]) != kw::Semicolon) break;
         const std::string_view name = w[1].substr(0, kNameChars);   // in the stream's buffer
-        TakeWords(job_.reading, w, 3);
+        TakeWords(text_.reading(), w, 3);
         KeepName(code, name);
         return c;
     }
     case kw::B:
-        if (LookAhead(job_.reading, job_.status, w, 6, trace_) < 6 || CodeOf(w[5]) != kw::Semicolon) break;
-        TakeWords(job_.reading, w, 6);
+        if (LookAhead(text_.reading(), job_.status, w, 6, trace_) < 6 || CodeOf(w[5]) != kw::Semicolon) break;
+        TakeWords(text_.reading(), w, 6);
         return c;
     default:
-        TakeWords(job_.reading, w, 1);   // the end keyword, or a word of a ligature or another entry
+        TakeWords(text_.reading(), w, 1);   // the end keyword, or a word of a ligature or another entry
         return c;
     }
     return -1;   // the words looked at are forgotten by the token-by-token reading
@@ -292,10 +292,10 @@ void AfmReader::KernPairs() {
         std::uint16_t first = 0, second = 0;
         std::int16_t amount = 0;
         std::int32_t value = 0;
-        if (LookAhead(job_.reading, job_.status, w, 4, trace_) >= 4 && w[0] == kernKey && IntegerWord(w[3], value)) {
+        if (LookAhead(text_.reading(), job_.status, w, 4, trace_) >= 4 && w[0] == kernKey && IntegerWord(w[3], value)) {
             // "KPX first second amount" as plain words: taken at once.
             const std::string_view firstName = w[1], secondName = w[2];   // in the stream's buffer
-            TakeWords(job_.reading, w, 4, value);
+            TakeWords(text_.reading(), w, 4, value);
             amount = static_cast<std::int16_t>(value);
             first = firstSlot(firstName.substr(0, kNameChars));
             second = Lookup(secondName);
@@ -413,25 +413,26 @@ void AfmReader::Dispatch(int code) {
 }
 
 std::unique_ptr<AfmMetrics> AfmReader::Read(std::string_view path) {
-    if (!OpenTextStream(job_, path)) return nullptr;
-    job_.reading.tok.LastName.assign("afm token");
+    if (!text_.Open(path)) return nullptr;
+    trace_ = TokenTraceOn(text_.reading());
+    text_.reading().tok.LastName.assign("afm token");
 
     afm_ = std::make_unique<AfmMetrics>();
     afm_->slotLimit = static_cast<std::int16_t>(slotLimit_);
 
     const std::string_view startWord = LoadString(kStartFontMetricsString);
     if (startWord.empty() || Token() != startWord) {
-        CloseTextStream(job_);
+        text_.Close();
         return nullptr;
     }
     for (;;) {
         Dispatch(NextCode());
         if (Rejected()) {
-            CloseTextStream(job_);
+            text_.Close();
             return nullptr;
         }
         if (composites_ || end_ || Stopped()) {
-            CloseTextStream(job_);
+            text_.Close();
             return std::move(afm_);
         }
     }

@@ -4,10 +4,9 @@
 #include <string_view>
 
 #include "model/job.h"
-#include "fontprog/font_stream.h"
-#include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
 #include "metrics/readers.h"
+#include "metrics/text_reader.h"
 #include "model/progress_sink.h"
 #include "resources/strings.h"
 
@@ -23,27 +22,28 @@ bool ReadInf(ImportJob& job, std::string_view path) {
     // A failure already recorded (a pending Cancel) is kept for the driver to see.
     if (job.failed()) return false;
 
-    if (!OpenTextStream(job, path) || job.failed()) return false;
+    TextReader text(job);
+    if (!text.Open(path) || job.failed()) return false;
     SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingInf, job.setup.language));
 
     // ReadToken gives nothing more once the file has ended or failed (or a strict
     // complaint has set the error code), so those end the scan.
-    while (!job.failed() && !StreamDone(job.reading)) {
-        const std::string_view t = ReadToken(job.reading, job.status);
+    while (!job.failed() && !text.Done()) {
+        const std::string_view t = text.Token();
         if (t == "VPTypefaceID") {
-            h.VPTypefaceID = ParseInteger(job, ReadToken(job.reading, job.status));
+            h.VPTypefaceID = ParseInteger(job, text.Token());
         } else if (t == "PCLTypefaceID") {
-            h.PCLTypefaceID = ParseInteger(job, ReadToken(job.reading, job.status));
+            h.PCLTypefaceID = ParseInteger(job, text.Token());
         } else if (t == "Pi") {
-            h.Pi = ReadToken(job.reading, job.status) == "true" ? 1 : 0;
+            h.Pi = text.Token() == "true" ? 1 : 0;
         } else if (t == "Serif") {
-            h.Serif = ReadToken(job.reading, job.status) == "true" ? 1 : 0;
+            h.Serif = text.Token() == "true" ? 1 : 0;
         } else if (t == "PCLSymbolSet") {
-            h.PCLSymbolSet.assign(ReadToken(job.reading, job.status));
+            h.PCLSymbolSet.assign(text.Token());
             h.PCLSymbolSet.push('\0');
         }
     }
-    CloseTextStream(job);
+    text.Close();
     return true;
 }
 

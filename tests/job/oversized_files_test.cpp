@@ -70,7 +70,7 @@ TEST(OversizedFiles, CancelStopsAReadBetweenItsPieces) {
     ImportJob job;
     job.setup.progress = &screen;
     job.setup.progressOpen = true;
-    EXPECT_FALSE(OpenTextStream(job, path));
+    EXPECT_FALSE(OpenTextStream(job, job.reading, path));
     EXPECT_EQ(job.status.ErrorCode, err::Cancelled);
     EXPECT_EQ(screen.polls, 1);
     EXPECT_TRUE(job.reading.stream.file.empty());

@@ -156,7 +156,7 @@ void CrossCheckWithT1disasm(const std::string& path) {
         ImportJob job;
         std::string file = dir.file("line.txt");
         ASSERT_TRUE(test::WriteFile(file, line));
-        ASSERT_TRUE(OpenTextStream(job, file));
+        ASSERT_TRUE(OpenTextStream(job, job.reading, file));
         std::vector<Token> want;
         while ((!StreamDone(job.reading) || job.reading.tok.pushed != 0) && !job.failed()) {
             std::string_view t = ReadToken(job.reading, job.status);
@@ -164,7 +164,7 @@ void CrossCheckWithT1disasm(const std::string& path) {
             want.push_back({job.reading.tok.tokenClass, std::string(t)});
         }
         EXPECT_FALSE(job.failed()) << line;
-        CloseTextStream(job);
+        CloseTextStream(job.reading, job.status);
         ASSERT_FALSE(want.empty());
         auto it = std::search(s.tokens.begin(), s.tokens.end(), want.begin(), want.end());
         EXPECT_NE(it, s.tokens.end()) << "not in our token stream: " << line;

@@ -283,7 +283,7 @@ TEST(FontStreamRead, GetBytesMatchesSingleBytes) {
 TEST(FontStreamRead, GetBytesStopsAtTheEndWithZeros) {
     TempDir dir;
     ImportJob job;
-    ASSERT_TRUE(OpenTextStream(job, dir.write("t.afm", "abc")));
+    ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("t.afm", "abc")));
     std::uint8_t buf[6] = {9, 9, 9, 9, 9, 9};
     EXPECT_EQ(GetBytes(job.reading, job.status, buf, 6), 3u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 6), std::string("abc\0\0\0", 6));
@@ -293,7 +293,7 @@ TEST(FontStreamRead, GetBytesStopsAtTheEndWithZeros) {
 TEST(FontStreamRead, GetBytesCountsOnlyGoodBytesAfterAnEarlierFailure) {
     TempDir dir;
     ImportJob job;
-    ASSERT_TRUE(OpenTextStream(job, dir.write("t.afm", "abcd")));
+    ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("t.afm", "abcd")));
     job.status.ErrorCode = err::Complaint;   // a failure before: the count must still be right
     std::uint8_t buf[8] = {};
     EXPECT_EQ(GetBytes(job.reading, job.status, buf, 8), 4u);
@@ -333,12 +333,12 @@ TEST(FontStreamText, CloseComplainsOfABadStatusOnlyWhenStrict) {
     for (int strict : {0, 1}) {
         ImportJob job;
         job.status.StrictLevel = static_cast<std::int16_t>(strict);
-        ASSERT_TRUE(OpenTextStream(job, dir.write("t.inf", "x")));
+        ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("t.inf", "x")));
         GetByte(job.reading, job.status);
         GetByte(job.reading, job.status);   // past the end
         EXPECT_EQ(job.status.ErrorCode, err::UnexpectedEof);
         job.status.ErrorCode = 0;   // the metrics readers' failures are ignored
-        CloseTextStream(job);
+        CloseTextStream(job.reading, job.status);
         EXPECT_EQ(job.status.ErrorCode, strict ? err::Complaint : 0);
         EXPECT_EQ(job.status.ErrorText, strict ? "Stream done" : "");
 
@@ -358,7 +358,7 @@ TEST(FontStreamText, CloseComplainsOfABadStatusOnlyWhenStrict) {
 TEST(FontStreamRead, ReadPastEndAndReadErrorAreDistinct) {
     TempDir dir;
     ImportJob job;
-    ASSERT_TRUE(OpenTextStream(job, dir.write("t.inf", "ab")));
+    ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("t.inf", "ab")));
     job.reading.stream.readFailed = true;   // the file could not be read beyond these bytes
     EXPECT_EQ(GetByte(job.reading, job.status), 'a');
     EXPECT_EQ(GetByte(job.reading, job.status), 'b');
@@ -370,21 +370,21 @@ TEST(FontStreamText, CompanionFilesAreNotDecoded) {
     TempDir dir;
     Bytes bytes = "\x80\x01StartFontMetrics 2.0\n\x80\x02";
     ImportJob job;
-    ASSERT_TRUE(OpenTextStream(job, dir.write("t.afm", bytes)));
+    ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("t.afm", bytes)));
     EXPECT_FALSE(job.reading.stream.DecodingOn);
     EXPECT_EQ(DrainBytes(job), bytes);
     EXPECT_FALSE(job.failed());
-    CloseTextStream(job);
+    CloseTextStream(job.reading, job.status);
     EXPECT_TRUE(StreamDone(job.reading));
 }
 
 TEST(FontStreamText, MissingFileComplainsOnlyInStrictMode) {
     ImportJob tolerant;
-    EXPECT_FALSE(OpenTextStream(tolerant, "/nonexistent/a.afm"));
+    EXPECT_FALSE(OpenTextStream(tolerant, tolerant.reading, "/nonexistent/a.afm"));
     EXPECT_EQ(tolerant.status.ErrorCode, 0);
     ImportJob strict;
     strict.status.StrictLevel = 1;
-    EXPECT_FALSE(OpenTextStream(strict, "/nonexistent/a.afm"));
+    EXPECT_FALSE(OpenTextStream(strict, strict.reading, "/nonexistent/a.afm"));
     EXPECT_EQ(strict.status.ErrorCode, err::Complaint);
     EXPECT_EQ(strict.status.ErrorText, "Stream INIT: /nonexistent/a.afm");
 }
@@ -395,7 +395,7 @@ TEST(FontStreamText, OpeningClearsTheTokenizer) {
     job.reading.tok.token.assign("old");
     job.reading.tok.pushed = '[';
     job.reading.tok.LastName.assign("Old");
-    ASSERT_TRUE(OpenTextStream(job, dir.write("t.inf", "FontName (A)\n")));
+    ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("t.inf", "FontName (A)\n")));
     EXPECT_EQ(job.reading.tok.pushed, 0);
     EXPECT_TRUE(job.reading.tok.LastName.empty());
     EXPECT_EQ(ReadToken(job.reading, job.status), "FontName");

@@ -99,7 +99,7 @@ void CheckAllSteps(Open open, const std::string& path) {
         for (bool integer : {false, true}) CompareTaken(open, path, want, step, integer);
 }
 
-bool OpenText(ImportJob& job, std::string_view path) { return OpenTextStream(job, path); }
+bool OpenText(ImportJob& job, std::string_view path) { return OpenTextStream(job, job.reading, path); }
 bool OpenFont(ImportJob& job, std::string_view path) { return OpenFontStream(job, path); }
 
 // Words of every length from 1 to 70 with one to three blanks between them, so that words

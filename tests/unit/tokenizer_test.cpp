@@ -33,7 +33,7 @@ void CheckTokens(const TokCase& c) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     ImportJob job;
-    ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", c.input)));
+    ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("t.txt", c.input)));
     for (const Tok& w : c.want) {
         std::string_view got = ReadToken(job.reading, job.status);
         ASSERT_FALSE(job.failed()) << "error " << job.status.ErrorCode << " before " << w.text;
@@ -115,7 +115,7 @@ TEST(Tokenizer, PlaceAfterEachToken) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         ImportJob job;
-        ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", c.input)));
+        ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("t.txt", c.input)));
         job.reading.tok.LastName.clear();
         for (const Step& w : c.steps) {
             EXPECT_EQ(ReadToken(job.reading, job.status), w.text);
@@ -131,7 +131,7 @@ TEST(Tokenizer, PlaceAfterEachToken) {
 TEST(Tokenizer, LastNameIsThePreviousLiteralName) {
     TempDir dir;
     ImportJob job;
-    ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", "/First /Second def 12 /Third")));
+    ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("t.txt", "/First /Second def 12 /Third")));
     const char* want[][2] = {{"First", ""}, {"Second", "First"}, {"def", "Second"}, {"12", "Second"}, {"Third", "Second"}};
     for (auto& w : want) {
         EXPECT_EQ(ReadToken(job.reading, job.status), w[0]);
@@ -142,7 +142,7 @@ TEST(Tokenizer, LastNameIsThePreviousLiteralName) {
 TEST(Tokenizer, WordsLongerThan255AreCut) {
     TempDir dir;
     ImportJob job;
-    ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", std::string(300, 'w') + " next")));
+    ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("t.txt", std::string(300, 'w') + " next")));
     EXPECT_EQ(ReadToken(job.reading, job.status), std::string(255, 'w'));
     EXPECT_EQ(ReadToken(job.reading, job.status), "next");
 }
@@ -150,11 +150,11 @@ TEST(Tokenizer, WordsLongerThan255AreCut) {
 TEST(Tokenizer, ReadingStopsAtAnError) {
     TempDir dir;
     ImportJob job;
-    ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", "(never closed")));
+    ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("t.txt", "(never closed")));
     ReadToken(job.reading, job.status);
     EXPECT_EQ(job.status.ErrorCode, err::UnexpectedEof);
     ImportJob job2;
-    ASSERT_TRUE(OpenTextStream(job2, dir.write("u.txt", "word   ")));
+    ASSERT_TRUE(OpenTextStream(job2, job2.reading, dir.write("u.txt", "word   ")));
     EXPECT_EQ(ReadToken(job2.reading, job2.status), "word");
     EXPECT_FALSE(job2.failed());
     ReadToken(job2.reading, job2.status);   // only blanks are left: a token is asked for past the end
@@ -164,7 +164,7 @@ TEST(Tokenizer, ReadingStopsAtAnError) {
 TEST(Tokenizer, UngetCharKeepsOneDelimiter) {
     TempDir dir;
     ImportJob job;
-    ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", "/Key x")));
+    ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("t.txt", "/Key x")));
     ReadToken(job.reading, job.status);
     ReadToken(job.reading, job.status);   // LastName is now Key
     UngetChar(job.reading, job.status, '[');
@@ -176,7 +176,7 @@ TEST(Tokenizer, UngetCharKeepsOneDelimiter) {
     for (int strict : {0, 1}) {
         ImportJob j;
         j.status.StrictLevel = static_cast<std::int16_t>(strict);
-        ASSERT_TRUE(OpenTextStream(j, dir.write("t.txt", "/Key x")));
+        ASSERT_TRUE(OpenTextStream(j, j.reading, dir.write("t.txt", "/Key x")));
         ReadToken(j.reading, j.status);
         ReadToken(j.reading, j.status);
         UngetChar(j.reading, j.status, '{');
@@ -192,7 +192,7 @@ TEST(Tokenizer, UngetCharKeepsOneDelimiter) {
 TEST(Tokenizer, BooleanAndNumberTests) {
     TempDir dir;
     ImportJob job;
-    ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", "true false True 3 3.5 x")));
+    ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("t.txt", "true false True 3 3.5 x")));
     ReadToken(job.reading, job.status);
     EXPECT_TRUE(TokenIsBoolean(job.reading));
     EXPECT_TRUE(job.reading.tok.boolValue);
@@ -221,7 +221,7 @@ TEST(Tokenizer, TokenTraceGoesToStandardOutput) {
         options.set(opt::TokenTrace, on);
         ImportJob job;
         job.setup.options = &options;
-        ASSERT_TRUE(OpenTextStream(job, dir.write("t.txt", "/Name (str) 12 ")));
+        ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("t.txt", "/Name (str) 12 ")));
         testing::internal::CaptureStdout();
         ReadToken(job.reading, job.status);
         ReadToken(job.reading, job.status);

@@ -21,7 +21,7 @@ protected:
     TempDir dir;
     void Open(std::string_view text, int strict = 0, bool readFirst = true) {
         job.status.StrictLevel = static_cast<std::int16_t>(strict);
-        ASSERT_TRUE(OpenTextStream(job, dir.write("v.txt", text)));
+        ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("v.txt", text)));
         if (readFirst) ReadToken(job.reading, job.status);
     }
 };
@@ -61,7 +61,7 @@ TEST_F(Values, ArraysInBracketsBracesAndEmpty) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         ImportJob j;
-        ASSERT_TRUE(OpenTextStream(j, dir.write("a.txt", c.text)));
+        ASSERT_TRUE(OpenTextStream(j, j.reading, dir.write("a.txt", c.text)));
         ReadToken(j.reading, j.status);
         std::array<std::int16_t, 16> slots{};
         slots.fill(-99);
@@ -89,7 +89,7 @@ TEST_F(Values, NonNumberInsideArrayToleratedOrStrict) {
         SCOPED_TRACE(strict);
         ImportJob j;
         j.status.StrictLevel = static_cast<std::int16_t>(strict);
-        ASSERT_TRUE(OpenTextStream(j, dir.write("a.txt", "/BlueValues [-10 abc 500 510] def")));
+        ASSERT_TRUE(OpenTextStream(j, j.reading, dir.write("a.txt", "/BlueValues [-10 abc 500 510] def")));
         ReadToken(j.reading, j.status);
         ReadToken(j.reading, j.status);
         std::array<std::int16_t, 14> slots{};
@@ -121,7 +121,7 @@ TEST_F(Values, ArrayComplaintTexts) {
         ImportJob j;
         j.status.StrictLevel = 1;
         std::string text = std::string(c.text) + " 7 8 9 ";
-        ASSERT_TRUE(OpenTextStream(j, dir.write("a.txt", text)));
+        ASSERT_TRUE(OpenTextStream(j, j.reading, dir.write("a.txt", text)));
         ReadToken(j.reading, j.status);
         ReadToken(j.reading, j.status);
         std::array<std::int16_t, 4> slots{};
@@ -180,7 +180,7 @@ TEST_F(Values, ScalarComplaintTexts) {
         for (int strict : {0, 1}) {
             ImportJob j;
             j.status.StrictLevel = static_cast<std::int16_t>(strict);
-            ASSERT_TRUE(OpenTextStream(j, dir.write("s.txt", std::string(c.text) + " ")));
+            ASSERT_TRUE(OpenTextStream(j, j.reading, dir.write("s.txt", std::string(c.text) + " ")));
             ReadToken(j.reading, j.status);
             std::int16_t i16 = 0;
             float f = 0;
@@ -231,7 +231,7 @@ TEST_F(Values, SkipProcedureAndSkipUntilEndAtTheFileEnd) {
     SkipProcedure(job);
     EXPECT_EQ(job.status.ErrorCode, err::UnexpectedEof);
     ImportJob j;
-    ASSERT_TRUE(OpenTextStream(j, dir.write("u.txt", "a b c currentfile eexec rest")));
+    ASSERT_TRUE(OpenTextStream(j, j.reading, dir.write("u.txt", "a b c currentfile eexec rest")));
     SkipUntil(j, "eexec");
     EXPECT_EQ(j.reading.tok.token, "eexec");
     EXPECT_EQ(ReadToken(j.reading, j.status), "rest");
