@@ -40,7 +40,7 @@ bool ReadFontProgram(ImportJob& job, std::string_view path, FontProgramSink& sin
         return false;
     }
     if (!job.setup.header) {   // every job has the application's header attached
-        CloseFontStream(job);
+        CloseFontStream(job.reading, job.status);
         job.status.failAs(err::NotPfb);
         return false;
     }
@@ -68,7 +68,7 @@ bool ReadFontProgram(ImportJob& job, std::string_view path, FontProgramSink& sin
 
     while (!StreamDone(job.reading)) {
         std::string_view t = ReadToken(job.reading, job.status);
-        if (job.reading.tok.tokenClass == tc::Word && t == Keyword(kw::eexec)) StartEexec(job);
+        if (job.reading.tok.tokenClass == tc::Word && t == Keyword(kw::eexec)) StartEexec(job.reading);
         if (PollProgress(job)) break;
         CheckSecondSubrs(job);
         if (job.failed()) break;
@@ -89,7 +89,7 @@ bool ReadFontProgram(ImportJob& job, std::string_view path, FontProgramSink& sin
             // A FontInfo without its "end" may stop at "eexec" or at the Private key: they
             // are acted on here, as the top level would have.
             if (job.reading.tok.tokenClass == tc::Word && job.reading.tok.token == Keyword(kw::eexec) && !job.reading.stream.EexecActive)
-                StartEexec(job);
+                StartEexec(job.reading);
             if (job.reading.tok.tokenClass == tc::Name && job.reading.tok.token == Keyword(kw::Private)) k = kw::Private;
             else continue;
         }
@@ -112,7 +112,7 @@ bool ReadFontProgram(ImportJob& job, std::string_view path, FontProgramSink& sin
     // result for the host.
     if (!job.failed() && !job.reading.charStringsDone) job.SetError(err::UnexpectedEof);
     SetProgressNumber(job, ProgressControl::HintsCounter, job.scratch.hintTotal);
-    CloseFontStream(job);
+    CloseFontStream(job.reading, job.status);
 
     job.font.subrs.clear();
     job.font.subrs.shrink_to_fit();

@@ -470,8 +470,8 @@ std::size_t GetBytes(FontReading& reading, Diagnostics& diag, std::uint8_t* dst,
     return done;
 }
 
-void StartEexec(ImportJob& job) {
-    FontStream& s = job.reading.stream;
+void StartEexec(FontReading& reading) {
+    FontStream& s = reading.stream;
     s.EexecActive = true;
     if (!s.IsPfa || !s.isOpen) return;
     // The encrypted part starts again here: the bytes ahead are the file's own once more.
@@ -504,12 +504,12 @@ void StartEexec(ImportJob& job) {
     s.plainEnd = 0;
 }
 
-void CloseFontStream(ImportJob& job) {
-    FontStream& s = job.reading.stream;
-    Complain(job, s.status == kStatusOk || !s.isOpen, "Stream done: " + s.path);
+void CloseFontStream(FontReading& reading, Diagnostics& diag) {
+    FontStream& s = reading.stream;
+    diag.complain(s.status == kStatusOk || !s.isOpen, "Stream done: " + s.path);
     ResetStream(s);
     FileBytes().swap(s.file);
-    ClearTokens(job);
+    ClearTokenizer(reading);
 }
 
 bool OpenTextStream(ImportJob& job, FontReading& reading, std::string_view path) {

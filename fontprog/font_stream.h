@@ -38,8 +38,10 @@ inline std::uint8_t NextByte(FontReading& reading, Diagnostics& diag) {
 
 // n bytes exactly as n calls of GetByte would give them; returns how many were stored.
 std::size_t GetBytes(FontReading& reading, Diagnostics& diag, std::uint8_t* dst, std::size_t n);
-void StartEexec(ImportJob& job);
-void CloseFontStream(ImportJob& job);
+// The encrypted part starts after the current token ("eexec"): a PFA's is looked at for
+// hexadecimal text, and its random bytes are set aside.
+void StartEexec(FontReading& reading);
+void CloseFontStream(FontReading& reading, Diagnostics& diag);
 // Opens a companion text file into a reading of the caller's own (plain bytes, no
 // decoding); the job gives the size limit's message, Cancel and the token trace option.
 bool OpenTextStream(ImportJob& job, FontReading& reading, std::string_view path);

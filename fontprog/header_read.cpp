@@ -58,7 +58,7 @@ bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h, st
             std::string_view t = ReadToken(job.reading, job.status);
             if (job.failed()) break;
             if (job.reading.tok.tokenClass == tc::Word && t == Keyword(kw::eexec)) {
-                StartEexec(job);
+                StartEexec(job.reading);
                 continue;
             }
             if (job.reading.tok.tokenClass == tc::LBrace) {
@@ -77,7 +77,7 @@ bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h, st
                     break;
                 }
                 if (job.reading.tok.tokenClass == tc::Word && job.reading.tok.token == Keyword(kw::eexec) && !job.reading.stream.EexecActive)
-                    StartEexec(job);
+                    StartEexec(job.reading);
                 continue;
             }
             if (glyphCount != nullptr && k == kw::Subrs) {
@@ -121,7 +121,7 @@ bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h, st
                 break;   // LanguageGroup, RndStemUp, lenIV, MinFeature, password, ExpansionFactor, Erode, others
             }
         }
-        CloseFontStream(job);
+        CloseFontStream(job.reading, job.status);
     }
     job.reading.pollingOff = false;
     job.reading.headerOnly = false;

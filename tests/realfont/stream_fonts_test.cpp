@@ -54,7 +54,7 @@ Streamed StreamFont(const std::string& path) {
         if (cls == tc::Integer) lastInt = job.reading.tok.intValue;
         if (cls == tc::Name && t == "CharStrings") inCharStrings = true;
         if (cls != tc::Word) continue;
-        if (t == "eexec") StartEexec(job);
+        if (t == "eexec") StartEexec(job.reading);
         if ((t == "RD" || t == "-|") && lastInt >= 0) {
             bytes.resize(static_cast<std::size_t>(lastInt));
             GetBytes(job.reading, job.status, bytes.data(), bytes.size());
@@ -68,7 +68,7 @@ Streamed StreamFont(const std::string& path) {
     out.error = job.status.ErrorCode;
     out.errorText = job.status.ErrorText;
     out.randomBytes = job.reading.RandomBytes.str();
-    CloseFontStream(job);
+    CloseFontStream(job.reading, job.status);
     return out;
 }
 

@@ -110,7 +110,7 @@ Bytes Expected(std::size_t n) { return (kText1 + "    " + kPrivate).substr(0, n)
 Bytes ReadAfterEexec(ImportJob& job, std::size_t n) {
     Bytes out;
     for (std::size_t i = 0; i < kText1.size() && !job.failed(); ++i) out.push_back(static_cast<char>(GetByte(job.reading, job.status)));
-    StartEexec(job);
+    StartEexec(job.reading);
     while (out.size() < n && !job.failed()) out.push_back(static_cast<char>(GetByte(job.reading, job.status)));
     return out;
 }
@@ -202,7 +202,7 @@ TEST(FontStreamRead, EexecMetAgainInABinaryPfaRestartsOnTheFileBytes) {
     ASSERT_TRUE(OpenFontStream(job, dir.write("e.pfa", kText1 + "\n" + enc)));
     Bytes got = ReadAfterEexec(job, kText1.size() + 4 + first.size());
     EXPECT_EQ(got, kText1 + "    " + first);
-    StartEexec(job);
+    StartEexec(job.reading);
     Bytes rest;
     while (rest.size() < 4 + kPrivate.size() && !job.failed()) rest.push_back(static_cast<char>(GetByte(job.reading, job.status)));
     ASSERT_FALSE(job.failed()) << job.status.ErrorCode;
@@ -261,8 +261,8 @@ TEST(FontStreamRead, GetBytesMatchesSingleBytes) {
         Bytes a, b;
         while (a.size() < total) {
             if (a.size() == kText1.size()) {
-                StartEexec(one);
-                StartEexec(bulk);
+                StartEexec(one.reading);
+                StartEexec(bulk.reading);
             }
             std::size_t limit = a.size() < kText1.size() ? kText1.size() : total;
             std::size_t n = std::min<std::size_t>(rng() % 23 + 1, limit - a.size());
@@ -312,7 +312,7 @@ TEST(FontStreamRead, EexecRightAtTheSegmentEndOfAPfb) {
     while (!job.failed() && !StreamDone(job.reading)) {
         toks.emplace_back(ReadToken(job.reading, job.status));
         if (toks.back() == "eexec") {
-            StartEexec(job);
+            StartEexec(job.reading);
             EXPECT_TRUE(job.reading.stream.EexecActive);
         }
     }
@@ -321,7 +321,7 @@ TEST(FontStreamRead, EexecRightAtTheSegmentEndOfAPfb) {
                                            "Private", "3", "dict", "closefile", "0000", "cleartomark"};
     EXPECT_EQ(toks, want);
     EXPECT_EQ(job.reading.RandomBytes.view(), kRandom);
-    CloseFontStream(job);
+    CloseFontStream(job.reading, job.status);
     EXPECT_FALSE(job.reading.stream.DecodingOn);
     EXPECT_TRUE(job.reading.tok.token.empty());
     EXPECT_TRUE(job.reading.tok.LastName.empty());
@@ -349,7 +349,7 @@ TEST(FontStreamText, CloseComplainsOfABadStatusOnlyWhenStrict) {
         DrainBytes(font);
         GetByte(font.reading, font.status);   // past the end
         font.status.ErrorCode = 0;
-        CloseFontStream(font);
+        CloseFontStream(font.reading, font.status);
         EXPECT_EQ(font.status.ErrorCode, strict ? err::Complaint : 0);
         EXPECT_EQ(font.status.ErrorText, strict ? CutChars("Stream done: " + path, 50) : "");
     }

@@ -52,7 +52,7 @@ std::vector<State> OneByOne(Open open, const std::string& path) {
     while (!StreamDone(job.reading) && !job.failed() && states.size() < 10000) {
         ReadToken(job.reading, job.status);
         states.push_back(Snap(job));
-        if (job.reading.tok.token == "eexec") StartEexec(job);
+        if (job.reading.tok.token == "eexec") StartEexec(job.reading);
     }
     return states;
 }
@@ -86,7 +86,7 @@ void CompareTaken(Open open, const std::string& path, const std::vector<State>& 
                                              << Show(want[done - 1]);
         if (job.reading.tok.token == "eexec") {
             words.clear();
-            StartEexec(job);
+            StartEexec(job.reading);
         }
     }
     EXPECT_TRUE(StreamDone(job.reading) || job.failed());

@@ -243,7 +243,7 @@ TEST(Tokenizer, FontProgramTokensAcrossEexec) {
         while (!job.failed()) {
             std::string t(ReadToken(job.reading, job.status));
             toks.push_back(t);
-            if (t == "eexec") StartEexec(job);
+            if (t == "eexec") StartEexec(job.reading);
             if (t == "closefile") break;
         }
         ASSERT_FALSE(job.failed()) << job.status.ErrorCode;
