@@ -14,7 +14,7 @@
 namespace wxr {
 
 bool ReadFontInfo(ImportJob& job, FontHeader& header) {
-    CheckDictSize(job);
+    CheckDictSize(job.reading, job.status, job.setup.language);
     const std::int32_t size = job.reading.tok.intValue;
     job.reading.fontInfoSize = static_cast<std::int16_t>(size);
     std::int32_t entries = 0;
@@ -36,7 +36,7 @@ bool ReadFontInfo(ImportJob& job, FontHeader& header) {
         // A procedure is skipped whole, as at the top level: the words and names inside it
         // ("currentdict end", "/Weight (Bad)") are none of FontInfo's.
         if (job.reading.tok.tokenClass == tc::LBrace) {
-            SkipProcedure(job);
+            SkipProcedure(job.reading, job.status);
             if (job.failed()) break;
             if (entries == size) break;
             continue;

@@ -37,7 +37,7 @@ bool ReadCommonKey(ImportJob& job, int k, FontHeader& h, bool showName) {
         ReadIntArray(job, h.FontBBox, 4);
         return true;
     case kw::UniqueID:
-        ReadLong(job, h.UniqueID);
+        ReadLong(job.reading, job.status, h.UniqueID);
         h.UniqueID2 = h.UniqueID;
         return true;
     case kw::PaintType:
@@ -53,7 +53,7 @@ bool ReadCommonKey(ImportJob& job, int k, FontHeader& h, bool showName) {
     }
     default:
         if (IsProcedureKey(k)) {
-            SetProcedureWord(job, Keyword(k));
+            SetProcedureWord(job.reading, Keyword(k));
             return true;
         }
         return false;

@@ -75,7 +75,7 @@ bool ReadFontProgram(ImportJob& job, std::string_view path, FontProgramSink& sin
         if (job.reading.privateDone) sink.HeaderRead();
         if (job.reading.privateDone || job.reading.charStringsDone) break;
         if (job.reading.tok.tokenClass == tc::LBrace) {
-            SkipProcedure(job);
+            SkipProcedure(job.reading, job.status);
             continue;
         }
         if (job.reading.tok.tokenClass != tc::Name) continue;

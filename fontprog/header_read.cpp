@@ -62,7 +62,7 @@ bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h, st
                 continue;
             }
             if (job.reading.tok.tokenClass == tc::LBrace) {
-                SkipProcedure(job);
+                SkipProcedure(job.reading, job.status);
                 continue;
             }
             if (job.reading.tok.tokenClass != tc::Name) continue;

@@ -125,7 +125,7 @@ void AppendPassThrough(ImportJob& job, std::string_view key) {
 }
 
 bool ReadPrivateDict(ImportJob& job, FontProgramSink& sink) {
-    CheckDictSize(job);
+    CheckDictSize(job.reading, job.status, job.setup.language);
     job.reading.privateDictSize = static_cast<std::int16_t>(job.reading.tok.intValue);
     FontHeader& h = *job.setup.header;
     while (!job.reading.charStringsDone && !StreamDone(job.reading)) {
@@ -165,7 +165,7 @@ bool ReadPrivateDict(ImportJob& job, FontProgramSink& sink) {
         case kw::ForceBold: h.ForceBold = job.reading.tok.token == "true" ? 1 : 0; break;
         case kw::lenIV: StoreInteger(job, job.reading.lenIV); break;
         case kw::UniqueID:
-            StoreLong(job, h.UniqueID);
+            StoreLong(job.reading, h.UniqueID);
             h.UniqueID2 = h.UniqueID;
             break;
         case kw::OtherSubrs: SkipOtherSubrs(job); break;
@@ -175,10 +175,10 @@ bool ReadPrivateDict(ImportJob& job, FontProgramSink& sink) {
             break;
         default:
             if (k >= kw::RD && k <= kw::NpBar) {
-                SetProcedureWord(job, key);
-                if (job.reading.tok.tokenClass == tc::LBrace) SkipProcedure(job);
+                SetProcedureWord(job.reading, key);
+                if (job.reading.tok.tokenClass == tc::LBrace) SkipProcedure(job.reading, job.status);
             } else if (IsIgnoredKey(k)) {
-                if (job.reading.tok.tokenClass == tc::LBrace) SkipProcedure(job);
+                if (job.reading.tok.tokenClass == tc::LBrace) SkipProcedure(job.reading, job.status);
             } else {
                 AppendPassThrough(job, key);
             }

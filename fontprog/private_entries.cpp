@@ -282,7 +282,7 @@ bool SkipSubrs(ImportJob& job) {
 
 void CheckSecondSubrs(ImportJob& job) {
     if (!job.reading.subrsRead || job.reading.tok.token != "FontDirectory") return;
-    SkipUntil(job, "Subrs");
+    SkipUntil(job.reading, job.status, "Subrs");
     const std::int16_t count = ReadInteger(job);
     job.reading.subrCounter = 0;
     PassOverSubrs(job, count);

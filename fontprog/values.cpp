@@ -57,20 +57,20 @@ int ReadArray(ImportJob& job, int max, Store store) {
 
 }  // namespace
 
-void SkipProcedure(ImportJob& job) {
+void SkipProcedure(FontReading& reading, Diagnostics& diag) {
     int depth = 1;
-    while (depth > 0 && !job.failed() && job.reading.stream.status == 0) {
-        ReadToken(job.reading, job.status);
-        if (job.failed()) break;
-        if (job.reading.tok.tokenClass == tc::LBrace) ++depth;
-        else if (job.reading.tok.tokenClass == tc::RBrace) --depth;
+    while (depth > 0 && !diag.failed() && reading.stream.status == 0) {
+        ReadToken(reading, diag);
+        if (diag.failed()) break;
+        if (reading.tok.tokenClass == tc::LBrace) ++depth;
+        else if (reading.tok.tokenClass == tc::RBrace) --depth;
     }
 }
 
-void SkipUntil(ImportJob& job, std::string_view word) {
-    while (!job.failed()) {
-        ReadToken(job.reading, job.status);
-        if (job.failed() || job.reading.tok.token == word) break;
+void SkipUntil(FontReading& reading, Diagnostics& diag, std::string_view word) {
+    while (!diag.failed()) {
+        ReadToken(reading, diag);
+        if (diag.failed() || reading.tok.token == word) break;
     }
 }
 
@@ -107,9 +107,9 @@ void ComplainIntegerExpected(const FontReading& reading, Diagnostics& diag, Lang
     diag.complain(false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::IntegerExpected, language)}));
 }
 
-bool ReadBoolean(ImportJob& job) {
-    ReadValueToken(job.reading, job.status);
-    return job.reading.tok.token == "true";
+bool ReadBoolean(FontReading& reading, Diagnostics& diag) {
+    ReadValueToken(reading, diag);
+    return reading.tok.token == "true";
 }
 
 void ReadReal(ImportJob& job, float& slot) { slot = ReadReal(job); }
@@ -124,40 +124,39 @@ float ReadReal(FontReading& reading, Diagnostics& diag, Language language) {
     return t.realValue;
 }
 
-void ReadLong(ImportJob& job, std::int32_t& slot) {
+void ReadLong(FontReading& reading, Diagnostics& diag, std::int32_t& slot) {
     slot = 0;
-    ReadValueToken(job.reading, job.status);
-    if (TokenIsNumber(job.reading)) slot = job.reading.tok.intValue;
+    ReadValueToken(reading, diag);
+    if (TokenIsNumber(reading)) slot = reading.tok.intValue;
 }
 
-void StoreLong(ImportJob& job, std::int32_t& slot) { slot = job.reading.tok.intValue; }
+void StoreLong(const FontReading& reading, std::int32_t& slot) { slot = reading.tok.intValue; }
 
-std::int16_t ParseInteger(ImportJob& job, std::string_view text) {
+std::int16_t ParseInteger(Diagnostics& diag, std::string_view text) {
     std::string_view body = text;
     while (!body.empty() && body.front() == ' ') body.remove_prefix(1);
     while (!body.empty() && body.back() == ' ') body.remove_suffix(1);
     std::int32_t v = 0;
     if (!ParseIntegerText(body, v)) {
-        Complain(job, false, Cat({"Invalid expression: ", text}));
+        diag.complain(false, Cat({"Invalid expression: ", text}));
         return 0;
     }
     return static_cast<std::int16_t>(v);
 }
 
-void CheckDictSize(ImportJob& job) {
-    ReadValueToken(job.reading, job.status);
-    if (!job.failed() && !TokenIsInteger(job.reading))
-        Complain(job, false,
-                 Cat({"/", job.reading.tok.LastName.view(), LoadString(str::DictSizeError, job.setup.language)}));
+void CheckDictSize(FontReading& reading, Diagnostics& diag, Language language) {
+    ReadValueToken(reading, diag);
+    if (!diag.failed() && !TokenIsInteger(reading))
+        diag.complain(false, Cat({"/", reading.tok.LastName.view(), LoadString(str::DictSizeError, language)}));
 }
 
-bool SetProcedureWord(ImportJob& job, std::string_view key) {
+bool SetProcedureWord(FontReading& reading, std::string_view key) {
     if (key == "RD" || key == "-|") {
-        job.reading.words.RdWord.assign(key);
-        job.reading.words.rdDefined = true;
+        reading.words.RdWord.assign(key);
+        reading.words.rdDefined = true;
     }
-    else if (key == "ND" || key == "|-") job.reading.words.NdWord.assign(key);
-    else if (key == "NP" || key == "|") job.reading.words.NpWord.assign(key);
+    else if (key == "ND" || key == "|-") reading.words.NdWord.assign(key);
+    else if (key == "NP" || key == "|") reading.words.NpWord.assign(key);
     else return false;
     return true;
 }

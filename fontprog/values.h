@@ -15,8 +15,10 @@ namespace wxr {
 
 struct ImportJob;
 
-void SkipProcedure(ImportJob& job);
-void SkipUntil(ImportJob& job, std::string_view word);
+// Reads on past the end of the procedure whose "{" was read.
+void SkipProcedure(FontReading& reading, Diagnostics& diag);
+// Reads on to the token word (taken) or a failure.
+void SkipUntil(FontReading& reading, Diagnostics& diag, std::string_view word);
 int ReadIntArray(ImportJob& job, std::int16_t* slots, int max);
 int ReadRealArray(ImportJob& job, float* slots, int max);
 void StoreReal(ImportJob& job, float& slot);
@@ -39,14 +41,15 @@ inline void ComplainIntegerExpected(ImportJob& job) { ComplainIntegerExpected(jo
 [[gnu::always_inline]] inline std::int16_t ReadIntegerInline(ImportJob& job, bool trace) {
     return ReadIntegerInline(job.reading, job.status, job.setup.language, trace);
 }
-bool ReadBoolean(ImportJob& job);
+bool ReadBoolean(FontReading& reading, Diagnostics& diag);
 void ReadReal(ImportJob& job, float& slot);
 float ReadReal(ImportJob& job);
 // ReadReal on a reading of the caller's (a companion file's), complaints to diag.
 float ReadReal(FontReading& reading, Diagnostics& diag, Language language);
-void ReadLong(ImportJob& job, std::int32_t& slot);
-void StoreLong(ImportJob& job, std::int32_t& slot);
-std::int16_t ParseInteger(ImportJob& job, std::string_view text);
+void ReadLong(FontReading& reading, Diagnostics& diag, std::int32_t& slot);
+void StoreLong(const FontReading& reading, std::int32_t& slot);
+// The integer of a text (blanks around it allowed); a complaint and 0 when it is none.
+std::int16_t ParseInteger(Diagnostics& diag, std::string_view text);
 // The last word of a procedure's text ("noaccess def" gives "def"; "ND" stays "ND"): the
 // text after its first blank.
 inline std::string_view SynonymWord(std::string_view word) {
@@ -55,8 +58,8 @@ inline std::string_view SynonymWord(std::string_view word) {
     return word;
 }
 // After the key of a sub-dictionary: the next token must be an integer.
-void CheckDictSize(ImportJob& job);
+void CheckDictSize(FontReading& reading, Diagnostics& diag, Language language);
 // Sets RdWord, NdWord or NpWord when key is one of the procedure names.
-bool SetProcedureWord(ImportJob& job, std::string_view key);
+bool SetProcedureWord(FontReading& reading, std::string_view key);
 
 }  // namespace wxr

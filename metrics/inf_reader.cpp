@@ -31,9 +31,9 @@ bool ReadInf(ImportJob& job, std::string_view path) {
     while (!job.failed() && !text.Done()) {
         const std::string_view t = text.Token();
         if (t == "VPTypefaceID") {
-            h.VPTypefaceID = ParseInteger(job, text.Token());
+            h.VPTypefaceID = ParseInteger(job.status, text.Token());
         } else if (t == "PCLTypefaceID") {
-            h.PCLTypefaceID = ParseInteger(job, text.Token());
+            h.PCLTypefaceID = ParseInteger(job.status, text.Token());
         } else if (t == "Pi") {
             h.Pi = text.Token() == "true" ? 1 : 0;
         } else if (t == "Serif") {

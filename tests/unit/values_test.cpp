@@ -145,11 +145,11 @@ TEST_F(Values, StoreAndReadScalars) {
     EXPECT_FLOAT_EQ(f, 1.0f);
     EXPECT_FALSE(job.failed());
     ReadToken(job.reading, job.status);
-    EXPECT_TRUE(ReadBoolean(job));
+    EXPECT_TRUE(ReadBoolean(job.reading, job.status));
     ReadToken(job.reading, job.status);
-    EXPECT_FALSE(ReadBoolean(job));   // True with a capital T is not true
+    EXPECT_FALSE(ReadBoolean(job.reading, job.status));   // True with a capital T is not true
     ReadToken(job.reading, job.status);
-    ReadLong(job, l);
+    ReadLong(job.reading, job.status, l);
     EXPECT_EQ(l, 5000000);
     ReadToken(job.reading, job.status);
     ReadToken(job.reading, job.status);
@@ -157,7 +157,7 @@ TEST_F(Values, StoreAndReadScalars) {
     EXPECT_FLOAT_EQ(f, 2.6f);
     StoreInteger(job, i16);
     EXPECT_EQ(i16, 3);
-    StoreLong(job, l);
+    StoreLong(job.reading, l);
     EXPECT_EQ(l, 3);
 }
 
@@ -189,7 +189,7 @@ TEST_F(Values, ScalarComplaintTexts) {
             case 1: ReadReal(j, f); break;
             case 2: ReadToken(j.reading, j.status); StoreInteger(j, i16); break;
             case 3: ReadToken(j.reading, j.status); StoreReal(j, f); break;
-            case 4: CheckDictSize(j); break;
+            case 4: CheckDictSize(j.reading, j.status, j.setup.language); break;
             }
             EXPECT_EQ(j.status.ErrorCode, strict ? err::Complaint : 0);
             EXPECT_EQ(j.status.ErrorText, strict ? std::string(CutChars(c.message, 50)) : std::string());
@@ -199,7 +199,7 @@ TEST_F(Values, ScalarComplaintTexts) {
 
 TEST_F(Values, DictSizeAcceptsAnInteger) {
     Open("/Private 8 dict", 1);
-    CheckDictSize(job);
+    CheckDictSize(job.reading, job.status, job.setup.language);
     EXPECT_FALSE(job.failed());
     EXPECT_EQ(job.reading.tok.intValue, 8);
 }
@@ -221,21 +221,21 @@ TEST_F(Values, ComplainCutsAtFiftyAndKeepsTheFirstFailure) {
 
 TEST_F(Values, SkipProcedureBalancesBraces) {
     Open("{ a { b { c } } d } after", 0);
-    SkipProcedure(job);
+    SkipProcedure(job.reading, job.status);
     EXPECT_EQ(job.reading.tok.token, "}");
     EXPECT_EQ(ReadToken(job.reading, job.status), "after");
 }
 
 TEST_F(Values, SkipProcedureAndSkipUntilEndAtTheFileEnd) {
     Open("{ a { b ", 0);
-    SkipProcedure(job);
+    SkipProcedure(job.reading, job.status);
     EXPECT_EQ(job.status.ErrorCode, err::UnexpectedEof);
     ImportJob j;
     ASSERT_TRUE(OpenTextStream(j, j.reading, dir.write("u.txt", "a b c currentfile eexec rest")));
-    SkipUntil(j, "eexec");
+    SkipUntil(j.reading, j.status, "eexec");
     EXPECT_EQ(j.reading.tok.token, "eexec");
     EXPECT_EQ(ReadToken(j.reading, j.status), "rest");
-    SkipUntil(j, "never");
+    SkipUntil(j.reading, j.status, "never");
     EXPECT_EQ(j.status.ErrorCode, err::UnexpectedEof);
 }
 
@@ -251,7 +251,7 @@ TEST_F(Values, ParseInteger) {
         SCOPED_TRACE(c.text);
         ImportJob j;
         j.status.StrictLevel = 1;
-        EXPECT_EQ(ParseInteger(j, c.text), c.value);
+        EXPECT_EQ(ParseInteger(j.status, c.text), c.value);
         EXPECT_EQ(j.status.ErrorCode, c.ok ? 0 : err::Complaint);
         if (!c.ok) {
             EXPECT_EQ(j.status.ErrorText, std::string("Invalid expression: ") + c.text);
@@ -269,11 +269,11 @@ TEST_F(Values, ProcedureWords) {
     EXPECT_EQ(SynonymWord("RD"), "RD");
     const char* keys[][2] = {{"-|", "R"}, {"|-", "N"}, {"|", "P"}, {"RD", "R"}, {"ND", "N"}, {"NP", "P"}};
     for (auto& k : keys) {
-        EXPECT_TRUE(SetProcedureWord(job, k[0]));
+        EXPECT_TRUE(SetProcedureWord(job.reading, k[0]));
         const auto& w = k[1][0] == 'R' ? job.reading.words.RdWord : k[1][0] == 'N' ? job.reading.words.NdWord : job.reading.words.NpWord;
         EXPECT_EQ(w, k[0]);
     }
-    EXPECT_FALSE(SetProcedureWord(job, "def"));
+    EXPECT_FALSE(SetProcedureWord(job.reading, "def"));
     EXPECT_EQ(job.reading.words.NdWord, "ND");
 
     // Opening a font program sets the defaults again.
