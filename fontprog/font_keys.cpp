@@ -30,18 +30,18 @@ bool ReadCommonKey(ImportJob& job, int k, FontHeader& h, bool showName) {
     switch (k) {
     case kw::FontMatrix:
         ReadValueToken(job.reading, job.status);
-        ReadRealArray(job, h.FontMatrix, 6);
+        ReadRealArray(job.reading, job.status, job.setup.language, h.FontMatrix, 6);
         return true;
     case kw::FontBBox:
         ReadValueToken(job.reading, job.status);
-        ReadIntArray(job, h.FontBBox, 4);
+        ReadIntArray(job.reading, job.status, job.setup.language, h.FontBBox, 4);
         return true;
     case kw::UniqueID:
         ReadLong(job.reading, job.status, h.UniqueID);
         h.UniqueID2 = h.UniqueID;
         return true;
     case kw::PaintType:
-        ReadInteger(job, h.PaintType);
+        ReadInteger(job.reading, job.status, job.setup.language, h.PaintType);
         return true;
     case kw::FontName: {
         ReadValueToken(job.reading, job.status);

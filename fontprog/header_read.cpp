@@ -100,17 +100,17 @@ bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h, st
             case kw::Private:
                 ReadValueToken(job.reading, job.status);   // the dictionary size; the entries follow in this loop
                 break;
-            case kw::BlueValues: ReadValueToken(job.reading, job.status); h.BlueValuesCount = static_cast<std::uint8_t>(ReadIntArray(job, h.BlueValues, 14)); break;
-            case kw::OtherBlues: ReadValueToken(job.reading, job.status); h.OtherBluesCount = static_cast<std::uint8_t>(ReadIntArray(job, h.OtherBlues, 10)); break;
-            case kw::FamilyBlues: ReadValueToken(job.reading, job.status); h.FamilyBluesCount = static_cast<std::uint8_t>(ReadIntArray(job, h.FamilyBlues, 14)); break;
-            case kw::FamilyOtherBlues: ReadValueToken(job.reading, job.status); h.FamilyOtherBluesCount = static_cast<std::uint8_t>(ReadIntArray(job, h.FamilyOtherBlues, 10)); break;
-            case kw::BlueScale: ReadReal(job, h.BlueScale); break;
-            case kw::BlueShift: ReadReal(job, h.BlueShift); break;
-            case kw::BlueFuzz: ReadInteger(job, h.BlueFuzz); break;
-            case kw::StdHW: ReadValueToken(job.reading, job.status); ReadRealArray(job, &h.StdHW, 1); break;
-            case kw::StdVW: ReadValueToken(job.reading, job.status); ReadRealArray(job, &h.StdVW, 1); break;
-            case kw::StemSnapH: ReadValueToken(job.reading, job.status); h.StemSnapHCount = static_cast<std::uint8_t>(ReadRealArray(job, h.StemSnapH, 12)); break;
-            case kw::StemSnapV: ReadValueToken(job.reading, job.status); h.StemSnapVCount = static_cast<std::uint8_t>(ReadRealArray(job, h.StemSnapV, 12)); break;
+            case kw::BlueValues: ReadValueToken(job.reading, job.status); h.BlueValuesCount = static_cast<std::uint8_t>(ReadIntArray(job.reading, job.status, job.setup.language, h.BlueValues, 14)); break;
+            case kw::OtherBlues: ReadValueToken(job.reading, job.status); h.OtherBluesCount = static_cast<std::uint8_t>(ReadIntArray(job.reading, job.status, job.setup.language, h.OtherBlues, 10)); break;
+            case kw::FamilyBlues: ReadValueToken(job.reading, job.status); h.FamilyBluesCount = static_cast<std::uint8_t>(ReadIntArray(job.reading, job.status, job.setup.language, h.FamilyBlues, 14)); break;
+            case kw::FamilyOtherBlues: ReadValueToken(job.reading, job.status); h.FamilyOtherBluesCount = static_cast<std::uint8_t>(ReadIntArray(job.reading, job.status, job.setup.language, h.FamilyOtherBlues, 10)); break;
+            case kw::BlueScale: ReadReal(job.reading, job.status, job.setup.language, h.BlueScale); break;
+            case kw::BlueShift: ReadReal(job.reading, job.status, job.setup.language, h.BlueShift); break;
+            case kw::BlueFuzz: ReadInteger(job.reading, job.status, job.setup.language, h.BlueFuzz); break;
+            case kw::StdHW: ReadValueToken(job.reading, job.status); ReadRealArray(job.reading, job.status, job.setup.language, &h.StdHW, 1); break;
+            case kw::StdVW: ReadValueToken(job.reading, job.status); ReadRealArray(job.reading, job.status, job.setup.language, &h.StdVW, 1); break;
+            case kw::StemSnapH: ReadValueToken(job.reading, job.status); h.StemSnapHCount = static_cast<std::uint8_t>(ReadRealArray(job.reading, job.status, job.setup.language, h.StemSnapH, 12)); break;
+            case kw::StemSnapV: ReadValueToken(job.reading, job.status); h.StemSnapVCount = static_cast<std::uint8_t>(ReadRealArray(job.reading, job.status, job.setup.language, h.StemSnapV, 12)); break;
             case kw::ForceBold: ReadValueToken(job.reading, job.status); h.ForceBold = job.reading.tok.token == "true" ? 1 : 0; break;
             case kw::OtherSubrs: ReadValueToken(job.reading, job.status); SkipOtherSubrs(job); break;
             case kw::Encoding:

@@ -145,25 +145,25 @@ bool ReadPrivateDict(ImportJob& job, FontProgramSink& sink) {
         ReadValueToken(job.reading, job.status);   // the value token
         if (job.failed()) return false;
         switch (k) {
-        case kw::BlueValues: h.BlueValuesCount = Count(ReadIntArray(job, h.BlueValues, 14)); break;
-        case kw::OtherBlues: h.OtherBluesCount = Count(ReadIntArray(job, h.OtherBlues, 10)); break;
-        case kw::FamilyBlues: h.FamilyBluesCount = Count(ReadIntArray(job, h.FamilyBlues, 14)); break;
-        case kw::FamilyOtherBlues: h.FamilyOtherBluesCount = Count(ReadIntArray(job, h.FamilyOtherBlues, 10)); break;
-        case kw::BlueScale: StoreReal(job, h.BlueScale); break;
-        case kw::BlueShift: StoreReal(job, h.BlueShift); break;
-        case kw::BlueFuzz: StoreInteger(job, h.BlueFuzz); break;
-        case kw::StdHW: ReadRealArray(job, &h.StdHW, 1); break;
-        case kw::StdVW: ReadRealArray(job, &h.StdVW, 1); break;
+        case kw::BlueValues: h.BlueValuesCount = Count(ReadIntArray(job.reading, job.status, job.setup.language, h.BlueValues, 14)); break;
+        case kw::OtherBlues: h.OtherBluesCount = Count(ReadIntArray(job.reading, job.status, job.setup.language, h.OtherBlues, 10)); break;
+        case kw::FamilyBlues: h.FamilyBluesCount = Count(ReadIntArray(job.reading, job.status, job.setup.language, h.FamilyBlues, 14)); break;
+        case kw::FamilyOtherBlues: h.FamilyOtherBluesCount = Count(ReadIntArray(job.reading, job.status, job.setup.language, h.FamilyOtherBlues, 10)); break;
+        case kw::BlueScale: StoreReal(job.reading, job.status, job.setup.language, h.BlueScale); break;
+        case kw::BlueShift: StoreReal(job.reading, job.status, job.setup.language, h.BlueShift); break;
+        case kw::BlueFuzz: StoreInteger(job.reading, job.status, job.setup.language, h.BlueFuzz); break;
+        case kw::StdHW: ReadRealArray(job.reading, job.status, job.setup.language, &h.StdHW, 1); break;
+        case kw::StdVW: ReadRealArray(job.reading, job.status, job.setup.language, &h.StdVW, 1); break;
         case kw::StemSnapH:
         case kw::StemSnapV: {
             bool hor = k == kw::StemSnapH;
-            int n = ReadRealArray(job, hor ? h.StemSnapH : h.StemSnapV, 12);
+            int n = ReadRealArray(job.reading, job.status, job.setup.language, hor ? h.StemSnapH : h.StemSnapV, 12);
             (hor ? h.StemSnapHCount : h.StemSnapVCount) = Count(n);
             SkipToEntryEnd(job);
             break;
         }
         case kw::ForceBold: h.ForceBold = job.reading.tok.token == "true" ? 1 : 0; break;
-        case kw::lenIV: StoreInteger(job, job.reading.lenIV); break;
+        case kw::lenIV: StoreInteger(job.reading, job.status, job.setup.language, job.reading.lenIV); break;
         case kw::UniqueID:
             StoreLong(job.reading, h.UniqueID);
             h.UniqueID2 = h.UniqueID;

@@ -283,7 +283,7 @@ bool SkipSubrs(ImportJob& job) {
 void CheckSecondSubrs(ImportJob& job) {
     if (!job.reading.subrsRead || job.reading.tok.token != "FontDirectory") return;
     SkipUntil(job.reading, job.status, "Subrs");
-    const std::int16_t count = ReadInteger(job);
+    const std::int16_t count = ReadInteger(job.reading, job.status, job.setup.language);
     job.reading.subrCounter = 0;
     PassOverSubrs(job, count);
 }

@@ -23,33 +23,33 @@ inline bool IsClosing(const Tokenizer& t, char closing) {
 }
 
 template <typename Store>
-int ReadArray(ImportJob& job, int max, Store store) {
-    Tokenizer& t = job.reading.tok;
+int ReadArray(FontReading& reading, Diagnostics& diag, Language language, int max, Store store) {
+    Tokenizer& t = reading.tok;
     if (t.tokenClass != tc::LBracket && t.tokenClass != tc::LBrace) {
         // Not an array: nothing more is read, so the entries after it stay intact. A bare
         // number ("/StdHW 50 def") is the one element of its array.
-        Complain(job, false, Cat({LoadString(str::MissingArray, job.setup.language), "/", t.LastName.view()}));
-        if (job.failed() || !TokenIsNumber(job.reading) || max < 1) return 0;
+        diag.complain(false, Cat({LoadString(str::MissingArray, language), "/", t.LastName.view()}));
+        if (diag.failed() || !TokenIsNumber(reading) || max < 1) return 0;
         store(0);
         return 1;
     }
     const char closing = t.tokenClass == tc::LBracket ? ']' : '}';
     int i = 1;
-    ReadValueToken(job.reading, job.status);
-    while (!job.failed() && !IsClosing(t, closing) && i <= max) {
-        if (!TokenIsNumber(job.reading))
-            Complain(job, false,
-                     Cat({LoadString(str::MissingNumberOf, job.setup.language), "/", t.LastName.view(), " ", t.token.view()}));
-        if (job.failed()) break;
+    ReadValueToken(reading, diag);
+    while (!diag.failed() && !IsClosing(t, closing) && i <= max) {
+        if (!TokenIsNumber(reading))
+            diag.complain(false,
+                     Cat({LoadString(str::MissingNumberOf, language), "/", t.LastName.view(), " ", t.token.view()}));
+        if (diag.failed()) break;
         store(i - 1);
-        ReadValueToken(job.reading, job.status);
+        ReadValueToken(reading, diag);
         ++i;
     }
-    if (!job.failed() && !IsClosing(t, closing)) {
-        ReadValueToken(job.reading, job.status);
-        if (!job.failed() && !IsClosing(t, closing)) {
+    if (!diag.failed() && !IsClosing(t, closing)) {
+        ReadValueToken(reading, diag);
+        if (!diag.failed() && !IsClosing(t, closing)) {
             const char close[2] = {closing, 0};
-            Complain(job, false, Cat({"/", t.LastName.view(), ": ", close, " expected"}));
+            diag.complain(false, Cat({"/", t.LastName.view(), ": ", close, " expected"}));
         }
     }
     return i - 1;
@@ -74,33 +74,36 @@ void SkipUntil(FontReading& reading, Diagnostics& diag, std::string_view word) {
     }
 }
 
-int ReadIntArray(ImportJob& job, std::int16_t* slots, int max) {
-    return ReadArray(job, max, [&](int k) { slots[k] = static_cast<std::int16_t>(job.reading.tok.intValue); });
+int ReadIntArray(FontReading& reading, Diagnostics& diag, Language language, std::int16_t* slots, int max) {
+    return ReadArray(reading, diag, language, max,
+                     [&](int k) { slots[k] = static_cast<std::int16_t>(reading.tok.intValue); });
 }
 
-int ReadRealArray(ImportJob& job, float* slots, int max) {
-    return ReadArray(job, max, [&](int k) { slots[k] = job.reading.tok.realValue; });
+int ReadRealArray(FontReading& reading, Diagnostics& diag, Language language, float* slots, int max) {
+    return ReadArray(reading, diag, language, max, [&](int k) { slots[k] = reading.tok.realValue; });
 }
 
-void StoreReal(ImportJob& job, float& slot) {
-    const Tokenizer& t = job.reading.tok;
-    if (!TokenIsNumber(job.reading))
-        Complain(job, false,
-                 Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::MissingNumber, job.setup.language)}));
+void StoreReal(const FontReading& reading, Diagnostics& diag, Language language, float& slot) {
+    const Tokenizer& t = reading.tok;
+    if (!TokenIsNumber(reading))
+        diag.complain(false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::MissingNumber, language)}));
     slot = t.realValue;
 }
 
-void StoreInteger(ImportJob& job, std::int16_t& slot) {
-    const Tokenizer& t = job.reading.tok;
-    if (!TokenIsNumber(job.reading))
-        Complain(job, false,
-                 Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::IntegerExpected, job.setup.language)}));
+void StoreInteger(const FontReading& reading, Diagnostics& diag, Language language, std::int16_t& slot) {
+    const Tokenizer& t = reading.tok;
+    if (!TokenIsNumber(reading))
+        diag.complain(false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::IntegerExpected, language)}));
     slot = static_cast<std::int16_t>(t.intValue);
 }
 
-void ReadInteger(ImportJob& job, std::int16_t& slot) { slot = ReadInteger(job); }
+void ReadInteger(FontReading& reading, Diagnostics& diag, Language language, std::int16_t& slot) {
+    slot = ReadInteger(reading, diag, language);
+}
 
-std::int16_t ReadInteger(ImportJob& job) { return ReadIntegerInline(job, TokenTraceOn(job.reading)); }
+std::int16_t ReadInteger(FontReading& reading, Diagnostics& diag, Language language) {
+    return ReadIntegerInline(reading, diag, language, TokenTraceOn(reading));
+}
 
 void ComplainIntegerExpected(const FontReading& reading, Diagnostics& diag, Language language) {
     const Tokenizer& t = reading.tok;
@@ -112,9 +115,9 @@ bool ReadBoolean(FontReading& reading, Diagnostics& diag) {
     return reading.tok.token == "true";
 }
 
-void ReadReal(ImportJob& job, float& slot) { slot = ReadReal(job); }
-
-float ReadReal(ImportJob& job) { return ReadReal(job.reading, job.status, job.setup.language); }
+void ReadReal(FontReading& reading, Diagnostics& diag, Language language, float& slot) {
+    slot = ReadReal(reading, diag, language);
+}
 
 float ReadReal(FontReading& reading, Diagnostics& diag, Language language) {
     ReadValueToken(reading, diag);

@@ -19,32 +19,27 @@ struct ImportJob;
 void SkipProcedure(FontReading& reading, Diagnostics& diag);
 // Reads on to the token word (taken) or a failure.
 void SkipUntil(FontReading& reading, Diagnostics& diag, std::string_view word);
-int ReadIntArray(ImportJob& job, std::int16_t* slots, int max);
-int ReadRealArray(ImportJob& job, float* slots, int max);
-void StoreReal(ImportJob& job, float& slot);
-void StoreInteger(ImportJob& job, std::int16_t& slot);
-void ReadInteger(ImportJob& job, std::int16_t& slot);
-std::int16_t ReadInteger(ImportJob& job);
+// The value readers below complain (strict mode: 8500) to diag in language.
+int ReadIntArray(FontReading& reading, Diagnostics& diag, Language language, std::int16_t* slots, int max);
+int ReadRealArray(FontReading& reading, Diagnostics& diag, Language language, float* slots, int max);
+void StoreReal(const FontReading& reading, Diagnostics& diag, Language language, float& slot);
+void StoreInteger(const FontReading& reading, Diagnostics& diag, Language language, std::int16_t& slot);
+void ReadInteger(FontReading& reading, Diagnostics& diag, Language language, std::int16_t& slot);
+std::int16_t ReadInteger(FontReading& reading, Diagnostics& diag, Language language);
 // The complaint that the current token of reading is no integer (strict mode: 8500), in
 // the job's language.
 void ComplainIntegerExpected(const FontReading& reading, Diagnostics& diag, Language language);
-inline void ComplainIntegerExpected(ImportJob& job) { ComplainIntegerExpected(job.reading, job.status, job.setup.language); }
 // ReadInteger with its token read in place, for the loops that read many values; trace is
 // TokenTraceOn(reading), looked up once by the loop. The reading is the font program's or a
-// companion file's; complaints go to diag.
+// companion file's.
 [[gnu::always_inline]] inline std::int16_t ReadIntegerInline(FontReading& reading, Diagnostics& diag, Language language,
                                                              bool trace) {
     ReadValueTokenInline(reading, diag, trace);
     if (!diag.failed() && !TokenIsInteger(reading)) ComplainIntegerExpected(reading, diag, language);
     return static_cast<std::int16_t>(reading.tok.intValue);
 }
-[[gnu::always_inline]] inline std::int16_t ReadIntegerInline(ImportJob& job, bool trace) {
-    return ReadIntegerInline(job.reading, job.status, job.setup.language, trace);
-}
 bool ReadBoolean(FontReading& reading, Diagnostics& diag);
-void ReadReal(ImportJob& job, float& slot);
-float ReadReal(ImportJob& job);
-// ReadReal on a reading of the caller's (a companion file's), complaints to diag.
+void ReadReal(FontReading& reading, Diagnostics& diag, Language language, float& slot);
 float ReadReal(FontReading& reading, Diagnostics& diag, Language language);
 void ReadLong(FontReading& reading, Diagnostics& diag, std::int32_t& slot);
 void StoreLong(const FontReading& reading, std::int32_t& slot);

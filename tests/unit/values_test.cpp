@@ -32,7 +32,7 @@ TEST_F(Values, IntArrayStopsAtMaxAndLeavesTheRest) {
     ReadToken(job.reading, job.status);
     std::array<std::int16_t, 16> slots{};
     slots.fill(-99);
-    EXPECT_EQ(ReadIntArray(job, slots.data(), 14), 14);
+    EXPECT_EQ(ReadIntArray(job.reading, job.status, job.setup.language, slots.data(), 14), 14);
     for (int i = 0; i < 14; ++i) EXPECT_EQ(slots[i], i + 1);
     EXPECT_EQ(slots[14], -99);
     EXPECT_EQ(slots[15], -99);
@@ -65,7 +65,7 @@ TEST_F(Values, ArraysInBracketsBracesAndEmpty) {
         ReadToken(j.reading, j.status);
         std::array<std::int16_t, 16> slots{};
         slots.fill(-99);
-        EXPECT_EQ(ReadIntArray(j, slots.data(), c.max), c.count);
+        EXPECT_EQ(ReadIntArray(j.reading, j.status, j.setup.language, slots.data(), c.max), c.count);
         for (std::size_t i = 0; i < c.values.size(); ++i) EXPECT_EQ(slots[i], c.values[i]) << i;
         EXPECT_EQ(slots[static_cast<std::size_t>(c.count)], -99);
         EXPECT_EQ(ReadToken(j.reading, j.status), c.next);
@@ -77,7 +77,7 @@ TEST_F(Values, RealArray) {
     Open("/StemSnapH [88.5 93 100.25] def");
     ReadToken(job.reading, job.status);
     std::array<float, 12> slots{};
-    EXPECT_EQ(ReadRealArray(job, slots.data(), 12), 3);
+    EXPECT_EQ(ReadRealArray(job.reading, job.status, job.setup.language, slots.data(), 12), 3);
     EXPECT_FLOAT_EQ(slots[0], 88.5f);
     EXPECT_FLOAT_EQ(slots[1], 93.0f);
     EXPECT_FLOAT_EQ(slots[2], 100.25f);
@@ -93,7 +93,7 @@ TEST_F(Values, NonNumberInsideArrayToleratedOrStrict) {
         ReadToken(j.reading, j.status);
         ReadToken(j.reading, j.status);
         std::array<std::int16_t, 14> slots{};
-        int n = ReadIntArray(j, slots.data(), 14);
+        int n = ReadIntArray(j.reading, j.status, j.setup.language, slots.data(), 14);
         if (strict) {
             EXPECT_EQ(j.status.ErrorCode, err::Complaint);
             EXPECT_EQ(j.status.ErrorText, "Пропущено числовое значение: /BlueValues abc");
@@ -125,7 +125,7 @@ TEST_F(Values, ArrayComplaintTexts) {
         ReadToken(j.reading, j.status);
         ReadToken(j.reading, j.status);
         std::array<std::int16_t, 4> slots{};
-        ReadIntArray(j, slots.data(), 4);
+        ReadIntArray(j.reading, j.status, j.setup.language, slots.data(), 4);
         EXPECT_EQ(j.status.ErrorCode, err::Complaint);
         EXPECT_EQ(j.status.ErrorText, c.message);
     }
@@ -136,12 +136,12 @@ TEST_F(Values, StoreAndReadScalars) {
     std::int16_t i16 = 0;
     float f = 0;
     std::int32_t l = -1;
-    EXPECT_FLOAT_EQ(ReadReal(job), 0.04379f);   // LastName BlueScale
+    EXPECT_FLOAT_EQ(ReadReal(job.reading, job.status, job.setup.language), 0.04379f);   // LastName BlueScale
     ReadToken(job.reading, job.status);
-    ReadInteger(job, i16);
+    ReadInteger(job.reading, job.status, job.setup.language, i16);
     EXPECT_EQ(i16, 1);
     ReadToken(job.reading, job.status);
-    ReadReal(job, f);   // "abc" is no number: the last number's value stays
+    ReadReal(job.reading, job.status, job.setup.language, f);   // "abc" is no number: the last number's value stays
     EXPECT_FLOAT_EQ(f, 1.0f);
     EXPECT_FALSE(job.failed());
     ReadToken(job.reading, job.status);
@@ -153,9 +153,9 @@ TEST_F(Values, StoreAndReadScalars) {
     EXPECT_EQ(l, 5000000);
     ReadToken(job.reading, job.status);
     ReadToken(job.reading, job.status);
-    StoreReal(job, f);
+    StoreReal(job.reading, job.status, job.setup.language, f);
     EXPECT_FLOAT_EQ(f, 2.6f);
-    StoreInteger(job, i16);
+    StoreInteger(job.reading, job.status, job.setup.language, i16);
     EXPECT_EQ(i16, 3);
     StoreLong(job.reading, l);
     EXPECT_EQ(l, 3);
@@ -185,10 +185,10 @@ TEST_F(Values, ScalarComplaintTexts) {
             std::int16_t i16 = 0;
             float f = 0;
             switch (c.op) {
-            case 0: ReadInteger(j, i16); break;
-            case 1: ReadReal(j, f); break;
-            case 2: ReadToken(j.reading, j.status); StoreInteger(j, i16); break;
-            case 3: ReadToken(j.reading, j.status); StoreReal(j, f); break;
+            case 0: ReadInteger(j.reading, j.status, j.setup.language, i16); break;
+            case 1: ReadReal(j.reading, j.status, j.setup.language, f); break;
+            case 2: ReadToken(j.reading, j.status); StoreInteger(j.reading, j.status, j.setup.language, i16); break;
+            case 3: ReadToken(j.reading, j.status); StoreReal(j.reading, j.status, j.setup.language, f); break;
             case 4: CheckDictSize(j.reading, j.status, j.setup.language); break;
             }
             EXPECT_EQ(j.status.ErrorCode, strict ? err::Complaint : 0);
