@@ -5,7 +5,7 @@ set -euo pipefail
 
 build_pkgs=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libfreetype-dev libfltk1.3-dev libx11-dev fonts-dejavu-core help2man)
 test_pkgs=(python3 python3-fonttools python3-freetype clang libclang-rt-14-dev t1utils fonts-urw-base35 gsfonts fonts-lmodern lmodern texlive-base texlive-fonts-recommended libxml2-utils xvfb xauth xdotool x11-utils imagemagick dpkg-dev)
-bench_pkgs=(hyperfine time)
+bench_pkgs=(hyperfine time valgrind strace linux-perf)
 
 want=("${build_pkgs[@]}")
 [ "${1:-}" = "--tests" ] && want+=("${test_pkgs[@]}")
