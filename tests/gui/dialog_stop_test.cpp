@@ -48,6 +48,20 @@ bool WaitForEnd(pid_t pid, double seconds) {
     return ended;
 }
 
+// The file named by the answer in wxr-host's output is whole (wxr-dump reads it to its
+// end); it is removed afterwards, being the host's file, left where wxr-host leaves it
+// without -o.
+void ExpectWholeAnsweredFile(const std::string& out, const std::string& why) {
+    const std::string result = "WM_FILTER_RESULT /";
+    auto at = out.find(result);
+    ASSERT_NE(at, std::string::npos) << why;
+    const std::string path = out.substr(at + result.size() - 1, out.find('\n', at) - at - result.size() + 1);
+    int dumped = -1;
+    Capture(ShellQuote(ProgramPath("wxr-dump")) + " --info " + ShellQuote(path) + " >/dev/null", &dumped);
+    EXPECT_EQ(dumped, 0) << path;
+    ::unlink(path.c_str());
+}
+
 // wxr-host started as a person starts it, with its own TMPDIR, runtime directory and
 // profile; its output in files.
 class HostRun {
@@ -165,16 +179,7 @@ TEST(DialogStop, TheNoteOnGlyphsLeftOutEndsAndTheResultIsAnswered) {
             continue;
         }
         ASSERT_EQ(run.wait(20), std::optional<int>(3)) << run.why();
-        const std::string out = run.out();
-        const std::string result = "WM_FILTER_RESULT /";
-        auto at = out.find(result);
-        ASSERT_NE(at, std::string::npos) << run.why();
-        const std::string path = out.substr(at + result.size() - 1, out.find('\n', at) - at - result.size() + 1);
-        // The answered file is whole: wxr-dump reads it to its end.
-        int dumped = -1;
-        Capture(ShellQuote(ProgramPath("wxr-dump")) + " --info " + ShellQuote(path) + " >/dev/null", &dumped);
-        EXPECT_EQ(dumped, 0) << path;
-        ::unlink(path.c_str());   // the host's file, left where wxr-host leaves it without -o
+        ExpectWholeAnsweredFile(run.out(), run.why());
         EXPECT_EQ(run.filterLeftovers(), std::vector<std::string>{});
     }
 }
@@ -260,14 +265,7 @@ TEST(DialogStop, WhenTheDisplayGoesAwayTheFilterEndsAsWithoutAScreen) {
         ASSERT_EQ(run.wait(20), std::optional<int>(c.status)) << run.why();
         const std::string out = run.out();
         if (c.result) {
-            const std::string result = "WM_FILTER_RESULT /";
-            auto at = out.find(result);
-            ASSERT_NE(at, std::string::npos) << run.why();
-            const std::string path = out.substr(at + result.size() - 1, out.find('\n', at) - at - result.size() + 1);
-            int dumped = -1;
-            Capture(ShellQuote(ProgramPath("wxr-dump")) + " --info " + ShellQuote(path) + " >/dev/null", &dumped);
-            EXPECT_EQ(dumped, 0) << path;
-            ::unlink(path.c_str());
+            ExpectWholeAnsweredFile(out, run.why());
         } else {
             EXPECT_NE(out.find("WM_FILTER_RESULT 0\n"), std::string::npos) << run.why();
         }
