@@ -190,7 +190,7 @@ void CharOutlineBuilder::AddHint(std::int16_t pos, std::int16_t width, HintKind 
     ++scratch.hintTotal;
     ++scratch.progressRefresh;
     if (scratch.progressRefresh > 16) {
-        if (ctx_.progress) ctx_.progress->hintsCounted(scratch.hintTotal);
+        ctx_.progress.setNumber(ProgressControl::HintsCounter, scratch.hintTotal);
         scratch.progressRefresh = 16;
     }
 }

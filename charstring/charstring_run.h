@@ -406,13 +406,11 @@ private:
             Overflow(p);
             return -1;
         }
-        if (cost % kPollEvery == 0 && Poll()) return -1;
+        if (cost % kPollEvery == 0 && ctx_.poll()) return -1;
         checkAt_ = NextCheck(cost);
         return Budget(cost);
     }
     std::ptrdiff_t Budget(std::size_t cost) const { return static_cast<std::ptrdiff_t>(checkAt_ - cost); }
-    // The look at the Cancel button: true when the run must stop.
-    bool Poll() const { return ctx_.progress ? ctx_.progress->poll() : ctx_.failed(); }
 
     // The stack holds fewer operands than the operator at lastPos takes.
     [[gnu::cold]] [[gnu::noinline]] void StackEmpty(std::uint8_t op, std::uint8_t sub, std::size_t lastPos) {

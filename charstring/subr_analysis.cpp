@@ -278,14 +278,11 @@ private:
         if (work_ > kMergeWork) {
             stopped_ = true;
             ctx_.fail(err::TooManySubrs);
-        } else if (work_ / kMergePollEvery != before / kMergePollEvery && Poll()) {
+        } else if (work_ / kMergePollEvery != before / kMergePollEvery && ctx_.poll()) {
             stopped_ = true;   // Cancel: the job's error is set
         }
         return !stopped_;
     }
-
-    // The look at the Cancel button: true when the analysis must stop.
-    bool Poll() const { return ctx_.progress ? ctx_.progress->poll() : ctx_.failed(); }
 
     CharstringContext& ctx_;
     FontTables& font_;
@@ -468,7 +465,7 @@ bool Analysis::Run() {
 }  // namespace
 
 bool AnalyzeSubrs(CharstringContext& context, std::uint16_t& outputSubrCount) {
-    if (context.progress) context.progress->stageText(LoadString(str::Analysing, context.language));
+    context.progress.setText(ProgressControl::StageLine, LoadString(str::Analysing, context.language));
     Analysis analysis(context, outputSubrCount);
     return analysis.Run();
 }

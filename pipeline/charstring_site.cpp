@@ -2,7 +2,6 @@
 
 #include "model/glyph_slots.h"
 #include "model/job.h"
-#include "model/progress_sink.h"
 #include "pipeline/glyph_output.h"
 
 namespace wxr {
@@ -12,7 +11,6 @@ JobCharstringSite::JobCharstringSite(ImportJob& job) : job_(job) {
     ctx_.scratch = &job.scratch;
     ctx_.policy = &job.policy;
     ctx_.status = &job.status;
-    ctx_.progress = this;
     context();
 }
 
@@ -21,25 +19,24 @@ CharstringContext& JobCharstringSite::context() {
     ctx_.lenIV = job_.reading.lenIV;
     ctx_.standardEncodingLoaded = job_.reading.StandardEncodingLoaded;
     ctx_.language = job_.setup.language;
+    ctx_.progress = job_.progress();
     return ctx_;
 }
 
-int JobCharstringSite::slotOf(std::string_view name) { return LookupGlyphSlot(job_, name); }
+int JobCharstringSite::slotOf(std::string_view name) {
+    return job_.tables.glyphNames ? LookupGlyphSlot(*job_.tables.glyphNames, job_.outcome.maxGlyphs, name) : -1;
+}
 
-void JobCharstringSite::leftOut(std::string_view name) { CountGlyphLeftOut(job_, name); }
+void JobCharstringSite::leftOut(std::string_view name) {
+    if (CountsAsLeftOut(name)) ++job_.outcome.glyphsLeftOut;
+}
 
-std::string JobCharstringSite::standardName(int code) { return StandardName(job_, code); }
+std::string JobCharstringSite::standardName(int code) { return StandardName(job_.tables.standardEncoding.get(), code); }
 
 const NameTable* JobCharstringSite::glyphNames() { return job_.tables.glyphNames.get(); }
 
 void JobCharstringSite::addSeac(const SeacRecord& record) { job_.tables.seacList.push_back(record); }
 
 void JobCharstringSite::write(OutlineBuilder& builder, std::int16_t index) { WriteGlyph(job_, builder, index); }
-
-bool JobCharstringSite::poll() { return PollProgress(job_); }
-
-void JobCharstringSite::hintsCounted(long total) { SetProgressNumber(job_, ProgressControl::HintsCounter, total); }
-
-void JobCharstringSite::stageText(std::string_view text) { SetProgressText(job_, ProgressControl::StageLine, text); }
 
 }  // namespace wxr

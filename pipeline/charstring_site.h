@@ -1,7 +1,6 @@
 // The job's side of the charstring stage: the context its runs read (taken from the job's
-// font tables, reading and policy), the Cancel poll and the counters through the job's
-// progress screen, and what the glyph builder asks of its site (slots, names, seac list,
-// the write of a finished glyph).
+// font tables, reading, policy and progress window), and what the glyph builder asks of
+// its site (slots, names, seac list, the write of a finished glyph).
 #pragma once
 
 #include <cstdint>
@@ -15,14 +14,14 @@ namespace wxr {
 
 struct ImportJob;
 
-class JobCharstringSite final : public GlyphSite, public CharstringProgress {
+class JobCharstringSite final : public GlyphSite {
 public:
     explicit JobCharstringSite(ImportJob& job);
     JobCharstringSite(const JobCharstringSite&) = delete;
     JobCharstringSite& operator=(const JobCharstringSite&) = delete;
 
     // The context, brought up to date with what the font program has read so far (the
-    // Subrs count, lenIV, the encoding).
+    // Subrs count, lenIV, the encoding) and with the progress window.
     CharstringContext& context();
 
     int slotOf(std::string_view name) override;
@@ -31,10 +30,6 @@ public:
     const NameTable* glyphNames() override;
     void addSeac(const SeacRecord& record) override;
     void write(OutlineBuilder& builder, std::int16_t index) override;
-
-    bool poll() override;
-    void hintsCounted(long total) override;
-    void stageText(std::string_view text) override;
 
 private:
     ImportJob& job_;
