@@ -51,7 +51,6 @@ bool ReadFontProgram(ImportJob& job, std::string_view path, FontProgramSink& sin
     h.UniqueID = 0;
     h.UniqueID2 = 0;
     job.reading.HeaderWritten = job.reading.subrsRead = job.reading.privateDone = job.reading.charStringsDone = false;
-    job.scratch.cs.glyphMode = false;
     job.reading.subrCounter = job.reading.glyphCounter = 0;
     job.reading.SubrsCount = 0;
     job.reading.words.setDefaults();
@@ -111,7 +110,7 @@ bool ReadFontProgram(ImportJob& job, std::string_view path, FontProgramSink& sin
     // cut short (in its cleartext or its encrypted part), and a font without glyphs is no
     // result for the host.
     if (!job.failed() && !job.reading.charStringsDone) job.SetError(err::UnexpectedEof);
-    SetProgressNumber(job, ProgressControl::HintsCounter, job.scratch.hintTotal);
+    sink.ProgramEnd();
     CloseFontStream(job.reading, job.status);
 
     job.font.subrs.clear();

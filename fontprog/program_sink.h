@@ -35,6 +35,10 @@ public:
     virtual bool CharString(std::int16_t index, std::string_view name, std::span<const std::uint8_t> bytes) = 0;
     // The dictionary is read to its end.
     virtual void CharStringsEnd() = 0;
+
+    // The font program's data is read (to its end, or up to a failure): the stages show
+    // their last counts.
+    virtual void ProgramEnd() {}
 };
 
 }  // namespace wxr

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fontprog/program_sink.h"
+#include "charstring/charstring_scratch.h"
 #include "pipeline/charstring_site.h"
 
 namespace wxr {
@@ -44,6 +45,7 @@ public:
     void CharStringsBegin() override;
     bool CharString(std::int16_t index, std::string_view name, std::span<const std::uint8_t> bytes) override;
     void CharStringsEnd() override;
+    void ProgramEnd() override;
 
 private:
     // A subroutine read while subroutines are kept, converted once the array is read.
@@ -62,6 +64,7 @@ private:
     bool ConvertReadSubrs();
 
     ImportJob& job_;
+    CharstringScratch scratch_;   // the font's charstring state and buffers
     JobCharstringSite site_;   // the charstring runs' context and the glyph builder's site
     BuilderWrap wrap_;
     bool pasteAtStart_ = false;
