@@ -117,7 +117,7 @@ Pen CharOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n, Pen pen) {
     // call, and its hints and the stems after it belong to it.
     if (e && e->replacesHintsInline) OpenInlineSet();
     if (e) d.flags |= static_cast<std::uint16_t>(e->flags & (sf::HasVStem3 | sf::HasHStem3));
-    if (e && !(e->flags & sf::HintSubr) && n >= 0 && n <= job_.reading.SubrsCount) {
+    if (e && !(e->flags & sf::HintSubr) && n >= 0 && n <= job_.program.SubrsCount) {
         if ((e->flags & sf::HasWidth) && !(d.flags & sf::HasWidth)) {
             d.width = e->width;
             job_.scratch.cs.SidebearingX = e->sidebearing;

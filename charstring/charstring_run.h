@@ -65,7 +65,7 @@ inline constexpr std::uint8_t kStdSubr2[] = {0x8B, 0x8D, 0x0C, 0x10, 0x0B};
 inline constexpr std::uint8_t kStdSubr3[] = {0x0B};
 inline constexpr std::uint8_t kStdHintSubr[] = {0x8C, 0x8E, 0x0C, 0x10, 0x0C, 0x11, 0x0A, 0x0B};
 
-inline std::size_t Skip(const ImportJob& job) { return job.reading.lenIV > 0 ? static_cast<std::size_t>(job.reading.lenIV) : 0; }
+inline std::size_t Skip(const ImportJob& job) { return job.program.lenIV > 0 ? static_cast<std::size_t>(job.program.lenIV) : 0; }
 
 inline bool Matches(const ImportJob& job, const std::uint8_t* cs, std::uint16_t length, const std::uint8_t* pat,
              std::size_t n) {
@@ -300,7 +300,7 @@ public:
                         {
                             const std::int16_t a[5] = {arg(5, 0), arg(5, 1), arg(5, 2), arg(5, 3), arg(5, 4)};
                             depth -= 5;
-                            if (job_.reading.StandardEncodingLoaded && SeacPreference(job_)) {
+                            if (job_.program.StandardEncodingLoaded && SeacPreference(job_)) {
                                 // Only a glyph becomes a composite; a subroutine keeps its outline.
                                 if (cs_.glyphMode) cs_.glyphIsComposite = true;
                                 b_.Seac(a[0], a[1], a[2], a[3], a[4], index_);

@@ -160,7 +160,7 @@ void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
     int r = -1;
     bool applies = false;   // a written point has the number r
     SetStarts starts(job, pointCount);
-    const int subrsCount = job.reading.SubrsCount;
+    const int subrsCount = job.program.SubrsCount;
     auto inRange = [&](int h) { return h >= 3 && h <= subrsCount && SubrAt(job, h); };
     const std::vector<InlineHintSet>& inlineSets = job.scratch.cs.inlineSets;
     std::size_t nextInline = 0;

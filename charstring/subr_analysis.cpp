@@ -56,7 +56,7 @@ constexpr std::uint64_t kMergePollEvery = std::uint64_t{1} << 16;
 
 class Analysis {
 public:
-    explicit Analysis(ImportJob& job) : job_(job), last_(std::min<int>(job.reading.SubrsCount, static_cast<int>(job.font.subrs.size()) - 1)) {}
+    explicit Analysis(ImportJob& job) : job_(job), last_(std::min<int>(job.program.SubrsCount, static_cast<int>(job.font.subrs.size()) - 1)) {}
 
     SubrEntry* At(int n) { return SubrAt(job_, n); }
     bool Drawing(int a) { return At(a) && (At(a)->flags & sf::Draws); }
@@ -297,7 +297,7 @@ private:
 
 bool Analysis::Run() {
     job_.tables.outputSubrCount = 0;
-    const int offsets = std::min<int>(job_.reading.SubrsCount, static_cast<int>(job_.scratch.SubrOffsetX.size()) - 1);
+    const int offsets = std::min<int>(job_.program.SubrsCount, static_cast<int>(job_.scratch.SubrOffsetX.size()) - 1);
     for (int a = 1; a <= offsets; ++a) job_.scratch.SubrOffsetX[a] = job_.scratch.SubrOffsetY[a] = 0;
     auto offX = [&](int a) -> std::int16_t { return a >= 1 && a <= offsets ? job_.scratch.SubrOffsetX[a] : std::int16_t{0}; };
     auto offY = [&](int a) -> std::int16_t { return a >= 1 && a <= offsets ? job_.scratch.SubrOffsetY[a] : std::int16_t{0}; };

@@ -3,7 +3,7 @@
 namespace wxr {
 
 bool CallableSubr(const ImportJob& job, std::int32_t n, const SubrEntry* e) {
-    return e != nullptr && n >= 0 && n <= job.reading.SubrsCount + kSubrCallReach;
+    return e != nullptr && n >= 0 && n <= job.program.SubrsCount + kSubrCallReach;
 }
 
 bool IsEmptySubr3(const ImportJob& job, std::int32_t n) {

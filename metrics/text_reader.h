@@ -6,22 +6,24 @@
 
 #include "fontprog/font_stream.h"
 #include "fontprog/tokenizer.h"
-#include "model/font_reading.h"
+#include "fontprog/font_reader.h"
 #include "model/job.h"
+#include "model/progress_sink.h"
 
 namespace wxr {
 
-class TextReader {
+class TextReader : private ReadProgress {
 public:
     // The job gives the size limit's message, Cancel, the token trace option and the
     // Diagnostics the file's failures and complaints go to.
-    explicit TextReader(ImportJob& job) : job_(job) {}
+    explicit TextReader(ImportJob& job)
+        : job_(job), reading_(ReadingSettings::From(job.setup.options, job.setup.language), this) {}
     ~TextReader() { Close(); }
     TextReader(const TextReader&) = delete;
     TextReader& operator=(const TextReader&) = delete;
 
     bool Open(std::string_view path) {
-        open_ = OpenTextStream(job_, reading_, path);
+        open_ = OpenTextStream(reading_, job_.status, path);
         return open_;
     }
     void Close() {
@@ -33,12 +35,17 @@ public:
     // The file has ended or failed.
     bool Done() const { return StreamDone(reading_); }
 
-    FontReading& reading() { return reading_; }
-    const FontReading& reading() const { return reading_; }
+    FontReader& reading() { return reading_; }
+    const FontReader& reading() const { return reading_; }
 
 private:
+    // The file's reading looks at Cancel through the job's progress screen.
+    void showText(ProgressControl, std::string_view) override {}
+    void showNumber(ProgressControl, long) override {}
+    bool stopRequested() override { return PollProgress(job_); }
+
     ImportJob& job_;
-    FontReading reading_;
+    FontReader reading_;
     bool open_ = false;
 };
 

@@ -28,8 +28,7 @@ void SetProgressNumber(ImportJob& job, ProgressControl control, long value) {
 }
 
 bool PollProgress(ImportJob& job) {
-    // The header-only read turns polling off: then it is as if no window were open.
-    if (!job.setup.progressOpen || job.reading.pollingOff) return false;
+    if (!job.setup.progressOpen) return false;
     if (job.failed()) return true;
     if (job.setup.progress != nullptr && job.setup.progress->pumpCancel()) job.status.fail(err::Cancelled);
     return job.failed();

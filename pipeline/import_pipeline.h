@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fontprog/font_reader.h"
 #include "fontprog/program_sink.h"
 
 namespace wxr {
@@ -24,7 +25,7 @@ class OutlineBuilder;
 // as they are.
 using BuilderWrap = std::function<std::unique_ptr<OutlineBuilder>(OutlineBuilder& inner)>;
 
-class ImportPipeline final : public FontProgramSink {
+class ImportPipeline final : public FontProgramSink, private ReadProgress {
 public:
     explicit ImportPipeline(ImportJob& job, BuilderWrap wrap = {});
 
@@ -43,8 +44,14 @@ public:
     void CharStringsBegin() override;
     bool CharString(std::int16_t index, std::string_view name, std::span<const std::uint8_t> bytes) override;
     void CharStringsEnd() override;
+    void ProgramEnd() override;
 
 private:
+    // The font program's reading reports and polls through the job's progress screen.
+    void showText(ProgressControl control, std::string_view text) override;
+    void showNumber(ProgressControl control, long value) override;
+    bool stopRequested() override;
+
     // A subroutine read while subroutines are kept, converted once the array is read.
     struct ReadSubr {
         std::int16_t number = 0;

@@ -97,22 +97,6 @@ TEST(Progress, AnErrorCodeStopsWithoutPumping) {
     CloseProgressWindow(job);
 }
 
-TEST(Progress, PollingTurnedOffLooksAtNothing) {
-    ImportJob job;
-    Recorder screen;
-    screen.cancelAtPoll = 1;
-    job.setup.progress = &screen;
-    OpenProgressWindow(job);
-    job.reading.pollingOff = true;
-    EXPECT_FALSE(PollProgress(job));
-    job.status.ErrorCode = 8426;
-    EXPECT_FALSE(PollProgress(job));
-    EXPECT_EQ(screen.polls, 0);
-    job.reading.pollingOff = false;
-    EXPECT_TRUE(PollProgress(job));
-    CloseProgressWindow(job);
-}
-
 TEST(Progress, AWindowWithoutAScreenStillStopsOnErrors) {
     ImportJob job;                      // no screen: nothing is shown
     OpenProgressWindow(job);

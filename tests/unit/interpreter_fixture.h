@@ -81,10 +81,10 @@ struct CsJob {
     explicit CsJob(int subrsCount = 20, int lenIV = 0) {
         job.setup.options = &options;
         job.setup.header = &header;
-        job.reading.lenIV = static_cast<std::int16_t>(lenIV);
+        job.program.lenIV = static_cast<std::int16_t>(lenIV);
         job.tables.glyphNames = std::make_unique<NameTable>();
         job.font.glyphs = std::make_unique<GlyphTable>();
-        job.reading.SubrsCount = static_cast<std::int16_t>(subrsCount);
+        job.program.SubrsCount = static_cast<std::int16_t>(subrsCount);
         job.font.subrs.assign(static_cast<std::size_t>(subrsCount) + 16, SubrEntry{});
         job.scratch.WorkBuffer.assign(32768, 0);
         job.scratch.points.assign(820, OutlinePoint{});
@@ -110,7 +110,7 @@ struct CsJob {
     }
 
     std::vector<std::uint8_t> withLenIV(const Cs& c) const {
-        std::vector<std::uint8_t> v(static_cast<std::size_t>(job.reading.lenIV > 0 ? job.reading.lenIV : 0), 0x5A);
+        std::vector<std::uint8_t> v(static_cast<std::size_t>(job.program.lenIV > 0 ? job.program.lenIV : 0), 0x5A);
         v.insert(v.end(), c.b.begin(), c.b.end());
         return v;
     }
