@@ -46,7 +46,7 @@ bool ReadCommonKey(FontReader& reader, Diagnostics& diag, int k, FontHeader& h, 
         std::string name(reader.tok.token.view());
         name.push_back('\0');
         h.FontName.assign(name);
-        if (showName) reader.showText(ProgressControl::FontLine, reader.tok.token.view());
+        if (showName) reader.progress.setText(ProgressControl::FontLine, reader.tok.token.view());
         return true;
     }
     default:

@@ -52,12 +52,12 @@ bool ReadFontProgram(FontReader& reader, std::string_view path, ProgramFindings&
     reader.tok.token.assign("not a name");
     reader.tok.tokenClass = 0;
     reader.tok.LastName.assign("not a token");
-    reader.showText(ProgressControl::StageLine, LoadString(str::ReadingHeader, reader.settings.language));
+    reader.progress.setText(ProgressControl::StageLine, LoadString(str::ReadingHeader, reader.settings.language));
 
     while (!StreamDone(reader)) {
         std::string_view t = ReadToken(reader, diag);
         if (reader.tok.tokenClass == tc::Word && t == Keyword(kw::eexec)) StartEexec(reader);
-        if (reader.stopRequested()) break;
+        if (reader.progress.poll(diag)) break;
         CheckSecondSubrs(reader, info, diag);
         if (diag.failed()) break;
         if (reader.privateDone) sink.HeaderRead();
@@ -101,7 +101,7 @@ bool ReadFontProgram(FontReader& reader, std::string_view path, ProgramFindings&
     if (!diag.failed() && !reader.charStringsDone) diag.fail(err::UnexpectedEof);
     sink.ProgramEnd();
     CloseFontStream(reader, diag);
-    reader.showText(ProgressControl::StageLine, LoadString(str::Finished, reader.settings.language));
+    reader.progress.setText(ProgressControl::StageLine, LoadString(str::Finished, reader.settings.language));
     return diag.ErrorCode == 0;
 }
 

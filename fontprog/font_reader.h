@@ -125,18 +125,6 @@ struct ProcedureWords {
     }
 };
 
-// How a reading reports its progress and learns that it must stop; its owner implements
-// it (the import pipeline over the job's progress screen). A reading without one shows
-// nothing and never stops on its own.
-class ReadProgress {
-public:
-    virtual ~ReadProgress() = default;
-    virtual void showText(ProgressControl control, std::string_view text) = 0;
-    virtual void showNumber(ProgressControl control, long value) = 0;
-    // True when the reading must stop: Cancel was pressed (recorded as 8401) or the job failed.
-    virtual bool stopRequested() = 0;
-};
-
 // The choices of a reading, fixed by its owner when it makes it.
 struct ReadingSettings {
     Language language = Language::Stored;   // of the complaints' and the progress texts
@@ -155,7 +143,7 @@ struct FontReader {
     Tokenizer tok;
     ProcedureWords words;
     ReadingSettings settings;
-    ReadProgress* progress = nullptr;       // none: nothing shown, no polling
+    Progress progress;                      // where its texts and counters go, Cancel is heard (default: nowhere)
     std::int16_t GlyphCount = 0;
     FixedText<15> RandomBytes;
     bool subrsRead = false;
@@ -166,15 +154,7 @@ struct FontReader {
     std::int16_t fontInfoSize = 0;
 
     FontReader() = default;
-    FontReader(const ReadingSettings& s, ReadProgress* p) : settings(s), progress(p) {}
-
-    void showText(ProgressControl control, std::string_view text) {
-        if (progress != nullptr) progress->showText(control, text);
-    }
-    void showNumber(ProgressControl control, long value) {
-        if (progress != nullptr) progress->showNumber(control, value);
-    }
-    bool stopRequested() { return progress != nullptr && progress->stopRequested(); }
+    FontReader(const ReadingSettings& s, const Progress& p) : settings(s), progress(p) {}
 };
 
 }  // namespace wxr

@@ -89,7 +89,7 @@ Load LoadFile(FontReader& reader, Diagnostics& diag, std::string_view path, File
     out.resize(static_cast<std::size_t>(size));   // unset: the reads fill it, what they miss is cut off
     std::size_t got = 0;
     while (got < out.size()) {
-        if (got > 0 && got % kReadPiece == 0 && reader.stopRequested()) {
+        if (got > 0 && got % kReadPiece == 0 && reader.progress.poll(diag)) {
             ::close(fd);
             FileBytes().swap(out);
             size = 0;

@@ -40,7 +40,7 @@ bool ReadFontHeaderOnly(const ReadingSettings& settings, Diagnostics& diag, std:
                         std::int32_t* glyphCount) {
     if (glyphCount != nullptr) *glyphCount = -1;
     diag.clearFailure();   // the header-only read is a job of its own
-    FontReader reader(settings, nullptr);
+    FontReader reader(settings, Progress{});
     FontProgramInfo info;   // the Subrs passed over count their entries here
     reader.words.setDefaults();
     reader.headerOnly = true;

@@ -131,7 +131,7 @@ bool ReadPrivateDict(FontReader& reader, ProgramFindings& found, Diagnostics& di
         CheckSecondSubrs(reader, info, diag);
         if (diag.failed()) return false;
         if (reader.tok.tokenClass != tc::Name) continue;
-        if (reader.settings.pollEveryKey && !reader.headerOnly && reader.stopRequested()) return false;
+        if (reader.settings.pollEveryKey && !reader.headerOnly && reader.progress.poll(diag)) return false;
         const std::string key(t);
         const int k = KeywordNumber(key);
         if (k == kw::CharStrings) {

@@ -131,7 +131,7 @@ SubrEntryRead ReadSubrEntry(FontReader& reader, FontProgramInfo& info, Diagnosti
                 std::vector<std::uint8_t> bytes(static_cast<std::size_t>(len));
                 if (!ReadCharstringBytes(reader, info, diag, bytes.data(), bytes.size())) return kStop;
                 sink->Subr(static_cast<std::int16_t>(number), std::move(bytes));
-                reader.showNumber(ProgressControl::SubrsCounter, info.subrCounter);
+                reader.progress.setNumber(ProgressControl::SubrsCounter, info.subrCounter);
             }
         }
     }
@@ -182,7 +182,7 @@ bool ReadEntryHead(FontReader& reader, FontProgramInfo& info, Diagnostics& diag,
         ++info.glyphCounter;
         return true;
     }
-    reader.showNumber(ProgressControl::CharsCounter, info.glyphCounter);
+    reader.progress.setNumber(ProgressControl::CharsCounter, info.glyphCounter);
     SkipToCharstringBytes(reader, diag);
     return !diag.failed();
 }
@@ -216,7 +216,7 @@ bool SkipCharStringEntry(FontReader& reader, FontProgramInfo& info, Diagnostics&
     if (done || len < 0) return true;
     DropBytes(reader, diag, len);
     if (diag.failed()) return false;
-    reader.showNumber(ProgressControl::CharsCounter, info.glyphCounter);
+    reader.progress.setNumber(ProgressControl::CharsCounter, info.glyphCounter);
     ++info.glyphCounter;
     return true;
 }
@@ -228,7 +228,7 @@ bool PassOverSubrs(FontReader& reader, FontProgramInfo& info, Diagnostics& diag,
         const SubrEntryRead r = ReadSubrEntry(reader, info, diag, nullptr);
         if (r == SubrEntryRead::Stop) return false;
         if (r == SubrEntryRead::EndOfList) break;
-        if (reader.stopRequested()) return false;
+        if (reader.progress.poll(diag)) return false;
     }
     return !diag.failed();
 }
@@ -250,7 +250,7 @@ bool ReadSubrs(FontReader& reader, FontProgramInfo& info, Diagnostics& diag, Fon
     if (count > kMaxSubrs) count = kMaxSubrs;
     info.SubrsCount = static_cast<std::int16_t>(count);
     info.subrCounter = 0;
-    reader.showText(ProgressControl::StageLine, LoadString(str::ReadingSubrs, reader.settings.language));
+    reader.progress.setText(ProgressControl::StageLine, LoadString(str::ReadingSubrs, reader.settings.language));
     sink.SubrsBegin(count);
 
     // Entries are read up to the declared number of entries inside the array; entries
@@ -263,7 +263,7 @@ bool ReadSubrs(FontReader& reader, FontProgramInfo& info, Diagnostics& diag, Fon
         if (r == SubrEntryRead::Stop) return false;
         if (r == SubrEntryRead::EndOfList) break;
         if (inRange) ++read;
-        if (reader.stopRequested()) return false;
+        if (reader.progress.poll(diag)) return false;
     }
     if (!sink.SubrsEnd()) return false;
     reader.subrsRead = true;
@@ -302,14 +302,14 @@ bool ReadCharStrings(FontReader& reader, FontProgramInfo& info, Diagnostics& dia
         return false;
     }
     info.glyphCounter = 0;
-    reader.showText(ProgressControl::StageLine, LoadString(str::ReadingGlyphs, reader.settings.language));
+    reader.progress.setText(ProgressControl::StageLine, LoadString(str::ReadingGlyphs, reader.settings.language));
     sink.CharStringsBegin();
     std::vector<std::uint8_t> bytes;   // one glyph program at a time
     WholeGlyphName name;               // and its name
     const bool trace = TokenTraceOn(reader);
     for (;;) {
         if (!ReadCharStringEntry(reader, info, diag, sink, bytes, name)) return false;
-        if (reader.stopRequested()) return false;
+        if (reader.progress.poll(diag)) return false;
         if (reader.tok.token == "end") break;
         ReadTokenInline(reader, diag, trace);
         if (diag.failed()) return false;

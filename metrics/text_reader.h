@@ -8,16 +8,15 @@
 #include "fontprog/tokenizer.h"
 #include "fontprog/font_reader.h"
 #include "model/job.h"
-#include "model/progress_sink.h"
 
 namespace wxr {
 
-class TextReader : private ReadProgress {
+class TextReader {
 public:
     // The job gives the size limit's message, Cancel, the token trace option and the
     // Diagnostics the file's failures and complaints go to.
     explicit TextReader(ImportJob& job)
-        : job_(job), reading_(ReadingSettings::From(job.setup.options, job.setup.language), this) {}
+        : job_(job), reading_(ReadingSettings::From(job.setup.options, job.setup.language), job.progress()) {}
     ~TextReader() { Close(); }
     TextReader(const TextReader&) = delete;
     TextReader& operator=(const TextReader&) = delete;
@@ -39,11 +38,6 @@ public:
     const FontReader& reading() const { return reading_; }
 
 private:
-    // The file's reading looks at Cancel through the job's progress screen.
-    void showText(ProgressControl, std::string_view) override {}
-    void showNumber(ProgressControl, long) override {}
-    bool stopRequested() override { return PollProgress(job_); }
-
     ImportJob& job_;
     FontReader reading_;
     bool open_ = false;

@@ -36,7 +36,7 @@ bool ImportPipeline::ReadFont(std::string_view path) {
     job_.font.hintMap.fill(0);
     job_.font.hintMapCount = 0;
 
-    FontReader reader(ReadingSettings::From(job_.setup.options, job_.setup.language), this);
+    FontReader reader(ReadingSettings::From(job_.setup.options, job_.setup.language), job_.progress());
     ProgramFindings found{*job_.setup.header, job_.program, job_.tables.glyphNames, job_.tables.standardEncoding,
                           job_.outcome.maxGlyphs};
     const bool ok = ReadFontProgram(reader, path, found, job_.status, *this);
@@ -53,11 +53,6 @@ bool ImportPipeline::ReadFont(std::string_view path) {
     return ok;
 }
 
-void ImportPipeline::showText(ProgressControl control, std::string_view text) { SetProgressText(job_, control, text); }
-
-void ImportPipeline::showNumber(ProgressControl control, long value) { SetProgressNumber(job_, control, value); }
-
-bool ImportPipeline::stopRequested() { return PollProgress(job_); }
 
 void ImportPipeline::WriteKerning() {
     WriteKernPairs(job_);

@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "fontprog/font_reader.h"
 #include "fontprog/program_sink.h"
 
 namespace wxr {
@@ -25,7 +24,7 @@ class OutlineBuilder;
 // as they are.
 using BuilderWrap = std::function<std::unique_ptr<OutlineBuilder>(OutlineBuilder& inner)>;
 
-class ImportPipeline final : public FontProgramSink, private ReadProgress {
+class ImportPipeline final : public FontProgramSink {
 public:
     explicit ImportPipeline(ImportJob& job, BuilderWrap wrap = {});
 
@@ -47,10 +46,6 @@ public:
     void ProgramEnd() override;
 
 private:
-    // The font program's reading reports and polls through the job's progress screen.
-    void showText(ProgressControl control, std::string_view text) override;
-    void showNumber(ProgressControl control, long value) override;
-    bool stopRequested() override;
 
     // A subroutine read while subroutines are kept, converted once the array is read.
     struct ReadSubr {

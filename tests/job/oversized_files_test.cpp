@@ -69,8 +69,7 @@ TEST(OversizedFiles, CancelStopsAReadBetweenItsPieces) {
     test::RecordingProgress screen;
     screen.cancelAtPoll = 1;
     test::ReadingJob job;
-    test::ScreenProgress progress(screen, job.status);
-    job.reading.progress = &progress;
+    job.reading.progress = Progress{&screen, true, true};
     EXPECT_FALSE(OpenTextStream(job.reading, job.status, path));
     EXPECT_EQ(job.status.ErrorCode, err::Cancelled);
     EXPECT_EQ(screen.polls, 1);
