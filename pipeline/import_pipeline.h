@@ -48,6 +48,7 @@ public:
     void ProgramEnd() override;
 
 private:
+
     // A subroutine read while subroutines are kept, converted once the array is read.
     struct ReadSubr {
         std::int16_t number = 0;
