@@ -7,6 +7,7 @@
 #include <span>
 
 #include "charstring/glyph_site.h"
+#include "charstring/hint_recorder.h"
 #include "charstring/outline_builder.h"
 #include "model/glyph_table.h"
 #include "model/job.h"
@@ -39,11 +40,11 @@ private:
     GlyphEntry* Entry();
     GlyphSite& site_;
     CharstringScratch& scratch_;
+    HintRecorder hints_;
     int slot_ = -1;
     // A replacement through the empty subroutine 3 with subroutines kept: a node of the
     // glyph's replacement list whose set gathers the stems stated after it.
     void OpenInlineSet();
-    void AddInlineMarker(std::uint16_t kind, std::uint16_t i);
 };
 
 // InterpretCharstring with the glyph builder's own type: the run calls it directly

@@ -57,7 +57,7 @@ public:
 
     std::uint16_t PointCount() const { return d.pointCount; }
     // A hint replacement inside a glyph run with subroutines pasted: the HintMap gets the
-    // pair (0, point count) that starts the new set (hints.cpp).
+    // pair (0, point count) that starts the new set.
     void MarkHintSetStart();
     std::int16_t index() const { return index_; }
     CharstringContext& context() const { return ctx_; }
