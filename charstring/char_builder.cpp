@@ -31,8 +31,13 @@ int CurrentGlyphSlot(GlyphSite& site, const WholeGlyphName& glyphName) {
 }  // namespace
 
 CharOutlineBuilder::CharOutlineBuilder(CharstringContext& context, GlyphSite& site, std::int16_t index)
-    : OutlineBuilder(context, index), site_(site), scratch_(*context.scratch), hints_(context),
-      slot_(CurrentGlyphSlot(site, context.scratch->cs.glyphName)) {
+    : OutlineBuilder(context, index), site_(site), scratch_(*context.scratch), hints_(context) {
+    Start(index);
+}
+
+void CharOutlineBuilder::Start(std::int16_t index) {
+    Restart(index);
+    slot_ = CurrentGlyphSlot(site_, scratch_.cs.glyphName);
     hints_.StartGlyph();
     if (slot_ > 0)
         if (GlyphEntry* e = Entry()) e->hintReplacements.clear();

@@ -19,6 +19,9 @@ public:
     // index: the glyph's number among the CharStrings entries; the site looks up its slot
     // and writes it.
     CharOutlineBuilder(CharstringContext& context, GlyphSite& site, std::int16_t index);
+    // The next glyph (CharStrings entry index, its name in the scratch) with this builder:
+    // it starts as a builder made for it would. One builder serves a font's glyphs.
+    void Start(std::int16_t index);
 
     void Seac(std::int16_t asb, std::int16_t adx, std::int16_t ady, std::int16_t bchar,
               std::int16_t achar, std::int16_t index) override;

@@ -63,6 +63,11 @@ public:
     CharstringContext& context() const { return ctx_; }
 
 protected:
+    // A builder kept for the next charstring starts it afresh: new data, the new index.
+    void Restart(std::int16_t index) {
+        own_ = BuilderData{};
+        index_ = index;
+    }
     // Widens the builder's box to take in (x, y).
     void Widen(std::int16_t x, std::int16_t y);
 
