@@ -103,11 +103,10 @@ int OutputPointNumber(const ImportJob& job, std::uint16_t pointCount, std::uint1
     return OutputNumber(job, pointCount, k, live);
 }
 
-void ShiftSetStarts(ImportJob& job, int delta) {
-    for (int i = 0; i + 1 < job.font.hintMapCount; i += 2) {
-        std::uint16_t& k = job.font.hintMap[static_cast<std::size_t>(i) + 1];
-        if (job.font.hintMap[static_cast<std::size_t>(i)] == 0 && k != hm::FirstSet && k != 0xFFFF)
-            k = static_cast<std::uint16_t>(k + delta);
+void ShiftSetStarts(std::span<std::uint16_t> words, int delta) {
+    for (std::size_t i = 0; i + 1 < words.size(); i += 2) {
+        std::uint16_t& k = words[i + 1];
+        if (words[i] == 0 && k != hm::FirstSet && k != 0xFFFF) k = static_cast<std::uint16_t>(k + delta);
     }
 }
 
@@ -115,26 +114,26 @@ namespace {
 
 // A full map may have lost the end of its last set: that set is left out, so the set
 // before it goes on.
-void DropCutSet(ImportJob& job) {
-    if (job.font.hintMapCount < kHintMapWords) return;
-    for (int i = job.font.hintMapCount - 2; i > 0; i -= 2)
-        if (job.font.hintMap[static_cast<std::size_t>(i)] == 0 && job.font.hintMap[static_cast<std::size_t>(i) + 1] != hm::FirstSet) {
-            job.font.hintMapCount = i;
+void DropCutSet(HintMapWords& map) {
+    if (map.count < kHintMapWords) return;
+    for (int i = map.count - 2; i > 0; i -= 2)
+        if (map.words[static_cast<std::size_t>(i)] == 0 && map.words[static_cast<std::size_t>(i) + 1] != hm::FirstSet) {
+            map.count = i;
             return;
         }
 }
 
 }  // namespace
 
-void CompleteHintMapPasted(ImportJob& job, std::uint16_t pointCount) {
+void CompleteHintMapPasted(ImportJob& job, std::uint16_t pointCount, HintMapWords& map) {
     // A set that would begin after the last point (a replacement right before endchar)
     // applies to nothing: it is left out with its hints.
     SetStarts starts(job, pointCount);
     int out = 0;
     bool skipping = false;
-    for (int i = 0; i + 1 < job.font.hintMapCount; i += 2) {
-        const std::uint16_t a = job.font.hintMap[static_cast<std::size_t>(i)];
-        std::uint16_t k = job.font.hintMap[static_cast<std::size_t>(i) + 1];
+    for (int i = 0; i + 1 < map.count; i += 2) {
+        const std::uint16_t a = map.words[static_cast<std::size_t>(i)];
+        std::uint16_t k = map.words[static_cast<std::size_t>(i) + 1];
         if (a == 0 && k != hm::FirstSet) {
             const SetStarts::Start r = starts.at(k);
             skipping = !r.applies;
@@ -143,16 +142,16 @@ void CompleteHintMapPasted(ImportJob& job, std::uint16_t pointCount) {
             skipping = false;
         }
         if (skipping) continue;
-        job.font.hintMap[static_cast<std::size_t>(out)] = a;
-        job.font.hintMap[static_cast<std::size_t>(out) + 1] = k;
+        map.words[static_cast<std::size_t>(out)] = a;
+        map.words[static_cast<std::size_t>(out) + 1] = k;
         out += 2;
     }
-    job.font.hintMapCount = out;
-    DropCutSet(job);
+    map.count = out;
+    DropCutSet(map);
 }
 
 void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
-                         const std::vector<HintReplacement>& replacements) {
+                         const std::vector<HintReplacement>& replacements, HintMapWords& map) {
     std::uint32_t previous = 0xFF00;
     int lastNumber = 0;
     int lastSubr = 0;
@@ -175,21 +174,21 @@ void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
             const SetStarts::Start start = starts.at(k);
             r = start.number;
             applies = start.applies;
-            if (applies && r != lastNumber) AppendHintPair(job, 0, static_cast<std::uint16_t>(r));
+            if (applies && r != lastNumber) map.append(0, static_cast<std::uint16_t>(r));
         }
         if (applies) {
             if (r == lastNumber && lastInlineWords >= 0) {
-                job.font.hintMapCount = std::max(0, job.font.hintMapCount - lastInlineWords);
+                map.count = std::max(0, map.count - lastInlineWords);
             } else if (r == lastNumber && inRange(lastSubr)) {
                 const SubrEntry& last = *SubrAt(job, lastSubr);
                 int words = 2 * static_cast<int>(last.hhints.size() + last.vhints.size());
-                job.font.hintMapCount = std::max(0, job.font.hintMapCount - words);
+                map.count = std::max(0, map.count - words);
             }
             if (stated) {
                 int added = 0;
                 const std::uint16_t* words = job.scratch.cs.inlineWords.data() + stated->first;
                 for (std::size_t w = 0; w + 1 < stated->words; w += 2)
-                    if (AppendHintPair(job, words[w], words[w + 1])) added += 2;
+                    if (map.append(words[w], words[w + 1])) added += 2;
                 lastInlineWords = added;
                 lastSubr = h;
                 lastNumber = r;
@@ -198,11 +197,11 @@ void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
                 const SubrEntry& s = *SubrAt(job, h);
                 for (const Hint& x : s.hhints) {
                     int i = FindHint(job.scratch.hhints, job.scratch.hhintCount, x);
-                    AppendHintPair(job, hm::HHint, static_cast<std::uint16_t>(i ? i : 1));
+                    map.append(hm::HHint, static_cast<std::uint16_t>(i ? i : 1));
                 }
                 for (const Hint& x : s.vhints) {
                     int i = FindHint(job.scratch.vhints, job.scratch.vhintCount, x);
-                    AppendHintPair(job, hm::VHint, static_cast<std::uint16_t>(i ? i : 1));
+                    map.append(hm::VHint, static_cast<std::uint16_t>(i ? i : 1));
                 }
                 lastSubr = h;
                 lastNumber = r;
@@ -212,25 +211,25 @@ void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
     }
     // Every map opens with the start of the first set, also when the glyph's own stems come
     // after a replacement or it has none. A set from the first point is that first set.
-    if (job.font.hintMapCount > 0 && job.font.hintMap[0] == 0 && job.font.hintMap[1] == 1) {
-        job.font.hintMap[1] = hm::FirstSet;
-    } else if (job.font.hintMapCount > 0 && (job.font.hintMap[0] != 0 || job.font.hintMap[1] != hm::FirstSet)) {
-        const int keep = std::min(job.font.hintMapCount, kHintMapWords - 2);
-        std::copy_backward(job.font.hintMap.begin(), job.font.hintMap.begin() + keep, job.font.hintMap.begin() + keep + 2);
-        job.font.hintMap[0] = 0;
-        job.font.hintMap[1] = hm::FirstSet;
-        job.font.hintMapCount = keep + 2;
+    if (map.count > 0 && map.words[0] == 0 && map.words[1] == 1) {
+        map.words[1] = hm::FirstSet;
+    } else if (map.count > 0 && (map.words[0] != 0 || map.words[1] != hm::FirstSet)) {
+        const int keep = std::min(map.count, kHintMapWords - 2);
+        std::copy_backward(map.words.begin(), map.words.begin() + keep, map.words.begin() + keep + 2);
+        map.words[0] = 0;
+        map.words[1] = hm::FirstSet;
+        map.count = keep + 2;
     }
-    DropCutSet(job);
+    DropCutSet(map);
 }
 
-void CompleteHintMap(ImportJob& job, std::uint16_t pointCount, int slot) {
+void CompleteHintMap(ImportJob& job, std::uint16_t pointCount, int slot, HintMapWords& map) {
     if (job.policy.pasteSubrs) {
-        CompleteHintMapPasted(job, pointCount);
+        CompleteHintMapPasted(job, pointCount, map);
         return;
     }
     if (!job.font.hasGlyphEntry(slot)) return;
-    CompleteHintMapKept(job, pointCount, (*job.font.glyphs)[static_cast<std::size_t>(slot)].hintReplacements);
+    CompleteHintMapKept(job, pointCount, (*job.font.glyphs)[static_cast<std::size_t>(slot)].hintReplacements, map);
 }
 
 void OutlineBuilder::MarkHintSetStart() { AppendHintPair(job_, 0, d.pointCount); }
