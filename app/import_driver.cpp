@@ -132,7 +132,7 @@ void ReportGlyphsLeftOut(ImportJob& job) {
         std::printf("%s\n", text.c_str());
         std::fflush(stdout);
     }
-    ShowMessageDialog(job, text);
+    ShowMessageDialog(job.setup, text);
 }
 
 }  // namespace
@@ -213,9 +213,9 @@ std::int16_t RunImport(ImportJob& job, std::string text, const std::optional<std
         AllocateJobTables(job);
         reachedTables = true;
 
-        OpenProgressWindow(job);
+        OpenProgressWindow(job.setup);
         ImportFont(job, job.outcome.WorkPath, wrap);
-        CloseProgressWindow(job);
+        CloseProgressWindow(job.setup);
         if (job.outcome.Succeeded) {
             result = 0;
             StoreLastDirectory(job, text);
@@ -231,7 +231,7 @@ std::int16_t RunImport(ImportJob& job, std::string text, const std::optional<std
     if (status.failed()) {
         result = status.ErrorCode;
         if (status.ErrorCode != err::Cancelled) {
-            ShowMessageDialog(job, JobMessage(status, job.setup.language));
+            ShowMessageDialog(job.setup, JobMessage(status, job.setup.language));
         }
     }
 

@@ -20,6 +20,7 @@
 #include "model/language.h"
 #include "model/metrics_data.h"
 #include "model/outline.h"
+#include "model/progress_sink.h"
 #include "model/status.h"
 #include "model/text.h"
 
@@ -168,6 +169,8 @@ struct ImportJob {
     // job has failed already: the first failure is the job's.
     void SetError(std::int16_t code, std::string_view text = {}) { status.fail(code, text); }
     bool failed() const { return status.failed(); }
+    // The stages' view of the progress window.
+    Progress progress() const { return {setup.progress, setup.progressOpen, !reading.pollingOff}; }
 };
 
 }  // namespace wxr

@@ -223,7 +223,7 @@ TEST(FontDict, MakerSignatureSwitchesPasteSubrsOnForThatFont) {
             return false;
         };
         rig.job.setup.progress = &watcher;
-        OpenProgressWindow(rig.job);
+        OpenProgressWindow(rig.job.setup);
         rig.options.set(opt::PollPrivate, true);
         rig.options.set(opt::PasteSubrs, c.before);
         FontText f{Clear(kInfo), Private("/BlueFuzz 0 def\n/Erode {9.5} def")};
@@ -236,7 +236,7 @@ TEST(FontDict, MakerSignatureSwitchesPasteSubrsOnForThatFont) {
         EXPECT_EQ(anyOn, c.during) << label;
         EXPECT_EQ(rig.job.policy.pasteSubrs, c.before) << label;   // restored afterwards
         EXPECT_EQ(rig.options.pasteSubrs(), c.before) << label;    // the option block is never written
-        CloseProgressWindow(rig.job);
+        CloseProgressWindow(rig.job.setup);
     }
 }
 

@@ -100,7 +100,7 @@ protected:
         job.font.glyphs = std::make_unique<GlyphTable>();
         job.scratch.points.assign(64, OutlinePoint{});
         job.setup.progress = &stages;
-        OpenProgressWindow(job);
+        OpenProgressWindow(job.setup);
         JobWriter(job).attach(&job);
         JobWriter(job).Open(path_);
         ASSERT_TRUE(JobWriter(job).IsOk());
