@@ -143,7 +143,7 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
         HintMapWords map;
         map.count = std::clamp(job.font.hintMapCount, 0, kHintMapWords);
         std::copy_n(job.font.hintMap.begin(), map.count, map.words.begin());
-        if (!cs.glyphIsComposite) CompleteHintMap(job, static_cast<std::uint16_t>(count), slot, map);
+        if (!cs.glyphIsComposite) CompleteHintMap(builder.context(), static_cast<std::uint16_t>(count), slot, map);
         const bool hasReplacements = entry && !entry->hintReplacements.empty();
         const bool pastedHintSubr = job.policy.pasteSubrs && cs.hintSubrPasted;
         const bool writeMap = map.count > 0 && (hasReplacements || pastedHintSubr || cs.glyphIsComposite);

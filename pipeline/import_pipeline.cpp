@@ -18,7 +18,7 @@
 
 namespace wxr {
 
-ImportPipeline::ImportPipeline(ImportJob& job, BuilderWrap wrap) : job_(job), wrap_(std::move(wrap)) {
+ImportPipeline::ImportPipeline(ImportJob& job, BuilderWrap wrap) : job_(job), site_(job), wrap_(std::move(wrap)) {
     job_.policy = ResolvePolicy(job_.setup.options, job_.setup.settings);
     resolvedPaste_ = job_.policy.pasteSubrs;
 }
@@ -41,12 +41,13 @@ bool ImportPipeline::SubrGroupAfterGlyphs() const {
 
 template <class Builder>
 bool ImportPipeline::Interpret(Builder& builder, std::span<const std::uint8_t> bytes) {
+    CharstringContext& context = site_.context();
     if (!wrap_) {
-        if constexpr (std::is_same_v<Builder, CharOutlineBuilder>) return InterpretGlyph(job_, builder, bytes);
-        else return InterpretCharstring(job_, builder, bytes);
+        if constexpr (std::is_same_v<Builder, CharOutlineBuilder>) return InterpretGlyph(context, builder, bytes);
+        else return InterpretCharstring(context, builder, bytes);
     }
     const std::unique_ptr<OutlineBuilder> outer = wrap_(builder);
-    return InterpretCharstring(job_, outer ? *outer : builder, bytes);
+    return InterpretCharstring(context, outer ? *outer : builder, bytes);
 }
 
 void ImportPipeline::HeaderRead() {
@@ -69,8 +70,8 @@ void ImportPipeline::Subr(std::int16_t number, std::vector<std::uint8_t>&& bytes
     SubrEntry& e = job_.font.subrs[static_cast<std::size_t>(number)];
     // The standard subroutines stand among the first five entries of the array.
     if (job_.reading.subrCounter < 5) {
-        if (IsStandardSubr(job_, bytes.data(), length, number)) e.flags |= sf::StdSubr;
-        if (IsStandardHintSubr(job_, bytes.data(), length)) e.flags |= sf::StdHintSubr;
+        if (IsStandardSubr(job_.reading.lenIV, bytes.data(), length, number)) e.flags |= sf::StdSubr;
+        if (IsStandardHintSubr(job_.reading.lenIV, bytes.data(), length)) e.flags |= sf::StdHintSubr;
     }
     if (job_.policy.pasteSubrs) {
         e.charstring = std::move(bytes);
@@ -90,7 +91,7 @@ bool ImportPipeline::ConvertReadSubrs() {
         if (paste) break;
         const SubrEntry& e = job_.font.subrs[static_cast<std::size_t>(t.number)];
         if (e.flags & (sf::StdSubr | sf::StdHintSubr)) continue;
-        if (ScanSubrStack(job_, t.number, t.bytes.data(), static_cast<std::uint16_t>(t.bytes.size())))
+        if (ScanSubrStack(site_.context(), t.number, t.bytes.data(), static_cast<std::uint16_t>(t.bytes.size())))
             paste = true;
     }
     if (paste) {
@@ -103,7 +104,7 @@ bool ImportPipeline::ConvertReadSubrs() {
         return true;
     }
     for (ReadSubr& t : read_) {
-        SubrOutlineBuilder builder(job_, t.number);
+        SubrOutlineBuilder builder(site_.context(), t.number);
         const bool ok = Interpret(builder, t.bytes);
         std::vector<std::uint8_t>().swap(t.bytes);
         if (!ok) return false;
@@ -115,7 +116,7 @@ bool ImportPipeline::SubrsEnd() {
     const bool converted = pasteAtStart_ || !job_.setup.options || ConvertReadSubrs();
     read_.clear();
     if (!converted) return false;
-    if (!AnalyzeSubrs(job_)) return false;
+    if (!AnalyzeSubrs(site_.context(), job_.tables.outputSubrCount)) return false;
     if (!SubrGroupAfterGlyphs()) WriteSubrGroup(job_);
     return !job_.failed();
 }
@@ -127,12 +128,12 @@ void ImportPipeline::CharStringsBegin() {
 
 bool ImportPipeline::CharString(std::int16_t index, std::string_view name, std::span<const std::uint8_t> bytes) {
     job_.scratch.cs.glyphName.assign(name);
-    CharOutlineBuilder builder(job_, index, &WriteGlyph);
+    CharOutlineBuilder builder(site_.context(), site_, index);
     return Interpret(builder, bytes);
 }
 
 void ImportPipeline::CharStringsEnd() {
-    ProcessComposites(job_);
+    ProcessComposites(job_, site_);
     EndGlyphGroup(job_);
     if (SubrGroupAfterGlyphs()) WriteSubrGroup(job_);
 }

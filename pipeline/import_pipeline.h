@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fontprog/program_sink.h"
+#include "pipeline/charstring_site.h"
 
 namespace wxr {
 
@@ -61,6 +62,7 @@ private:
     bool ConvertReadSubrs();
 
     ImportJob& job_;
+    JobCharstringSite site_;   // the charstring runs' context and the glyph builder's site
     BuilderWrap wrap_;
     bool pasteAtStart_ = false;
     bool resolvedPaste_ = false;   // pasteSubrs as the options and settings resolved it

@@ -129,8 +129,8 @@ TEST(BuilderSubr, BackwardAndForwardCalls) {
     EXPECT_TRUE(t.job.font.subrs[9].flags & sf::ForwardCall);
     EXPECT_FALSE(t.job.font.subrs[2].flags & sf::ForwardCall);
     EXPECT_EQ(e.callCount, 2);
-    EXPECT_EQ(SubrCallAt(t.job, e.firstCall), 2);
-    EXPECT_EQ(SubrCallAt(t.job, e.firstCall + 1u), 9);
+    EXPECT_EQ(SubrCallAt(t.job.font, e.firstCall), 2);
+    EXPECT_EQ(SubrCallAt(t.job.font, e.firstCall + 1u), 9);
     // A lower subroutine that itself calls a forward-called one is treated as forward.
     ASSERT_TRUE(t.subr(7, Cs{}.callsubr(6).ret()));
     EXPECT_EQ(t.job.font.subrs[7].points, (std::vector<P>{{6, 1, CALL}}));

@@ -51,7 +51,7 @@ TEST(Hints, PastedReplacementAppendsMarkersEvenForKnownStems) {
     EXPECT_EQ(t.last.hintMap, (W{0, F, H, 1, 0, 1, H, 1, H, 2, H, 3}));
     EXPECT_TRUE(t.job.scratch.cs.hintSubrPasted);
     HintMapWords map = BuiltMap(t.job);
-    CompleteHintMapPasted(t.job, static_cast<std::uint16_t>(t.last.points.size()), map);
+    CompleteHintMapPasted(t.site.context(), static_cast<std::uint16_t>(t.last.points.size()), map);
     EXPECT_EQ(WordsOf(map), (W{0, F, H, 1, 0, 2, H, 1, H, 2, H, 3}));
     EXPECT_EQ(JobMap(t.job), t.last.hintMap);   // the glyph's own map is left as it built it
 }
@@ -129,7 +129,7 @@ TEST(Hints, KeptReplacementsBecomeMarkersAndASecondAtOnePointWins) {
     EXPECT_EQ(t.last.hintMap, (W{0, F, H, 1}));   // replaced hints get no markers yet
     EXPECT_TRUE(t.job.font.subrs[5].flags & sf::HintSubr);
     HintMapWords map = BuiltMap(t.job);
-    CompleteHintMap(t.job, static_cast<std::uint16_t>(t.last.points.size()), 65, map);
+    CompleteHintMap(t.site.context(), static_cast<std::uint16_t>(t.last.points.size()), 65, map);
     // Points: move, line, curve (3), line. k=1 gives 2; k=5 (after the curve) gives 6.
     EXPECT_EQ(WordsOf(map), (W{0, F, H, 1, 0, 2, H, 3, V, 1, 0, 6, H, 1}));
     EXPECT_EQ(JobMap(t.job), t.last.hintMap);   // the glyph's own map is left as it built it
@@ -144,11 +144,11 @@ TEST(Hints, OutputPointNumbers) {
     const auto n = static_cast<std::uint16_t>(pts.size());
     struct Case { std::uint16_t k; int r; };
     const Case cases[] = {{0, 1}, {F, F}, {1, 2}, {2, 3}, {3, 6}, {6, 7}, {7, 8}, {8, 9}, {9, -1}};
-    for (const Case& c : cases) EXPECT_EQ(OutputPointNumber(t.job, n, c.k), c.r) << c.k;
+    for (const Case& c : cases) EXPECT_EQ(OutputPointNumber(t.job.scratch.points, n, c.k), c.r) << c.k;
     t.job.scratch.points[2].type = pt::Deleted;   // deleted points are not counted
-    EXPECT_EQ(OutputPointNumber(t.job, n, 3), 5);
+    EXPECT_EQ(OutputPointNumber(t.job.scratch.points, n, 3), 5);
     t.job.scratch.points[4].type = pt::Control1 + pt::Smooth;   // smooth marks keep it a curve
-    EXPECT_EQ(OutputPointNumber(t.job, n, 3), 5);
+    EXPECT_EQ(OutputPointNumber(t.job.scratch.points, n, 3), 5);
 }
 
 TEST(Hints, SetsUpToTheLastWrittenPointAreKeptLaterOnesLeftOut) {
@@ -181,14 +181,14 @@ TEST(Hints, SetsUpToTheLastWrittenPointAreKeptLaterOnesLeftOut) {
         HintMapWords pasted;
         std::copy(pastedMap.begin(), pastedMap.end(), pasted.words.begin());
         pasted.count = static_cast<int>(pastedMap.size());
-        CompleteHintMapPasted(t.job, n, pasted);
+        CompleteHintMapPasted(t.site.context(), n, pasted);
         EXPECT_EQ(WordsOf(pasted), c.pasted) << c.what;
 
         t.job.font.subrs[5].hhints = {{40, 10}};
         t.job.scratch.hhints[1] = Hint{40, 10};
         t.job.scratch.hhintCount = 1;
         HintMapWords kept;
-        CompleteHintMapKept(t.job, n, c.replacements, kept);
+        CompleteHintMapKept(t.site.context(), n, c.replacements, kept);
         EXPECT_EQ(WordsOf(kept), c.kept) << c.what;
     }
 }

@@ -11,6 +11,7 @@
 #include "charstring/interpreter.h"
 #include "charstring/outline_builder.h"
 #include "charstring/subr_builder.h"
+#include "pipeline/charstring_site.h"
 #include "pipeline/glyph_output.h"
 #include "support/watched_builder.h"
 
@@ -76,6 +77,7 @@ struct CsJob {
     ImportOptions options;
     FontHeader header;
     ImportJob job;
+    JobCharstringSite site{job};   // the runs' context and the glyph builder's site
     Captured last;
 
     explicit CsJob(int subrsCount = 20, int lenIV = 0) {
@@ -106,7 +108,7 @@ struct CsJob {
     // Runs bytes with builder, watched.
     bool run(OutlineBuilder& builder, const std::vector<std::uint8_t>& bytes) {
         test::WatchedBuilder watched(builder, [this](OutlineBuilder& b) { capture(b); });
-        return InterpretCharstring(job, watched, bytes);
+        return InterpretCharstring(site.context(), watched, bytes);
     }
 
     std::vector<std::uint8_t> withLenIV(const Cs& c) const {
@@ -120,14 +122,14 @@ struct CsJob {
         last = Captured{};
         job.scratch.cs.glyphMode = true;
         job.scratch.cs.glyphName.assign(name);
-        CharOutlineBuilder builder(job, 0, &WriteGlyph);
+        CharOutlineBuilder builder(site.context(), site, 0);
         return run(builder, withLenIV(c));
     }
     // Converts c as subroutine n.
     bool subr(int n, const Cs& c) {
         last = Captured{};
         job.scratch.cs.glyphMode = false;
-        SubrOutlineBuilder builder(job, static_cast<std::int16_t>(n));
+        SubrOutlineBuilder builder(site.context(), static_cast<std::int16_t>(n));
         return run(builder, withLenIV(c));
     }
     // Stores c as the pasted charstring of subroutine n.
@@ -136,8 +138,8 @@ struct CsJob {
         e.charstring = withLenIV(c);
         e.length = static_cast<std::uint16_t>(e.charstring.size());
         e.flags &= static_cast<std::uint16_t>(~(sf::StdSubr | sf::StdHintSubr));
-        if (IsStandardSubr(job, e.charstring.data(), e.length, n)) e.flags |= sf::StdSubr;
-        if (IsStandardHintSubr(job, e.charstring.data(), e.length)) e.flags |= sf::StdHintSubr;
+        if (IsStandardSubr(job.reading.lenIV, e.charstring.data(), e.length, n)) e.flags |= sf::StdSubr;
+        if (IsStandardHintSubr(job.reading.lenIV, e.charstring.data(), e.length)) e.flags |= sf::StdHintSubr;
     }
     // The standard subroutines 0 to 3 and the standard hint subroutine as number 4.
     void storeStandardSubrs() {
