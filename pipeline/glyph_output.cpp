@@ -20,9 +20,9 @@ namespace wxr {
 SubrOutlines SubrOutlinesOf(const ImportJob& job) {
     SubrOutlines s;
     s.table = &job.font.subrs;
-    s.subrsCount = job.reading.SubrsCount;
+    s.subrsCount = job.program.SubrsCount;
     s.outputCount = job.tables.outputSubrCount;
-    s.entriesRead = job.reading.subrCounter;
+    s.entriesRead = job.program.subrCounter;
     if (job.scratch.cs.glyphMode) {
         s.byOutput = &job.font.subrByOutput;
         s.keptBoxes = &job.font.subrBoxes;
