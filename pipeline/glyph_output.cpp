@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "charstring/charstring_scratch.h"
 #include "charstring/hints.h"
 #include "charstring/outline_builder.h"
 #include "exchange/exchange_writer.h"
@@ -17,13 +18,13 @@
 
 namespace wxr {
 
-SubrOutlines SubrOutlinesOf(const ImportJob& job) {
+SubrOutlines SubrOutlinesOf(const ImportJob& job, bool glyphRun) {
     SubrOutlines s;
     s.table = &job.font.subrs;
     s.subrsCount = job.program.SubrsCount;
     s.outputCount = job.tables.outputSubrCount;
     s.entriesRead = job.program.subrCounter;
-    if (job.scratch.cs.glyphMode) {
+    if (glyphRun) {
         s.byOutput = &job.font.subrByOutput;
         s.keptBoxes = &job.font.subrBoxes;
     }
@@ -61,7 +62,8 @@ void KeepNumbers(GlyphEntry& e, const FinishedGlyph& f, std::int16_t sidebearing
 
 void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/) {
     BuilderData& d = builder.d;
-    InterpreterState& cs = job.scratch.cs;
+    CharstringScratch& scratch = *builder.context().scratch;
+    InterpreterState& cs = scratch.cs;
     if (!job.tables.glyphNames) return;
 
     // The lookup name carries its closing zero byte, as the stored names of encoded glyphs do.
@@ -77,7 +79,7 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
     const FinishRules rules = FinishRulesOf(job);
     const std::string_view storedName = std::as_const(*job.tables.glyphNames)[static_cast<std::size_t>(slot)].view();
 
-    std::vector<OutlinePoint>& buffer = job.scratch.points;
+    std::vector<OutlinePoint>& buffer = scratch.points;
     const int count = DrawnPointCount(buffer, d.pointCount);
     if (count == 0) {
         if (job.policy.skipEmptyChars && slot != 32) {
@@ -95,8 +97,8 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
     // entry and composites are pasted (which copy their components' records), else in room
     // that serves every glyph until it is written.
     const bool drop = job.policy.hints == HintMode::Drop;
-    const int hn = drop ? 0 : std::clamp(job.scratch.hhintCount, 0, kMaxHints);
-    const int vn = drop ? 0 : std::clamp(job.scratch.vhintCount, 0, kMaxHints);
+    const int hn = drop ? 0 : std::clamp(scratch.hhintCount, 0, kMaxHints);
+    const int vn = drop ? 0 : std::clamp(scratch.vhintCount, 0, kMaxHints);
     GlyphTable* const table = job.font.glyphs.get();
     const bool keep = entry && job.policy.pasteComposites;
     const std::size_t pointRoom = PointRoom(static_cast<std::size_t>(count));
@@ -120,7 +122,7 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
     built.composite = cs.glyphIsComposite;
     built.box = Box{d.xmin, d.ymin, d.xmax, d.ymax};
     std::uint8_t* const points = keep ? table->payloads.reserve(pointRoom) : shared;
-    FinishedGlyph f = FinishOutline(built, SubrOutlinesOf(job), rules, {points, pointRoom});
+    FinishedGlyph f = FinishOutline(built, SubrOutlinesOf(job, cs.glyphMode), rules, {points, pointRoom});
     if (entry) {
         KeepNumbers(*entry, f, cs.SidebearingX);
         entry->addedMove = f.addedMove;
@@ -148,8 +150,8 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
         const bool pastedHintSubr = job.policy.pasteSubrs && cs.hintSubrPasted;
         const bool writeMap = map.count > 0 && (hasReplacements || pastedHintSubr || cs.glyphIsComposite);
         const std::span<std::uint16_t> words = writeMap ? map.used() : std::span<std::uint16_t>();
-        const std::span<const Hint> hh(job.scratch.hhints.data() + 1, static_cast<std::size_t>(hn));
-        const std::span<const Hint> vh(job.scratch.vhints.data() + 1, static_cast<std::size_t>(vn));
+        const std::span<const Hint> hh(scratch.hhints.data() + 1, static_cast<std::size_t>(hn));
+        const std::span<const Hint> vh(scratch.vhints.data() + 1, static_cast<std::size_t>(vn));
         const std::size_t room = HintRoom(words.size(), hh.size(), vh.size());
         std::uint8_t* const hints = keep ? table->payloads.reserve(room) : shared + pointRoom;
         FinishHints(f, words, hh, vh, cs.SidebearingX, {hints, room});

@@ -16,9 +16,9 @@ class OutlineBuilder;
 // outline is finished into a FinishedGlyph, kept in the slot's GlyphTable entry and written.
 void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t index);
 
-// The job's kept subroutines as the geometry reads them; while glyphs are converted, with
-// the font's index by output number and its kept boxes.
-SubrOutlines SubrOutlinesOf(const ImportJob& job);
+// The job's kept subroutines as the geometry reads them; with glyphRun (glyphs are being
+// converted), with the font's index by output number and its kept boxes.
+SubrOutlines SubrOutlinesOf(const ImportJob& job, bool glyphRun);
 // The font's values that its finished glyphs take.
 FinishRules FinishRulesOf(const ImportJob& job);
 

@@ -77,9 +77,10 @@ protected:
     Box glyph(const std::vector<OutlinePoint>& pts) {
         std::vector<OutlinePoint> list(1);
         list.insert(list.end(), pts.begin(), pts.end());
-        return GlyphBox(SubrOutlinesOf(job), list);
+        return GlyphBox(SubrOutlinesOf(job, glyphRun), list);
     }
     ImportJob job;
+    bool glyphRun = false;   // the boxes as while glyphs are converted: kept for the font
 };
 
 constexpr std::uint8_t M = pt::Move, L = pt::Line, C1 = pt::Control1, C2 = pt::Control2, CE = pt::CurveEnd, K = pt::Call;
@@ -106,8 +107,8 @@ TEST_F(GeometryJob, SubrBoxFollowsCallsAndStopsOnCycles) {
     subr(1, {{10, 0, L}, {1, 0, K}}, 10, 0, 1);          // calls itself
     subr(2, {{0, -30, L}, {3, 0, K}}, 0, -30, 2);        // 2 -> 3 -> 2
     subr(3, {{40, 0, L}, {2, 0, K}}, 40, 0, 3);
-    EXPECT_EQ(SubrBox(SubrOutlinesOf(job), 1), (Box{10, 0, 10, 0}));    // the call back into itself adds nothing
-    const Box b2 = SubrBox(SubrOutlinesOf(job), 2);
+    EXPECT_EQ(SubrBox(SubrOutlinesOf(job, false), 1), (Box{10, 0, 10, 0}));    // the call back into itself adds nothing
+    const Box b2 = SubrBox(SubrOutlinesOf(job, false), 2);
     EXPECT_EQ(b2.ymax, 30);
     EXPECT_EQ(b2.xmax, 40);
     EXPECT_EQ(glyph({{0, 0, M}, {1, 0, K}}).xmax, 10);
@@ -153,7 +154,7 @@ TEST_F(GeometryJob, GlyphsOfOneFontGetTheBoxesOfTheirOwnCallPaths) {
     };
     // Glyph after glyph of one font program, in both orders and twice over: each box is
     // the one the glyph gets alone.
-    job.scratch.cs.glyphMode = true;
+    glyphRun = true;
     for (int round = 0; round < 4; ++round) {
         for (std::size_t i = 0; i < std::size(cases); ++i) {
             const Case& c = cases[round % 2 == 0 ? i : std::size(cases) - 1 - i];
