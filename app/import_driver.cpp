@@ -153,7 +153,7 @@ void ImportFont(ImportJob& job, std::string_view path, const BuilderWrap& wrap) 
     job.outcome.Succeeded = false;
     job.outcome.WorkPath = std::string(path);
     job.outcome.SourcePath = job.outcome.WorkPath;
-    job.reading.EncodingName.clear();
+    job.program.EncodingName.clear();
 
     CreateExchangeFile(job);
     if (job.status.ErrorCode > 0) return;
@@ -198,9 +198,8 @@ std::int16_t RunImport(ImportJob& job, std::string text, const std::optional<std
 
     if (optionHandle) TakeOptionBlock(job, *optionHandle);
 
-    job.reading.stream.IsPfa = false;
     if (job.setup.header != nullptr) job.setup.header->clear();
-    job.reading.StandardEncodingLoaded = false;
+    job.program.StandardEncodingLoaded = false;
 
     job.status.StrictLevel = ReadStrictLevel(job);
     job.setup.settings = ReadJobSettings(job.setup.profile);
@@ -242,7 +241,6 @@ std::int16_t RunImport(ImportJob& job, std::string text, const std::optional<std
         job.outcome.ResultPath.fill(0);
     }
 
-    job.reading.stream.IsPfa = false;
     if (reachedTables) FreeJobTables(job);
     return result;
 }

@@ -15,9 +15,9 @@ JobCharstringSite::JobCharstringSite(ImportJob& job) : job_(job) {
 }
 
 CharstringContext& JobCharstringSite::context() {
-    ctx_.subrsCount = job_.reading.SubrsCount;
-    ctx_.lenIV = job_.reading.lenIV;
-    ctx_.standardEncodingLoaded = job_.reading.StandardEncodingLoaded;
+    ctx_.subrsCount = job_.program.SubrsCount;
+    ctx_.lenIV = job_.program.lenIV;
+    ctx_.standardEncodingLoaded = job_.program.StandardEncodingLoaded;
     ctx_.language = job_.setup.language;
     ctx_.progress = job_.progress();
     return ctx_;

@@ -44,8 +44,10 @@ public:
     void CharStringsBegin() override;
     bool CharString(std::int16_t index, std::string_view name, std::span<const std::uint8_t> bytes) override;
     void CharStringsEnd() override;
+    void ProgramEnd() override;
 
 private:
+
     // A subroutine read while subroutines are kept, converted once the array is read.
     struct ReadSubr {
         std::int16_t number = 0;

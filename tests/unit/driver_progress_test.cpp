@@ -103,12 +103,12 @@ TEST(Progress, PollingTurnedOffLooksAtNothing) {
     screen.cancelAtPoll = 1;
     job.setup.progress = &screen;
     OpenProgressWindow(job.setup);
-    job.reading.pollingOff = true;
-    EXPECT_FALSE(PollProgress(job));
+    Progress quiet = job.progress();
+    quiet.polling = false;
+    EXPECT_FALSE(quiet.poll(job.status));
     job.status.ErrorCode = 8426;
-    EXPECT_FALSE(PollProgress(job));
+    EXPECT_FALSE(quiet.poll(job.status));
     EXPECT_EQ(screen.polls, 0);
-    job.reading.pollingOff = false;
     EXPECT_TRUE(PollProgress(job));
     CloseProgressWindow(job.setup);
 }

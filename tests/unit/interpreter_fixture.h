@@ -83,10 +83,10 @@ struct CsJob {
     explicit CsJob(int subrsCount = 20, int lenIV = 0) {
         job.setup.options = &options;
         job.setup.header = &header;
-        job.reading.lenIV = static_cast<std::int16_t>(lenIV);
+        job.program.lenIV = static_cast<std::int16_t>(lenIV);
         job.tables.glyphNames = std::make_unique<NameTable>();
         job.font.glyphs = std::make_unique<GlyphTable>();
-        job.reading.SubrsCount = static_cast<std::int16_t>(subrsCount);
+        job.program.SubrsCount = static_cast<std::int16_t>(subrsCount);
         job.font.subrs.assign(static_cast<std::size_t>(subrsCount) + 16, SubrEntry{});
         job.scratch.WorkBuffer.assign(32768, 0);
         job.scratch.points.assign(820, OutlinePoint{});
@@ -112,7 +112,7 @@ struct CsJob {
     }
 
     std::vector<std::uint8_t> withLenIV(const Cs& c) const {
-        std::vector<std::uint8_t> v(static_cast<std::size_t>(job.reading.lenIV > 0 ? job.reading.lenIV : 0), 0x5A);
+        std::vector<std::uint8_t> v(static_cast<std::size_t>(job.program.lenIV > 0 ? job.program.lenIV : 0), 0x5A);
         v.insert(v.end(), c.b.begin(), c.b.end());
         return v;
     }
@@ -138,8 +138,8 @@ struct CsJob {
         e.charstring = withLenIV(c);
         e.length = static_cast<std::uint16_t>(e.charstring.size());
         e.flags &= static_cast<std::uint16_t>(~(sf::StdSubr | sf::StdHintSubr));
-        if (IsStandardSubr(job.reading.lenIV, e.charstring.data(), e.length, n)) e.flags |= sf::StdSubr;
-        if (IsStandardHintSubr(job.reading.lenIV, e.charstring.data(), e.length)) e.flags |= sf::StdHintSubr;
+        if (IsStandardSubr(job.program.lenIV, e.charstring.data(), e.length, n)) e.flags |= sf::StdSubr;
+        if (IsStandardHintSubr(job.program.lenIV, e.charstring.data(), e.length)) e.flags |= sf::StdHintSubr;
     }
     // The standard subroutines 0 to 3 and the standard hint subroutine as number 4.
     void storeStandardSubrs() {

@@ -253,17 +253,17 @@ TEST(InterpreterSubrs, StandardSubroutinePatterns) {
     t.storeStandardSubrs();
     for (int n = 0; n <= 3; ++n) {
         const auto& e = t.job.font.subrs[static_cast<std::size_t>(n)];
-        EXPECT_TRUE(IsStandardSubr(t.job.reading.lenIV, e.charstring.data(), e.length, n)) << n;
-        EXPECT_FALSE(IsStandardSubr(t.job.reading.lenIV, e.charstring.data(), e.length, (n + 1) % 4)) << n;
-        EXPECT_FALSE(IsStandardHintSubr(t.job.reading.lenIV, e.charstring.data(), e.length)) << n;
+        EXPECT_TRUE(IsStandardSubr(t.job.program.lenIV, e.charstring.data(), e.length, n)) << n;
+        EXPECT_FALSE(IsStandardSubr(t.job.program.lenIV, e.charstring.data(), e.length, (n + 1) % 4)) << n;
+        EXPECT_FALSE(IsStandardHintSubr(t.job.program.lenIV, e.charstring.data(), e.length)) << n;
     }
     const auto& h = t.job.font.subrs[4];
-    EXPECT_TRUE(IsStandardHintSubr(t.job.reading.lenIV, h.charstring.data(), h.length));
-    EXPECT_FALSE(IsStandardSubr(t.job.reading.lenIV, h.charstring.data(), h.length, 4));
+    EXPECT_TRUE(IsStandardHintSubr(t.job.program.lenIV, h.charstring.data(), h.length));
+    EXPECT_FALSE(IsStandardSubr(t.job.program.lenIV, h.charstring.data(), h.length, 4));
     auto changed = t.job.font.subrs[1].charstring;
     changed[4 + 1] = 0x8D;  // 0 2 callothersubr return: subroutine 2's bytes
-    EXPECT_FALSE(IsStandardSubr(t.job.reading.lenIV, changed.data(), static_cast<std::uint16_t>(changed.size()), 1));
-    EXPECT_FALSE(IsStandardSubr(t.job.reading.lenIV, changed.data(), 3, 3));   // shorter than lenIV + pattern
+    EXPECT_FALSE(IsStandardSubr(t.job.program.lenIV, changed.data(), static_cast<std::uint16_t>(changed.size()), 1));
+    EXPECT_FALSE(IsStandardSubr(t.job.program.lenIV, changed.data(), 3, 3));   // shorter than lenIV + pattern
 
     // Converting: a standard subroutine is marked and not decoded; other bytes are decoded.
     CsJob s;
@@ -437,7 +437,7 @@ TEST(InterpreterFuzz, RandomBytesNeverBreakTheRun) {
         CsJob t(20, round % 3 == 0 ? 4 : 0);
         t.paste(round % 2 == 0);
         t.hintMode(static_cast<HintMode>(round % 4));
-        t.job.reading.StandardEncodingLoaded = true;
+        t.job.program.StandardEncodingLoaded = true;
         t.storeStandardSubrs();
         std::uniform_int_distribution<int> byte(0, 255), len(0, 300);
         for (int s = 5; s < 12; ++s) {
