@@ -201,7 +201,7 @@ bool Same(std::string_view a, std::string_view b) {
 
 bool AfmReader::RunOpen() {
     if (run_.pending) return true;
-    const FontReading& r = text_.reading();
+    const FontReader& r = text_.reading();
     const Tokenizer& t = r.tok;
     if (trace_ || t.held || t.pushed != 0 || job_.status.ErrorCode > 0 || StreamDone(r)) return false;
     const FontStream& s = r.stream;
