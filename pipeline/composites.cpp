@@ -132,7 +132,7 @@ void CopyComponentHints(ImportJob& job, CharstringScratch& scratch, int g, int a
             job.font.hintMapCount = mapWords;
             // The written numbers count the sidebearing move the base's record opens with;
             // the composite's points begin with the base's own first point.
-            if (ge.addedMove) ShiftSetStarts(job.font, -1);
+            if (ge.addedMove) ShiftSetStarts(std::span(job.font.hintMap.data(), static_cast<std::size_t>(mapWords)), -1);
         } else {
             job.font.hintMapCount = 0;
             AppendPair(job, 0, kFirstSet);
@@ -183,8 +183,9 @@ void WriteReferenceComposite(ImportJob& job, const SeacRecord& r, int accentSlot
     const int slot = r.slot;
     const GlyphEntry& ge = (*job.font.glyphs)[static_cast<std::size_t>(slot)];
     const GlyphName& name = std::as_const(*job.tables.glyphNames)[static_cast<std::size_t>(slot)];
-    WriteGlyphOpening(job, slot);
-    WriteGlyphCode(job, name.view());
+    ++job.outcome.glyphsWritten;
+    WriteGlyphOpening(w, slot, name.view());
+    WriteGlyphCode(w, job.tables.ugl2psIndex.find(job.tables.ugl2ps, name.view()));
     w.WriteWordRecord(tag::GlyphZero, 0);
     w.WriteWordRecord(tag::Advance, static_cast<std::uint16_t>(ge.advance));
     w.WriteWordRecord(tag::Top, 0);
