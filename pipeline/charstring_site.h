@@ -39,9 +39,9 @@ private:
 
 // Inline: the pipeline brings the context up to date before every run.
 inline CharstringContext& JobCharstringSite::context() {
-    ctx_.subrsCount = job_.program.SubrsCount;
+    ctx_.subrsCount = job_.program.subrsCount;
     ctx_.lenIV = job_.program.lenIV;
-    ctx_.standardEncodingLoaded = job_.program.StandardEncodingLoaded;
+    ctx_.standardEncodingLoaded = job_.program.standardEncodingLoaded;
     ctx_.language = job_.setup.language;
     ctx_.progress = job_.progress();
     return ctx_;

@@ -21,7 +21,7 @@ namespace wxr {
 SubrOutlines SubrOutlinesOf(const ImportJob& job, bool glyphRun) {
     SubrOutlines s;
     s.table = &job.font.subrs;
-    s.subrsCount = job.program.SubrsCount;
+    s.subrsCount = job.program.subrsCount;
     s.outputCount = job.tables.outputSubrCount;
     s.entriesRead = job.program.subrCounter;
     if (glyphRun) {
