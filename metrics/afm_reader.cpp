@@ -580,7 +580,7 @@ void AfmReader::Dispatch(int code) {
 bool AfmReader::Read(std::string_view path) {
     if (!text_.open(path, diag_)) return false;
     trace_ = TokenTraceOn(text_.reading());
-    text_.reading().tok.LastName.assign("afm token");
+    text_.reading().tok.lastName.assign("afm token");
 
     afm_ = AfmMetrics{};
     afm_.slotLimit = static_cast<std::int16_t>(slotLimit_);
