@@ -132,7 +132,7 @@ void ReportGlyphsLeftOut(ImportJob& job) {
         std::printf("%s\n", text.c_str());
         std::fflush(stdout);
     }
-    ShowMessageDialog(job, text);
+    ShowMessageDialog(job.setup, text);
 }
 
 }  // namespace
@@ -153,7 +153,7 @@ void ImportFont(ImportJob& job, std::string_view path, const BuilderWrap& wrap, 
     job.outcome.Succeeded = false;
     job.outcome.WorkPath = std::string(path);
     job.outcome.SourcePath = job.outcome.WorkPath;
-    job.reading.EncodingName.clear();
+    job.program.EncodingName.clear();
 
     CreateExchangeFile(job);
     if (job.status.ErrorCode > 0) return;
@@ -202,9 +202,8 @@ std::int16_t RunImport(ImportJob& job, std::string text, const std::optional<std
 
     if (optionHandle) TakeOptionBlock(job, *optionHandle);
 
-    job.reading.stream.IsPfa = false;
     if (job.setup.header != nullptr) job.setup.header->clear();
-    job.reading.StandardEncodingLoaded = false;
+    job.program.StandardEncodingLoaded = false;
 
     job.status.StrictLevel = ReadStrictLevel(job);
     job.setup.settings = ReadJobSettings(job.setup.profile);
@@ -217,9 +216,9 @@ std::int16_t RunImport(ImportJob& job, std::string text, const std::optional<std
         AllocateJobTables(job);
         reachedTables = true;
 
-        OpenProgressWindow(job);
+        OpenProgressWindow(job.setup);
         ImportFont(job, job.outcome.WorkPath, wrap, carry);
-        CloseProgressWindow(job);
+        CloseProgressWindow(job.setup);
         if (job.outcome.Succeeded) {
             result = 0;
             StoreLastDirectory(job, text);
@@ -235,7 +234,7 @@ std::int16_t RunImport(ImportJob& job, std::string text, const std::optional<std
     if (status.failed()) {
         result = status.ErrorCode;
         if (status.ErrorCode != err::Cancelled) {
-            ShowMessageDialog(job, JobMessage(status, job.setup.language));
+            ShowMessageDialog(job.setup, JobMessage(status, job.setup.language));
         }
     }
 
@@ -246,7 +245,6 @@ std::int16_t RunImport(ImportJob& job, std::string text, const std::optional<std
         job.outcome.ResultPath.fill(0);
     }
 
-    job.reading.stream.IsPfa = false;
     if (reachedTables) FreeJobTables(job);
     return result;
 }

@@ -6,7 +6,7 @@
 namespace wxr {
 
 void AllocateJobTables(ImportJob& job) {
-    job.reading = {};
+    job.program = {};
     job.tables = {};
     job.font = {};
     job.scratch = {};
@@ -19,7 +19,7 @@ void AllocateJobTables(ImportJob& job) {
     job.scratch.subrPoints.assign(kPointBufferEntries, OutlinePoint{});
     job.scratch.points.assign(kPointBufferEntries, OutlinePoint{});
     job.scratch.WorkBuffer.assign(kWorkBufferBytes + 1, 0);
-    job.reading.PassThroughText.reserve(kPassThroughStart);
+    job.program.PassThroughText.reserve(kPassThroughStart);
 
     // The host's glyph list; a missing resource leaves the table empty.
     LoadCodeTable(job.tables.ugl2ps, "UGL2PS", true);
@@ -31,8 +31,7 @@ void FreeJobTables(ImportJob& job) {
     // must not keep them either.
     job.font = {};
     job.scratch = {};
-    job.reading.stream = {};
-    job.reading.PassThroughText = {};
+    job.program.PassThroughText = {};
 }
 
 }  // namespace wxr

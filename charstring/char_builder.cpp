@@ -9,41 +9,47 @@
 #include "charstring/hints.h"
 #include "charstring/stem_recording.h"
 #include "charstring/subr_builder.h"
-#include "model/glyph_slots.h"
-#include "model/progress_sink.h"
 #include "resources/strings.h"
 
 namespace wxr {
 
-int CurrentGlyphSlot(ImportJob& job) {
+namespace {
+
+// The GlyphNameTable slot of the glyph being converted, or -1. Stored names carry their
+// closing zero byte once the encoding group is written, so the name is looked up with one,
+// as the glyph records look it up.
+int CurrentGlyphSlot(GlyphSite& site, const WholeGlyphName& glyphName) {
     // The name with its closing zero byte, made on the stack.
-    const std::string_view given = job.scratch.cs.glyphName.view();
-    char name[sizeof job.scratch.cs.glyphName.data + 1];
+    const std::string_view given = glyphName.view();
+    char name[sizeof glyphName.data + 1];
     std::memcpy(name, given.data(), given.size());
     std::size_t n = given.size();
     if (n == 0 || name[n - 1] != '\0') name[n++] = '\0';
-    return LookupGlyphSlot(job, std::string_view(name, n));
+    return site.slotOf(std::string_view(name, n));
 }
 
-CharOutlineBuilder::CharOutlineBuilder(ImportJob& job, std::int16_t index, GlyphWrite write)
-    : OutlineBuilder(job, index), write_(write), slot_(CurrentGlyphSlot(job)) {
-    job.scratch.hhintCount = 0;
-    job.scratch.vhintCount = 0;
+}  // namespace
+
+CharOutlineBuilder::CharOutlineBuilder(CharstringContext& context, GlyphSite& site, std::int16_t index)
+    : OutlineBuilder(context, index), site_(site), scratch_(*context.scratch),
+      slot_(CurrentGlyphSlot(site, context.scratch->cs.glyphName)) {
+    scratch_.hhintCount = 0;
+    scratch_.vhintCount = 0;
     // The map is read up to its count only: the words past it need no clearing.
-    job.font.hintMapCount = 0;
+    context.font->hintMapCount = 0;
     if (slot_ > 0)
         if (GlyphEntry* e = Entry()) e->hintReplacements.clear();
 }
 
 GlyphEntry* CharOutlineBuilder::Entry() {
-    return job_.font.hasGlyphEntry(slot_) ? &(*job_.font.glyphs)[static_cast<std::size_t>(slot_)] : nullptr;
+    return ctx_.font->hasGlyphEntry(slot_) ? &(*ctx_.font->glyphs)[static_cast<std::size_t>(slot_)] : nullptr;
 }
 
 void CharOutlineBuilder::TooManyPoints() {
-    std::string text(LoadString(8434, job_.setup.language));
-    text += job_.scratch.cs.glyphName.view();
+    std::string text(LoadString(8434, ctx_.language));
+    text += scratch_.cs.glyphName.view();
     text += ") -> skipped";
-    job_.SetError(err::TooManyPointsGlyph, text);
+    ctx_.fail(err::TooManyPointsGlyph, text);
 }
 
 void CharOutlineBuilder::AddPointAfterCheck(std::int16_t x, std::int16_t y, std::uint8_t type) {
@@ -52,7 +58,7 @@ void CharOutlineBuilder::AddPointAfterCheck(std::int16_t x, std::int16_t y, std:
         return;
     }
     ++d.pointCount;
-    std::vector<OutlinePoint>& points = job_.scratch.points;
+    std::vector<OutlinePoint>& points = scratch_.points;
     if (points.size() < static_cast<std::size_t>(d.pointCount) + 1)
         points.resize(static_cast<std::size_t>(d.pointCount) + 205);  // steps of 1024 bytes
     OutlinePoint& p = points[d.pointCount];
@@ -70,31 +76,32 @@ void CharOutlineBuilder::Seac(std::int16_t asb, std::int16_t adx, std::int16_t a
                               std::int16_t achar, std::int16_t /*index*/) {
     // Base code 245 is looked up in slot 13 where the encoding tables keep a name there;
     // with the standard vector alone slot 13 is empty and dotlessi stays at 245.
-    if (bchar == 245 && job_.tables.glyphNames && !std::as_const(*job_.tables.glyphNames)[13].empty()) bchar = 13;
-    if (!job_.tables.glyphNames) return;
-    const NameTable& names = *job_.tables.glyphNames;
+    const NameTable* const table = site_.glyphNames();
+    if (bchar == 245 && table && !(*table)[13].empty()) bchar = 13;
+    if (!table) return;
+    const NameTable& names = *table;
     // A component code without a name leaves the glyph out; in strict mode that stops the job.
     auto unnamed = [&](const char* what, int code) {
-        std::string_view glyph = job_.scratch.cs.glyphName.view();
+        std::string_view glyph = scratch_.cs.glyphName.view();
         while (!glyph.empty() && glyph.back() == '\0') glyph.remove_suffix(1);
-        Complain(job_, false, "Bad seac " + std::string(what) + " " + std::to_string(code) + " in " + std::string(glyph));
+        ctx_.status->complain(false, "Bad seac " + std::string(what) + " " + std::to_string(code) + " in " + std::string(glyph));
     };
     if (bchar < 0 || bchar > 255 || names[bchar].view().empty() ||
         names[bchar].view() == std::string_view("\0", 1)) {
         unnamed("base", bchar);
         return;
     }
-    if (LookupGlyphSlot(job_, names.whole(static_cast<std::size_t>(bchar))) < 0) return;
+    if (site_.slotOf(names.whole(static_cast<std::size_t>(bchar))) < 0) return;
     // The standard name comes with its closing zero byte, like the stored names.
-    std::string accent = StandardName(job_, achar);
+    std::string accent = site_.standardName(achar);
     if (accent.empty() || accent == std::string_view("\0", 1)) {
         unnamed("accent", achar);
         return;
     }
-    if (LookupGlyphSlot(job_, accent) < 0) return;
+    if (site_.slotOf(accent) < 0) return;
     const int slot = slot_;
-    if (slot < 0) CountGlyphLeftOut(job_, job_.scratch.cs.glyphName.view());
-    if (!job_.font.hasGlyphEntry(slot)) return;
+    if (slot < 0) site_.leftOut(scratch_.cs.glyphName.view());
+    if (!ctx_.font->hasGlyphEntry(slot)) return;
     SeacRecord r;
     r.asb = asb;
     r.adx = adx;
@@ -102,44 +109,44 @@ void CharOutlineBuilder::Seac(std::int16_t asb, std::int16_t adx, std::int16_t a
     r.baseCode = bchar;
     r.accentCode = achar;
     r.slot = static_cast<std::int16_t>(slot);
-    job_.tables.seacList.push_back(r);   // newest at the back
-    if (job_.font.glyphs) {
-        GlyphEntry& g = (*job_.font.glyphs)[static_cast<std::size_t>(slot)];
+    site_.addSeac(r);   // newest at the back
+    if (ctx_.font->glyphs) {
+        GlyphEntry& g = (*ctx_.font->glyphs)[static_cast<std::size_t>(slot)];
         g.advance = d.width;
-        g.sidebearing = job_.scratch.cs.SidebearingX;
+        g.sidebearing = scratch_.cs.SidebearingX;
     }
 }
 
 Pen CharOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n, Pen pen) {
-    AppendSubrCall(job_, d, n);
-    SubrEntry* e = SubrAt(job_, n);
+    AppendSubrCall(*ctx_.font, d, n);
+    SubrEntry* e = SubrAt(ctx_, n);
     // The subroutine replaces hints through the empty subroutine 3: the set starts at the
     // call, and its hints and the stems after it belong to it.
     if (e && e->replacesHintsInline) OpenInlineSet();
     if (e) d.flags |= static_cast<std::uint16_t>(e->flags & (sf::HasVStem3 | sf::HasHStem3));
-    if (e && !(e->flags & sf::HintSubr) && n >= 0 && n <= job_.reading.SubrsCount) {
+    if (e && !(e->flags & sf::HintSubr) && n >= 0 && n <= ctx_.subrsCount) {
         if ((e->flags & sf::HasWidth) && !(d.flags & sf::HasWidth)) {
             d.width = e->width;
-            job_.scratch.cs.SidebearingX = e->sidebearing;
+            scratch_.cs.SidebearingX = e->sidebearing;
         }
         std::int16_t ox = 0, oy = 0;
-        if (n >= 1 && n < static_cast<int>(job_.scratch.SubrOffsetX.size())) {
-            ox = job_.scratch.SubrOffsetX[n];
-            oy = job_.scratch.SubrOffsetY[n];
+        if (n >= 1 && n < static_cast<int>(scratch_.SubrOffsetX.size())) {
+            ox = scratch_.SubrOffsetX[n];
+            oy = scratch_.SubrOffsetY[n];
         }
         if (ox != 0 || oy != 0 || (e->flags & sf::LeadingMoveto)) {
             pen.x = static_cast<std::int16_t>(pen.x + ox);
             pen.y = static_cast<std::int16_t>(pen.y - oy);   // offsets are kept with y negated
             AddPoint(pen.x, pen.y, pt::Move);
-            if (job_.failed()) return pen;
+            if (ctx_.failed()) return pen;
         }
         if (e->flags & sf::Draws) {
             if (d.pointCount == 0) {
                 AddPoint(pen.x, pen.y, pt::Move);
-                if (job_.failed()) return pen;
+                if (ctx_.failed()) return pen;
             }
             AddPoint(static_cast<std::int16_t>(e->outputNumber), 0, pt::Call);
-            if (job_.failed()) return pen;
+            if (ctx_.failed()) return pen;
             pen.x = static_cast<std::int16_t>(pen.x + e->dx);
             pen.y = static_cast<std::int16_t>(pen.y - e->dy);
             Widen(pen.x, pen.y);
@@ -150,56 +157,57 @@ Pen CharOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n, Pen pen) {
 }
 
 void CharOutlineBuilder::Write(std::int16_t index) {
-    if (write_) write_(job_, *this, index);
+    site_.write(*this, index);
 }
 
 // Stems and hint replacements.
 
 void CharOutlineBuilder::AddHint(std::int16_t pos, std::int16_t width, HintKind kind) {
-    ImportJob& job = job_;
+    CharstringScratch& scratch = scratch_;
+    FontTables& font = *ctx_.font;
     const bool horizontal = kind == HintKind::Horizontal;
-    auto& arr = horizontal ? job.scratch.hhints : job.scratch.vhints;
-    int& count = horizontal ? job.scratch.hhintCount : job.scratch.vhintCount;
+    auto& arr = horizontal ? scratch.hhints : scratch.vhints;
+    int& count = horizontal ? scratch.hhintCount : scratch.vhintCount;
     const std::uint16_t marker = horizontal ? hm::HHint : hm::VHint;
-    const bool active = job.scratch.cs.HintSubrActive;
-    const bool paste = job.policy.pasteSubrs;
+    const bool active = scratch.cs.HintSubrActive;
+    const bool paste = ctx_.policy->pasteSubrs;
     // Stems stated after a replacement through the empty subroutine 3 form its set: every
     // one of them, also one the glyph already has, belongs to it.
-    const bool inlineSet = job.scratch.cs.inlineHintSet && !active;
+    const bool inlineSet = scratch.cs.inlineHintSet && !active;
     const Hint h{pos, width};
     if (int i = FindHint(arr, count, h)) {
-        if ((active || inlineSet) && paste) AppendHintPair(job, marker, static_cast<std::uint16_t>(i));
+        if ((active || inlineSet) && paste) AppendHintPair(font, marker, static_cast<std::uint16_t>(i));
         else if (inlineSet) AddInlineMarker(marker, static_cast<std::uint16_t>(i));
         return;
     }
     if (count >= kMaxHints) return;   // the array is full: the hint is dropped
-    if (!active && !inlineSet && job.scratch.hhintCount == 0 && job.scratch.vhintCount == 0) AppendHintPair(job, 0, hm::FirstSet);
+    if (!active && !inlineSet && scratch.hhintCount == 0 && scratch.vhintCount == 0) AppendHintPair(font, 0, hm::FirstSet);
     ++count;
     arr[static_cast<std::size_t>(count)] = h;
     d.flags |= horizontal ? sf::HasHHints : sf::HasVHints;
     if (inlineSet && !paste) AddInlineMarker(marker, static_cast<std::uint16_t>(count));
-    else if (!active || paste) AppendHintPair(job, marker, static_cast<std::uint16_t>(count));
-    ++job.scratch.hintTotal;
-    ++job.scratch.progressRefresh;
-    if (job.scratch.progressRefresh > 16) {
-        SetProgressNumber(job, ProgressControl::HintsCounter, job.scratch.hintTotal);
-        job.scratch.progressRefresh = 16;
+    else if (!active || paste) AppendHintPair(font, marker, static_cast<std::uint16_t>(count));
+    ++scratch.hintTotal;
+    ++scratch.progressRefresh;
+    if (scratch.progressRefresh > 16) {
+        ctx_.progress.setNumber(ProgressControl::HintsCounter, scratch.hintTotal);
+        scratch.progressRefresh = 16;
     }
 }
 
 void CharOutlineBuilder::AddSubrHints(std::int16_t /*index*/, std::int16_t n) {
-    const SubrEntry* e = SubrAt(job_, n);
+    const SubrEntry* e = SubrAt(ctx_, n);
     if (!e) return;
     if (e->callCount == 0) {   // a walk that reaches this subroutine alone
         AddStoredHints(*this, *e);
         return;
     }
     SeenSubrs seen;
-    WalkCalls(job_, n, seen, [&](std::int16_t, SubrEntry& s) { AddStoredHints(*this, s); });
+    WalkCalls(ctx_, n, seen, [&](std::int16_t, SubrEntry& s) { AddStoredHints(*this, s); });
 }
 
 void CharOutlineBuilder::AddInlineMarker(std::uint16_t kind, std::uint16_t i) {
-    InterpreterState& cs = job_.scratch.cs;
+    InterpreterState& cs = scratch_.cs;
     // The newest set's words are the last ones of the list; a set never holds more pairs
     // than the HintMap.
     if (cs.inlineSets.empty() || cs.inlineSets.back().words + 2 > static_cast<std::size_t>(kHintMapWords)) return;
@@ -209,44 +217,44 @@ void CharOutlineBuilder::AddInlineMarker(std::uint16_t kind, std::uint16_t i) {
 }
 
 void CharOutlineBuilder::OpenInlineSet() {
-    if (job_.policy.hints == HintMode::Paste) return;   // one set
+    if (ctx_.policy->hints == HintMode::Paste) return;   // one set
     GlyphEntry* entry = Entry();
     if (!entry) return;
     auto& list = entry->hintReplacements;
     AddReplacement(list, HintReplacement{d.pointCount, 3});
-    InterpreterState& cs = job_.scratch.cs;
+    InterpreterState& cs = scratch_.cs;
     if (cs.inlineSets.empty()) cs.inlineWords.clear();   // the first set of the run
     cs.inlineSets.push_back(InlineHintSet{list.size() - 1, cs.inlineWords.size(), 0});
     cs.inlineHintSet = true;
 }
 
 void CharOutlineBuilder::HintReplace(std::int16_t index, std::int16_t n) {
-    SubrEntry* e = SubrAt(job_, n);
+    SubrEntry* e = SubrAt(ctx_, n);
     if (!e) return;
     e->flags |= sf::HintSubr;
-    if (job_.policy.hints == HintMode::Paste) {
+    if (ctx_.policy->hints == HintMode::Paste) {
         AddSubrHints(index, n);
         return;
     }
-    if (IsEmptySubr3(job_, n)) {
+    if (IsEmptySubr3(ctx_, n)) {
         OpenInlineSet();
         return;
     }
-    job_.scratch.cs.inlineHintSet = false;
+    scratch_.cs.inlineHintSet = false;
     GlyphEntry* entry = Entry();
     if (!entry) return;
-    job_.scratch.cs.HintSubrActive = true;
+    scratch_.cs.HintSubrActive = true;
     AddReplacement(entry->hintReplacements, HintReplacement{d.pointCount, n});
     if (e->callCount == 0) {   // a walk that reaches this subroutine alone
         AddStoredHints(*this, *e);
     } else {
         SeenSubrs seen;
-        WalkCalls(job_, n, seen, [&](std::int16_t m, SubrEntry& s) {
+        WalkCalls(ctx_, n, seen, [&](std::int16_t m, SubrEntry& s) {
             AddStoredHints(*this, s);
             if (m != n) s.flags |= sf::HintSubr | sf::HintCallee;
         });
     }
-    job_.scratch.cs.HintSubrActive = false;
+    scratch_.cs.HintSubrActive = false;
 }
 
 }  // namespace wxr

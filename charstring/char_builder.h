@@ -1,24 +1,23 @@
-// The outline builder of a glyph: points into the job's PointBuffer, hints into the
-// job's hint arrays and HintMap, subroutine calls as call markers, seac as a record.
+// The outline builder of a glyph: points into the scratch's PointBuffer, hints into the
+// scratch's hint arrays and the font's HintMap, subroutine calls as call markers, seac as a
+// record for its site.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
+#include "charstring/glyph_site.h"
 #include "charstring/outline_builder.h"
 #include "model/glyph_table.h"
 #include "model/job.h"
 
 namespace wxr {
 
-// Writes the finished outline of a glyph (the records of the exchange file); the one who
-// makes the builder says where its glyphs go.
-using GlyphWrite = void (*)(ImportJob& job, OutlineBuilder& builder, std::int16_t index);
-
 class CharOutlineBuilder final : public OutlineBuilder {
 public:
-    // index: the glyph's number among the CharStrings entries.
-    CharOutlineBuilder(ImportJob& job, std::int16_t index, GlyphWrite write);
+    // index: the glyph's number among the CharStrings entries; the site looks up its slot
+    // and writes it.
+    CharOutlineBuilder(CharstringContext& context, GlyphSite& site, std::int16_t index);
 
     void Seac(std::int16_t asb, std::int16_t adx, std::int16_t ady, std::int16_t bchar,
               std::int16_t achar, std::int16_t index) override;
@@ -38,7 +37,8 @@ private:
     // The GlyphTable entry of the glyph, or nullptr; its slot is looked up once, when the
     // builder is made (the name and its slot stay while the glyph is converted).
     GlyphEntry* Entry();
-    GlyphWrite write_;
+    GlyphSite& site_;
+    CharstringScratch& scratch_;
     int slot_ = -1;
     // A replacement through the empty subroutine 3 with subroutines kept: a node of the
     // glyph's replacement list whose set gathers the stems stated after it.
@@ -48,18 +48,13 @@ private:
 
 // InterpretCharstring with the glyph builder's own type: the run calls it directly
 // (charstring_runs.cpp).
-bool InterpretGlyph(ImportJob& job, CharOutlineBuilder& builder, std::span<const std::uint8_t> bytes);
-
-// The GlyphNameTable slot of the glyph being converted, or -1. Stored names carry their
-// closing zero byte once the encoding group is written, so the name is looked up with one,
-// as the glyph records look it up.
-int CurrentGlyphSlot(ImportJob& job);
+bool InterpretGlyph(CharstringContext& context, CharOutlineBuilder& builder, std::span<const std::uint8_t> bytes);
 
 // In the header, so that the interpreter's run of a glyph takes a point without a call.
 inline void CharOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::uint8_t type) {
     BuilderData& data = d;
     const std::size_t n = static_cast<std::size_t>(data.pointCount) + 1;
-    std::vector<OutlinePoint>& points = job_.scratch.points;
+    std::vector<OutlinePoint>& points = scratch_.points;
     OutlinePoint* const at = points.data();
     // The list full, or no room for the point yet: both out of line, so that the common
     // case keeps no registers.

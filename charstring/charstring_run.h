@@ -17,7 +17,6 @@
 #include "charstring/outline_builder.h"
 #include "charstring/subr_table.h"
 #include "model/job.h"
-#include "model/progress_sink.h"
 #include "resources/strings.h"
 
 namespace wxr {
@@ -65,11 +64,9 @@ inline constexpr std::uint8_t kStdSubr2[] = {0x8B, 0x8D, 0x0C, 0x10, 0x0B};
 inline constexpr std::uint8_t kStdSubr3[] = {0x0B};
 inline constexpr std::uint8_t kStdHintSubr[] = {0x8C, 0x8E, 0x0C, 0x10, 0x0C, 0x11, 0x0A, 0x0B};
 
-inline std::size_t Skip(const ImportJob& job) { return job.reading.lenIV > 0 ? static_cast<std::size_t>(job.reading.lenIV) : 0; }
-
-inline bool Matches(const ImportJob& job, const std::uint8_t* cs, std::uint16_t length, const std::uint8_t* pat,
-             std::size_t n) {
-    const std::size_t skip = Skip(job);
+inline bool Matches(std::int16_t lenIV, const std::uint8_t* cs, std::uint16_t length, const std::uint8_t* pat,
+                    std::size_t n) {
+    const std::size_t skip = lenIV > 0 ? static_cast<std::size_t>(lenIV) : 0;
     if (!cs || length < skip + n) return false;
     return std::memcmp(cs + skip, pat, n) == 0;
 }
@@ -91,17 +88,17 @@ inline std::string Hex2(std::uint8_t v) {
     return buf;
 }
 
-inline void UnknownOperator(ImportJob& job, std::uint8_t v, std::int16_t index) {
-    std::string text(LoadString(err::UnexpectedCommand, job.setup.language));
+inline void UnknownOperator(const CharstringContext& ctx, std::uint8_t v, std::int16_t index) {
+    std::string text(LoadString(err::UnexpectedCommand, ctx.language));
     text += Hex2(v);
-    if (job.scratch.cs.glyphMode) {
+    if (ctx.scratch->cs.glyphMode) {
         text += ") in char ";
-        text += job.scratch.cs.glyphName.view();
+        text += ctx.scratch->cs.glyphName.view();
     } else {
         text += ") in subr ";
         text += std::to_string(index);
     }
-    job.status.failStrict(err::UnexpectedCommand, text);
+    ctx.status->failStrict(err::UnexpectedCommand, text);
 }
 
 // Decodes the number token at p (*p >= 32, p < end) into value; returns the bytes it
@@ -124,10 +121,6 @@ inline void UnknownOperator(ImportJob& job, std::uint8_t v, std::int16_t index) 
                             std::uint32_t{p[4]};
     value = static_cast<std::int32_t>(u);
     return 5;
-}
-
-inline bool SeacPreference(const ImportJob& job) {
-    return job.policy.seac;
 }
 
 // The cost at which a run next looks at its bounds: the next multiple of kPollEvery above
@@ -153,17 +146,17 @@ struct RunBytes {
 template <class Builder>
 class Run {
 public:
-    Run(ImportJob& job, Builder& b, const RunBytes& bytes)
-        : job_(job), cs_(job.scratch.cs), b_(b), index_(b.index()), w_(bytes.w), first_(bytes.first),
+    Run(CharstringContext& ctx, Builder& b, const RunBytes& bytes)
+        : ctx_(ctx), cs_(ctx.scratch->cs), b_(b), index_(b.index()), w_(bytes.w), first_(bytes.first),
           last_(bytes.last), bias_(bytes.bias), paste_(bytes.paste) {
-        mode_ = job.policy.hints;
+        mode_ = ctx.policy->hints;
     }
 
     // One pass over the tokens. The place, the depth and the tokens left before the next
     // look at the bounds live in locals here; the members get them only around a callsubr
     // and at the end.
     void Decode() {
-        if (job_.failed()) return;
+        if (ctx_.failed()) return;
         const std::uint8_t* p = w_ + std::min(first_, last_ + 1);
         const std::uint8_t* const end = w_ + last_ + 1;
         std::ptrdiff_t budget = Budget();
@@ -195,7 +188,7 @@ public:
             // A number: nothing here can fail the job but the stack's bound.
             if (static_cast<std::uint8_t>(v - 32) <= 246 - 32) {   // one byte, the most frequent token
                 if (depth >= kStackSize) {
-                    job_.SetError(err::StackOverflow);
+                    ctx_.fail(err::StackOverflow);
                     break;
                 }
                 stack_[++depth] = v - 139;
@@ -207,7 +200,7 @@ public:
                 const std::size_t used = DecodeNumber(p, end, value);
                 if (used == 0) break;   // a number cut by the end
                 if (depth >= kStackSize) {
-                    job_.SetError(err::StackOverflow);
+                    ctx_.fail(err::StackOverflow);
                     break;
                 }
                 stack_[++depth] = value;
@@ -292,7 +285,7 @@ public:
                             const std::int16_t a[6] = {arg(6, 0), arg(6, 1), arg(6, 2), arg(6, 3), arg(6, 4), arg(6, 5)};
                             depth -= 6;
                             const HintKind k = sub == 1 ? HintKind::Vertical : HintKind::Horizontal;
-                            for (int i = 0; i < 6 && !job_.failed(); i += 2) b_.AddHint(a[i], a[i + 1], k);
+                            for (int i = 0; i < 6 && !ctx_.failed(); i += 2) b_.AddHint(a[i], a[i + 1], k);
                             b_.d.flags |= sub == 1 ? sf::HasVStem3 : sf::HasHStem3;
                         }
                         break;
@@ -300,7 +293,7 @@ public:
                         {
                             const std::int16_t a[5] = {arg(5, 0), arg(5, 1), arg(5, 2), arg(5, 3), arg(5, 4)};
                             depth -= 5;
-                            if (job_.reading.StandardEncodingLoaded && SeacPreference(job_)) {
+                            if (ctx_.standardEncodingLoaded && ctx_.policy->seac) {
                                 // Only a glyph becomes a composite; a subroutine keeps its outline.
                                 if (cs_.glyphMode) cs_.glyphIsComposite = true;
                                 b_.Seac(a[0], a[1], a[2], a[3], a[4], index_);
@@ -337,7 +330,7 @@ public:
                                 if (m == 1) {
                                     flex_.Begin();
                                 } else {
-                                    if (flex_.active()) pen_ = flex_.End(b_, job_);
+                                    if (flex_.active()) pen_ = flex_.End(b_, *ctx_.status);
                                     // The height and the end point are taken by the flex's end.
                                     depth -= std::min<std::ptrdiff_t>(3, depth);
                                 }
@@ -385,16 +378,16 @@ public:
                 depth -= 4;
                 break;
             default:   // 0, 2, 15 to 20 and 23 to 29: no operator has that code
-                UnknownOperator(job_, v, index_);
+                UnknownOperator(ctx_, v, index_);
                 break;
             }
             p = next;
-            if (job_.failed()) break;
+            if (ctx_.failed()) break;
         }
         depth_ = depth;
         cost_ = Cost(budget);
         cs_.TokenCounter = static_cast<std::int16_t>(tokenBase - budget);
-        if (!job_.failed()) flex_.Abandon(b_, pen_, job_);   // a flex still open at the end
+        if (!ctx_.failed()) flex_.Abandon(b_, pen_, *ctx_.status);   // a flex still open at the end
     }
 
 private:
@@ -413,7 +406,7 @@ private:
             Overflow(p);
             return -1;
         }
-        if (cost % kPollEvery == 0 && PollProgress(job_)) return -1;
+        if (cost % kPollEvery == 0 && ctx_.poll()) return -1;
         checkAt_ = NextCheck(cost);
         return Budget(cost);
     }
@@ -421,7 +414,7 @@ private:
 
     // The stack holds fewer operands than the operator at lastPos takes.
     [[gnu::cold]] [[gnu::noinline]] void StackEmpty(std::uint8_t op, std::uint8_t sub, std::size_t lastPos) {
-        std::string text(LoadString(err::StackEmpty, job_.setup.language));
+        std::string text(LoadString(err::StackEmpty, ctx_.language));
         text += CommandName(op, sub);
         text += " : ";
         text += std::to_string(index_);
@@ -429,7 +422,7 @@ private:
         text += std::to_string(lastPos + bias_);
         text += " ";
         text += std::to_string(w_[lastPos]);
-        job_.SetError(err::StackEmpty, text);
+        ctx_.fail(err::StackEmpty, text);
     }
     void StackEmpty(std::uint8_t op, std::uint8_t sub, const std::uint8_t* at) {
         StackEmpty(op, sub, static_cast<std::size_t>(at - w_));
@@ -442,12 +435,12 @@ private:
 
     // The paste bounds were passed: the run stops with the overflow error, telling where.
     [[gnu::cold]] [[gnu::noinline]] void Overflow(std::size_t lastPos) {
-        std::string text(LoadString(err::StackOverflow, job_.setup.language));
+        std::string text(LoadString(err::StackOverflow, ctx_.language));
         text += " callsubr : ";
         text += std::to_string(index_);
         text += " ";
         text += std::to_string(lastPos + bias_);
-        job_.SetError(err::StackOverflow, text);
+        ctx_.fail(err::StackOverflow, text);
     }
 
     void Overflow(const std::uint8_t* at) { Overflow(static_cast<std::size_t>(at - w_)); }
@@ -457,7 +450,7 @@ private:
         else b_.AddPoint(pen_.x, pen_.y, pt::Move);
     }
     void Line() {
-        flex_.Abandon(b_, pen_, job_);
+        flex_.Abandon(b_, pen_, *ctx_.status);
         b_.AddPoint(pen_.x, pen_.y, pt::Line);
     }
     void Step(std::int16_t dx, std::int16_t dy) {
@@ -467,15 +460,15 @@ private:
     // The three points of a curve, each from the one before. A failed job ends the run, and
     // with it the pen: it is stored once, with the curve's end.
     void Curve(std::int16_t a, std::int16_t b, std::int16_t c, std::int16_t d, std::int16_t e, std::int16_t f) {
-        flex_.Abandon(b_, pen_, job_);
-        if (job_.failed()) return;
+        flex_.Abandon(b_, pen_, *ctx_.status);
+        if (ctx_.failed()) return;
         std::int16_t x = static_cast<std::int16_t>(pen_.x + a), y = static_cast<std::int16_t>(pen_.y + b);
         b_.AddPoint(x, y, pt::Control1);
-        if (job_.failed()) return;
+        if (ctx_.failed()) return;
         x = static_cast<std::int16_t>(x + c);
         y = static_cast<std::int16_t>(y + d);
         b_.AddPoint(x, y, pt::Control2);
-        if (job_.failed()) return;
+        if (ctx_.failed()) return;
         x = static_cast<std::int16_t>(x + e);
         y = static_cast<std::int16_t>(y + f);
         pen_ = {x, y};
@@ -485,10 +478,10 @@ private:
     // Pastes subroutine s so that its bytes end at p; the position to go on with, or 0
     // when nothing was pasted. Only a run in the WorkBuffer pastes (bias 0).
     std::size_t Paste(std::int32_t s, std::size_t p) {
-        const SubrEntry* e = SubrAt(job_, s);
+        const SubrEntry* e = SubrAt(ctx_, s);
         if (!e) return 0;
         const std::size_t len = e->charstring.size();
-        if (len <= Skip(job_) || len >= p) return 0;
+        if (len <= ctx_.skip() || len >= p) return 0;
         // The pastes still open are those whose bytes end at p or after it.
         while (openPastes_ > 0 && pasteEnds_[openPastes_ - 1] < p) --openPastes_;
         cost_ += len;
@@ -497,8 +490,8 @@ private:
             return 0;
         }
         pasteEnds_[openPastes_++] = p;
-        std::memcpy(job_.scratch.WorkBuffer.data() + (p - len + 1), e->charstring.data(), len);
-        return p - len + 1 + Skip(job_);
+        std::memcpy(ctx_.scratch->WorkBuffer.data() + (p - len + 1), e->charstring.data(), len);
+        return p - len + 1 + ctx_.skip();
     }
 
     void HintMarker() {
@@ -528,26 +521,26 @@ private:
     std::size_t Callsubr(std::size_t pos) {
         const std::int16_t n = Top();
         const std::size_t next = pos + 1;
-        SubrEntry* e = SubrAt(job_, n);
-        if (!CallableSubr(job_, n, e)) {
+        SubrEntry* e = SubrAt(ctx_, n);
+        if (!CallableSubr(ctx_, n, e)) {
             Pop(1);
             return next;
         }
-        if (tokens_ == -2 && IsEmptySubr3(job_, n)) {  // 3 1 3 callothersubr pop callsubr
+        if (tokens_ == -2 && IsEmptySubr3(ctx_, n)) {  // 3 1 3 callothersubr pop callsubr
             Pop(1);
             InlineReplacement();
             return next;
         }
         if (e->flags & sf::StdSubr) {
             if ((n == 0 || n == 1) && !cs_.glyphMode) {
-                job_.SetError(err::FlexInSubr, LoadString(err::FlexInSubr, job_.setup.language));
+                ctx_.fail(err::FlexInSubr, LoadString(err::FlexInSubr, ctx_.language));
                 return next;
             }
             if (n == 1) {
                 flex_.Begin();
             } else if (n == 0) {
                 if (!Need(4, 10, 0, pos)) return next;
-                if (flex_.active()) pen_ = flex_.End(b_, job_);   // without an open flex the end draws nothing
+                if (flex_.active()) pen_ = flex_.End(b_, *ctx_.status);   // without an open flex the end draws nothing
                 Pop(3);
             }
             Pop(1);
@@ -577,7 +570,7 @@ private:
                 b_.HintReplace(index_, h);
                 return next;
             }
-            if (IsEmptySubr3(job_, h)) {   // 3 4 callsubr
+            if (IsEmptySubr3(ctx_, h)) {   // 3 4 callsubr
                 InlineReplacement();
                 return next;
             }
@@ -589,7 +582,7 @@ private:
         }
         Pop(1);
         if (!paste_) {
-            if (e->flags & sf::Draws) flex_.Abandon(b_, pen_, job_);   // the call draws the subroutine's outline
+            if (e->flags & sf::Draws) flex_.Abandon(b_, pen_, *ctx_.status);   // the call draws the subroutine's outline
             pen_ = b_.Callsubr(index_, n, pen_);
             return next;
         }
@@ -599,7 +592,7 @@ private:
         return at;
     }
 
-    ImportJob& job_;
+    CharstringContext& ctx_;
     InterpreterState& cs_;
     Builder& b_;
     std::int16_t index_;
@@ -635,40 +628,41 @@ inline void ResetState(InterpreterState& cs) {
 // InterpretCharstring with a builder of type Builder: the glyph builder's own (final) type
 // makes the run's calls direct, OutlineBuilder sends them through its virtual table.
 template <class Builder>
-bool InterpretWith(ImportJob& job, Builder& builder, std::span<const std::uint8_t> bytes) {
-    ResetState(job.scratch.cs);
+bool InterpretWith(CharstringContext& ctx, Builder& builder, std::span<const std::uint8_t> bytes) {
+    InterpreterState& cs = ctx.scratch->cs;
+    ResetState(cs);
     const std::int16_t index = builder.index();
     const auto length = static_cast<std::uint16_t>(bytes.size());
 
     bool decode = !bytes.empty();
-    if (!job.scratch.cs.glyphMode && decode) {
-        if (IsStandardSubr(job, bytes.data(), length, index)) {
+    if (!cs.glyphMode && decode) {
+        if (IsStandardSubr(ctx.lenIV, bytes.data(), length, index)) {
             builder.d.flags |= sf::StdSubr;
-            if (SubrEntry* e = SubrAt(job, index)) e->flags |= sf::StdSubr;
+            if (SubrEntry* e = SubrAt(ctx, index)) e->flags |= sf::StdSubr;
             decode = false;
-        } else if (IsStandardHintSubr(job, bytes.data(), length)) {
+        } else if (IsStandardHintSubr(ctx.lenIV, bytes.data(), length)) {
             builder.d.flags |= sf::StdHintSubr;
             decode = false;
         }
     }
     if (decode) {
-        const std::size_t start = job.scratch.cs.glyphMode ? kGlyphStart : kSubrStart;
-        const std::size_t first = Skip(job);
-        if (job.policy.pasteSubrs) {
+        const std::size_t start = cs.glyphMode ? kGlyphStart : kSubrStart;
+        const std::size_t first = ctx.skip();
+        if (ctx.policy->pasteSubrs) {
             // Pasted subroutines go in front of the charstring: it is run from the WorkBuffer.
-            std::vector<std::uint8_t>& work = job.scratch.WorkBuffer;
+            std::vector<std::uint8_t>& work = ctx.scratch->WorkBuffer;
             if (work.size() < start + bytes.size()) work.resize(start + bytes.size(), 0);
             std::memcpy(work.data() + start, bytes.data(), bytes.size());
-            Run<Builder>(job, builder, {work.data(), start + first, start + bytes.size() - 1, 0, true}).Decode();
+            Run<Builder>(ctx, builder, {work.data(), start + first, start + bytes.size() - 1, 0, true}).Decode();
         } else {
             // Nothing is pasted: the bytes are run where they are.
-            Run<Builder>(job, builder, {bytes.data(), first, bytes.size() - 1, start, false}).Decode();
+            Run<Builder>(ctx, builder, {bytes.data(), first, bytes.size() - 1, start, false}).Decode();
         }
     }
-    const bool ok = !job.failed();
-    if (ok && !job.scratch.cs.glyphIsComposite) builder.Write(index);
-    job.scratch.cs.glyphIsComposite = false;
-    return ok && !job.failed();
+    const bool ok = !ctx.failed();
+    if (ok && !cs.glyphIsComposite) builder.Write(index);
+    cs.glyphIsComposite = false;
+    return ok && !ctx.failed();
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 
 namespace wxr {
 
-bool InterpretCharstring(ImportJob& job, OutlineBuilder& builder, std::span<const std::uint8_t> bytes) {
-    return InterpretWith(job, builder, bytes);
+bool InterpretCharstring(CharstringContext& context, OutlineBuilder& builder, std::span<const std::uint8_t> bytes) {
+    return InterpretWith(context, builder, bytes);
 }
 
-bool InterpretGlyph(ImportJob& job, CharOutlineBuilder& builder, std::span<const std::uint8_t> bytes) {
-    return InterpretWith(job, builder, bytes);
+bool InterpretGlyph(CharstringContext& context, CharOutlineBuilder& builder, std::span<const std::uint8_t> bytes) {
+    return InterpretWith(context, builder, bytes);
 }
 
 }  // namespace wxr

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "model/job.h"
+#include "model/outline.h"
+
 
 namespace wxr {
 
@@ -14,10 +15,10 @@ void Flex::RecordMove(Pen pen) {
     points_[count_] = pen;
 }
 
-Pen Flex::End(OutlineBuilder& builder, const ImportJob& job) {
+Pen Flex::End(OutlineBuilder& builder, const Diagnostics& status) {
     static constexpr std::uint8_t kTypes[6] = {pt::Control1, pt::Control2, pt::CurveEnd,
                                                pt::Control1, pt::Control2, pt::CurveEnd};
-    for (int i = 0; i < 6 && !job.failed(); ++i) {
+    for (int i = 0; i < 6 && !status.failed(); ++i) {
         const Pen& p = points_[2 + i];
         builder.AddPoint(p.x, p.y, kTypes[i]);
     }
@@ -27,14 +28,14 @@ Pen Flex::End(OutlineBuilder& builder, const ImportJob& job) {
     return after;
 }
 
-void Flex::AbandonOpen(OutlineBuilder& builder, Pen pen, const ImportJob& job) {
+void Flex::AbandonOpen(OutlineBuilder& builder, Pen pen, const Diagnostics& status) {
     active_ = false;
     const int n = std::clamp(count_, 0, 8);
     count_ = 0;
-    for (int i = 1; i <= n && !job.failed(); ++i) builder.AddPoint(points_[i].x, points_[i].y, pt::Move);
+    for (int i = 1; i <= n && !status.failed(); ++i) builder.AddPoint(points_[i].x, points_[i].y, pt::Move);
     // Moves past the eighth were not recorded: the last of them is where the pen stands.
     const Pen& last = points_[n];
-    if (n == 8 && !job.failed() && (last.x != pen.x || last.y != pen.y)) builder.AddPoint(pen.x, pen.y, pt::Move);
+    if (n == 8 && !status.failed() && (last.x != pen.x || last.y != pen.y)) builder.AddPoint(pen.x, pen.y, pt::Move);
 }
 
 }  // namespace wxr

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "charstring/outline_builder.h"
+#include "model/status.h"
 
 namespace wxr {
 
@@ -17,16 +18,16 @@ public:
     void RecordMove(Pen pen);
     // The end call: entries 2..7 go to the builder as two curves; returns the pen after
     // the flex (entry 7). The flex is closed and its count reset.
-    Pen End(OutlineBuilder& builder, const ImportJob& job);
+    Pen End(OutlineBuilder& builder, const Diagnostics& status);
     // A flex that is not closed before the next drawing operator or the end of the
     // charstring is no flex: its recorded moves go to the builder as the ordinary moves
     // they are, and the flex is closed. Nothing happens when no flex is open.
-    void Abandon(OutlineBuilder& builder, Pen pen, const ImportJob& job) {
-        if (active_) AbandonOpen(builder, pen, job);
+    void Abandon(OutlineBuilder& builder, Pen pen, const Diagnostics& status) {
+        if (active_) AbandonOpen(builder, pen, status);
     }
 
 private:
-    void AbandonOpen(OutlineBuilder& builder, Pen pen, const ImportJob& job);
+    void AbandonOpen(OutlineBuilder& builder, Pen pen, const Diagnostics& status);
 
     bool active_ = false;
     Pen points_[9] = {};   // entries 1..8

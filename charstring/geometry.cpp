@@ -286,14 +286,14 @@ private:
 // output numbering is another.
 SubrBoxIndex& KeptSubrBoxes(const ImportJob& job) {
     SubrBoxIndex& x = job.font.subrBoxes;
-    const int last = std::min<int>(job.reading.SubrsCount, static_cast<int>(job.font.subrs.size()) - 1);
+    const int last = std::min<int>(job.program.SubrsCount, static_cast<int>(job.font.subrs.size()) - 1);
     if (x.subrs != job.font.subrs.data() || x.size != job.font.subrs.size() || x.last != last ||
-        x.outputs != job.tables.outputSubrCount || x.entriesRead != job.reading.subrCounter) {
+        x.outputs != job.tables.outputSubrCount || x.entriesRead != job.program.subrCounter) {
         x.subrs = job.font.subrs.data();
         x.size = job.font.subrs.size();
         x.last = last;
         x.outputs = job.tables.outputSubrCount;
-        x.entriesRead = job.reading.subrCounter;
+        x.entriesRead = job.program.subrCounter;
         x.boxes.assign(x.size, {});
         x.known.assign(x.size, 0);
     }
@@ -311,7 +311,7 @@ Box CurveBox(CurvePoint p0, CurvePoint p1, CurvePoint p2, CurvePoint p3) {
 }
 
 int SubrByOutputNumber(const ImportJob& job, int n) {
-    const int last = std::min<int>(job.reading.SubrsCount, static_cast<int>(job.font.subrs.size()) - 1);
+    const int last = std::min<int>(job.program.SubrsCount, static_cast<int>(job.font.subrs.size()) - 1);
     // While glyphs are converted the numbering stands: the first subroutine of each output
     // number is looked up in an index made once.
     if (job.scratch.cs.glyphMode) {

@@ -9,18 +9,17 @@
 #include "model/job.h"
 #include "charstring/stem_recording.h"
 #include "charstring/subr_builder.h"
-#include "model/progress_sink.h"
 
 namespace wxr {
 
 namespace {
 
-// Counts the written (not deleted) points of job.scratch.points from 1 on, going on from
+// Counts the written (not deleted) points of a glyph's points from 1 on, going on from
 // where the last count stopped when the next one reaches as far or further, as the set
 // starts of a glyph do.
 class LiveCount {
 public:
-    explicit LiveCount(const ImportJob& job) : points_(job.scratch.points.data()) {}
+    explicit LiveCount(const std::vector<OutlinePoint>& points) : points_(points.data()) {}
     // The written points among 1..k; k lies within the list.
     int upTo(std::size_t k) {
         if (k < at_) {
@@ -38,10 +37,9 @@ private:
 };
 
 // OutputPointNumber with the count of written points kept by `live`.
-int OutputNumber(const ImportJob& job, std::uint16_t pointCount, std::uint16_t k, LiveCount& live) {
+int OutputNumber(const std::vector<OutlinePoint>& points, std::uint16_t pointCount, std::uint16_t k, LiveCount& live) {
     if (k == hm::FirstSet) return hm::FirstSet;
     if (k == 0) return 1;
-    const std::vector<OutlinePoint>& points = job.scratch.points;
     if (k > pointCount || points.size() <= k) return -1;
     const int c = live.upTo(k);
     if (static_cast<std::size_t>(k) + 1 <= pointCount && static_cast<std::size_t>(k) + 1 < points.size()) {
@@ -51,15 +49,14 @@ int OutputNumber(const ImportJob& job, std::uint16_t pointCount, std::uint16_t k
     return c + 1;
 }
 
-// The set starts of a glyph's map in job.scratch.points[1..pointCount]: the output point
+// The set starts of a glyph's map in points[1..pointCount]: the output point
 // number of each, and whether a written point has that number. The written points are
 // counted once up to each start, and after it only as far as that number needs.
 class SetStarts {
 public:
-    SetStarts(const ImportJob& job, std::uint16_t pointCount)
-        : job_(job), pointCount_(pointCount), points_(job.scratch.points.data()),
-          last_(job.scratch.points.empty() ? 0 : std::min<std::size_t>(pointCount, job.scratch.points.size() - 1)),
-          live_(job) {}
+    SetStarts(const std::vector<OutlinePoint>& points, std::uint16_t pointCount)
+        : list_(points), pointCount_(pointCount), points_(points.data()),
+          last_(points.empty() ? 0 : std::min<std::size_t>(pointCount, points.size() - 1)), live_(points) {}
 
     struct Start {
         int number;     // OutputPointNumber
@@ -67,7 +64,7 @@ public:
     };
 
     Start at(std::uint16_t k) {
-        const int r = OutputNumber(job_, pointCount_, k, live_);
+        const int r = OutputNumber(list_, pointCount_, k, live_);
         if (r < 1) return {r, false};
         // The written points up to `from` are `counted`; those after it must make up the rest.
         std::size_t from = 0;
@@ -89,7 +86,7 @@ private:
         return false;
     }
 
-    const ImportJob& job_;
+    const std::vector<OutlinePoint>& list_;
     std::uint16_t pointCount_;
     const OutlinePoint* points_;
     std::size_t last_;
@@ -98,15 +95,15 @@ private:
 
 }  // namespace
 
-int OutputPointNumber(const ImportJob& job, std::uint16_t pointCount, std::uint16_t k) {
-    LiveCount live(job);
-    return OutputNumber(job, pointCount, k, live);
+int OutputPointNumber(const std::vector<OutlinePoint>& points, std::uint16_t pointCount, std::uint16_t k) {
+    LiveCount live(points);
+    return OutputNumber(points, pointCount, k, live);
 }
 
-void ShiftSetStarts(ImportJob& job, int delta) {
-    for (int i = 0; i + 1 < job.font.hintMapCount; i += 2) {
-        std::uint16_t& k = job.font.hintMap[static_cast<std::size_t>(i) + 1];
-        if (job.font.hintMap[static_cast<std::size_t>(i)] == 0 && k != hm::FirstSet && k != 0xFFFF)
+void ShiftSetStarts(FontTables& font, int delta) {
+    for (int i = 0; i + 1 < font.hintMapCount; i += 2) {
+        std::uint16_t& k = font.hintMap[static_cast<std::size_t>(i) + 1];
+        if (font.hintMap[static_cast<std::size_t>(i)] == 0 && k != hm::FirstSet && k != 0xFFFF)
             k = static_cast<std::uint16_t>(k + delta);
     }
 }
@@ -115,26 +112,27 @@ namespace {
 
 // A full map may have lost the end of its last set: that set is left out, so the set
 // before it goes on.
-void DropCutSet(ImportJob& job) {
-    if (job.font.hintMapCount < kHintMapWords) return;
-    for (int i = job.font.hintMapCount - 2; i > 0; i -= 2)
-        if (job.font.hintMap[static_cast<std::size_t>(i)] == 0 && job.font.hintMap[static_cast<std::size_t>(i) + 1] != hm::FirstSet) {
-            job.font.hintMapCount = i;
+void DropCutSet(FontTables& font) {
+    if (font.hintMapCount < kHintMapWords) return;
+    for (int i = font.hintMapCount - 2; i > 0; i -= 2)
+        if (font.hintMap[static_cast<std::size_t>(i)] == 0 && font.hintMap[static_cast<std::size_t>(i) + 1] != hm::FirstSet) {
+            font.hintMapCount = i;
             return;
         }
 }
 
 }  // namespace
 
-void CompleteHintMapPasted(ImportJob& job, std::uint16_t pointCount) {
+void CompleteHintMapPasted(const CharstringContext& ctx, std::uint16_t pointCount) {
     // A set that would begin after the last point (a replacement right before endchar)
     // applies to nothing: it is left out with its hints.
-    SetStarts starts(job, pointCount);
+    FontTables& font = *ctx.font;
+    SetStarts starts(ctx.scratch->points, pointCount);
     int out = 0;
     bool skipping = false;
-    for (int i = 0; i + 1 < job.font.hintMapCount; i += 2) {
-        const std::uint16_t a = job.font.hintMap[static_cast<std::size_t>(i)];
-        std::uint16_t k = job.font.hintMap[static_cast<std::size_t>(i) + 1];
+    for (int i = 0; i + 1 < font.hintMapCount; i += 2) {
+        const std::uint16_t a = font.hintMap[static_cast<std::size_t>(i)];
+        std::uint16_t k = font.hintMap[static_cast<std::size_t>(i) + 1];
         if (a == 0 && k != hm::FirstSet) {
             const SetStarts::Start r = starts.at(k);
             skipping = !r.applies;
@@ -143,26 +141,28 @@ void CompleteHintMapPasted(ImportJob& job, std::uint16_t pointCount) {
             skipping = false;
         }
         if (skipping) continue;
-        job.font.hintMap[static_cast<std::size_t>(out)] = a;
-        job.font.hintMap[static_cast<std::size_t>(out) + 1] = k;
+        font.hintMap[static_cast<std::size_t>(out)] = a;
+        font.hintMap[static_cast<std::size_t>(out) + 1] = k;
         out += 2;
     }
-    job.font.hintMapCount = out;
-    DropCutSet(job);
+    font.hintMapCount = out;
+    DropCutSet(font);
 }
 
-void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
+void CompleteHintMapKept(const CharstringContext& ctx, std::uint16_t pointCount,
                          const std::vector<HintReplacement>& replacements) {
+    FontTables& font = *ctx.font;
+    const CharstringScratch& scratch = *ctx.scratch;
     std::uint32_t previous = 0xFF00;
     int lastNumber = 0;
     int lastSubr = 0;
     int lastInlineWords = -1;   // the last set's words when its stems came inline
     int r = -1;
     bool applies = false;   // a written point has the number r
-    SetStarts starts(job, pointCount);
-    const int subrsCount = job.reading.SubrsCount;
-    auto inRange = [&](int h) { return h >= 3 && h <= subrsCount && SubrAt(job, h); };
-    const std::vector<InlineHintSet>& inlineSets = job.scratch.cs.inlineSets;
+    SetStarts starts(scratch.points, pointCount);
+    const int subrsCount = ctx.subrsCount;
+    auto inRange = [&](int h) { return h >= 3 && h <= subrsCount && SubrAt(font, h); };
+    const std::vector<InlineHintSet>& inlineSets = scratch.cs.inlineSets;
     std::size_t nextInline = 0;
     for (std::size_t ni = 0; ni < replacements.size(); ++ni) {
         const HintReplacement& node = replacements[ni];
@@ -175,34 +175,34 @@ void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
             const SetStarts::Start start = starts.at(k);
             r = start.number;
             applies = start.applies;
-            if (applies && r != lastNumber) AppendHintPair(job, 0, static_cast<std::uint16_t>(r));
+            if (applies && r != lastNumber) AppendHintPair(font, 0, static_cast<std::uint16_t>(r));
         }
         if (applies) {
             if (r == lastNumber && lastInlineWords >= 0) {
-                job.font.hintMapCount = std::max(0, job.font.hintMapCount - lastInlineWords);
+                font.hintMapCount = std::max(0, font.hintMapCount - lastInlineWords);
             } else if (r == lastNumber && inRange(lastSubr)) {
-                const SubrEntry& last = *SubrAt(job, lastSubr);
+                const SubrEntry& last = *SubrAt(font, lastSubr);
                 int words = 2 * static_cast<int>(last.hhints.size() + last.vhints.size());
-                job.font.hintMapCount = std::max(0, job.font.hintMapCount - words);
+                font.hintMapCount = std::max(0, font.hintMapCount - words);
             }
             if (stated) {
                 int added = 0;
-                const std::uint16_t* words = job.scratch.cs.inlineWords.data() + stated->first;
+                const std::uint16_t* words = scratch.cs.inlineWords.data() + stated->first;
                 for (std::size_t w = 0; w + 1 < stated->words; w += 2)
-                    if (AppendHintPair(job, words[w], words[w + 1])) added += 2;
+                    if (AppendHintPair(font, words[w], words[w + 1])) added += 2;
                 lastInlineWords = added;
                 lastSubr = h;
                 lastNumber = r;
             } else if (inRange(h)) {
                 lastInlineWords = -1;
-                const SubrEntry& s = *SubrAt(job, h);
+                const SubrEntry& s = *SubrAt(font, h);
                 for (const Hint& x : s.hhints) {
-                    int i = FindHint(job.scratch.hhints, job.scratch.hhintCount, x);
-                    AppendHintPair(job, hm::HHint, static_cast<std::uint16_t>(i ? i : 1));
+                    int i = FindHint(scratch.hhints, scratch.hhintCount, x);
+                    AppendHintPair(font, hm::HHint, static_cast<std::uint16_t>(i ? i : 1));
                 }
                 for (const Hint& x : s.vhints) {
-                    int i = FindHint(job.scratch.vhints, job.scratch.vhintCount, x);
-                    AppendHintPair(job, hm::VHint, static_cast<std::uint16_t>(i ? i : 1));
+                    int i = FindHint(scratch.vhints, scratch.vhintCount, x);
+                    AppendHintPair(font, hm::VHint, static_cast<std::uint16_t>(i ? i : 1));
                 }
                 lastSubr = h;
                 lastNumber = r;
@@ -212,27 +212,27 @@ void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
     }
     // Every map opens with the start of the first set, also when the glyph's own stems come
     // after a replacement or it has none. A set from the first point is that first set.
-    if (job.font.hintMapCount > 0 && job.font.hintMap[0] == 0 && job.font.hintMap[1] == 1) {
-        job.font.hintMap[1] = hm::FirstSet;
-    } else if (job.font.hintMapCount > 0 && (job.font.hintMap[0] != 0 || job.font.hintMap[1] != hm::FirstSet)) {
-        const int keep = std::min(job.font.hintMapCount, kHintMapWords - 2);
-        std::copy_backward(job.font.hintMap.begin(), job.font.hintMap.begin() + keep, job.font.hintMap.begin() + keep + 2);
-        job.font.hintMap[0] = 0;
-        job.font.hintMap[1] = hm::FirstSet;
-        job.font.hintMapCount = keep + 2;
+    if (font.hintMapCount > 0 && font.hintMap[0] == 0 && font.hintMap[1] == 1) {
+        font.hintMap[1] = hm::FirstSet;
+    } else if (font.hintMapCount > 0 && (font.hintMap[0] != 0 || font.hintMap[1] != hm::FirstSet)) {
+        const int keep = std::min(font.hintMapCount, kHintMapWords - 2);
+        std::copy_backward(font.hintMap.begin(), font.hintMap.begin() + keep, font.hintMap.begin() + keep + 2);
+        font.hintMap[0] = 0;
+        font.hintMap[1] = hm::FirstSet;
+        font.hintMapCount = keep + 2;
     }
-    DropCutSet(job);
+    DropCutSet(font);
 }
 
-void CompleteHintMap(ImportJob& job, std::uint16_t pointCount, int slot) {
-    if (job.policy.pasteSubrs) {
-        CompleteHintMapPasted(job, pointCount);
+void CompleteHintMap(const CharstringContext& ctx, std::uint16_t pointCount, int slot) {
+    if (ctx.policy->pasteSubrs) {
+        CompleteHintMapPasted(ctx, pointCount);
         return;
     }
-    if (!job.font.hasGlyphEntry(slot)) return;
-    CompleteHintMapKept(job, pointCount, (*job.font.glyphs)[static_cast<std::size_t>(slot)].hintReplacements);
+    if (!ctx.font->hasGlyphEntry(slot)) return;
+    CompleteHintMapKept(ctx, pointCount, (*ctx.font->glyphs)[static_cast<std::size_t>(slot)].hintReplacements);
 }
 
-void OutlineBuilder::MarkHintSetStart() { AppendHintPair(job_, 0, d.pointCount); }
+void OutlineBuilder::MarkHintSetStart() { AppendHintPair(*ctx_.font, 0, d.pointCount); }
 
 }  // namespace wxr

@@ -5,12 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "charstring/charstring_context.h"
 #include "model/glyph_table.h"
 #include "model/job.h"
 
 namespace wxr {
-
-struct ImportJob;
 
 namespace hm {  // HintMap words
 constexpr std::uint16_t FirstSet = 0xF000;
@@ -20,26 +19,26 @@ constexpr std::uint16_t VHint = 0x1100;
 
 // Appends one pair to the HintMap; a pair that does not fit in its 1024 words is dropped.
 // Inline: the builders append from their own files.
-inline bool AppendHintPair(ImportJob& job, std::uint16_t first, std::uint16_t second) {
-    if (job.font.hintMapCount < 0 || job.font.hintMapCount + 2 > kHintMapWords) return false;
-    job.font.hintMap[static_cast<std::size_t>(job.font.hintMapCount)] = first;
-    job.font.hintMap[static_cast<std::size_t>(job.font.hintMapCount) + 1] = second;
-    job.font.hintMapCount += 2;
+inline bool AppendHintPair(FontTables& font, std::uint16_t first, std::uint16_t second) {
+    if (font.hintMapCount < 0 || font.hintMapCount + 2 > kHintMapWords) return false;
+    font.hintMap[static_cast<std::size_t>(font.hintMapCount)] = first;
+    font.hintMap[static_cast<std::size_t>(font.hintMapCount) + 1] = second;
+    font.hintMapCount += 2;
     return true;
 }
 
 // The output point number from which a hint set that began at point count k applies,
-// over the glyph's points job.scratch.points[1..pointCount]; -1 when k is beyond the list.
-int OutputPointNumber(const ImportJob& job, std::uint16_t pointCount, std::uint16_t k);
+// over the glyph's points[1..pointCount]; -1 when k is beyond the list.
+int OutputPointNumber(const std::vector<OutlinePoint>& points, std::uint16_t pointCount, std::uint16_t k);
 
-// Finishes the HintMap of the glyph in job.scratch.points[1..pointCount] before it is written:
+// Finishes the font's HintMap of the glyph in the scratch's points[1..pointCount] before it is written:
 // with PasteSubrs on the markers (0, k) become output point numbers; with PasteSubrs off
 // the glyph's hint-replacement list (GlyphTable entry `slot`) is turned into markers.
-void CompleteHintMap(ImportJob& job, std::uint16_t pointCount, int slot);
+void CompleteHintMap(const CharstringContext& context, std::uint16_t pointCount, int slot);
 // Moves every set start (0, k) of the HintMap but the first set's by delta points.
-void ShiftSetStarts(ImportJob& job, int delta);
-void CompleteHintMapPasted(ImportJob& job, std::uint16_t pointCount);
-void CompleteHintMapKept(ImportJob& job, std::uint16_t pointCount,
+void ShiftSetStarts(FontTables& font, int delta);
+void CompleteHintMapPasted(const CharstringContext& context, std::uint16_t pointCount);
+void CompleteHintMapKept(const CharstringContext& context, std::uint16_t pointCount,
                          const std::vector<HintReplacement>& replacements);
 
 }  // namespace wxr

@@ -4,21 +4,21 @@
 
 namespace wxr {
 
-bool IsStandardSubr(const ImportJob& job, const std::uint8_t* cs, std::uint16_t length, int subr) {
+bool IsStandardSubr(std::int16_t lenIV, const std::uint8_t* cs, std::uint16_t length, int subr) {
     switch (subr) {
-    case 0: return Matches(job, cs, length, kStdSubr0, sizeof kStdSubr0);
-    case 1: return Matches(job, cs, length, kStdSubr1, sizeof kStdSubr1);
-    case 2: return Matches(job, cs, length, kStdSubr2, sizeof kStdSubr2);
-    case 3: return Matches(job, cs, length, kStdSubr3, sizeof kStdSubr3);
+    case 0: return Matches(lenIV, cs, length, kStdSubr0, sizeof kStdSubr0);
+    case 1: return Matches(lenIV, cs, length, kStdSubr1, sizeof kStdSubr1);
+    case 2: return Matches(lenIV, cs, length, kStdSubr2, sizeof kStdSubr2);
+    case 3: return Matches(lenIV, cs, length, kStdSubr3, sizeof kStdSubr3);
     default: return false;
     }
 }
 
-bool IsStandardHintSubr(const ImportJob& job, const std::uint8_t* cs, std::uint16_t length) {
-    return Matches(job, cs, length, kStdHintSubr, sizeof kStdHintSubr);
+bool IsStandardHintSubr(std::int16_t lenIV, const std::uint8_t* cs, std::uint16_t length) {
+    return Matches(lenIV, cs, length, kStdHintSubr, sizeof kStdHintSubr);
 }
 
-bool ScanSubrStack(ImportJob& job, std::int16_t subr, const std::uint8_t* bytes, std::uint16_t length) {
+bool ScanSubrStack(CharstringContext& ctx, std::int16_t subr, const std::uint8_t* bytes, std::uint16_t length) {
     std::int32_t stack[kStackSize + 1] = {};
     int depth = 0;
     bool dropped = false;
@@ -33,7 +33,7 @@ bool ScanSubrStack(ImportJob& job, std::int16_t subr, const std::uint8_t* bytes,
         if (valid(depth)) stack[depth] = value;
     };
     bool flex = false;
-    const std::uint8_t* p = bytes ? bytes + std::min<std::size_t>(Skip(job), length) : nullptr;
+    const std::uint8_t* p = bytes ? bytes + std::min<std::size_t>(ctx.skip(), length) : nullptr;
     const std::uint8_t* const end = bytes ? bytes + length : nullptr;
     while (p < end) {
         const std::uint8_t v = *p;
@@ -82,8 +82,8 @@ bool ScanSubrStack(ImportJob& job, std::int16_t subr, const std::uint8_t* bytes,
         if (v == 10) {   // callsubr
             const bool known = valid(depth);
             const std::int16_t n = known ? static_cast<std::int16_t>(stack[depth]) : -1;
-            const SubrEntry* e = SubrAt(job, n);
-            if (known && CallableSubr(job, n, e)) {
+            const SubrEntry* e = SubrAt(ctx, n);
+            if (known && CallableSubr(ctx, n, e)) {
                 if ((e->flags & sf::StdSubr) && (n == 0 || n == 1)) {
                     flex = true;
                     break;
@@ -93,14 +93,14 @@ bool ScanSubrStack(ImportJob& job, std::int16_t subr, const std::uint8_t* bytes,
                 lower(1);
             }
         } else if (kOperands[v] < 0) {
-            UnknownOperator(job, v, subr);
+            UnknownOperator(ctx, v, subr);
             break;
         } else {
             lower(kOperands[v]);   // the moves, hsbw and sbw only lower the depth here
         }
         ++p;
     }
-    job.scratch.cs.HintSubrActive = false;
+    ctx.scratch->cs.HintSubrActive = false;
     return flex || dropped;
 }
 

@@ -1,6 +1,6 @@
 // The operations of an outline builder, called by the interpreter; the glyph builder and
 // the subroutine builder implement them.
-// Points go to the job's PointBuffer (glyphs) or SubrPointBuffer (subroutines),
+// Points go to the PointBuffer (glyphs) or SubrPointBuffer (subroutines) of the context's scratch,
 // numbered from 1; the builder keeps the counts, the box, the width and the flags.
 // The pen (the current point) is the interpreter's: a builder is told where it stands
 // and, for a subroutine call, answers where the call leaves it.
@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-namespace wxr {
+#include "charstring/charstring_context.h"
 
-struct ImportJob;
+namespace wxr {
 
 enum class HintKind : std::int16_t { Horizontal = -3, Vertical = -2 };
 
@@ -40,7 +40,7 @@ class OutlineBuilder {
 public:
     // index: the glyph's number in the CharStrings or the subroutine's number, for the
     // interpreter's messages and the builder's calls.
-    OutlineBuilder(ImportJob& job, std::int16_t index) : d(own_), job_(job), index_(index) {}
+    OutlineBuilder(CharstringContext& context, std::int16_t index) : d(own_), ctx_(context), index_(index) {}
     virtual ~OutlineBuilder() = default;
     OutlineBuilder(const OutlineBuilder&) = delete;
     OutlineBuilder& operator=(const OutlineBuilder&) = delete;
@@ -60,7 +60,7 @@ public:
     // pair (0, point count) that starts the new set (hints.cpp).
     void MarkHintSetStart();
     std::int16_t index() const { return index_; }
-    ImportJob& job() { return job_; }
+    CharstringContext& context() const { return ctx_; }
 
 protected:
     // Widens the builder's box to take in (x, y).
@@ -75,8 +75,8 @@ public:
 
 protected:
     // For a builder that wraps `inner`: both work on one BuilderData.
-    explicit OutlineBuilder(OutlineBuilder& inner) : d(inner.d), job_(inner.job_), index_(inner.index_) {}
-    ImportJob& job_;
+    explicit OutlineBuilder(OutlineBuilder& inner) : d(inner.d), ctx_(inner.ctx_), index_(inner.index_) {}
+    CharstringContext& ctx_;
 
 private:
     std::int16_t index_ = 0;

@@ -71,17 +71,17 @@ public:
 // subroutine before its callees: a subroutine reached again (a loop of calls, or a second
 // path) adds nothing new. The path is kept on an explicit stack, however long the chain.
 template <typename Visit>
-void WalkCalls(ImportJob& job, std::int16_t n, SeenSubrs& seen, Visit&& visit) {
+void WalkCalls(const CharstringContext& ctx, std::int16_t n, SeenSubrs& seen, Visit&& visit) {
     struct Frame {
         std::uint16_t firstCall;
         int next;   // the index of the next call to follow; -1 when all are followed
     };
     // The subroutine visited; nullptr when it is none, was reached before or the job failed.
     auto enter = [&](std::int16_t m) -> const SubrEntry* {
-        SubrEntry* e = SubrAt(job, m);
+        SubrEntry* e = SubrAt(ctx, m);
         if (!e || !seen.mark(m)) return nullptr;
         visit(m, *e);
-        return job.failed() ? nullptr : e;
+        return ctx.failed() ? nullptr : e;
     };
     const SubrEntry* e = enter(n);
     if (!e || e->callCount == 0) return;
@@ -90,7 +90,7 @@ void WalkCalls(ImportJob& job, std::int16_t n, SeenSubrs& seen, Visit&& visit) {
     Frame at{e->firstCall, static_cast<int>(e->callCount) - 1};
     for (;;) {
         if (at.next >= 0) {
-            const std::int32_t m = SubrCallAt(job, static_cast<std::size_t>(at.firstCall) + static_cast<std::size_t>(at.next--));
+            const std::int32_t m = SubrCallAt(*ctx.font, static_cast<std::size_t>(at.firstCall) + static_cast<std::size_t>(at.next--));
             if (m < 0) continue;
             if (const SubrEntry* c = enter(static_cast<std::int16_t>(m))) {
                 path.push(at);

@@ -17,8 +17,8 @@
 #include "charstring/subr_analysis.h"
 #include "charstring/subr_builder.h"
 #include "charstring/walk_stack.h"
+#include "charstring/subr_table.h"
 #include "resources/strings.h"
-#include "model/progress_sink.h"
 
 namespace wxr {
 
@@ -56,9 +56,11 @@ constexpr std::uint64_t kMergePollEvery = std::uint64_t{1} << 16;
 
 class Analysis {
 public:
-    explicit Analysis(ImportJob& job) : job_(job), last_(std::min<int>(job.reading.SubrsCount, static_cast<int>(job.font.subrs.size()) - 1)) {}
+    Analysis(CharstringContext& ctx, std::uint16_t& outputs)
+        : ctx_(ctx), font_(*ctx.font), scratch_(*ctx.scratch), outputs_(outputs),
+          last_(std::min<int>(ctx.subrsCount, static_cast<int>(font_.subrs.size()) - 1)) {}
 
-    SubrEntry* At(int n) { return SubrAt(job_, n); }
+    SubrEntry* At(int n) { return SubrAt(font_, n); }
     bool Drawing(int a) { return At(a) && (At(a)->flags & sf::Draws); }
 
     // Merges the hints of b and of the subroutines b calls, depth first, each before its
@@ -66,7 +68,7 @@ public:
     // One mark table serves every merge: a merge takes a fresh stamp instead of clearing
     // a table as long as the whole Subrs array.
     void MergeHintsOf(SubrEntry& a, int b) {
-        if (mergeSeen_.size() != job_.font.subrs.size()) mergeSeen_.assign(job_.font.subrs.size(), 0);
+        if (mergeSeen_.size() != font_.subrs.size()) mergeSeen_.assign(font_.subrs.size(), 0);
         if (++mergeStamp_ == 0) {
             std::fill(mergeSeen_.begin(), mergeSeen_.end(), 0u);
             mergeStamp_ = 1;
@@ -78,7 +80,7 @@ public:
         CallsFrame at{eb->firstCall, static_cast<int>(eb->callCount) - 1};
         for (;;) {
             if (at.next >= 0) {
-                const std::int32_t c = SubrCallAt(job_, static_cast<std::size_t>(at.firstCall) + static_cast<std::size_t>(at.next--));
+                const std::int32_t c = SubrCallAt(font_, static_cast<std::size_t>(at.firstCall) + static_cast<std::size_t>(at.next--));
                 if (c < 0) continue;
                 if (const SubrEntry* ec = MergeOne(a, c)) {
                     calls_.push(at);
@@ -156,7 +158,7 @@ public:
         ResolveFrame at{root, e->firstCall, static_cast<int>(e->callCount) - 1};
         for (;;) {
             if (at.next >= 0) {
-                const std::int32_t c = SubrCallAt(job_, static_cast<std::size_t>(at.firstCall) + static_cast<std::size_t>(at.next--));
+                const std::int32_t c = SubrCallAt(font_, static_cast<std::size_t>(at.firstCall) + static_cast<std::size_t>(at.next--));
                 if (c < 0) continue;
                 if (const SubrEntry* ec = ToResolve(c)) {
                     resolve_.push(at);
@@ -267,7 +269,7 @@ private:
         state_[static_cast<std::size_t>(a)] = 2;
     }
 
-    void ResetState() { state_.assign(job_.font.subrs.size(), 0); }
+    void ResetState() { state_.assign(font_.subrs.size(), 0); }
 
     // Adds to the merges' work; false (and the analysis stops) past the bound or on Cancel.
     bool CountWork(std::uint64_t n) {
@@ -275,14 +277,17 @@ private:
         work_ += n;
         if (work_ > kMergeWork) {
             stopped_ = true;
-            job_.SetError(err::TooManySubrs);
-        } else if (work_ / kMergePollEvery != before / kMergePollEvery && PollProgress(job_)) {
+            ctx_.fail(err::TooManySubrs);
+        } else if (work_ / kMergePollEvery != before / kMergePollEvery && ctx_.poll()) {
             stopped_ = true;   // Cancel: the job's error is set
         }
         return !stopped_;
     }
 
-    ImportJob& job_;
+    CharstringContext& ctx_;
+    FontTables& font_;
+    CharstringScratch& scratch_;
+    std::uint16_t& outputs_;   // the kept subroutines numbered
     int last_;
     std::vector<std::uint8_t> state_;  // 0 not visited, 1 on the current path, 2 finished
     std::vector<std::uint32_t> mergeSeen_;  // subroutines reached by the current hint merge
@@ -296,11 +301,11 @@ private:
 };
 
 bool Analysis::Run() {
-    job_.tables.outputSubrCount = 0;
-    const int offsets = std::min<int>(job_.reading.SubrsCount, static_cast<int>(job_.scratch.SubrOffsetX.size()) - 1);
-    for (int a = 1; a <= offsets; ++a) job_.scratch.SubrOffsetX[a] = job_.scratch.SubrOffsetY[a] = 0;
-    auto offX = [&](int a) -> std::int16_t { return a >= 1 && a <= offsets ? job_.scratch.SubrOffsetX[a] : std::int16_t{0}; };
-    auto offY = [&](int a) -> std::int16_t { return a >= 1 && a <= offsets ? job_.scratch.SubrOffsetY[a] : std::int16_t{0}; };
+    outputs_ = 0;
+    const int offsets = std::min<int>(ctx_.subrsCount, static_cast<int>(scratch_.SubrOffsetX.size()) - 1);
+    for (int a = 1; a <= offsets; ++a) scratch_.SubrOffsetX[a] = scratch_.SubrOffsetY[a] = 0;
+    auto offX = [&](int a) -> std::int16_t { return a >= 1 && a <= offsets ? scratch_.SubrOffsetX[a] : std::int16_t{0}; };
+    auto offY = [&](int a) -> std::int16_t { return a >= 1 && a <= offsets ? scratch_.SubrOffsetY[a] : std::int16_t{0}; };
 
     // Hint-only subroutines.
     ResetState();
@@ -343,8 +348,8 @@ bool Analysis::Run() {
         if (i < n && e.points[i].type == pt::Move && a <= offsets) {
             const OutlinePoint m = e.points[i];
             e.points[i].type = pt::Deleted;
-            job_.scratch.SubrOffsetX[a] = m.x;
-            job_.scratch.SubrOffsetY[a] = m.y;
+            scratch_.SubrOffsetX[a] = m.x;
+            scratch_.SubrOffsetY[a] = m.y;
             e.flags |= sf::LeadingMoveto;
             for (std::size_t k = i + 1; k < n; ++k) {
                 OutlinePoint& p = e.points[k];
@@ -385,8 +390,8 @@ bool Analysis::Run() {
                     const std::size_t outPos = scratch.size() + 1;
                     if (outPos == 1 || allDeletedBefore(outPos)) {
                         if (a <= offsets) {
-                            job_.scratch.SubrOffsetX[a] = static_cast<std::int16_t>(job_.scratch.SubrOffsetX[a] + bx);
-                            job_.scratch.SubrOffsetY[a] = static_cast<std::int16_t>(job_.scratch.SubrOffsetY[a] + by);
+                            scratch_.SubrOffsetX[a] = static_cast<std::int16_t>(scratch_.SubrOffsetX[a] + bx);
+                            scratch_.SubrOffsetY[a] = static_cast<std::int16_t>(scratch_.SubrOffsetY[a] + by);
                         }
                         if (p.y == 0) {
                             f = bx;
@@ -424,12 +429,12 @@ bool Analysis::Run() {
     for (int a = 1; a <= last_; ++a) {
         SubrEntry& e = *At(a);
         if (e.pointCount > 0 && (e.flags & sf::Draws) && !(e.flags & sf::HintCallee)) {
-            ++job_.tables.outputSubrCount;
-            if (job_.tables.outputSubrCount > kMaxOutputSubrs) {
-                job_.SetError(err::TooManySubrs);   // shown whole from the string table
+            ++outputs_;
+            if (outputs_ > kMaxOutputSubrs) {
+                ctx_.fail(err::TooManySubrs);   // shown whole from the string table
                 return false;
             }
-            e.outputNumber = job_.tables.outputSubrCount;
+            e.outputNumber = outputs_;
         } else {
             e.outputNumber = 0;
         }
@@ -441,7 +446,7 @@ bool Analysis::Run() {
         if (Drawing(a)) Resolve(a);
 
     // Call markers name output numbers.
-    if (!job_.policy.pasteSubrs) {
+    if (!ctx_.policy->pasteSubrs) {
         for (int a = 1; a <= last_; ++a) {
             if (!Drawing(a)) continue;
             SubrEntry& e = *At(a);
@@ -459,9 +464,9 @@ bool Analysis::Run() {
 
 }  // namespace
 
-bool AnalyzeSubrs(ImportJob& job) {
-    SetProgressText(job, ProgressControl::StageLine, LoadString(str::Analysing, job.setup.language));
-    Analysis analysis(job);
+bool AnalyzeSubrs(CharstringContext& context, std::uint16_t& outputSubrCount) {
+    context.progress.setText(ProgressControl::StageLine, LoadString(str::Analysing, context.language));
+    Analysis analysis(context, outputSubrCount);
     return analysis.Run();
 }
 

@@ -10,26 +10,27 @@
 
 namespace wxr {
 
-bool AppendSubrCall(ImportJob& job, BuilderData& d, std::int16_t subr) {
-    if (job.font.subrCallCount >= kSubrCallListSize) return false;
-    if (job.font.subrCalls.size() < static_cast<std::size_t>(kSubrCallListSize))
-        job.font.subrCalls.resize(kSubrCallListSize, 0);
-    job.font.subrCalls[job.font.subrCallCount] = static_cast<std::uint16_t>(subr);
-    ++job.font.subrCallCount;
-    if (d.callCount == 0) d.firstCall = job.font.subrCallCount;
+bool AppendSubrCall(FontTables& font, BuilderData& d, std::int16_t subr) {
+    if (font.subrCallCount >= kSubrCallListSize) return false;
+    if (font.subrCalls.size() < static_cast<std::size_t>(kSubrCallListSize))
+        font.subrCalls.resize(kSubrCallListSize, 0);
+    font.subrCalls[font.subrCallCount] = static_cast<std::uint16_t>(subr);
+    ++font.subrCallCount;
+    if (d.callCount == 0) d.firstCall = font.subrCallCount;
     ++d.callCount;
     return true;
 }
 
-SubrOutlineBuilder::SubrOutlineBuilder(ImportJob& job, std::int16_t subr) : OutlineBuilder(job, subr), subr_(subr) {
-    job.scratch.hhintCount = 0;
-    job.scratch.vhintCount = 0;
+SubrOutlineBuilder::SubrOutlineBuilder(CharstringContext& context, std::int16_t subr)
+    : OutlineBuilder(context, subr), subr_(subr) {
+    context.scratch->hhintCount = 0;
+    context.scratch->vhintCount = 0;
 }
 
 void SubrOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::uint8_t type) {
     BuilderData& data = d;
     const std::size_t n = static_cast<std::size_t>(data.pointCount) + 1;
-    std::vector<OutlinePoint>& points = job_.scratch.subrPoints;
+    std::vector<OutlinePoint>& points = ctx_.scratch->subrPoints;
     OutlinePoint* const at = points.data();
     // The list full, or no room for the point yet: both out of line.
     if (n > static_cast<std::size_t>(kMaxPoints) || !WithinList(points, n)) [[unlikely]] {
@@ -46,15 +47,15 @@ void SubrOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::uint8_t t
 
 void SubrOutlineBuilder::AddPointAfterCheck(std::int16_t x, std::int16_t y, std::uint8_t type) {
     if (d.pointCount >= kMaxPoints) {
-        std::string text(LoadString(err::TooManyPointsSubr, job_.setup.language));
+        std::string text(LoadString(err::TooManyPointsSubr, ctx_.language));
         text += std::to_string(subr_);
-        job_.SetError(err::TooManyPointsSubr, text);
+        ctx_.fail(err::TooManyPointsSubr, text);
         return;
     }
     ++d.pointCount;
-    if (job_.scratch.subrPoints.size() < static_cast<std::size_t>(d.pointCount) + 1)
-        job_.scratch.subrPoints.resize(static_cast<std::size_t>(d.pointCount) + 205);
-    job_.scratch.subrPoints[d.pointCount] = OutlinePoint{x, y, type};
+    if (ctx_.scratch->subrPoints.size() < static_cast<std::size_t>(d.pointCount) + 1)
+        ctx_.scratch->subrPoints.resize(static_cast<std::size_t>(d.pointCount) + 205);
+    ctx_.scratch->subrPoints[d.pointCount] = OutlinePoint{x, y, type};
     if (type != pt::Call) {
         d.lastX = x;
         d.lastY = y;
@@ -64,37 +65,37 @@ void SubrOutlineBuilder::AddPointAfterCheck(std::int16_t x, std::int16_t y, std:
 
 void SubrOutlineBuilder::Seac(std::int16_t, std::int16_t, std::int16_t, std::int16_t, std::int16_t,
                               std::int16_t) {
-    if (job_.status.StrictLevel > 0) Complain(job_, false, "TF - Seac");
+    if (ctx_.status->StrictLevel > 0) ctx_.status->complain(false, "TF - Seac");
 }
 
 Pen SubrOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n, Pen pen) {
-    SubrEntry* e = SubrAt(job_, n);
+    SubrEntry* e = SubrAt(ctx_, n);
     if (!e) return pen;  // the interpreter only calls with numbers of the table
     // The callee's own calls are read before this call is appended.
     bool calleeForward = false;
     for (std::uint16_t i = 0; i < e->callCount; ++i) {
-        SubrEntry* c = SubrAt(job_, SubrCallAt(job_, static_cast<std::size_t>(e->firstCall) + i));
+        SubrEntry* c = SubrAt(ctx_, SubrCallAt(*ctx_.font, static_cast<std::size_t>(e->firstCall) + i));
         if (c && (c->flags & sf::ForwardCall)) calleeForward = true;
     }
-    AppendSubrCall(job_, d, n);
+    AppendSubrCall(*ctx_.font, d, n);
     d.flags |= static_cast<std::uint16_t>(e->flags & (sf::HasVStem3 | sf::HasHStem3));
     // A subroutine that calls one replacing hints through the empty subroutine 3 does so too.
     if (e->replacesHintsInline)
-        if (SubrEntry* self = SubrAt(job_, subr_)) self->replacesHintsInline = true;
+        if (SubrEntry* self = SubrAt(ctx_, subr_)) self->replacesHintsInline = true;
     if (e->flags & sf::HintSubr) {
         if (e->flags & (sf::HasHHints | sf::HasVHints)) AddSubrHints(index, n);
         return pen;
     }
     if (n < index && !calleeForward) {
         AddPoint(n, 0, pt::Call);
-        if (job_.failed()) return pen;
+        if (ctx_.failed()) return pen;
         pen.x = static_cast<std::int16_t>(pen.x + e->dx);
         pen.y = static_cast<std::int16_t>(pen.y - e->dy);
         d.lastX = pen.x;
         d.lastY = pen.y;
     } else {
         AddPoint(n, -1, pt::Call);
-        if (job_.failed()) return pen;
+        if (ctx_.failed()) return pen;
         e->flags |= sf::ForwardCall;
     }
     Widen(pen.x, pen.y);
@@ -103,12 +104,12 @@ Pen SubrOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n, Pen pen) {
 }
 
 void SubrOutlineBuilder::Write(std::int16_t n) {
-    SubrEntry* e = SubrAt(job_, n);
+    SubrEntry* e = SubrAt(ctx_, n);
     if (!e) return;
-    job_.font.subrBoxes.subrs = nullptr;   // the kept boxes are measured anew
+    ctx_.font->subrBoxes.subrs = nullptr;   // the kept boxes are measured anew
     if (d.pointCount > 0) {
         d.flags |= sf::Draws;
-        e->points.assign(job_.scratch.subrPoints.begin() + 1, job_.scratch.subrPoints.begin() + 1 + d.pointCount);
+        e->points.assign(ctx_.scratch->subrPoints.begin() + 1, ctx_.scratch->subrPoints.begin() + 1 + d.pointCount);
         for (OutlinePoint& p : e->points) p.y = static_cast<std::int16_t>(-p.y);
         std::vector<std::uint8_t>().swap(e->charstring);   // the stored charstring is given up
         std::int16_t ymin = d.ymin;
@@ -118,8 +119,8 @@ void SubrOutlineBuilder::Write(std::int16_t n) {
     } else {
         e->points.clear();
     }
-    e->hhints.assign(job_.scratch.hhints.begin() + 1, job_.scratch.hhints.begin() + 1 + job_.scratch.hhintCount);
-    e->vhints.assign(job_.scratch.vhints.begin() + 1, job_.scratch.vhints.begin() + 1 + job_.scratch.vhintCount);
+    e->hhints.assign(ctx_.scratch->hhints.begin() + 1, ctx_.scratch->hhints.begin() + 1 + ctx_.scratch->hhintCount);
+    e->vhints.assign(ctx_.scratch->vhints.begin() + 1, ctx_.scratch->vhints.begin() + 1 + ctx_.scratch->vhintCount);
     e->outputNumber = 0;
     e->dx = d.lastX;
     e->dy = d.lastY;
@@ -132,7 +133,7 @@ void SubrOutlineBuilder::Write(std::int16_t n) {
     e->firstCall = d.firstCall;
     e->callCount = static_cast<std::uint8_t>(d.callCount & 0xFF);
     e->width = d.width;
-    e->sidebearing = job_.scratch.cs.SidebearingX;
+    e->sidebearing = ctx_.scratch->cs.SidebearingX;
     e->flags |= d.flags;
 }
 
@@ -140,8 +141,8 @@ void SubrOutlineBuilder::Write(std::int16_t n) {
 
 void SubrOutlineBuilder::AddHint(std::int16_t pos, std::int16_t width, HintKind kind) {
     const bool horizontal = kind == HintKind::Horizontal;
-    auto& arr = horizontal ? job_.scratch.hhints : job_.scratch.vhints;
-    int& count = horizontal ? job_.scratch.hhintCount : job_.scratch.vhintCount;
+    auto& arr = horizontal ? ctx_.scratch->hhints : ctx_.scratch->vhints;
+    int& count = horizontal ? ctx_.scratch->hhintCount : ctx_.scratch->vhintCount;
     const Hint h{pos, width};
     if (FindHint(arr, count, h) || count >= kMaxHints) return;
     ++count;
@@ -150,16 +151,16 @@ void SubrOutlineBuilder::AddHint(std::int16_t pos, std::int16_t width, HintKind 
 }
 
 void SubrOutlineBuilder::AddSubrHints(std::int16_t /*index*/, std::int16_t n) {
-    if (SubrEntry* e = SubrAt(job_, n)) AddStoredHints(*this, *e);
+    if (SubrEntry* e = SubrAt(ctx_, n)) AddStoredHints(*this, *e);
 }
 
 void SubrOutlineBuilder::HintReplace(std::int16_t /*index*/, std::int16_t n) {
-    SubrEntry* e = SubrAt(job_, n);
+    SubrEntry* e = SubrAt(ctx_, n);
     if (!e) return;
     // Through the empty subroutine 3 the new stems come after the call of this subroutine:
     // its outline stays as it is, its callers start the set.
-    if (IsEmptySubr3(job_, n)) {
-        if (SubrEntry* self = SubrAt(job_, subr_)) self->replacesHintsInline = true;
+    if (IsEmptySubr3(ctx_, n)) {
+        if (SubrEntry* self = SubrAt(ctx_, subr_)) self->replacesHintsInline = true;
         return;
     }
     e->flags |= sf::HintCallee | sf::HintSubr;

@@ -1,4 +1,4 @@
-// The outline builder of a subroutine converted on its own: points into the job's
+// The outline builder of a subroutine converted on its own: points into the scratch's
 // SubrPointBuffer, stored into the subroutine's SubrEntry (y negated) by Write.
 #pragma once
 
@@ -15,7 +15,7 @@ namespace wxr {
 class SubrOutlineBuilder final : public OutlineBuilder {
 public:
     // subr: the number of the subroutine being converted (used in messages).
-    SubrOutlineBuilder(ImportJob& job, std::int16_t subr);
+    SubrOutlineBuilder(CharstringContext& context, std::int16_t subr);
 
     void Seac(std::int16_t asb, std::int16_t adx, std::int16_t ady, std::int16_t bchar,
               std::int16_t achar, std::int16_t index) override;
@@ -33,15 +33,15 @@ private:
     std::int16_t subr_;
 };
 
-// SubrCallList: positions are numbered from 1; position p is job.font.subrCalls[p - 1] and
-// job.font.subrCallCount positions are in use (at most 10240). A call that finds the list
+// SubrCallList: positions are numbered from 1; position p is font.subrCalls[p - 1] and
+// font.subrCallCount positions are in use (at most 10240). A call that finds the list
 // full is not recorded. Returns whether it was stored; the builder's first call and
 // call count follow the stored calls only.
-bool AppendSubrCall(ImportJob& job, BuilderData& d, std::int16_t subr);
+bool AppendSubrCall(FontTables& font, BuilderData& d, std::int16_t subr);
 // The subroutine stored at position p (1-based), or -1 outside the list.
-inline std::int32_t SubrCallAt(const ImportJob& job, std::size_t p) {
-    if (p < 1 || p > job.font.subrCallCount || p > job.font.subrCalls.size()) return -1;
-    return static_cast<std::int16_t>(job.font.subrCalls[p - 1]);
+inline std::int32_t SubrCallAt(const FontTables& font, std::size_t p) {
+    if (p < 1 || p > font.subrCallCount || p > font.subrCalls.size()) return -1;
+    return static_cast<std::int16_t>(font.subrCalls[p - 1]);
 }
 
 }  // namespace wxr

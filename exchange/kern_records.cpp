@@ -1,11 +1,13 @@
 // The kern-pair group (263 ... 519) and the track-kern group (264 ... 520), written
 // after the glyphs from the AFM or PFM data of the job.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "exchange/exchange_writer.h"
 #include "model/job.h"
@@ -70,20 +72,46 @@ int GlyphSlotOf(const ImportJob& job, std::uint16_t afmCode) {
     if (slot >= 0 || name.empty() || name.back() == '\0') return slot;
     // The glyph names of the encoded slots carry their closing zero byte once the encoding
     // group is written.
+    char shortName[64];
+    if (name.size() < sizeof shortName) {
+        std::memcpy(shortName, name.data(), name.size());
+        shortName[name.size()] = '\0';
+        return glyphs->find(std::string_view(shortName, name.size() + 1), last);
+    }
     std::string closed(name);
     closed.push_back('\0');
     return glyphs->find(closed, last);
 }
+
+// The glyph slot of each AFM slot, found on first use: the pairs name a few hundred
+// characters thousands of times, and neither name table changes while they are written.
+class GlyphSlots {
+public:
+    explicit GlyphSlots(const ImportJob& job)
+        : job_(job), slots_(job.tables.afmNames ? job.tables.afmNames->size() : 0, kUnknown) {}
+    int operator()(std::uint16_t afmCode) {
+        if (afmCode >= slots_.size()) return GlyphSlotOf(job_, afmCode);
+        int& slot = slots_[afmCode];
+        if (slot == kUnknown) slot = GlyphSlotOf(job_, afmCode);
+        return slot;
+    }
+
+private:
+    static constexpr int kUnknown = INT_MIN;
+    const ImportJob& job_;
+    std::vector<int> slots_;
+};
 
 int WriteAfmPairs(ImportJob& job, float scale) {
     const AfmMetrics& afm = *job.tables.afm;
     std::size_t n = afm.storedPairCount > 0 ? static_cast<std::size_t>(afm.storedPairCount) : 0;
     if (n > afm.kernPairs.size()) n = afm.kernPairs.size();
     ExchangeWriter& w = JobWriter(job);
+    GlyphSlots slotOf(job);
     int written = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const KernPair& p = afm.kernPairs[i];
-        const int first = GlyphSlotOf(job, p.first), second = GlyphSlotOf(job, p.second);
+        const int first = slotOf(p.first), second = slotOf(p.second);
         if (first < 0 || second < 0) continue;
         WritePair(w, static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(second), KernAmount(p.amount, scale));
         ++written;

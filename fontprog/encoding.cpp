@@ -10,7 +10,6 @@
 #include <string>
 
 #include "fontprog/font_stream.h"
-#include "model/job.h"
 #include "fontprog/keywords.h"
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
@@ -61,8 +60,8 @@ constexpr void ForEachRecord(std::string_view text, bool hex, Take take) {
     }
 }
 
-bool IsWord(const ImportJob& job, std::string_view t, std::string_view word) {
-    return job.reading.tok.tokenClass == tc::Word && t == word;
+bool IsWord(const FontReader& reader, std::string_view t, std::string_view word) {
+    return reader.tok.tokenClass == tc::Word && t == word;
 }
 
 }  // namespace
@@ -230,43 +229,44 @@ std::uint16_t LookupCode(const std::vector<CodeName>& table, std::string_view na
     return 0;
 }
 
-void ReadEncoding(ImportJob& job) {
-    if (!job.tables.glyphNames) job.tables.glyphNames = std::make_unique<NameTable>(NameSlotsFor(job.outcome.maxGlyphs));
-    NameTable& names = *job.tables.glyphNames;
-    const int last = std::min<int>(job.outcome.maxGlyphs, static_cast<int>(names.size()) - 1);
+void ReadEncoding(FontReader& reader, Diagnostics& diag, ProgramFindings& found) {
+    FontProgramInfo& info = found.info;
+    if (!found.glyphNames) found.glyphNames = std::make_unique<NameTable>(NameSlotsFor(found.maxGlyphs));
+    NameTable& names = *found.glyphNames;
+    const int last = std::min<int>(found.maxGlyphs, static_cast<int>(names.size()) - 1);
     for (int i = 0; i <= last; ++i) names.clear(static_cast<std::size_t>(i));
     const std::string_view def = Keyword(8597);
     int entries = 0;
-    while (!job.failed() && !StreamDone(job.reading)) {
-        std::string_view t = ReadToken(job.reading, job.status);
-        if (job.failed()) return;
-        if (IsWord(job, t, def)) return;   // the encoding is read
-        if (IsWord(job, t, "StandardEncoding") || IsWord(job, t, "ISOLatin1Encoding")) {
-            job.reading.EncodingName.assign(std::string_view("StandardEncoding\0", 17));
-            job.tables.standardEncoding = std::make_unique<NameTable>();
-            bool adobe = LoadNameTable(*job.tables.standardEncoding, "ADOBEENC", false);
+    while (!diag.failed() && !StreamDone(reader)) {
+        std::string_view t = ReadToken(reader, diag);
+        if (diag.failed()) return;
+        if (IsWord(reader, t, def)) return;   // the encoding is read
+        if (IsWord(reader, t, "StandardEncoding") || IsWord(reader, t, "ISOLatin1Encoding")) {
+            info.EncodingName.assign(std::string_view("StandardEncoding\0", 17));
+            found.standardEncoding = std::make_unique<NameTable>();
+            bool adobe = LoadNameTable(*found.standardEncoding, "ADOBEENC", false);
             bool standard = LoadNameTable(names, "STDENC", false);
-            job.reading.StandardEncodingLoaded = adobe && standard;
+            info.StandardEncodingLoaded = adobe && standard;
             // The tables are part of the program; should one be missing all the same, the
             // encoding stays empty and the import goes on.
-            Complain(job, job.reading.StandardEncodingLoaded, "Encoding: standard tables missing");
+            diag.complain(info.StandardEncodingLoaded, "Encoding: standard tables missing");
             return;
         }
-        if (!IsWord(job, t, "dup")) continue;   // array size, the .notdef loop, put, readonly
-        job.reading.StandardEncodingLoaded = false;
-        ReadToken(job.reading, job.status);
-        bool isInteger = TokenIsInteger(job.reading);
-        Complain(job, isInteger, "integer expected");
-        std::int32_t code = job.reading.tok.intValue;
-        ReadToken(job.reading, job.status);
-        if (job.failed()) return;
-        bool isName = job.reading.tok.tokenClass == tc::Name;
+        if (!IsWord(reader, t, "dup")) continue;   // array size, the .notdef loop, put, readonly
+        info.StandardEncodingLoaded = false;
+        ReadToken(reader, diag);
+        bool isInteger = TokenIsInteger(reader);
+        diag.complain(isInteger, "integer expected");
+        std::int32_t code = reader.tok.intValue;
+        ReadToken(reader, diag);
+        if (diag.failed()) return;
+        bool isName = reader.tok.tokenClass == tc::Name;
         bool inRange = code >= 0 && code < kEncodingCodes;
         // Codes outside 0..255 have no place in the encoding: such an entry is dropped.
-        Complain(job, !isInteger || inRange, "Encoding: code out of range");
-        Complain(job, isName, "Encoding: glyph name expected");
+        diag.complain(!isInteger || inRange, "Encoding: code out of range");
+        diag.complain(isName, "Encoding: glyph name expected");
         if (isInteger && inRange && isName)
-            names.assign(static_cast<std::size_t>(code), job.reading.tok.token.view());
+            names.assign(static_cast<std::size_t>(code), reader.tok.token.view());
         if (++entries == kEncodingCodes) return;
     }
 }

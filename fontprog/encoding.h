@@ -8,11 +8,12 @@
 
 #include "model/code_table.h"
 #include "model/glyph_slots.h"
+#include "fontprog/font_reader.h"
+#include "fontprog/program_sink.h"
 #include "model/glyph_table.h"
+#include "model/status.h"
 
 namespace wxr {
-
-struct ImportJob;
 
 
 // The name slots of a job whose glyph slots run to maxGlyphs: 741 by default.
@@ -20,7 +21,9 @@ inline std::size_t NameSlotsFor(int maxGlyphs) {
     return static_cast<std::size_t>(maxGlyphs + 1 > kNameSlots ? maxGlyphs + 1 : kNameSlots);
 }
 
-void ReadEncoding(ImportJob& job);
+// The font's Encoding entry: its codes' names into the findings' glyph name table (made
+// when there is none), or the standard encoding's tables when it names one.
+void ReadEncoding(FontReader& reader, Diagnostics& diag, ProgramFindings& found);
 bool LoadNameTable(NameTable& table, std::string_view resource, bool hex);
 bool LoadCodeTable(std::vector<CodeName>& table, std::string_view resource, bool hex);
 // The parsing step of the two loaders, on a resource's text: records of a 4-character

@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "model/job.h"
 #include "fontprog/font_keys.h"
 #include "fontprog/font_stream.h"
 #include "fontprog/keywords.h"
@@ -13,39 +12,39 @@
 
 namespace wxr {
 
-bool ReadFontInfo(ImportJob& job, FontHeader& header) {
-    CheckDictSize(job.reading, job.status, job.setup.language);
-    const std::int32_t size = job.reading.tok.intValue;
-    job.reading.fontInfoSize = static_cast<std::int16_t>(size);
+bool ReadFontInfo(FontReader& reader, Diagnostics& diag, FontHeader& header) {
+    CheckDictSize(reader, diag, reader.settings.language);
+    const std::int32_t size = reader.tok.intValue;
+    reader.fontInfoSize = static_cast<std::int16_t>(size);
     std::int32_t entries = 0;
     bool stop = false;
-    while (!stop && !job.failed() && !StreamDone(job.reading)) {
-        std::string_view t = ReadToken(job.reading, job.status);
-        if (job.failed()) break;
+    while (!stop && !diag.failed() && !StreamDone(reader)) {
+        std::string_view t = ReadToken(reader, diag);
+        if (diag.failed()) break;
         int k = KeywordNumber(t);
-        const bool word = job.reading.tok.tokenClass == tc::Word, name = job.reading.tok.tokenClass == tc::Name;
+        const bool word = reader.tok.tokenClass == tc::Word, name = reader.tok.tokenClass == tc::Name;
         if ((word && (k == kw::end || k == kw::eexec)) || (name && k == kw::Private)) {
             stop = true;
             break;
         }
         if (!name) continue;
         const std::string key(t);
-        std::string_view value = ReadValueToken(job.reading, job.status);
-        if (job.failed()) break;
+        std::string_view value = ReadValueToken(reader, diag);
+        if (diag.failed()) break;
         ++entries;
         // A procedure is skipped whole, as at the top level: the words and names inside it
         // ("currentdict end", "/Weight (Bad)") are none of FontInfo's.
-        if (job.reading.tok.tokenClass == tc::LBrace) {
-            SkipProcedure(job.reading, job.status);
-            if (job.failed()) break;
+        if (reader.tok.tokenClass == tc::LBrace) {
+            SkipProcedure(reader, diag);
+            if (diag.failed()) break;
             if (entries == size) break;
             continue;
         }
         switch (k) {
         case kw::version: case kw::Notice: case kw::FullName: case kw::FamilyName: case kw::Weight: {
-            Complain(job, job.reading.tok.tokenClass == tc::String,
-                     std::string(LoadString(str::StringExpected, job.setup.language)) + " - /" +
-                         job.reading.tok.LastName.str());
+            diag.complain(reader.tok.tokenClass == tc::String,
+                     std::string(LoadString(str::StringExpected, reader.settings.language)) + " - /" +
+                         reader.tok.LastName.str());
             FixedText<255>& slot = k == kw::version ? header.version
                                  : k == kw::Notice  ? header.Notice
                                  : k == kw::FullName ? header.FullName
@@ -57,23 +56,23 @@ bool ReadFontInfo(ImportJob& job, FontHeader& header) {
         }
         case kw::isFixedPitch:
             header.isFixedPitch = value == "true" ? 1 : 0;
-            Complain(job, value == "true" || value == "false",
-                     std::string(LoadString(str::BooleanExpected, job.setup.language)) + " - /" +
-                         job.reading.tok.LastName.str() + " " + std::string(value));
+            diag.complain(value == "true" || value == "false",
+                     std::string(LoadString(str::BooleanExpected, reader.settings.language)) + " - /" +
+                         reader.tok.LastName.str() + " " + std::string(value));
             break;
         case kw::ItalicAngle: case kw::UnderlinePosition: case kw::UnderlineThickness: {
-            Complain(job, TokenIsNumber(job.reading),
-                     std::string(LoadString(str::MissingNumberOf, job.setup.language)) + "/" +
-                         job.reading.tok.LastName.str() + " " + std::string(value));
+            diag.complain(TokenIsNumber(reader),
+                     std::string(LoadString(str::MissingNumberOf, reader.settings.language)) + "/" +
+                         reader.tok.LastName.str() + " " + std::string(value));
             float& slot = k == kw::ItalicAngle ? header.ItalicAngle
                         : k == kw::UnderlinePosition ? header.UnderlinePosition
                                                      : header.UnderlineThickness;
-            slot = job.reading.tok.realValue;
+            slot = reader.tok.realValue;
             break;
         }
         default:
             if (IsBlendInfoKey(key)) {
-                job.SetError(err::NotSupported);
+                diag.fail(err::NotSupported);
                 return false;
             }
             break;   // any other key: its one value token is read and ignored

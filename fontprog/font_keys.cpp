@@ -3,11 +3,9 @@
 
 #include <string>
 
-#include "model/job.h"
 #include "fontprog/keywords.h"
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
-#include "model/progress_sink.h"
 
 namespace wxr {
 
@@ -19,41 +17,41 @@ bool IsBlendInfoKey(std::string_view key) {
     return key == "BlendDesignPositions" || key == "BlendDesignMap" || key == "BlendAxisTypes";
 }
 
-void ClearPfaState(ImportJob& job) {
-    job.reading.stream.IsPfa = false;
-    job.reading.stream.EexecActive = false;
-    job.reading.stream.HexEexec = false;
-    job.reading.stream.randomEnd = 0;
+void ClearPfaState(FontStream& stream) {
+    stream.IsPfa = false;
+    stream.EexecActive = false;
+    stream.HexEexec = false;
+    stream.randomEnd = 0;
 }
 
-bool ReadCommonKey(ImportJob& job, int k, FontHeader& h, bool showName) {
+bool ReadCommonKey(FontReader& reader, Diagnostics& diag, int k, FontHeader& h, bool showName) {
     switch (k) {
     case kw::FontMatrix:
-        ReadValueToken(job.reading, job.status);
-        ReadRealArray(job.reading, job.status, job.setup.language, h.FontMatrix, 6);
+        ReadValueToken(reader, diag);
+        ReadRealArray(reader, diag, reader.settings.language, h.FontMatrix, 6);
         return true;
     case kw::FontBBox:
-        ReadValueToken(job.reading, job.status);
-        ReadIntArray(job.reading, job.status, job.setup.language, h.FontBBox, 4);
+        ReadValueToken(reader, diag);
+        ReadIntArray(reader, diag, reader.settings.language, h.FontBBox, 4);
         return true;
     case kw::UniqueID:
-        ReadLong(job.reading, job.status, h.UniqueID);
+        ReadLong(reader, diag, h.UniqueID);
         h.UniqueID2 = h.UniqueID;
         return true;
     case kw::PaintType:
-        ReadInteger(job.reading, job.status, job.setup.language, h.PaintType);
+        ReadInteger(reader, diag, reader.settings.language, h.PaintType);
         return true;
     case kw::FontName: {
-        ReadValueToken(job.reading, job.status);
-        std::string name(job.reading.tok.token.view());
+        ReadValueToken(reader, diag);
+        std::string name(reader.tok.token.view());
         name.push_back('\0');
         h.FontName.assign(name);
-        if (showName) SetProgressText(job, ProgressControl::FontLine, job.reading.tok.token.view());
+        if (showName) reader.progress.setText(ProgressControl::FontLine, reader.tok.token.view());
         return true;
     }
     default:
         if (IsProcedureKey(k)) {
-            SetProcedureWord(job.reading, Keyword(k));
+            SetProcedureWord(reader, Keyword(k));
             return true;
         }
         return false;

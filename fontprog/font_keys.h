@@ -3,10 +3,11 @@
 
 #include <string_view>
 
-namespace wxr {
+#include "fontprog/font_reader.h"
+#include "model/font_header.h"
+#include "model/status.h"
 
-struct ImportJob;
-struct FontHeader;
+namespace wxr {
 
 // A key of the RD, ND, NP family (string numbers kw::RD..kw::NpBar).
 bool IsProcedureKey(int k);
@@ -15,10 +16,10 @@ bool IsBlendKey(std::string_view key);
 // A key of FontInfo that only a multiple master font carries.
 bool IsBlendInfoKey(std::string_view key);
 // The stream's PFA and eexec state back to that of a file not yet opened.
-void ClearPfaState(ImportJob& job);
+void ClearPfaState(FontStream& stream);
 // The keys shared by the full read and the header-only read: FontMatrix, FontBBox,
 // UniqueID, PaintType, FontName and the procedure words. Returns whether the key was one.
-// showName: the font's name goes to the progress window.
-bool ReadCommonKey(ImportJob& job, int k, FontHeader& h, bool showName);
+// showName: the font's name goes to the reading's progress.
+bool ReadCommonKey(FontReader& reader, Diagnostics& diag, int k, FontHeader& h, bool showName);
 
 }  // namespace wxr

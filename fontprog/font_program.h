@@ -4,13 +4,16 @@
 
 #include <string_view>
 
+#include "fontprog/font_reader.h"
+#include "fontprog/program_sink.h"
+#include "model/status.h"
+
 namespace wxr {
 
-struct ImportJob;
-class FontProgramSink;
-
-// Reads the font program at path into job.setup.header and hands its charstrings to sink; the
-// per-font tables live from the opening to the end. True when ErrorCode is 0 at the end.
-bool ReadFontProgram(ImportJob& job, std::string_view path, FontProgramSink& sink);
+// Reads the font program at path with reader (made for it by its owner) into the findings
+// and hands its charstrings to sink; failures go to diag. True when diag holds no failure
+// at the end.
+bool ReadFontProgram(FontReader& reader, std::string_view path, ProgramFindings& found, Diagnostics& diag,
+                     FontProgramSink& sink);
 
 }  // namespace wxr

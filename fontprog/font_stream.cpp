@@ -19,8 +19,6 @@
 
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
-#include "model/job.h"
-#include "model/progress_sink.h"
 #include "model/type1_cipher.h"
 #include "resources/strings.h"
 
@@ -50,10 +48,10 @@ inline std::uint8_t HexValue(std::uint8_t c) {
 }
 
 // The file is refused: the message names it (its last part, as far as the text holds).
-void FileTooLarge(ImportJob& job, std::string_view path) {
+void FileTooLarge(Diagnostics& diag, Language language, std::string_view path) {
     const std::size_t slash = path.rfind('/');
-    job.status.fail(err::FileTooLarge,
-                    std::string(LoadString(err::FileTooLarge, job.setup.language)).append(slash == std::string_view::npos ? path : path.substr(slash + 1)));
+    diag.fail(err::FileTooLarge,
+              std::string(LoadString(err::FileTooLarge, language)).append(slash == std::string_view::npos ? path : path.substr(slash + 1)));
 }
 
 std::string Hex4(std::int16_t v) {
@@ -68,7 +66,8 @@ enum class Load { Read, NotOpen, TooLarge, Stopped };
 // each: a large file read from a slow disk still stops at once. A file above
 // kMaxReadFileSize is refused before anything is read. A read that fails part way keeps
 // what was read and sets readFailed; size is the file's size as the file system states it.
-Load LoadFile(ImportJob& job, std::string_view path, FileBytes& out, long long& size, bool& readFailed) {
+Load LoadFile(FontReader& reader, Diagnostics& diag, std::string_view path, FileBytes& out, long long& size,
+              bool& readFailed) {
     out.clear();
     readFailed = false;
     size = 0;
@@ -83,14 +82,14 @@ Load LoadFile(ImportJob& job, std::string_view path, FileBytes& out, long long& 
     }
     if (static_cast<unsigned long long>(st.st_size) > kMaxReadFileSize) {
         ::close(fd);
-        FileTooLarge(job, p);
+        FileTooLarge(diag, reader.settings.language, p);
         return Load::TooLarge;
     }
     size = static_cast<long long>(st.st_size);
     out.resize(static_cast<std::size_t>(size));   // unset: the reads fill it, what they miss is cut off
     std::size_t got = 0;
     while (got < out.size()) {
-        if (got > 0 && got % kReadPiece == 0 && PollProgress(job)) {
+        if (got > 0 && got % kReadPiece == 0 && reader.progress.poll(diag)) {
             ::close(fd);
             FileBytes().swap(out);
             size = 0;
@@ -144,13 +143,11 @@ void ResetStream(FontStream& s) {
     s.runKey = 0;
 }
 
-// Empties the tokenizer for a newly opened or closed stream; the token trace is the
-// option's for the stream opened.
-void ClearTokens(FontReading& reading, const ImportJob& job) {
+// Empties the tokenizer for a newly opened stream; the token trace is the reading's choice.
+void ClearTokens(FontReader& reading) {
     ClearTokenizer(reading);
-    reading.tok.trace = job.setup.options != nullptr && job.setup.options->tokenTrace();
+    reading.tok.trace = reading.settings.tokenTrace;
 }
-void ClearTokens(ImportJob& job) { ClearTokens(job.reading, job); }
 
 // Sets the read failure of a byte beyond the available data; -1 for the callers.
 int ReadFailure(FontStream& s, Diagnostics& diag) {
@@ -162,7 +159,7 @@ int ReadFailure(FontStream& s, Diagnostics& diag) {
 }
 
 // A random byte of the encrypted part goes to RandomBytes and a blank goes out.
-inline std::uint8_t SetAside(FontReading& reading, std::uint8_t plain) {
+inline std::uint8_t SetAside(FontReader& reading, std::uint8_t plain) {
     reading.stream.randomLeft--;
     reading.RandomBytes.push(static_cast<char>(plain));
     return ' ';
@@ -227,7 +224,7 @@ bool EnterNextSegment(FontStream& s) {
 }
 
 // The byte after the fast path's run, or -1 after a failure.
-int SlowByte(FontReading& reading, Diagnostics& diag) {
+int SlowByte(FontReader& reading, Diagnostics& diag) {
     FontStream& s = reading.stream;
     const std::size_t size = s.file.size();
     if (!s.isOpen || s.filePos >= size) return ReadFailure(s, diag);
@@ -310,17 +307,17 @@ struct Cursor {
 
 }  // namespace
 
-bool ValidateFontFile(ImportJob& job, std::string_view path) {
-    FontStream& s = job.reading.stream;
+bool ValidateFontFile(FontReader& reader, Diagnostics& diag, std::string_view path) {
+    FontStream& s = reader.stream;
     ResetStream(s);
-    job.reading.RandomBytes.clear();
+    reader.RandomBytes.clear();
     s.path = std::string(UpToZero(path));
 
     long long size = 0;
     bool readFailed = false;
-    switch (LoadFile(job, path, s.file, size, readFailed)) {
+    switch (LoadFile(reader, diag, path, s.file, size, readFailed)) {
     case Load::Read: break;
-    case Load::NotOpen: job.status.fail(err::BadFileSize); return false;
+    case Load::NotOpen: diag.fail(err::BadFileSize); return false;
     case Load::TooLarge:
     case Load::Stopped: return false;
     }
@@ -329,7 +326,7 @@ bool ValidateFontFile(ImportJob& job, std::string_view path) {
     std::string reason;
     // A file of the wrong shape is not a font program (8426); the text says what is wrong.
     auto fail = [&](std::string_view why, std::int16_t code = err::NotPfb) {
-        job.status.fail(code, std::string("Bad file - ").append(why));
+        diag.fail(code, std::string("Bad file - ").append(why));
         FileBytes().swap(s.file);
         s.readFailed = false;
         return false;
@@ -409,19 +406,19 @@ bool ValidateFontFile(ImportJob& job, std::string_view path) {
     return true;
 }
 
-bool OpenFontStream(ImportJob& job, std::string_view path) {
-    if (!ValidateFontFile(job, path)) {
-        job.status.fail(err::PfbStructure);   // when the check recorded nothing of its own
+bool OpenFontStream(FontReader& reader, Diagnostics& diag, std::string_view path) {
+    if (!ValidateFontFile(reader, diag, path)) {
+        diag.fail(err::PfbStructure);   // when the check recorded nothing of its own
         return false;
     }
-    FontStream& s = job.reading.stream;
+    FontStream& s = reader.stream;
     s.isOpen = true;
     s.status = kStatusOk;
-    Complain(job, s.status == kStatusOk, "Stream INIT: " + Hex4(s.status));
+    diag.complain(s.status == kStatusOk, "Stream INIT: " + Hex4(s.status));
     s.isPfb = !s.IsPfa;
     s.filePos = s.isPfb ? 6 : 0;
     s.position = static_cast<std::int32_t>(s.filePos);
-    Complain(job, s.status == kStatusOk, "Stream SEEK: " + Hex4(s.status));
+    diag.complain(s.status == kStatusOk, "Stream SEEK: " + Hex4(s.status));
     s.r = kEexecKey;
     if (s.isPfb) {
         s.segEnd = 6 + static_cast<std::size_t>(s.seg1Len);
@@ -431,14 +428,14 @@ bool OpenFontStream(ImportJob& job, std::string_view path) {
     } else {
         s.plainEnd = s.file.size();
     }
-    ClearTokens(job);
-    job.reading.tok.LastName.assign("not a token");
-    job.reading.words.setDefaults();
+    ClearTokens(reader);
+    reader.tok.LastName.assign("not a token");
+    reader.words.setDefaults();
     s.DecodingOn = true;
     return true;
 }
 
-std::uint8_t GetByte(FontReading& reading, Diagnostics& diag) {
+std::uint8_t GetByte(FontReader& reading, Diagnostics& diag) {
     FontStream& s = reading.stream;
     if (s.filePos < s.plainEnd) {
         s.position++;
@@ -448,7 +445,7 @@ std::uint8_t GetByte(FontReading& reading, Diagnostics& diag) {
     return b < 0 ? 0 : static_cast<std::uint8_t>(b);
 }
 
-std::size_t GetBytes(FontReading& reading, Diagnostics& diag, std::uint8_t* dst, std::size_t n) {
+std::size_t GetBytes(FontReader& reading, Diagnostics& diag, std::uint8_t* dst, std::size_t n) {
     FontStream& s = reading.stream;
     std::size_t done = 0;
     while (done < n) {
@@ -470,7 +467,7 @@ std::size_t GetBytes(FontReading& reading, Diagnostics& diag, std::uint8_t* dst,
     return done;
 }
 
-void StartEexec(FontReading& reading) {
+void StartEexec(FontReader& reading) {
     FontStream& s = reading.stream;
     s.EexecActive = true;
     if (!s.IsPfa || !s.isOpen) return;
@@ -504,7 +501,7 @@ void StartEexec(FontReading& reading) {
     s.plainEnd = 0;
 }
 
-void CloseFontStream(FontReading& reading, Diagnostics& diag) {
+void CloseFontStream(FontReader& reading, Diagnostics& diag) {
     FontStream& s = reading.stream;
     diag.complain(s.status == kStatusOk || !s.isOpen, "Stream done: " + s.path);
     ResetStream(s);
@@ -512,18 +509,18 @@ void CloseFontStream(FontReading& reading, Diagnostics& diag) {
     ClearTokenizer(reading);
 }
 
-bool OpenTextStream(ImportJob& job, FontReading& reading, std::string_view path) {
+bool OpenTextStream(FontReader& reading, Diagnostics& diag, std::string_view path) {
     FontStream& s = reading.stream;
     ResetStream(s);
     FileBytes().swap(s.file);
     s.path = std::string(UpToZero(path));
-    ClearTokens(reading, job);
+    ClearTokens(reading);
     long long size = 0;
     bool readFailed = false;
-    const Load load = LoadFile(job, path, s.file, size, readFailed);
+    const Load load = LoadFile(reading, diag, path, s.file, size, readFailed);
     if (load != Load::Read) {
         s.status = kStatusNotOpen;
-        if (load == Load::NotOpen) job.status.complain(false, "Stream INIT: " + s.path);
+        if (load == Load::NotOpen) diag.complain(false, "Stream INIT: " + s.path);
         return false;
     }
     s.isOpen = true;
@@ -536,7 +533,7 @@ bool OpenTextStream(ImportJob& job, FontReading& reading, std::string_view path)
     return true;
 }
 
-void CloseTextStream(FontReading& reading, Diagnostics& diag) {
+void CloseTextStream(FontReader& reading, Diagnostics& diag) {
     FontStream& s = reading.stream;
     diag.complain(s.status == kStatusOk || !s.isOpen, "Stream done");
     ResetStream(s);
@@ -544,7 +541,7 @@ void CloseTextStream(FontReading& reading, Diagnostics& diag) {
     ClearTokenizer(reading);
 }
 
-bool StreamDoneAtEdge(const FontReading& reading) {
+bool StreamDoneAtEdge(const FontReader& reading) {
     const FontStream& s = reading.stream;
     if (!s.isOpen || s.status != kStatusOk) return true;
     if (s.filePos >= s.file.size() || s.position >= s.end) return true;

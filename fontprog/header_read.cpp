@@ -3,7 +3,6 @@
 
 #include <string_view>
 
-#include "model/job.h"
 #include "fontprog/font_info.h"
 #include "fontprog/font_keys.h"
 #include "fontprog/font_stream.h"
@@ -37,14 +36,14 @@ std::int32_t CharStringsSizeAhead(const FontStream& s) {
 
 }  // namespace
 
-bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h, std::int32_t* glyphCount) {
+bool ReadFontHeaderOnly(const ReadingSettings& settings, Diagnostics& diag, std::string_view path, FontHeader& h,
+                        std::int32_t* glyphCount) {
     if (glyphCount != nullptr) *glyphCount = -1;
-    job.status.clearFailure();   // the header-only read is a job of its own
-    job.reading.RandomBytes.clear();
-    ClearPfaState(job);
-    job.reading.words.setDefaults();
-    job.reading.pollingOff = true;
-    job.reading.headerOnly = true;
+    diag.clearFailure();   // the header-only read is a job of its own
+    FontReader reader(settings, Progress{});
+    FontProgramInfo info;   // the Subrs passed over count their entries here
+    reader.words.setDefaults();
+    reader.headerOnly = true;
     h.BlueValuesCount = h.OtherBluesCount = h.FamilyBluesCount = h.FamilyOtherBluesCount = 0;
     h.BlueFuzz = kNotGiven;
     h.BlueScale = h.BlueShift = h.StdHW = h.StdVW = 0.0f;
@@ -52,80 +51,77 @@ bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& h, st
     h.standardEncodingMark = 0;
 
     bool result = false;
-    if (OpenFontStream(job, path)) {
+    if (OpenFontStream(reader, diag, path)) {
         result = true;
-        while (!StreamDone(job.reading) && !job.failed()) {
-            std::string_view t = ReadToken(job.reading, job.status);
-            if (job.failed()) break;
-            if (job.reading.tok.tokenClass == tc::Word && t == Keyword(kw::eexec)) {
-                StartEexec(job.reading);
+        while (!StreamDone(reader) && !diag.failed()) {
+            std::string_view t = ReadToken(reader, diag);
+            if (diag.failed()) break;
+            if (reader.tok.tokenClass == tc::Word && t == Keyword(kw::eexec)) {
+                StartEexec(reader);
                 continue;
             }
-            if (job.reading.tok.tokenClass == tc::LBrace) {
-                SkipProcedure(job.reading, job.status);
+            if (reader.tok.tokenClass == tc::LBrace) {
+                SkipProcedure(reader, diag);
                 continue;
             }
-            if (job.reading.tok.tokenClass != tc::Name) continue;
+            if (reader.tok.tokenClass != tc::Name) continue;
             if (IsBlendKey(t)) {
                 result = false;
                 break;
             }
             int k = KeywordNumber(t);
             if (k == kw::FontInfo) {
-                if (!ReadFontInfo(job, h)) {
+                if (!ReadFontInfo(reader, diag, h)) {
                     result = false;
                     break;
                 }
-                if (job.reading.tok.tokenClass == tc::Word && job.reading.tok.token == Keyword(kw::eexec) && !job.reading.stream.EexecActive)
-                    StartEexec(job.reading);
+                if (reader.tok.tokenClass == tc::Word && reader.tok.token == Keyword(kw::eexec) && !reader.stream.EexecActive)
+                    StartEexec(reader);
                 continue;
             }
             if (glyphCount != nullptr && k == kw::Subrs) {
-                if (std::int32_t ahead = CharStringsSizeAhead(job.reading.stream); ahead >= 0) {
+                if (std::int32_t ahead = CharStringsSizeAhead(reader.stream); ahead >= 0) {
                     *glyphCount = ahead;
                     break;
                 }
-                ReadValueToken(job.reading, job.status);   // the array's size, then its entries are passed over
-                if (!SkipSubrs(job)) break;
+                ReadValueToken(reader, diag);   // the array's size, then its entries are passed over
+                if (!SkipSubrs(reader, info, diag)) break;
                 continue;
             }
             if (glyphCount != nullptr && k == kw::CharStrings) {
-                ReadValueToken(job.reading, job.status);
-                if (TokenIsNumber(job.reading)) *glyphCount = job.reading.tok.intValue;
+                ReadValueToken(reader, diag);
+                if (TokenIsNumber(reader)) *glyphCount = reader.tok.intValue;
                 break;
             }
             if (k == kw::CharStrings || k == kw::Subrs) break;
-            if (ReadCommonKey(job, k, h, false)) continue;
+            if (ReadCommonKey(reader, diag, k, h, false)) continue;
             switch (k) {
             case kw::Private:
-                ReadValueToken(job.reading, job.status);   // the dictionary size; the entries follow in this loop
+                ReadValueToken(reader, diag);   // the dictionary size; the entries follow in this loop
                 break;
-            case kw::BlueValues: ReadValueToken(job.reading, job.status); h.BlueValuesCount = static_cast<std::uint8_t>(ReadIntArray(job.reading, job.status, job.setup.language, h.BlueValues, 14)); break;
-            case kw::OtherBlues: ReadValueToken(job.reading, job.status); h.OtherBluesCount = static_cast<std::uint8_t>(ReadIntArray(job.reading, job.status, job.setup.language, h.OtherBlues, 10)); break;
-            case kw::FamilyBlues: ReadValueToken(job.reading, job.status); h.FamilyBluesCount = static_cast<std::uint8_t>(ReadIntArray(job.reading, job.status, job.setup.language, h.FamilyBlues, 14)); break;
-            case kw::FamilyOtherBlues: ReadValueToken(job.reading, job.status); h.FamilyOtherBluesCount = static_cast<std::uint8_t>(ReadIntArray(job.reading, job.status, job.setup.language, h.FamilyOtherBlues, 10)); break;
-            case kw::BlueScale: ReadReal(job.reading, job.status, job.setup.language, h.BlueScale); break;
-            case kw::BlueShift: ReadReal(job.reading, job.status, job.setup.language, h.BlueShift); break;
-            case kw::BlueFuzz: ReadInteger(job.reading, job.status, job.setup.language, h.BlueFuzz); break;
-            case kw::StdHW: ReadValueToken(job.reading, job.status); ReadRealArray(job.reading, job.status, job.setup.language, &h.StdHW, 1); break;
-            case kw::StdVW: ReadValueToken(job.reading, job.status); ReadRealArray(job.reading, job.status, job.setup.language, &h.StdVW, 1); break;
-            case kw::StemSnapH: ReadValueToken(job.reading, job.status); h.StemSnapHCount = static_cast<std::uint8_t>(ReadRealArray(job.reading, job.status, job.setup.language, h.StemSnapH, 12)); break;
-            case kw::StemSnapV: ReadValueToken(job.reading, job.status); h.StemSnapVCount = static_cast<std::uint8_t>(ReadRealArray(job.reading, job.status, job.setup.language, h.StemSnapV, 12)); break;
-            case kw::ForceBold: ReadValueToken(job.reading, job.status); h.ForceBold = job.reading.tok.token == "true" ? 1 : 0; break;
-            case kw::OtherSubrs: ReadValueToken(job.reading, job.status); SkipOtherSubrs(job); break;
+            case kw::BlueValues: ReadValueToken(reader, diag); h.BlueValuesCount = static_cast<std::uint8_t>(ReadIntArray(reader, diag, reader.settings.language, h.BlueValues, 14)); break;
+            case kw::OtherBlues: ReadValueToken(reader, diag); h.OtherBluesCount = static_cast<std::uint8_t>(ReadIntArray(reader, diag, reader.settings.language, h.OtherBlues, 10)); break;
+            case kw::FamilyBlues: ReadValueToken(reader, diag); h.FamilyBluesCount = static_cast<std::uint8_t>(ReadIntArray(reader, diag, reader.settings.language, h.FamilyBlues, 14)); break;
+            case kw::FamilyOtherBlues: ReadValueToken(reader, diag); h.FamilyOtherBluesCount = static_cast<std::uint8_t>(ReadIntArray(reader, diag, reader.settings.language, h.FamilyOtherBlues, 10)); break;
+            case kw::BlueScale: ReadReal(reader, diag, reader.settings.language, h.BlueScale); break;
+            case kw::BlueShift: ReadReal(reader, diag, reader.settings.language, h.BlueShift); break;
+            case kw::BlueFuzz: ReadInteger(reader, diag, reader.settings.language, h.BlueFuzz); break;
+            case kw::StdHW: ReadValueToken(reader, diag); ReadRealArray(reader, diag, reader.settings.language, &h.StdHW, 1); break;
+            case kw::StdVW: ReadValueToken(reader, diag); ReadRealArray(reader, diag, reader.settings.language, &h.StdVW, 1); break;
+            case kw::StemSnapH: ReadValueToken(reader, diag); h.StemSnapHCount = static_cast<std::uint8_t>(ReadRealArray(reader, diag, reader.settings.language, h.StemSnapH, 12)); break;
+            case kw::StemSnapV: ReadValueToken(reader, diag); h.StemSnapVCount = static_cast<std::uint8_t>(ReadRealArray(reader, diag, reader.settings.language, h.StemSnapV, 12)); break;
+            case kw::ForceBold: ReadValueToken(reader, diag); h.ForceBold = reader.tok.token == "true" ? 1 : 0; break;
+            case kw::OtherSubrs: ReadValueToken(reader, diag); SkipOtherSubrs(reader, diag); break;
             case kw::Encoding:
-                ReadValueToken(job.reading, job.status);
-                h.standardEncodingMark = job.reading.tok.token == "StandardEncoding" ? 1 : 0;
+                ReadValueToken(reader, diag);
+                h.standardEncodingMark = reader.tok.token == "StandardEncoding" ? 1 : 0;
                 break;
             default:
                 break;   // LanguageGroup, RndStemUp, lenIV, MinFeature, password, ExpansionFactor, Erode, others
             }
         }
-        CloseFontStream(job.reading, job.status);
+        CloseFontStream(reader, diag);
     }
-    job.reading.pollingOff = false;
-    job.reading.headerOnly = false;
-    ClearPfaState(job);
     return result;
 }
 

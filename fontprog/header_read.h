@@ -6,11 +6,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "fontprog/font_reader.h"
+#include "model/font_header.h"
+#include "model/status.h"
+
 namespace wxr {
 
-struct ImportJob;
-struct FontHeader;
-
-bool ReadFontHeaderOnly(ImportJob& job, std::string_view path, FontHeader& header, std::int32_t* glyphCount = nullptr);
+// The read makes a reading of its own with settings (no progress, no polling); diag's
+// failure is cleared first (the read is a job of its own), its strict level kept.
+bool ReadFontHeaderOnly(const ReadingSettings& settings, Diagnostics& diag, std::string_view path, FontHeader& header,
+                        std::int32_t* glyphCount = nullptr);
 
 }  // namespace wxr

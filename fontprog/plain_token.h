@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "model/font_reading.h"
+#include "fontprog/font_reader.h"
 
 namespace wxr::plain_token {
 

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "model/job.h"
 #include "fontprog/keywords.h"
 #include "fontprog/font_stream.h"
 #include "fontprog/private_entries.h"
@@ -12,7 +11,6 @@
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
 #include "resources/strings.h"
-#include "model/progress_sink.h"
 
 namespace wxr {
 namespace {
@@ -31,50 +29,50 @@ std::uint8_t Count(int n) { return static_cast<std::uint8_t>(n < 0 ? 0 : n); }
 // After a stem snap array: the tokens up to the "def" that ends the entry (fonts may
 // follow the array with code that picks a value), or up to the font's ND word, which ends
 // an entry just as well and must not make the reader skip the entries after it.
-void SkipToEntryEnd(ImportJob& job) {
+void SkipToEntryEnd(FontReader& reader, Diagnostics& diag) {
     const std::string_view def = Keyword(kw::def);
-    const std::string nd(SynonymWord(job.reading.words.NdWord.view()));
+    const std::string nd(SynonymWord(reader.words.NdWord.view()));
     auto atEnd = [&] {
-        return job.reading.tok.tokenClass == tc::Word && (job.reading.tok.token == def || job.reading.tok.token == nd);
+        return reader.tok.tokenClass == tc::Word && (reader.tok.token == def || reader.tok.token == nd);
     };
     if (atEnd()) return;
-    while (!job.failed() && !StreamDone(job.reading)) {
-        ReadToken(job.reading, job.status);
-        if (job.failed() || atEnd()) return;
+    while (!diag.failed() && !StreamDone(reader)) {
+        ReadToken(reader, diag);
+        if (diag.failed() || atEnd()) return;
     }
 }
 
 }  // namespace
 
-void SkipOtherSubrs(ImportJob& job) {
+void SkipOtherSubrs(FontReader& reader, Diagnostics& diag) {
     // Comment lines may stand between the key and its value (the PostScript code of flex and
     // hint replacement is shipped with its copyright comment in front).
-    if (job.reading.tok.tokenClass == tc::Comment || job.reading.tok.tokenClass == tc::LongComment) ReadValueToken(job.reading, job.status);
-    if (job.failed()) return;
-    const std::string nd(SynonymWord(job.reading.words.NdWord.view()));
+    if (reader.tok.tokenClass == tc::Comment || reader.tok.tokenClass == tc::LongComment) ReadValueToken(reader, diag);
+    if (diag.failed()) return;
+    const std::string nd(SynonymWord(reader.words.NdWord.view()));
     auto closing = [&](std::string_view t) {
-        return job.reading.tok.tokenClass == tc::Word && (t == nd || t == "def" || t == "ND" || t == "|-");
+        return reader.tok.tokenClass == tc::Word && (t == nd || t == "def" || t == "ND" || t == "|-");
     };
-    if (job.reading.tok.tokenClass != tc::LBracket) {
+    if (reader.tok.tokenClass != tc::LBracket) {
         // The array built with puts, "4 array dup 0 {...} put ... noaccess def": it ends at
         // the word that defines it, outside the procedures.
-        Complain(job, TokenIsInteger(job.reading),
-                 std::string(LoadString(str::MissingArray, job.setup.language)) + "/" + job.reading.tok.LastName.str());
-        int braces = job.reading.tok.tokenClass == tc::LBrace ? 1 : 0;
-        while (!job.failed() && !StreamDone(job.reading)) {
-            std::string_view t = ReadToken(job.reading, job.status);
-            if (job.failed()) return;
-            if (job.reading.tok.tokenClass == tc::LBrace) ++braces;
-            else if (job.reading.tok.tokenClass == tc::RBrace) --braces;
+        diag.complain(TokenIsInteger(reader),
+                 std::string(LoadString(str::MissingArray, reader.settings.language)) + "/" + reader.tok.LastName.str());
+        int braces = reader.tok.tokenClass == tc::LBrace ? 1 : 0;
+        while (!diag.failed() && !StreamDone(reader)) {
+            std::string_view t = ReadToken(reader, diag);
+            if (diag.failed()) return;
+            if (reader.tok.tokenClass == tc::LBrace) ++braces;
+            else if (reader.tok.tokenClass == tc::RBrace) --braces;
             else if (braces <= 0 && closing(t)) return;
         }
         return;
     }
     int brackets = 1, braces = 0;
-    while (!job.failed() && !StreamDone(job.reading)) {
-        std::string_view t = ReadToken(job.reading, job.status);
-        if (job.failed()) return;
-        switch (job.reading.tok.tokenClass) {
+    while (!diag.failed() && !StreamDone(reader)) {
+        std::string_view t = ReadToken(reader, diag);
+        if (diag.failed()) return;
+        switch (reader.tok.tokenClass) {
         case tc::LBracket: ++brackets; break;
         case tc::RBracket: --brackets; break;
         case tc::LBrace: ++braces; break;
@@ -88,33 +86,32 @@ void SkipOtherSubrs(ImportJob& job) {
     }
 }
 
-void AppendPassThrough(ImportJob& job, std::string_view key) {
+void AppendPassThrough(FontReader& reader, Diagnostics& diag, std::string& text, std::string_view key) {
     std::string line;
     line.reserve(64);
     line += '/';
     line += key;
     line += ' ';
-    line += job.reading.tok.token.view();
+    line += reader.tok.token.view();
     line += ' ';
-    if (job.reading.tok.tokenClass == tc::LBrace || job.reading.tok.tokenClass == tc::LBracket) {
+    if (reader.tok.tokenClass == tc::LBrace || reader.tok.tokenClass == tc::LBracket) {
         int depth = 1;
-        while (depth > 0 && !StreamDone(job.reading)) {
-            ReadValueToken(job.reading, job.status);   // a comment would hide the rest of the one-line entry
-            if (job.failed()) break;
-            switch (job.reading.tok.tokenClass) {
+        while (depth > 0 && !StreamDone(reader)) {
+            ReadValueToken(reader, diag);   // a comment would hide the rest of the one-line entry
+            if (diag.failed()) break;
+            switch (reader.tok.tokenClass) {
             case tc::LBrace: case tc::LBracket: ++depth; break;
             case tc::RBrace: case tc::RBracket: --depth; break;
             default: break;
             }
-            line += job.reading.tok.token.view();
+            line += reader.tok.token.view();
             line += ' ';
         }
     }
     line += "def\r\n";
-    std::string& text = job.reading.PassThroughText;
     if (text.size() + line.size() > kPassThroughLimit) {
         // The block is full: the entry is left out whole, never cut in the middle.
-        Complain(job, false, "PassThrough: no room for /" + std::string(key));
+        diag.complain(false, "PassThrough: no room for /" + std::string(key));
         return;
     }
     if (text.capacity() < text.size() + line.size()) {
@@ -124,69 +121,70 @@ void AppendPassThrough(ImportJob& job, std::string_view key) {
     text += line;
 }
 
-bool ReadPrivateDict(ImportJob& job, FontProgramSink& sink) {
-    CheckDictSize(job.reading, job.status, job.setup.language);
-    job.reading.privateDictSize = static_cast<std::int16_t>(job.reading.tok.intValue);
-    FontHeader& h = *job.setup.header;
-    while (!job.reading.charStringsDone && !StreamDone(job.reading)) {
-        std::string_view t = ReadToken(job.reading, job.status);
-        CheckSecondSubrs(job);
-        if (job.failed()) return false;
-        if (job.reading.tok.tokenClass != tc::Name) continue;
-        if (job.setup.options && job.setup.options->flag(opt::PollPrivate) && !job.reading.headerOnly && PollProgress(job)) return false;
+bool ReadPrivateDict(FontReader& reader, ProgramFindings& found, Diagnostics& diag, FontProgramSink& sink) {
+    FontProgramInfo& info = found.info;
+    CheckDictSize(reader, diag, reader.settings.language);
+    reader.privateDictSize = static_cast<std::int16_t>(reader.tok.intValue);
+    FontHeader& h = found.header;
+    while (!reader.charStringsDone && !StreamDone(reader)) {
+        std::string_view t = ReadToken(reader, diag);
+        CheckSecondSubrs(reader, info, diag);
+        if (diag.failed()) return false;
+        if (reader.tok.tokenClass != tc::Name) continue;
+        if (reader.settings.pollEveryKey && !reader.headerOnly && reader.progress.poll(diag)) return false;
         const std::string key(t);
         const int k = KeywordNumber(key);
         if (k == kw::CharStrings) {
             // ReadCharStrings reads the dictionary size itself.
             sink.HeaderRead();
-            if (!ReadCharStrings(job, sink) || job.failed()) return false;
+            if (!ReadCharStrings(reader, info, diag, sink) || diag.failed()) return false;
             continue;
         }
-        ReadValueToken(job.reading, job.status);   // the value token
-        if (job.failed()) return false;
+        ReadValueToken(reader, diag);   // the value token
+        if (diag.failed()) return false;
         switch (k) {
-        case kw::BlueValues: h.BlueValuesCount = Count(ReadIntArray(job.reading, job.status, job.setup.language, h.BlueValues, 14)); break;
-        case kw::OtherBlues: h.OtherBluesCount = Count(ReadIntArray(job.reading, job.status, job.setup.language, h.OtherBlues, 10)); break;
-        case kw::FamilyBlues: h.FamilyBluesCount = Count(ReadIntArray(job.reading, job.status, job.setup.language, h.FamilyBlues, 14)); break;
-        case kw::FamilyOtherBlues: h.FamilyOtherBluesCount = Count(ReadIntArray(job.reading, job.status, job.setup.language, h.FamilyOtherBlues, 10)); break;
-        case kw::BlueScale: StoreReal(job.reading, job.status, job.setup.language, h.BlueScale); break;
-        case kw::BlueShift: StoreReal(job.reading, job.status, job.setup.language, h.BlueShift); break;
-        case kw::BlueFuzz: StoreInteger(job.reading, job.status, job.setup.language, h.BlueFuzz); break;
-        case kw::StdHW: ReadRealArray(job.reading, job.status, job.setup.language, &h.StdHW, 1); break;
-        case kw::StdVW: ReadRealArray(job.reading, job.status, job.setup.language, &h.StdVW, 1); break;
+        case kw::BlueValues: h.BlueValuesCount = Count(ReadIntArray(reader, diag, reader.settings.language, h.BlueValues, 14)); break;
+        case kw::OtherBlues: h.OtherBluesCount = Count(ReadIntArray(reader, diag, reader.settings.language, h.OtherBlues, 10)); break;
+        case kw::FamilyBlues: h.FamilyBluesCount = Count(ReadIntArray(reader, diag, reader.settings.language, h.FamilyBlues, 14)); break;
+        case kw::FamilyOtherBlues: h.FamilyOtherBluesCount = Count(ReadIntArray(reader, diag, reader.settings.language, h.FamilyOtherBlues, 10)); break;
+        case kw::BlueScale: StoreReal(reader, diag, reader.settings.language, h.BlueScale); break;
+        case kw::BlueShift: StoreReal(reader, diag, reader.settings.language, h.BlueShift); break;
+        case kw::BlueFuzz: StoreInteger(reader, diag, reader.settings.language, h.BlueFuzz); break;
+        case kw::StdHW: ReadRealArray(reader, diag, reader.settings.language, &h.StdHW, 1); break;
+        case kw::StdVW: ReadRealArray(reader, diag, reader.settings.language, &h.StdVW, 1); break;
         case kw::StemSnapH:
         case kw::StemSnapV: {
             bool hor = k == kw::StemSnapH;
-            int n = ReadRealArray(job.reading, job.status, job.setup.language, hor ? h.StemSnapH : h.StemSnapV, 12);
+            int n = ReadRealArray(reader, diag, reader.settings.language, hor ? h.StemSnapH : h.StemSnapV, 12);
             (hor ? h.StemSnapHCount : h.StemSnapVCount) = Count(n);
-            SkipToEntryEnd(job);
+            SkipToEntryEnd(reader, diag);
             break;
         }
-        case kw::ForceBold: h.ForceBold = job.reading.tok.token == "true" ? 1 : 0; break;
-        case kw::lenIV: StoreInteger(job.reading, job.status, job.setup.language, job.reading.lenIV); break;
+        case kw::ForceBold: h.ForceBold = reader.tok.token == "true" ? 1 : 0; break;
+        case kw::lenIV: StoreInteger(reader, diag, reader.settings.language, info.lenIV); break;
         case kw::UniqueID:
-            StoreLong(job.reading, h.UniqueID);
+            StoreLong(reader, h.UniqueID);
             h.UniqueID2 = h.UniqueID;
             break;
-        case kw::OtherSubrs: SkipOtherSubrs(job); break;
+        case kw::OtherSubrs: SkipOtherSubrs(reader, diag); break;
         case kw::Subrs:
             sink.HeaderRead();
-            if (!ReadSubrs(job, sink)) return false;
+            if (!ReadSubrs(reader, info, diag, sink)) return false;
             break;
         default:
             if (k >= kw::RD && k <= kw::NpBar) {
-                SetProcedureWord(job.reading, key);
-                if (job.reading.tok.tokenClass == tc::LBrace) SkipProcedure(job.reading, job.status);
+                SetProcedureWord(reader, key);
+                if (reader.tok.tokenClass == tc::LBrace) SkipProcedure(reader, diag);
             } else if (IsIgnoredKey(k)) {
-                if (job.reading.tok.tokenClass == tc::LBrace) SkipProcedure(job.reading, job.status);
+                if (reader.tok.tokenClass == tc::LBrace) SkipProcedure(reader, diag);
             } else {
-                AppendPassThrough(job, key);
+                AppendPassThrough(reader, diag, found.info.PassThroughText, key);
             }
             break;
         }
-        if (job.failed()) return false;
+        if (diag.failed()) return false;
     }
-    job.reading.privateDone = true;
+    reader.privateDone = true;
     return true;
 }
 

@@ -6,9 +6,25 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <memory>
 #include <vector>
 
+#include "model/font_header.h"
+#include "model/font_program_info.h"
+#include "model/glyph_table.h"
+
 namespace wxr {
+
+// Where the reading of a font program puts what it finds besides the sink's hand-over: the
+// font header, the values the later stages read, and the encoding's name tables (made on
+// demand, glyph slots up to maxGlyphs).
+struct ProgramFindings {
+    FontHeader& header;
+    FontProgramInfo& info;
+    std::unique_ptr<NameTable>& glyphNames;
+    std::unique_ptr<NameTable>& standardEncoding;
+    int maxGlyphs = 0;
+};
 
 class FontProgramSink {
 public:
@@ -22,7 +38,7 @@ public:
     // part's first four bytes are the maker's signature ("TSLN").
     virtual void PrivateBegin(bool makerSignature) = 0;
 
-    // The first Subrs array begins; its SubrTable is allocated.
+    // The first Subrs array begins, count entries declared (0..32767).
     virtual void SubrsBegin(std::int32_t count) = 0;
     // One entry of it inside the array's range, decrypted.
     virtual void Subr(std::int16_t number, std::vector<std::uint8_t>&& bytes) = 0;
@@ -35,6 +51,9 @@ public:
     virtual bool CharString(std::int16_t index, std::string_view name, std::span<const std::uint8_t> bytes) = 0;
     // The dictionary is read to its end.
     virtual void CharStringsEnd() = 0;
+
+    // The reading is over and the file about to be closed (not called when it could not be opened).
+    virtual void ProgramEnd() {}
 };
 
 }  // namespace wxr

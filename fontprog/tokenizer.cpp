@@ -166,7 +166,7 @@ bool ParseIntegerText(std::string_view text, std::int32_t& value) {
     return true;
 }
 
-void ClearTokenizer(FontReading& reading) {
+void ClearTokenizer(FontReader& reading) {
     Tokenizer& t = reading.tok;
     t.token.clear();
     t.tokenClass = 0;
@@ -178,7 +178,7 @@ void ClearTokenizer(FontReading& reading) {
     t.held = false;
 }
 
-void HoldToken(FontReading& reading) { reading.tok.held = true; }
+void HoldToken(FontReader& reading) { reading.tok.held = true; }
 
 namespace {
 
@@ -187,7 +187,7 @@ using plain_token::kWordByte;
 
 // The token byte by byte, for every case the plain word does not cover; the token is
 // already emptied.
-[[gnu::noinline]] std::string_view ReadTokenBytewise(FontReading& reading, Diagnostics& diag) {
+[[gnu::noinline]] std::string_view ReadTokenBytewise(FontReader& reading, Diagnostics& diag) {
     Tokenizer& t = reading.tok;
     FontStream& s = reading.stream;
     std::uint8_t c;
@@ -306,7 +306,7 @@ using plain_token::kWordByte;
 
 }  // namespace
 
-std::string_view ReadToken(FontReading& reading, Diagnostics& diag) {
+std::string_view ReadToken(FontReader& reading, Diagnostics& diag) {
     Tokenizer& t = reading.tok;
     if (t.held) {
         t.held = false;
@@ -320,7 +320,7 @@ std::string_view ReadToken(FontReading& reading, Diagnostics& diag) {
     return t.token.view();
 }
 
-std::string_view ReadValueToken(FontReading& reading, Diagnostics& diag) { return ReadValueTokenInline(reading, diag, TokenTraceOn(reading)); }
+std::string_view ReadValueToken(FontReader& reading, Diagnostics& diag) { return ReadValueTokenInline(reading, diag, TokenTraceOn(reading)); }
 
 namespace {
 
@@ -356,7 +356,7 @@ inline WindowMasks ClassifyWindow(const std::uint8_t* p) {
 
 }  // namespace
 
-int LookFurther(const FontReading& reading, const Diagnostics& diag, PlainWords& words, int want, bool trace) {
+int LookFurther(const FontReader& reading, const Diagnostics& diag, PlainWords& words, int want, bool trace) {
     if (words.available() >= want || words.last) return words.available();
     const Tokenizer& t = reading.tok;
     if (trace || t.held || t.pushed != 0 || diag.ErrorCode > 0) return words.available();
@@ -442,13 +442,13 @@ int LookFurther(const FontReading& reading, const Diagnostics& diag, PlainWords&
     return words.available();
 }
 
-void UngetChar(FontReading& reading, Diagnostics& diag, char c) {
+void UngetChar(FontReader& reading, Diagnostics& diag, char c) {
     Tokenizer& t = reading.tok;
     if (t.pushed != 0) diag.complain(false, "Can't unget symbol: /" + t.LastName.str());
     t.pushed = c;
 }
 
-bool TokenIsBoolean(FontReading& reading) {
+bool TokenIsBoolean(FontReader& reading) {
     Tokenizer& t = reading.tok;
     if (t.token == "true") {
         t.boolValue = true;

@@ -5,32 +5,32 @@
 #include <string_view>
 
 #include "fontprog/plain_token.h"
-#include "model/font_reading.h"
+#include "fontprog/font_reader.h"
 #include "model/status.h"
 
 namespace wxr {
 
 // Reads the next token; stops as soon as the ErrorCode of diag rises above zero.
-std::string_view ReadToken(FontReading& reading, Diagnostics& diag);
+std::string_view ReadToken(FontReader& reading, Diagnostics& diag);
 // The next token that is not a comment, for the readers of a font program's values: a
 // comment between a key and its value, or inside an array, is never part of the value.
 // (Companion files are read token for token as they stand.)
-std::string_view ReadValueToken(FontReading& reading, Diagnostics& diag);
-void UngetChar(FontReading& reading, Diagnostics& diag, char c);
+std::string_view ReadValueToken(FontReader& reading, Diagnostics& diag);
+void UngetChar(FontReader& reading, Diagnostics& diag, char c);
 // The current token is handed out once more by the next ReadToken: a reader that read one
 // token past its value leaves it to the reader around it.
-void HoldToken(FontReading& reading);
+void HoldToken(FontReader& reading);
 // Empties the tokenizer; the token trace stays as the stream's open set it.
-void ClearTokenizer(FontReading& reading);
+void ClearTokenizer(FontReader& reading);
 
 // Whether the token trace is on (every token then goes to standard output): the option as
 // the stream's open found it.
-inline bool TokenTraceOn(const FontReading& reading) { return reading.tok.trace; }
+inline bool TokenTraceOn(const FontReader& reading) { return reading.tok.trace; }
 
 // ReadToken with its common case (a word or a literal name in the run of plain bytes) read
 // in place, for the loops that read many tokens; trace is TokenTraceOn(reading), looked up once
 // by the loop (the options do not change during a job).
-[[gnu::always_inline]] inline std::string_view ReadTokenInline(FontReading& reading, Diagnostics& diag, bool trace) {
+[[gnu::always_inline]] inline std::string_view ReadTokenInline(FontReader& reading, Diagnostics& diag, bool trace) {
     Tokenizer& t = reading.tok;
     if (t.held || t.pushed != 0 || diag.ErrorCode > 0) return ReadToken(reading, diag);
     if (t.tokenClass == tc::Name) plain_token::KeepLastName(t);
@@ -43,7 +43,7 @@ inline bool TokenTraceOn(const FontReading& reading) { return reading.tok.trace;
 }
 
 // ReadValueToken the same way.
-[[gnu::always_inline]] inline std::string_view ReadValueTokenInline(FontReading& reading, Diagnostics& diag, bool trace) {
+[[gnu::always_inline]] inline std::string_view ReadValueTokenInline(FontReader& reading, Diagnostics& diag, bool trace) {
     std::string_view v = ReadTokenInline(reading, diag, trace);
     while (reading.stream.DecodingOn && !diag.failed() &&
            (reading.tok.tokenClass == tc::Comment || reading.tok.tokenClass == tc::LongComment))
@@ -77,15 +77,15 @@ struct PlainWords {
 // words (and on to as many as fit, so that the next calls find them); returns how many are
 // known. None while a token is held, a delimiter pending, the job failed or the token trace
 // on (each token must then go by ReadToken).
-int LookFurther(const FontReading& reading, const Diagnostics& diag, PlainWords& words, int want, bool trace);
-inline int LookAhead(const FontReading& reading, const Diagnostics& diag, PlainWords& words, int want, bool trace) {
+int LookFurther(const FontReader& reading, const Diagnostics& diag, PlainWords& words, int want, bool trace);
+inline int LookAhead(const FontReader& reading, const Diagnostics& diag, PlainWords& words, int want, bool trace) {
     if (words.available() >= want || words.last) return words.available();
     return LookFurther(reading, diag, words, want, trace);
 }
 namespace plain_token {
 // Takes the next n words looked at; number: the last one's number class, its values
 // already in the tokenizer when it is one.
-[[gnu::always_inline]] inline void TakeWordsAs(FontReading& reading, PlainWords& words, int n, std::uint8_t number) {
+[[gnu::always_inline]] inline void TakeWordsAs(FontReader& reading, PlainWords& words, int n, std::uint8_t number) {
     Tokenizer& t = reading.tok;
     FontStream& s = reading.stream;
     const int lastIndex = words.first + n - 1;
@@ -117,7 +117,7 @@ namespace plain_token {
 // Takes the next n words looked at (n at most available()), as that many calls of
 // ReadToken would: the current token is the last of them, the values those of the last
 // number among them.
-inline void TakeWords(FontReading& reading, PlainWords& words, int n) {
+inline void TakeWords(FontReader& reading, PlainWords& words, int n) {
     if (n <= 0 || n > words.available()) return;
     Tokenizer& t = reading.tok;
     if (t.tokenClass == tc::Name) plain_token::KeepLastName(t);
@@ -125,7 +125,7 @@ inline void TakeWords(FontReading& reading, PlainWords& words, int n) {
                              plain_token::WordNumber(words.word[words.first + n - 1], t.intValue, t.realValue));
 }
 // The same when the last of them is known to be an integer (WordNumber gave lastInteger).
-inline void TakeWords(FontReading& reading, PlainWords& words, int n, std::int32_t lastInteger) {
+inline void TakeWords(FontReader& reading, PlainWords& words, int n, std::int32_t lastInteger) {
     if (n <= 0 || n > words.available()) return;
     Tokenizer& t = reading.tok;
     if (t.tokenClass == tc::Name) plain_token::KeepLastName(t);
@@ -134,12 +134,12 @@ inline void TakeWords(FontReading& reading, PlainWords& words, int n, std::int32
     plain_token::TakeWordsAs(reading, words, n, tc::Integer);
 }
 
-inline bool TokenIsInteger(const FontReading& reading) { return reading.tok.tokenClass == tc::Integer; }
-inline bool TokenIsReal(const FontReading& reading) { return reading.tok.tokenClass == tc::Real; }
-inline bool TokenIsNumber(const FontReading& reading) {
+inline bool TokenIsInteger(const FontReader& reading) { return reading.tok.tokenClass == tc::Integer; }
+inline bool TokenIsReal(const FontReader& reading) { return reading.tok.tokenClass == tc::Real; }
+inline bool TokenIsNumber(const FontReader& reading) {
     return reading.tok.tokenClass == tc::Integer || reading.tok.tokenClass == tc::Real;
 }
-bool TokenIsBoolean(FontReading& reading);   // sets boolValue
+bool TokenIsBoolean(FontReader& reading);   // sets boolValue
 
 // The integer of a text as the tokenizer reads it: signed decimal (32 bits), or
 // 8#, 10# or 16# followed by digits of that base (a 32-bit pattern).

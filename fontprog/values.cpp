@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "model/job.h"
 #include "fontprog/tokenizer.h"
 #include "resources/strings.h"
 
@@ -23,7 +22,7 @@ inline bool IsClosing(const Tokenizer& t, char closing) {
 }
 
 template <typename Store>
-int ReadArray(FontReading& reading, Diagnostics& diag, Language language, int max, Store store) {
+int ReadArray(FontReader& reading, Diagnostics& diag, Language language, int max, Store store) {
     Tokenizer& t = reading.tok;
     if (t.tokenClass != tc::LBracket && t.tokenClass != tc::LBrace) {
         // Not an array: nothing more is read, so the entries after it stay intact. A bare
@@ -57,7 +56,7 @@ int ReadArray(FontReading& reading, Diagnostics& diag, Language language, int ma
 
 }  // namespace
 
-void SkipProcedure(FontReading& reading, Diagnostics& diag) {
+void SkipProcedure(FontReader& reading, Diagnostics& diag) {
     int depth = 1;
     while (depth > 0 && !diag.failed() && reading.stream.status == 0) {
         ReadToken(reading, diag);
@@ -67,59 +66,59 @@ void SkipProcedure(FontReading& reading, Diagnostics& diag) {
     }
 }
 
-void SkipUntil(FontReading& reading, Diagnostics& diag, std::string_view word) {
+void SkipUntil(FontReader& reading, Diagnostics& diag, std::string_view word) {
     while (!diag.failed()) {
         ReadToken(reading, diag);
         if (diag.failed() || reading.tok.token == word) break;
     }
 }
 
-int ReadIntArray(FontReading& reading, Diagnostics& diag, Language language, std::int16_t* slots, int max) {
+int ReadIntArray(FontReader& reading, Diagnostics& diag, Language language, std::int16_t* slots, int max) {
     return ReadArray(reading, diag, language, max,
                      [&](int k) { slots[k] = static_cast<std::int16_t>(reading.tok.intValue); });
 }
 
-int ReadRealArray(FontReading& reading, Diagnostics& diag, Language language, float* slots, int max) {
+int ReadRealArray(FontReader& reading, Diagnostics& diag, Language language, float* slots, int max) {
     return ReadArray(reading, diag, language, max, [&](int k) { slots[k] = reading.tok.realValue; });
 }
 
-void StoreReal(const FontReading& reading, Diagnostics& diag, Language language, float& slot) {
+void StoreReal(const FontReader& reading, Diagnostics& diag, Language language, float& slot) {
     const Tokenizer& t = reading.tok;
     if (!TokenIsNumber(reading))
         diag.complain(false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::MissingNumber, language)}));
     slot = t.realValue;
 }
 
-void StoreInteger(const FontReading& reading, Diagnostics& diag, Language language, std::int16_t& slot) {
+void StoreInteger(const FontReader& reading, Diagnostics& diag, Language language, std::int16_t& slot) {
     const Tokenizer& t = reading.tok;
     if (!TokenIsNumber(reading))
         diag.complain(false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::IntegerExpected, language)}));
     slot = static_cast<std::int16_t>(t.intValue);
 }
 
-void ReadInteger(FontReading& reading, Diagnostics& diag, Language language, std::int16_t& slot) {
+void ReadInteger(FontReader& reading, Diagnostics& diag, Language language, std::int16_t& slot) {
     slot = ReadInteger(reading, diag, language);
 }
 
-std::int16_t ReadInteger(FontReading& reading, Diagnostics& diag, Language language) {
+std::int16_t ReadInteger(FontReader& reading, Diagnostics& diag, Language language) {
     return ReadIntegerInline(reading, diag, language, TokenTraceOn(reading));
 }
 
-void ComplainIntegerExpected(const FontReading& reading, Diagnostics& diag, Language language) {
+void ComplainIntegerExpected(const FontReader& reading, Diagnostics& diag, Language language) {
     const Tokenizer& t = reading.tok;
     diag.complain(false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::IntegerExpected, language)}));
 }
 
-bool ReadBoolean(FontReading& reading, Diagnostics& diag) {
+bool ReadBoolean(FontReader& reading, Diagnostics& diag) {
     ReadValueToken(reading, diag);
     return reading.tok.token == "true";
 }
 
-void ReadReal(FontReading& reading, Diagnostics& diag, Language language, float& slot) {
+void ReadReal(FontReader& reading, Diagnostics& diag, Language language, float& slot) {
     slot = ReadReal(reading, diag, language);
 }
 
-float ReadReal(FontReading& reading, Diagnostics& diag, Language language) {
+float ReadReal(FontReader& reading, Diagnostics& diag, Language language) {
     ReadValueToken(reading, diag);
     const Tokenizer& t = reading.tok;
     if (!diag.failed() && !TokenIsNumber(reading))
@@ -127,13 +126,13 @@ float ReadReal(FontReading& reading, Diagnostics& diag, Language language) {
     return t.realValue;
 }
 
-void ReadLong(FontReading& reading, Diagnostics& diag, std::int32_t& slot) {
+void ReadLong(FontReader& reading, Diagnostics& diag, std::int32_t& slot) {
     slot = 0;
     ReadValueToken(reading, diag);
     if (TokenIsNumber(reading)) slot = reading.tok.intValue;
 }
 
-void StoreLong(const FontReading& reading, std::int32_t& slot) { slot = reading.tok.intValue; }
+void StoreLong(const FontReader& reading, std::int32_t& slot) { slot = reading.tok.intValue; }
 
 std::int16_t ParseInteger(Diagnostics& diag, std::string_view text) {
     std::string_view body = text;
@@ -147,13 +146,13 @@ std::int16_t ParseInteger(Diagnostics& diag, std::string_view text) {
     return static_cast<std::int16_t>(v);
 }
 
-void CheckDictSize(FontReading& reading, Diagnostics& diag, Language language) {
+void CheckDictSize(FontReader& reading, Diagnostics& diag, Language language) {
     ReadValueToken(reading, diag);
     if (!diag.failed() && !TokenIsInteger(reading))
         diag.complain(false, Cat({"/", reading.tok.LastName.view(), LoadString(str::DictSizeError, language)}));
 }
 
-bool SetProcedureWord(FontReading& reading, std::string_view key) {
+bool SetProcedureWord(FontReader& reading, std::string_view key) {
     if (key == "RD" || key == "-|") {
         reading.words.RdWord.assign(key);
         reading.words.rdDefined = true;

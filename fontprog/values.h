@@ -6,43 +6,40 @@
 #include <string_view>
 
 #include "fontprog/tokenizer.h"
-#include "model/font_reading.h"
-#include "model/job.h"
+#include "fontprog/font_reader.h"
 #include "model/language.h"
 #include "model/status.h"
 
 namespace wxr {
 
-struct ImportJob;
-
 // Reads on past the end of the procedure whose "{" was read.
-void SkipProcedure(FontReading& reading, Diagnostics& diag);
+void SkipProcedure(FontReader& reading, Diagnostics& diag);
 // Reads on to the token word (taken) or a failure.
-void SkipUntil(FontReading& reading, Diagnostics& diag, std::string_view word);
+void SkipUntil(FontReader& reading, Diagnostics& diag, std::string_view word);
 // The value readers below complain (strict mode: 8500) to diag in language.
-int ReadIntArray(FontReading& reading, Diagnostics& diag, Language language, std::int16_t* slots, int max);
-int ReadRealArray(FontReading& reading, Diagnostics& diag, Language language, float* slots, int max);
-void StoreReal(const FontReading& reading, Diagnostics& diag, Language language, float& slot);
-void StoreInteger(const FontReading& reading, Diagnostics& diag, Language language, std::int16_t& slot);
-void ReadInteger(FontReading& reading, Diagnostics& diag, Language language, std::int16_t& slot);
-std::int16_t ReadInteger(FontReading& reading, Diagnostics& diag, Language language);
+int ReadIntArray(FontReader& reading, Diagnostics& diag, Language language, std::int16_t* slots, int max);
+int ReadRealArray(FontReader& reading, Diagnostics& diag, Language language, float* slots, int max);
+void StoreReal(const FontReader& reading, Diagnostics& diag, Language language, float& slot);
+void StoreInteger(const FontReader& reading, Diagnostics& diag, Language language, std::int16_t& slot);
+void ReadInteger(FontReader& reading, Diagnostics& diag, Language language, std::int16_t& slot);
+std::int16_t ReadInteger(FontReader& reading, Diagnostics& diag, Language language);
 // The complaint that the current token of reading is no integer (strict mode: 8500), in
 // the job's language.
-void ComplainIntegerExpected(const FontReading& reading, Diagnostics& diag, Language language);
+void ComplainIntegerExpected(const FontReader& reading, Diagnostics& diag, Language language);
 // ReadInteger with its token read in place, for the loops that read many values; trace is
 // TokenTraceOn(reading), looked up once by the loop. The reading is the font program's or a
 // companion file's.
-[[gnu::always_inline]] inline std::int16_t ReadIntegerInline(FontReading& reading, Diagnostics& diag, Language language,
+[[gnu::always_inline]] inline std::int16_t ReadIntegerInline(FontReader& reading, Diagnostics& diag, Language language,
                                                              bool trace) {
     ReadValueTokenInline(reading, diag, trace);
     if (!diag.failed() && !TokenIsInteger(reading)) ComplainIntegerExpected(reading, diag, language);
     return static_cast<std::int16_t>(reading.tok.intValue);
 }
-bool ReadBoolean(FontReading& reading, Diagnostics& diag);
-void ReadReal(FontReading& reading, Diagnostics& diag, Language language, float& slot);
-float ReadReal(FontReading& reading, Diagnostics& diag, Language language);
-void ReadLong(FontReading& reading, Diagnostics& diag, std::int32_t& slot);
-void StoreLong(const FontReading& reading, std::int32_t& slot);
+bool ReadBoolean(FontReader& reading, Diagnostics& diag);
+void ReadReal(FontReader& reading, Diagnostics& diag, Language language, float& slot);
+float ReadReal(FontReader& reading, Diagnostics& diag, Language language);
+void ReadLong(FontReader& reading, Diagnostics& diag, std::int32_t& slot);
+void StoreLong(const FontReader& reading, std::int32_t& slot);
 // The integer of a text (blanks around it allowed); a complaint and 0 when it is none.
 std::int16_t ParseInteger(Diagnostics& diag, std::string_view text);
 // The last word of a procedure's text ("noaccess def" gives "def"; "ND" stays "ND"): the
@@ -53,8 +50,8 @@ inline std::string_view SynonymWord(std::string_view word) {
     return word;
 }
 // After the key of a sub-dictionary: the next token must be an integer.
-void CheckDictSize(FontReading& reading, Diagnostics& diag, Language language);
+void CheckDictSize(FontReader& reading, Diagnostics& diag, Language language);
 // Sets RdWord, NdWord or NpWord when key is one of the procedure names.
-bool SetProcedureWord(FontReading& reading, std::string_view key);
+bool SetProcedureWord(FontReader& reading, std::string_view key);
 
 }  // namespace wxr

@@ -6,7 +6,7 @@
 
 #include "fontprog/font_stream.h"
 #include "fontprog/tokenizer.h"
-#include "model/font_reading.h"
+#include "fontprog/font_reader.h"
 #include "model/job.h"
 
 namespace wxr {
@@ -15,13 +15,14 @@ class TextReader {
 public:
     // The job gives the size limit's message, Cancel, the token trace option and the
     // Diagnostics the file's failures and complaints go to.
-    explicit TextReader(ImportJob& job) : job_(job) {}
+    explicit TextReader(ImportJob& job)
+        : job_(job), reading_(ReadingSettings::From(job.setup.options, job.setup.language), job.progress()) {}
     ~TextReader() { Close(); }
     TextReader(const TextReader&) = delete;
     TextReader& operator=(const TextReader&) = delete;
 
     bool Open(std::string_view path) {
-        open_ = OpenTextStream(job_, reading_, path);
+        open_ = OpenTextStream(reading_, job_.status, path);
         return open_;
     }
     void Close() {
@@ -33,12 +34,12 @@ public:
     // The file has ended or failed.
     bool Done() const { return StreamDone(reading_); }
 
-    FontReading& reading() { return reading_; }
-    const FontReading& reading() const { return reading_; }
+    FontReader& reading() { return reading_; }
+    const FontReader& reading() const { return reading_; }
 
 private:
     ImportJob& job_;
-    FontReading reading_;
+    FontReader reading_;
     bool open_ = false;
 };
 

@@ -21,12 +21,10 @@ bool NeverSlotted(std::string_view name) {
 
 }  // namespace
 
-int LookupGlyphSlot(ImportJob& job, std::string_view name) {
-    if (!job.tables.glyphNames) return -1;
+int LookupGlyphSlot(NameTable& names, int maxGlyphs, std::string_view name) {
     if (NeverSlotted(name)) return -1;
-    NameTable& names = *job.tables.glyphNames;
     // Slots with a GlyphTable entry: 0..MaxGlyphs.
-    const int last = std::min<int>(job.outcome.maxGlyphs, static_cast<int>(names.size()) - 1);
+    const int last = std::min<int>(maxGlyphs, static_cast<int>(names.size()) - 1);
     // Whole names are compared: two long names that share their first 30 characters
     // are two glyphs, though their stored forms are the same.
     int slot = names.find(name, last);
@@ -38,18 +36,28 @@ int LookupGlyphSlot(ImportJob& job, std::string_view name) {
     return slot;
 }
 
-void CountGlyphLeftOut(ImportJob& job, std::string_view name) {
-    if (NeverSlotted(name)) return;
-    ++job.outcome.glyphsLeftOut;
-}
+bool CountsAsLeftOut(std::string_view name) { return !NeverSlotted(name); }
 
-std::string StandardName(const ImportJob& job, int code) {
-    if (!job.tables.standardEncoding || code < 0 || code >= kNameSlots) return {};
-    const GlyphName& n = (*job.tables.standardEncoding)[static_cast<std::size_t>(code)];
+std::string StandardName(const NameTable* standardEncoding, int code) {
+    if (standardEncoding == nullptr || code < 0 || code >= kNameSlots) return {};
+    const GlyphName& n = (*standardEncoding)[static_cast<std::size_t>(code)];
     if (n.empty()) return {};
     std::string s = n.str();
     s.push_back('\0');
     return s;
+}
+
+int LookupGlyphSlot(ImportJob& job, std::string_view name) {
+    if (!job.tables.glyphNames) return -1;
+    return LookupGlyphSlot(*job.tables.glyphNames, job.outcome.maxGlyphs, name);
+}
+
+void CountGlyphLeftOut(ImportJob& job, std::string_view name) {
+    if (CountsAsLeftOut(name)) ++job.outcome.glyphsLeftOut;
+}
+
+std::string StandardName(const ImportJob& job, int code) {
+    return StandardName(job.tables.standardEncoding.get(), code);
 }
 
 }  // namespace wxr

@@ -1,4 +1,4 @@
-// The glyph-name lookup on the job's GlyphNameTable, and the standard names of codes.
+// The glyph-name lookup on a font's GlyphNameTable, and the standard names of codes.
 #pragma once
 
 #include <string>
@@ -7,13 +7,20 @@
 namespace wxr {
 
 struct ImportJob;
+class NameTable;
 
-// A slot of the GlyphNameTable for the name, or -1.
+// A slot of names for the glyph name, 0..maxGlyphs, or -1: its own slot, else the first
+// free one above the encoding, else the first free encoding slot (then taken for it).
+int LookupGlyphSlot(NameTable& names, int maxGlyphs, std::string_view name);
+// Whether a glyph of this name counts as left out when it finds no slot (.notdef and
+// empty names never take one and are not counted).
+bool CountsAsLeftOut(std::string_view name);
+// The name of a code in the standard encoding with a zero byte appended, or empty.
+std::string StandardName(const NameTable* standardEncoding, int code);
+
+// The same on the job's tables and outcome.
 int LookupGlyphSlot(ImportJob& job, std::string_view name);
-// Counts a glyph that found no slot because every slot was taken (.notdef and empty
-// names never take one and are not counted).
 void CountGlyphLeftOut(ImportJob& job, std::string_view name);
-// The standard name of a code with a zero byte appended.
 std::string StandardName(const ImportJob& job, int code);
 
 }  // namespace wxr

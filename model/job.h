@@ -12,7 +12,7 @@
 #include "model/code_table.h"
 #include "model/conversion_policy.h"
 #include "model/font_header.h"
-#include "model/font_reading.h"
+#include "model/font_program_info.h"
 #include "model/glyph_table.h"
 #include "model/import_options.h"
 #include "model/interpreter_state.h"
@@ -20,6 +20,7 @@
 #include "model/language.h"
 #include "model/metrics_data.h"
 #include "model/outline.h"
+#include "model/progress_sink.h"
 #include "model/status.h"
 #include "model/text.h"
 
@@ -30,7 +31,6 @@ class ExchangeWriter;
 class ProgressScreen;
 class MessageScreen;
 
-constexpr int kMaxSubrs = 32767;   // Subrs entries kept: the int16 range
 // The SubrTable has this many entries past the declared count, for the numbers just past it.
 constexpr int kSubrTableSpare = 16;
 // A callsubr number up to this far past the declared count still calls (a spare entry);
@@ -63,7 +63,7 @@ struct SubrBoxIndex {
     std::size_t size = 0;
     int last = 0;
     int outputs = 0;
-    std::uint16_t entriesRead = 0;                    // FontReading::subrCounter when made
+    std::uint16_t entriesRead = 0;                    // FontProgramInfo::subrCounter when made
     std::vector<std::array<std::int16_t, 4>> boxes;   // by subroutine number
     std::vector<std::uint8_t> known;                  // 1 where boxes holds the box
 };
@@ -157,7 +157,7 @@ struct ImportJob {
     Diagnostics status;                    // the first failure and the strict level, cleared at job start
     JobOutcome outcome;
     ConversionPolicy policy;               // the font's choices, resolved by its pipeline (ImportPipeline)
-    FontReading reading;
+    FontProgramInfo program;               // what the font program's reading found, for the later stages
     JobTables tables;
     FontTables font;
     CharstringScratch scratch;
@@ -168,6 +168,8 @@ struct ImportJob {
     // job has failed already: the first failure is the job's.
     void SetError(std::int16_t code, std::string_view text = {}) { status.fail(code, text); }
     bool failed() const { return status.failed(); }
+    // The stages' view of the progress window.
+    Progress progress() const { return {setup.progress, setup.progressOpen, true}; }
 };
 
 }  // namespace wxr

@@ -13,26 +13,35 @@ void ProgressScreen::setNumber(ProgressControl control, long value) {
     setText(control, std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
-void SetProgressText(ImportJob& job, ProgressControl control, std::string_view text) {
-    if (!job.setup.progressOpen || job.setup.progress == nullptr) return;
+void Progress::setText(ProgressControl control, std::string_view text) const {
+    if (!open || screen == nullptr) return;
     if (CharCount(text) > 255) {
-        job.setup.progress->setText(control, CutChars(text, 255));
+        screen->setText(control, CutChars(text, 255));
         return;
     }
-    job.setup.progress->setText(control, text);
+    screen->setText(control, text);
+}
+
+void Progress::setNumber(ProgressControl control, long value) const {
+    if (!open || screen == nullptr) return;
+    screen->setNumber(control, value);
+}
+
+bool Progress::poll(Diagnostics& status) const {
+    if (!open || !polling) return false;
+    if (status.failed()) return true;
+    if (screen != nullptr && screen->pumpCancel()) status.fail(err::Cancelled);
+    return status.failed();
+}
+
+void SetProgressText(ImportJob& job, ProgressControl control, std::string_view text) {
+    job.progress().setText(control, text);
 }
 
 void SetProgressNumber(ImportJob& job, ProgressControl control, long value) {
-    if (!job.setup.progressOpen || job.setup.progress == nullptr) return;
-    job.setup.progress->setNumber(control, value);
+    job.progress().setNumber(control, value);
 }
 
-bool PollProgress(ImportJob& job) {
-    // The header-only read turns polling off: then it is as if no window were open.
-    if (!job.setup.progressOpen || job.reading.pollingOff) return false;
-    if (job.failed()) return true;
-    if (job.setup.progress != nullptr && job.setup.progress->pumpCancel()) job.status.fail(err::Cancelled);
-    return job.failed();
-}
+bool PollProgress(ImportJob& job) { return job.progress().poll(job.status); }
 
 }  // namespace wxr

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "model/status.h"
+
 namespace wxr {
 
 struct ImportJob;
@@ -39,7 +41,23 @@ public:
     virtual void showMessage(std::string_view text) = 0;
 };
 
-// The stages' calls: nothing happens while the job's progress window is not open.
+// The stages' view of the job's progress window: where stage texts and counters go and
+// where Cancel is heard. A plain value, copied into each stage; the default shows nothing
+// and hears no Cancel.
+struct Progress {
+    ProgressScreen* screen = nullptr;
+    bool open = false;      // the window exists (its screen may be none)
+    bool polling = true;    // off while only a font's header is read: Cancel is not heard
+
+    // Nothing happens while the window is not open; a text is cut at 255 characters.
+    void setText(ProgressControl control, std::string_view text) const;
+    void setNumber(ProgressControl control, long value) const;
+    // True when the work must stop: a failure is recorded in status, or Cancel was pressed
+    // (8401, then recorded). Always false while the window is not open or polling is off.
+    bool poll(Diagnostics& status) const;
+};
+
+// The stages' calls on the whole job: its progress() does the work.
 void SetProgressText(ImportJob& job, ProgressControl control, std::string_view text);
 void SetProgressNumber(ImportJob& job, ProgressControl control, long value);
 // True when the job must stop (a failure is recorded, or Cancel pressed: 8401).

@@ -24,6 +24,7 @@
 #include "model/glyph_slots.h"
 #include "model/job.h"
 #include "model/le_bytes.h"
+#include "pipeline/charstring_site.h"
 #include "pipeline/glyph_output.h"
 #include "resources/strings.h"
 #include "model/progress_sink.h"
@@ -129,7 +130,7 @@ void CopyComponentHints(ImportJob& job, int g, int a, bool accent, const Placeme
             job.font.hintMapCount = mapWords;
             // The written numbers count the sidebearing move the base's record opens with;
             // the composite's points begin with the base's own first point.
-            if (ge.addedMove) ShiftSetStarts(job, -1);
+            if (ge.addedMove) ShiftSetStarts(job.font, -1);
         } else {
             job.font.hintMapCount = 0;
             AppendPair(job, 0, kFirstSet);
@@ -202,11 +203,11 @@ void WriteReferenceComposite(ImportJob& job, const SeacRecord& r, int accentSlot
     w.WriteRecordHeader(tag::GlyphEnd, 0);
 }
 
-void WritePastedComposite(ImportJob& job, const SeacRecord& r, int accentSlot) {
+void WritePastedComposite(ImportJob& job, JobCharstringSite& site, const SeacRecord& r, int accentSlot) {
     // The composite's own entry is written over: its advance and sidebearing are read first.
     const std::int16_t advance = (*job.font.glyphs)[static_cast<std::size_t>(r.slot)].advance;
     const std::int16_t sidebearing = (*job.font.glyphs)[static_cast<std::size_t>(r.slot)].sidebearing;
-    CharOutlineBuilder builder(job, 0, &WriteGlyph);
+    CharOutlineBuilder builder(site.context(), site, 0);
     builder.d.width = advance;
     job.scratch.cs.SidebearingX = sidebearing;
     const Placement at{r.asb, r.adx, r.ady, sidebearing};
@@ -236,10 +237,10 @@ void WritePastedComposite(ImportJob& job, const SeacRecord& r, int accentSlot) {
 
 }  // namespace
 
-void ProcessComposites(ImportJob& job) {
+void ProcessComposites(ImportJob& job, JobCharstringSite& site) {
     job.scratch.cs.glyphIsComposite = true;
     SetProgressText(job, ProgressControl::StageLine, LoadString(str::ProcessingComposites, job.setup.language));
-    if (job.reading.StandardEncodingLoaded && !job.tables.seacList.empty() && job.font.glyphs && job.tables.glyphNames) {
+    if (job.program.StandardEncodingLoaded && !job.tables.seacList.empty() && job.font.glyphs && job.tables.glyphNames) {
         const bool paste = job.policy.pasteComposites;
         long k = 0;
         // The list holds the newest composite at its back: the newest is written first.
@@ -253,7 +254,7 @@ void ProcessComposites(ImportJob& job) {
                 const auto written = [&](int s) { return ValidSlot(job, s) && (*job.font.glyphs)[static_cast<std::size_t>(s)].written; };
                 if (written(r.baseCode) && written(accentSlot)) {
                     if (paste)
-                        WritePastedComposite(job, r, accentSlot);
+                        WritePastedComposite(job, site, r, accentSlot);
                     else
                         WriteReferenceComposite(job, r, accentSlot);
                 }

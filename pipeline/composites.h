@@ -8,6 +8,7 @@ namespace wxr {
 
 struct ImportJob;
 class OutlineBuilder;
+class JobCharstringSite;
 
 // Where the accent goes: the seac operands and the composite's SidebearingX.
 struct Placement {
@@ -22,6 +23,7 @@ void CopyComponentPoints(ImportJob& job, OutlineBuilder& builder, int g, int sta
 // a is the builder's point count. `accent` selects the accent's placement and map merging.
 void CopyComponentHints(ImportJob& job, int g, int a, bool accent, const Placement& at);
 // Writes the glyphs that ended in seac, newest first, while the glyph group is open.
-void ProcessComposites(ImportJob& job);
+// The site gives the glyph builder of a pasted composite its context and its write.
+void ProcessComposites(ImportJob& job, JobCharstringSite& site);
 
 }  // namespace wxr

@@ -191,9 +191,9 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
         std::copy_n(job.font.hintMap.begin(), builtWords, builtMap.begin());
         // A composite's map comes from its components' written maps, already in output point
         // numbers: finishing it again would move every number once more.
-        if (!cs.glyphIsComposite) CompleteHintMap(job, static_cast<std::uint16_t>(count), slot);
+        if (!cs.glyphIsComposite) CompleteHintMap(builder.context(), static_cast<std::uint16_t>(count), slot);
         // Set starts name points of record 1201, which the added move opens.
-        if (extraMove) ShiftSetStarts(job, 1);
+        if (extraMove) ShiftSetStarts(job.font, 1);
         const bool hasReplacements = entry && !entry->hintReplacements.empty();
         const bool pastedHintSubr = job.policy.pasteSubrs && cs.hintSubrPasted;
         const int words = std::clamp(job.font.hintMapCount, 0, kHintMapWords);

@@ -11,6 +11,7 @@
 #include "charstring/subr_builder.h"
 #include "exchange/records.h"
 #include "fontprog/font_program.h"
+#include "fontprog/font_reader.h"
 #include "pipeline/composites.h"
 #include "pipeline/glyph_output.h"
 #include "resources/strings.h"
@@ -18,13 +19,35 @@
 
 namespace wxr {
 
-ImportPipeline::ImportPipeline(ImportJob& job, BuilderWrap wrap) : job_(job), wrap_(std::move(wrap)) {
+ImportPipeline::ImportPipeline(ImportJob& job, BuilderWrap wrap) : job_(job), site_(job), wrap_(std::move(wrap)) {
     job_.policy = ResolvePolicy(job_.setup.options, job_.setup.settings);
     resolvedPaste_ = job_.policy.pasteSubrs;
 }
 
 bool ImportPipeline::ReadFont(std::string_view path) {
-    const bool ok = ReadFontProgram(job_, path, *this);
+    if (job_.setup.header == nullptr) {   // every job has the application's header attached
+        job_.status.failAs(err::NotPfb);
+        return false;
+    }
+    // The per-font tables, given back when the font program ends.
+    job_.scratch.cs.glyphMode = false;
+    job_.font.subrCalls.assign(kSubrCallListSize, 0);
+    job_.font.glyphs = std::make_unique<GlyphTable>(static_cast<std::size_t>(job_.outcome.maxGlyphs) + 1);
+    job_.font.hintMap.fill(0);
+    job_.font.hintMapCount = 0;
+
+    FontReader reader(ReadingSettings::From(job_.setup.options, job_.setup.language), job_.progress());
+    ProgramFindings found{*job_.setup.header, job_.program, job_.tables.glyphNames, job_.tables.standardEncoding,
+                          job_.outcome.maxGlyphs};
+    const bool ok = ReadFontProgram(reader, path, found, job_.status, *this);
+
+    job_.font.subrs.clear();
+    job_.font.subrs.shrink_to_fit();
+    job_.font.glyphs.reset();
+    job_.font.subrCalls.clear();
+    job_.font.subrCalls.shrink_to_fit();
+    job_.font.hintMap.fill(0);
+    job_.font.hintMapCount = 0;
     // What the maker's signature or the subroutines turned on holds for this font only.
     job_.policy.pasteSubrs = resolvedPaste_;
     return ok;
@@ -36,21 +59,22 @@ void ImportPipeline::WriteKerning() {
 }
 
 bool ImportPipeline::SubrGroupAfterGlyphs() const {
-    return job_.reading.EncodingName.view().find("StandardEncoding") != std::string_view::npos;
+    return job_.program.EncodingName.view().find("StandardEncoding") != std::string_view::npos;
 }
 
 template <class Builder>
 bool ImportPipeline::Interpret(Builder& builder, std::span<const std::uint8_t> bytes) {
+    CharstringContext& context = site_.context();
     if (!wrap_) {
-        if constexpr (std::is_same_v<Builder, CharOutlineBuilder>) return InterpretGlyph(job_, builder, bytes);
-        else return InterpretCharstring(job_, builder, bytes);
+        if constexpr (std::is_same_v<Builder, CharOutlineBuilder>) return InterpretGlyph(context, builder, bytes);
+        else return InterpretCharstring(context, builder, bytes);
     }
     const std::unique_ptr<OutlineBuilder> outer = wrap_(builder);
-    return InterpretCharstring(job_, outer ? *outer : builder, bytes);
+    return InterpretCharstring(context, outer ? *outer : builder, bytes);
 }
 
 void ImportPipeline::HeaderRead() {
-    if (!job_.reading.HeaderWritten) WriteHeaderGroups(job_);
+    if (!job_.program.HeaderWritten) WriteHeaderGroups(job_);
 }
 
 void ImportPipeline::PrivateBegin(bool makerSignature) {
@@ -58,6 +82,8 @@ void ImportPipeline::PrivateBegin(bool makerSignature) {
 }
 
 void ImportPipeline::SubrsBegin(std::int32_t count) {
+    job_.font.subrs.assign(static_cast<std::size_t>(count) + kSubrTableSpare, SubrEntry{});
+    job_.font.subrCallCount = 0;
     job_.scratch.cs.glyphMode = false;
     pasteAtStart_ = job_.policy.pasteSubrs;
     read_.clear();
@@ -68,9 +94,9 @@ void ImportPipeline::Subr(std::int16_t number, std::vector<std::uint8_t>&& bytes
     const auto length = static_cast<std::uint16_t>(bytes.size());
     SubrEntry& e = job_.font.subrs[static_cast<std::size_t>(number)];
     // The standard subroutines stand among the first five entries of the array.
-    if (job_.reading.subrCounter < 5) {
-        if (IsStandardSubr(job_, bytes.data(), length, number)) e.flags |= sf::StdSubr;
-        if (IsStandardHintSubr(job_, bytes.data(), length)) e.flags |= sf::StdHintSubr;
+    if (job_.program.subrCounter < 5) {
+        if (IsStandardSubr(job_.program.lenIV, bytes.data(), length, number)) e.flags |= sf::StdSubr;
+        if (IsStandardHintSubr(job_.program.lenIV, bytes.data(), length)) e.flags |= sf::StdHintSubr;
     }
     if (job_.policy.pasteSubrs) {
         e.charstring = std::move(bytes);
@@ -90,7 +116,7 @@ bool ImportPipeline::ConvertReadSubrs() {
         if (paste) break;
         const SubrEntry& e = job_.font.subrs[static_cast<std::size_t>(t.number)];
         if (e.flags & (sf::StdSubr | sf::StdHintSubr)) continue;
-        if (ScanSubrStack(job_, t.number, t.bytes.data(), static_cast<std::uint16_t>(t.bytes.size())))
+        if (ScanSubrStack(site_.context(), t.number, t.bytes.data(), static_cast<std::uint16_t>(t.bytes.size())))
             paste = true;
     }
     if (paste) {
@@ -103,7 +129,7 @@ bool ImportPipeline::ConvertReadSubrs() {
         return true;
     }
     for (ReadSubr& t : read_) {
-        SubrOutlineBuilder builder(job_, t.number);
+        SubrOutlineBuilder builder(site_.context(), t.number);
         const bool ok = Interpret(builder, t.bytes);
         std::vector<std::uint8_t>().swap(t.bytes);
         if (!ok) return false;
@@ -115,7 +141,7 @@ bool ImportPipeline::SubrsEnd() {
     const bool converted = pasteAtStart_ || !job_.setup.options || ConvertReadSubrs();
     read_.clear();
     if (!converted) return false;
-    if (!AnalyzeSubrs(job_)) return false;
+    if (!AnalyzeSubrs(site_.context(), job_.tables.outputSubrCount)) return false;
     if (!SubrGroupAfterGlyphs()) WriteSubrGroup(job_);
     return !job_.failed();
 }
@@ -127,14 +153,16 @@ void ImportPipeline::CharStringsBegin() {
 
 bool ImportPipeline::CharString(std::int16_t index, std::string_view name, std::span<const std::uint8_t> bytes) {
     job_.scratch.cs.glyphName.assign(name);
-    CharOutlineBuilder builder(job_, index, &WriteGlyph);
+    CharOutlineBuilder builder(site_.context(), site_, index);
     return Interpret(builder, bytes);
 }
 
 void ImportPipeline::CharStringsEnd() {
-    ProcessComposites(job_);
+    ProcessComposites(job_, site_);
     EndGlyphGroup(job_);
     if (SubrGroupAfterGlyphs()) WriteSubrGroup(job_);
 }
+
+void ImportPipeline::ProgramEnd() { SetProgressNumber(job_, ProgressControl::HintsCounter, job_.scratch.hintTotal); }
 
 }  // namespace wxr

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fontprog/program_sink.h"
+#include "pipeline/charstring_site.h"
 
 namespace wxr {
 
@@ -43,8 +44,10 @@ public:
     void CharStringsBegin() override;
     bool CharString(std::int16_t index, std::string_view name, std::span<const std::uint8_t> bytes) override;
     void CharStringsEnd() override;
+    void ProgramEnd() override;
 
 private:
+
     // A subroutine read while subroutines are kept, converted once the array is read.
     struct ReadSubr {
         std::int16_t number = 0;
@@ -61,6 +64,7 @@ private:
     bool ConvertReadSubrs();
 
     ImportJob& job_;
+    JobCharstringSite site_;   // the charstring runs' context and the glyph builder's site
     BuilderWrap wrap_;
     bool pasteAtStart_ = false;
     bool resolvedPaste_ = false;   // pasteSubrs as the options and settings resolved it

@@ -6,6 +6,7 @@
 namespace wxr {
 
 struct ImportJob;
+struct JobSetup;
 class DialogBase;
 
 // Runs a dialog made from a template of the host library: its result, or 2 when it
@@ -20,6 +21,6 @@ int RunFileDialog(FileDialogRequest& request, bool brief, ImportJob& job);
 int RunFileDialog(FileDialogRequest& request, bool brief, ImportJob& job, std::vector<Drive> drives);
 
 // The import options dialog over parent: edits job.setup.options; Save writes job.setup.profile.
-int RunImportOptionsDialog(DialogBase* parent, ImportJob& job);
+int RunImportOptionsDialog(DialogBase* parent, JobSetup& setup);
 
 }  // namespace wxr

@@ -176,7 +176,8 @@ void FileDialogModel::describe(const std::string& file) {
         return;
     }
     std::string fullName;
-    if (job_ != nullptr && ReadFontDetails(*job_, path, details_, fullName)) {
+    if (job_ != nullptr && ReadFontDetails(ReadingSettings::From(job_->setup.options, job_->setup.language), job_->status,
+                                           job_->setup.header, path, details_, fullName)) {
         if (showDescription) description_ = fullName;
     } else {
         clearDetails();

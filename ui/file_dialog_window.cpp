@@ -159,7 +159,7 @@ protected:
             if (code == en::KillFocus) filesLost_ = treeLost_ = -1;   // no re-selection after an edit
             return;
         case kOptions:
-            RunImportOptionsDialog(this, job_);
+            RunImportOptionsDialog(this, job_.setup);
             return;
         case kBrowse: browse(); return;
         case kShowDescription:

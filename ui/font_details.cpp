@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "model/font_header.h"
-#include "model/job.h"
 #include "model/utf8.h"
 #include "fontprog/header_read.h"
 #include "fontprog/quick_scanner.h"
@@ -123,12 +122,13 @@ std::string DescribeFontFile(std::string_view path) {
     }
 }
 
-bool ReadFontDetails(ImportJob& job, std::string_view path, FontDetails& details, std::string& fullName) {
+bool ReadFontDetails(const ReadingSettings& settings, Diagnostics& diag, FontHeader* header, std::string_view path,
+                     FontDetails& details, std::string& fullName) {
     // A job without the application's header reads into one of its own.
     FontHeader own;
-    FontHeader& h = job.setup.header != nullptr ? *job.setup.header : own;
+    FontHeader& h = header != nullptr ? *header : own;
     h.clear();
-    bool ok = ReadFontHeaderOnly(job, path, h);
+    bool ok = ReadFontHeaderOnly(settings, diag, path, h);
     if (ok) {
         details = FormatFontDetails(h);
         fullName = Shown(h.FullName.view());

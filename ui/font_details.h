@@ -7,10 +7,11 @@
 #include <string_view>
 #include <vector>
 
-namespace wxr {
+#include "fontprog/font_reader.h"
+#include "model/font_header.h"
+#include "model/status.h"
 
-struct FontHeader;
-struct ImportJob;
+namespace wxr {
 
 constexpr std::string_view kNotType1Description = "Not a Type 1 Font";   // description line
 constexpr std::string_view kNotType1Details = "Not a Type 1 font";       // with the panel open
@@ -44,8 +45,10 @@ std::string OneDecimal(double value);
 // for a file that is no Type 1 font program, empty when the font names none.
 std::string DescribeFontFile(std::string_view path);
 
-// Reads the font dictionary of path into job's FontHeader (cleared before and after)
-// for the panel. False when the file is no readable Type 1 font.
-bool ReadFontDetails(ImportJob& job, std::string_view path, FontDetails& details, std::string& fullName);
+// Reads the font dictionary of path into header (cleared before and after; none: a header
+// of its own) for the panel, with a reading of settings, its failure in diag. False when
+// the file is no readable Type 1 font.
+bool ReadFontDetails(const ReadingSettings& settings, Diagnostics& diag, FontHeader* header, std::string_view path,
+                     FontDetails& details, std::string& fullName);
 
 }  // namespace wxr

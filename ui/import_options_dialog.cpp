@@ -19,35 +19,35 @@ namespace {
 
 class ImportOptionsDialog : public DialogBase {
 public:
-    ImportOptionsDialog(DialogBase* parent, ImportJob& job, const DialogTemplate& source)
-        : DialogBase(parent, source), job_(job) {}
+    ImportOptionsDialog(DialogBase* parent, JobSetup& setup, const DialogTemplate& source)
+        : DialogBase(parent, source), setup_(setup) {}
 
 protected:
     void setupWindow() override {
         DialogBase::setupWindow();
         for (const auto& f : kOptionFields)
             if (Control* c = item(f.control)) c->limitText(static_cast<int>(opt::ListSize - 1));
-        showControls(ControlsFromOptions(*job_.setup.options));
+        showControls(ControlsFromOptions(*setup_.options));
         CenterOnScreen(*window());
     }
 
     void onCommand(int id, int code) override {
         switch (id) {
         case optctl::Ok:
-            CopyControlsToOptions(readControls(), *job_.setup.options);
+            CopyControlsToOptions(readControls(), *setup_.options);
             endDialog(optctl::Ok);
             return;
         case optctl::Save: {
             OptionControls c = readControls();
-            CopyControlsToOptions(c, *job_.setup.options);
+            CopyControlsToOptions(c, *setup_.options);
             // A profile that cannot take them (read-only, too large) says so; the dialog stays.
-            if (job_.setup.profile != nullptr && !SaveOptionsToProfile(*job_.setup.options, c, *job_.setup.profile))
-                ShowMessageDialog(this, "D_MSG", job_.setup.profile->lastError());
+            if (setup_.profile != nullptr && !SaveOptionsToProfile(*setup_.options, c, *setup_.profile))
+                ShowMessageDialog(this, "D_MSG", setup_.profile->lastError());
             return;
         }
         case optctl::Defaults: {
-            SetOptionDefaults(*job_.setup.options);
-            OptionControls c = ControlsFromOptions(*job_.setup.options);
+            SetOptionDefaults(*setup_.options);
+            OptionControls c = ControlsFromOptions(*setup_.options);
             // The directory lists are not touched: the fields keep what they show.
             OptionControls shown = readControls();
             c.lists = shown.lists;
@@ -93,15 +93,15 @@ private:
             if (Control* f = item(kOptionFields[i].control)) f->setText(c.lists[i]);
     }
 
-    ImportJob& job_;
+    JobSetup& setup_;
 };
 
 }  // namespace
 
-int RunImportOptionsDialog(DialogBase* parent, ImportJob& job) {
-    if (job.setup.options == nullptr) return kIdCancel;
+int RunImportOptionsDialog(DialogBase* parent, JobSetup& setup) {
+    if (setup.options == nullptr) return kIdCancel;
     const DialogTemplate* t = FindLibraryDialogTemplate("IMPORT_OPTIONS");
-    ImportOptionsDialog dialog(parent, job, t != nullptr ? *t : DialogTemplate{});
+    ImportOptionsDialog dialog(parent, setup, t != nullptr ? *t : DialogTemplate{});
     return RunLibraryDialog(dialog);
 }
 

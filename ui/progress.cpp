@@ -8,27 +8,28 @@
 
 namespace wxr {
 
-void OpenProgressWindow(ImportJob& job) {
-    if (job.setup.progressOpen) CloseProgressWindow(job);
-    job.setup.progressOpen = true;
-    if (job.setup.progress != nullptr) job.setup.progress->open();
-    SetProgressText(job, ProgressControl::CharsCounter, "0");
-    SetProgressText(job, ProgressControl::SubrsCounter, "0");
-    SetProgressText(job, ProgressControl::HintsCounter, "0");
-    SetProgressText(job, ProgressControl::FontLine, "");
-    SetProgressText(job, ProgressControl::StageLine, "");
-    SetProgressText(job, ProgressControl::CornerLabel, "");
+void OpenProgressWindow(JobSetup& setup) {
+    if (setup.progressOpen) CloseProgressWindow(setup);
+    setup.progressOpen = true;
+    if (setup.progress != nullptr) setup.progress->open();
+    const Progress progress{setup.progress, true};
+    progress.setText(ProgressControl::CharsCounter, "0");
+    progress.setText(ProgressControl::SubrsCounter, "0");
+    progress.setText(ProgressControl::HintsCounter, "0");
+    progress.setText(ProgressControl::FontLine, "");
+    progress.setText(ProgressControl::StageLine, "");
+    progress.setText(ProgressControl::CornerLabel, "");
 }
 
-void CloseProgressWindow(ImportJob& job) {
-    if (!job.setup.progressOpen) return;
-    job.setup.progressOpen = false;
-    if (job.setup.progress != nullptr) job.setup.progress->close();
+void CloseProgressWindow(JobSetup& setup) {
+    if (!setup.progressOpen) return;
+    setup.progressOpen = false;
+    if (setup.progress != nullptr) setup.progress->close();
 }
 
-void ShowMessageDialog(ImportJob& job, std::string_view text) {
-    if (job.setup.messages == nullptr) return;
-    job.setup.messages->showMessage(CutChars(text, 120));
+void ShowMessageDialog(const JobSetup& setup, std::string_view text) {
+    if (setup.messages == nullptr) return;
+    setup.messages->showMessage(CutChars(text, 120));
 }
 
 }  // namespace wxr

@@ -8,11 +8,11 @@
 
 namespace wxr {
 
-struct ImportJob;
+struct JobSetup;
 
-void OpenProgressWindow(ImportJob& job);
-void CloseProgressWindow(ImportJob& job);
+void OpenProgressWindow(JobSetup& setup);
+void CloseProgressWindow(JobSetup& setup);
 // The job's message in the D_MSG box; text at most 120 characters.
-void ShowMessageDialog(ImportJob& job, std::string_view text);
+void ShowMessageDialog(const JobSetup& setup, std::string_view text);
 
 }  // namespace wxr

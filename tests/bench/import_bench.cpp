@@ -54,7 +54,7 @@ void ImportOne(const std::string& path, const std::string& profilePath, Totals& 
     std::int16_t result = RunImportJob(*job, path);
     ++t.fonts;
     if (result != 0) ++t.failed;
-    t.glyphs += job->reading.glyphCounter;
+    t.glyphs += job->program.glyphCounter;
     std::string out = job->outcome.resultPath();
     if (!out.empty()) std::remove(out.c_str());
 }

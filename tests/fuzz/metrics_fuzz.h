@@ -30,14 +30,14 @@ struct MetricsJob {
         job.setup.progress = &progress;
         job.setup.messages = &messages;
         job.tables.afmNames = std::make_unique<NameTable>();  // the one per-job table a reader fills
-        OpenProgressWindow(job);
+        OpenProgressWindow(job.setup);
         path = WriteInput(name, data, size);
     }
     ~MetricsJob() {
         // A reader's error text is cut to its capacity; a reader never shows a message.
         WXR_FUZZ_CHECK(CharCount(job.status.ErrorText) <= kErrorTextChars);
         WXR_FUZZ_CHECK(messages.shown == 0);
-        CloseProgressWindow(job);
+        CloseProgressWindow(job.setup);
         ::unlink(path.c_str());
     }
 };

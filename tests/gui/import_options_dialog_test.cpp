@@ -32,7 +32,7 @@ bool WaitFor(const std::function<bool()>& pred, double seconds = 10) {
 template <typename Person>
 int WithPerson(ImportJob& job, Person person) {
     auto done = std::async(std::launch::async, person);
-    int r = RunImportOptionsDialog(nullptr, job);
+    int r = RunImportOptionsDialog(nullptr, job.setup);
     done.get();
     return r;
 }

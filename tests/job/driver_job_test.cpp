@@ -202,9 +202,9 @@ TEST(Driver, AJobAfterAFailedJobStartsClean) {
     h.header.FullName.assign("Old Font");
     h.header.UniqueID = 77;
     h.job.status.ErrorText = "stale";
-    h.job.reading.lenIV = 9;
-    h.job.reading.PassThroughText = "/Old 1 def";
-    h.job.reading.HeaderWritten = true;
+    h.job.program.lenIV = 9;
+    h.job.program.PassThroughText = "/Old 1 def";
+    h.job.program.HeaderWritten = true;
     h.job.tables.pfm = std::make_unique<PfmMetrics>();
     h.job.status.StrictLevel = 5;
 
@@ -222,9 +222,9 @@ TEST(Driver, AJobAfterAFailedJobStartsClean) {
         seen.text = j.status.ErrorText;
         seen.fullName = h.header.FullName.str();
         seen.uid = h.header.UniqueID;
-        seen.lenIV = j.reading.lenIV;
+        seen.lenIV = j.program.lenIV;
         seen.strict = j.status.StrictLevel;
-        seen.headerWritten = j.reading.HeaderWritten;
+        seen.headerWritten = j.program.HeaderWritten;
         seen.pfm = j.tables.hasPfm();
         seen.names = j.tables.glyphNames && j.tables.afmNames;
         if (seen.names) {
@@ -234,7 +234,7 @@ TEST(Driver, AJobAfterAFailedJobStartsClean) {
         seen.points = j.scratch.points.size();
         seen.subrPoints = j.scratch.subrPoints.size();
         seen.work = j.scratch.WorkBuffer.size();
-        seen.pass = j.reading.PassThroughText.size();
+        seen.pass = j.program.PassThroughText.size();
         seen.ugl2ps = j.tables.ugl2ps.size();
     };
     std::string font = h.make("fonts/Clean.pfb", "font");

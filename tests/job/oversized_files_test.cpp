@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fontprog/font_stream.h"
+#include "support/reading_job.h"
 #include "resources/strings.h"
 #include "support/font_source.h"
 #include "support/fonts.h"
@@ -67,10 +68,9 @@ TEST(OversizedFiles, CancelStopsAReadBetweenItsPieces) {
     ASSERT_TRUE(Sparse(path, 16ull << 20));
     test::RecordingProgress screen;
     screen.cancelAtPoll = 1;
-    ImportJob job;
-    job.setup.progress = &screen;
-    job.setup.progressOpen = true;
-    EXPECT_FALSE(OpenTextStream(job, job.reading, path));
+    test::ReadingJob job;
+    job.reading.progress = Progress{&screen, true, true};
+    EXPECT_FALSE(OpenTextStream(job.reading, job.status, path));
     EXPECT_EQ(job.status.ErrorCode, err::Cancelled);
     EXPECT_EQ(screen.polls, 1);
     EXPECT_TRUE(job.reading.stream.file.empty());

@@ -65,7 +65,8 @@ TEST(FileDialogDetails, UrwFontsShowWhatFreeTypeAndT1disasmRead) {
 
         FontDetails d;
         std::string fullName;
-        ASSERT_TRUE(ReadFontDetails(job, path, d, fullName));
+        ASSERT_TRUE(ReadFontDetails(ReadingSettings::From(job.setup.options, job.setup.language), job.status,
+                                    job.setup.header, path, d, fullName));
         EXPECT_TRUE(header.FullName.empty());   // the shared header is cleared again
         EXPECT_EQ(fullName, info.full_name);
         EXPECT_EQ(DescribeFontFile(path), info.full_name);

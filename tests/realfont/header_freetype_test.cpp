@@ -203,7 +203,7 @@ void CompareFont(const std::string& path, int& fontsChecked, int& failures, std:
     r = Find(pr, 1108);
     d.Near("StdVW", r ? F32(*r) : 0.0, priv.standard_height[0], 0.5);
     if ((r = need(pr, 1111, "ForceBold"))) d.Eq("ForceBold", static_cast<int>(I16(*r)), priv.force_bold ? 1 : 0);
-    d.Eq("lenIV", static_cast<int>(rig.job.reading.lenIV), static_cast<int>(priv.lenIV));
+    d.Eq("lenIV", static_cast<int>(rig.job.program.lenIV), static_cast<int>(priv.lenIV));
 
     // The encoding: code -> name as FreeType has it, and the encoding records.
     std::vector<std::string> ours(256);
@@ -229,7 +229,7 @@ void CompareFont(const std::string& path, int& fontsChecked, int& failures, std:
                 d.Note("code " + std::to_string(c) + ": ours '" + mine + "', FreeType '" + theirs + "'");
         }
     } else if (type == T1_ENCODING_TYPE_STANDARD || type == T1_ENCODING_TYPE_ISOLATIN1) {
-        d.Eq("EncodingName", std::string(UpToZero(rig.job.reading.EncodingName.view())), std::string("StandardEncoding"));
+        d.Eq("EncodingName", std::string(UpToZero(rig.job.program.EncodingName.view())), std::string("StandardEncoding"));
         if (FT_Select_Charmap(face, FT_ENCODING_ADOBE_STANDARD) != 0) {
             d.Eq("standard charmap", false, true);
         } else {
@@ -253,7 +253,7 @@ void CompareFont(const std::string& path, int& fontsChecked, int& failures, std:
     {
         ImportJob quick;
         FontHeader q;
-        d.Eq("header-only read", ReadFontHeaderOnly(quick, path, q), true);
+        d.Eq("header-only read", ReadFontHeaderOnly(ReadingSettings{}, quick.status, path, q), true);
         const FontHeader& h = rig.header;
         d.Eq("header-only FontName", std::string(q.FontName.view()), std::string(h.FontName.view()));
         d.Eq("header-only FullName", q.FullName.str(), h.FullName.str());

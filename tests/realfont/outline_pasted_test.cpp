@@ -63,10 +63,10 @@ Imported Import(const std::string& font, bool paste, HintMode hints = HintMode::
         },
         {}, {},
         test::Watch([&out](OutlineBuilder& b) {
-            ImportJob& job = b.job();
-            if (!job.scratch.cs.glyphMode) return;
-            GlyphOutline& g = out.glyphs[std::string(UpToZero(job.scratch.cs.glyphName.view()))];
-            g.points.assign(job.scratch.points.begin() + 1, job.scratch.points.begin() + 1 + b.d.pointCount);
+            const CharstringScratch& scratch = *b.context().scratch;
+            if (!scratch.cs.glyphMode) return;
+            GlyphOutline& g = out.glyphs[std::string(UpToZero(scratch.cs.glyphName.view()))];
+            g.points.assign(scratch.points.begin() + 1, scratch.points.begin() + 1 + b.d.pointCount);
             g.width = b.d.width;
         }));
     out.result = run->result;

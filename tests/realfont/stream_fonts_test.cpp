@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "model/job.h"
+#include "support/reading_job.h"
 #include "fontprog/font_stream.h"
 #include "fontprog/tokenizer.h"
 #include "support/fonts.h"
@@ -37,8 +38,8 @@ struct Streamed {
 // the bytes after RD (or -|) are taken in bulk, "closefile" ends the encrypted part.
 Streamed StreamFont(const std::string& path) {
     Streamed out;
-    ImportJob job;
-    if (!OpenFontStream(job, path)) {
+    test::ReadingJob job;
+    if (!OpenFontStream(job.reading, job.status, path)) {
         out.error = job.status.ErrorCode ? job.status.ErrorCode : err::NotPfb;
         out.errorText = job.status.ErrorText;
         return out;
@@ -153,10 +154,10 @@ void CrossCheckWithT1disasm(const std::string& path) {
         if (!keys.count(key)) continue;
         // Tokenize the listing's line on its own.
         while (!line.empty() && static_cast<unsigned char>(line.back()) <= 32) line.pop_back();
-        ImportJob job;
+        test::ReadingJob job;
         std::string file = dir.file("line.txt");
         ASSERT_TRUE(test::WriteFile(file, line));
-        ASSERT_TRUE(OpenTextStream(job, job.reading, file));
+        ASSERT_TRUE(OpenTextStream(job.reading, job.status, file));
         std::vector<Token> want;
         while ((!StreamDone(job.reading) || job.reading.tok.pushed != 0) && !job.failed()) {
             std::string_view t = ReadToken(job.reading, job.status);

@@ -16,6 +16,9 @@
 #include "exchange/exchange_writer.h"
 #include "exchange/records.h"
 #include "exchange/tags.h"
+#include "fontprog/font_program.h"
+#include "fontprog/font_reader.h"
+#include "fontprog/program_sink.h"
 #include "pipeline/import_pipeline.h"
 #include "support/exchange_records.h"
 #include "support/raw_records.h"
@@ -184,6 +187,33 @@ struct Rig {
         return ImportFile(dir.write(name, fontBytes));
     }
     bool Import(const FontText& f) { return Import(BuildPfa(f)); }
+};
+
+// The font program read alone, by a sink that keeps nothing but the glyph names: the
+// reading's own state stays for the test to look at.
+struct ReadOnly final : FontProgramSink {
+    FontReader reader;
+    FontHeader header{};
+    FontProgramInfo info;
+    std::unique_ptr<NameTable> glyphNames, standardEncoding;
+    Diagnostics diag;
+    std::vector<std::string> glyphs;
+
+    bool Read(const std::string& path) {
+        ProgramFindings found{header, info, glyphNames, standardEncoding, kDefaultMaxGlyphs};
+        return ReadFontProgram(reader, path, found, diag, *this);
+    }
+    void HeaderRead() override {}
+    void PrivateBegin(bool) override {}
+    void SubrsBegin(std::int32_t) override {}
+    void Subr(std::int16_t, std::vector<std::uint8_t>&&) override {}
+    bool SubrsEnd() override { return true; }
+    void CharStringsBegin() override {}
+    bool CharString(std::int16_t, std::string_view name, std::span<const std::uint8_t>) override {
+        glyphs.emplace_back(name);
+        return true;
+    }
+    void CharStringsEnd() override {}
 };
 
 }  // namespace wxr::fdtest

@@ -35,9 +35,9 @@ struct AfmRun {
         job.setup.progress = &screen;
         job.tables.afmNames = std::make_unique<NameTable>();
         screen.cancelAtPoll = cancelAt;
-        OpenProgressWindow(job);
+        OpenProgressWindow(job.setup);
         afm = ReadAfm(job, path);
-        CloseProgressWindow(job);
+        CloseProgressWindow(job.setup);
     }
     std::string slot(int i) const { return (*job.tables.afmNames)[static_cast<std::size_t>(i)].str(); }
 };

@@ -129,8 +129,8 @@ TEST(BuilderSubr, BackwardAndForwardCalls) {
     EXPECT_TRUE(t.job.font.subrs[9].flags & sf::ForwardCall);
     EXPECT_FALSE(t.job.font.subrs[2].flags & sf::ForwardCall);
     EXPECT_EQ(e.callCount, 2);
-    EXPECT_EQ(SubrCallAt(t.job, e.firstCall), 2);
-    EXPECT_EQ(SubrCallAt(t.job, e.firstCall + 1u), 9);
+    EXPECT_EQ(SubrCallAt(t.job.font, e.firstCall), 2);
+    EXPECT_EQ(SubrCallAt(t.job.font, e.firstCall + 1u), 9);
     // A lower subroutine that itself calls a forward-called one is treated as forward.
     ASSERT_TRUE(t.subr(7, Cs{}.callsubr(6).ret()));
     EXPECT_EQ(t.job.font.subrs[7].points, (std::vector<P>{{6, 1, CALL}}));
@@ -146,7 +146,7 @@ TEST(BuilderSubr, HintsOfCalledSubroutinesAndSeac) {
     EXPECT_EQ(t.job.font.subrs[6].hhints, (std::vector<Hint>{{1, 2}}));
     EXPECT_EQ(t.job.font.subrs[6].vhints, (std::vector<Hint>{{3, 4}, {5, 6}}));
     CsJob s;
-    s.job.reading.StandardEncodingLoaded = true;
+    s.job.program.StandardEncodingLoaded = true;
     s.job.status.StrictLevel = 1;
     EXPECT_FALSE(s.subr(6, Cs{}.n(0).n(0).n(0).n(65).n(194).esc(esc::seac)));
     EXPECT_EQ(s.job.status.ErrorCode, err::Complaint);
@@ -167,7 +167,7 @@ TEST(BuilderSubr, SubrCallListNeverOverflows) {
 
 struct SeacJob : CsJob {
     SeacJob() {
-        job.reading.StandardEncodingLoaded = true;
+        job.program.StandardEncodingLoaded = true;
         job.tables.standardEncoding = std::make_unique<NameTable>();
         (*job.tables.standardEncoding)[65].assign("A");
         (*job.tables.standardEncoding)[194].assign("acute");
@@ -210,7 +210,7 @@ TEST(BuilderSeac, AcceptedSeacIsRecordedNotWritten) {
     EXPECT_FALSE(n.last.written);
 
     SeacJob e;   // not the standard encoding: seac does nothing, the glyph is written
-    e.job.reading.StandardEncodingLoaded = false;
+    e.job.program.StandardEncodingLoaded = false;
     ASSERT_TRUE(e.glyph(Cs{}.hsbw(0, 500).n(0).n(0).n(0).n(65).n(194).esc(esc::seac), "Aacute"));
     EXPECT_TRUE(e.job.tables.seacList.empty());
     EXPECT_TRUE(e.last.written);

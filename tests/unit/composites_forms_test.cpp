@@ -15,7 +15,7 @@ class Composites : public RecordsTest {
 protected:
     void SetUp() override {
         RecordsTest::SetUp();
-        job.reading.StandardEncodingLoaded = true;
+        job.program.StandardEncodingLoaded = true;
         job.tables.standardEncoding = std::make_unique<NameTable>();
         (*job.tables.standardEncoding)[194].assign("acute");
         (*job.tables.standardEncoding)[65].assign("A");
@@ -31,7 +31,7 @@ protected:
     }
     // Writes a component glyph as the interpreter would.
     void component(const char* n, int sidebearing, std::vector<OutlinePoint> pts, std::vector<Hint> hs) {
-        DataBuilder b{job};
+        DataBuilder b{job, site};
         job.scratch.cs = InterpreterState{};
         glyphName(n);
         job.scratch.cs.SidebearingX = static_cast<std::int16_t>(sidebearing);
@@ -71,7 +71,7 @@ TEST_F(Composites, ReferenceFormNamesItsComponents) {
     job.policy.pasteComposites = false;
     components(true);
     seac(256, 20, 100, 150);
-    ProcessComposites(job);
+    ProcessComposites(job, site);
     auto g = glyphOf(records(), 256);
     EXPECT_EQ(tags(g), (std::vector<std::uint16_t>{tag::GlyphBegin, tag::GlyphSlot, tag::GlyphName, tag::GlyphCode,
                                                    tag::GlyphZero, tag::Advance, tag::Top, tag::TopOffset, tag::Left,
@@ -104,7 +104,7 @@ TEST_F(Composites, PastedFormAssemblesTheComponentsOutlines) {
     job.policy.pasteComposites = true;
     components(true);
     seac(256, 20, 100, 150);
-    ProcessComposites(job);
+    ProcessComposites(job, site);
     auto g = glyphOf(records(), 256);
     ASSERT_FALSE(g.empty());
     const Record* p = find(g, tag::Points);
@@ -138,7 +138,7 @@ TEST_F(Composites, PastedMapKeepsItsNumbersWhenSubroutinesArePasted) {
     job.policy.pasteSubrs = true;
     components(true);
     seac(256, 20, 100, 150);
-    ProcessComposites(job);
+    ProcessComposites(job, site);
     const auto g = glyphOf(records(), 256);
     const Record* m = find(g, tag::HintMap);
     ASSERT_NE(m, nullptr);
@@ -151,7 +151,7 @@ TEST_F(Composites, BaseWithoutHintsPlacesTheAccentsStemsByItsRole) {
     job.policy.pasteComposites = true;
     components(false);
     seac(256, 20, 100, 150);
-    ProcessComposites(job);
+    ProcessComposites(job, site);
     auto g = glyphOf(records(), 256);
     EXPECT_EQ(PairsOf(find(g, tag::HHints)->data), (std::vector<std::pair<int, int>>{{-20, 20}}));
     const Record* m = find(g, tag::HintMap);
@@ -171,7 +171,7 @@ TEST_F(Composites, NewestCompositeIsWrittenFirst) {
         seac(256, 20, 100, 150);
         seac(257, 0, 50, 0);
         seac(258, 0, 80, 10);
-        ProcessComposites(job);
+        ProcessComposites(job, site);
         auto rs = records();
         std::vector<int> slots;
         for (std::size_t i = 0; i + 1 < rs.size(); ++i)
@@ -184,8 +184,8 @@ TEST_F(Composites, NewestCompositeIsWrittenFirst) {
 TEST_F(Composites, NothingWithoutTheStandardEncoding) {
     components(true);
     seac(256, 20, 100, 150);
-    job.reading.StandardEncodingLoaded = false;
-    ProcessComposites(job);
+    job.program.StandardEncodingLoaded = false;
+    ProcessComposites(job, site);
     EXPECT_TRUE(glyphOf(records(), 256).empty());
     EXPECT_TRUE(job.tables.seacList.empty());
     EXPECT_TRUE(stages.shown(ProgressControl::StageLine, LoadString(8310)));

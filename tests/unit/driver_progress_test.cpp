@@ -44,7 +44,7 @@ TEST(Progress, OpeningResetsCountersAndTextsButKeepsTheJobsFailure) {
     Recorder screen;
     job.setup.progress = &screen;
     job.status.fail(8402);
-    OpenProgressWindow(job);
+    OpenProgressWindow(job.setup);
     EXPECT_EQ(screen.opened, 1);
     EXPECT_EQ(job.status.ErrorCode, 8402);   // only the start of a job clears it
     auto last = [&](ProgressControl c) {
@@ -62,8 +62,8 @@ TEST(Progress, OpeningResetsCountersAndTextsButKeepsTheJobsFailure) {
     EXPECT_EQ(last(ProgressControl::CharsCounter), "1234");
     SetProgressText(job, ProgressControl::FontLine, Repeat("ж", 300));
     EXPECT_EQ(last(ProgressControl::FontLine), Repeat("ж", 255));  // 255 characters
-    CloseProgressWindow(job);
-    CloseProgressWindow(job);   // safe when none is open
+    CloseProgressWindow(job.setup);
+    CloseProgressWindow(job.setup);   // safe when none is open
     EXPECT_EQ(screen.closed, 1);
 }
 
@@ -72,7 +72,7 @@ TEST(Progress, CancelIsSeenAtThePollThatPumpsIt) {
     Recorder screen;
     screen.cancelAtPoll = 3;
     job.setup.progress = &screen;
-    OpenProgressWindow(job);
+    OpenProgressWindow(job.setup);
     EXPECT_FALSE(PollProgress(job));
     EXPECT_FALSE(PollProgress(job));
     EXPECT_TRUE(PollProgress(job));
@@ -80,21 +80,21 @@ TEST(Progress, CancelIsSeenAtThePollThatPumpsIt) {
     EXPECT_TRUE(PollProgress(job));     // stays stopped without pumping again
     EXPECT_EQ(screen.polls, 3);
     EXPECT_EQ(job.status.ErrorCode, err::Cancelled);
-    CloseProgressWindow(job);
+    CloseProgressWindow(job.setup);
 }
 
 TEST(Progress, AnErrorCodeStopsWithoutPumping) {
     ImportJob job;
     Recorder screen;
     job.setup.progress = &screen;
-    OpenProgressWindow(job);
+    OpenProgressWindow(job.setup);
     job.status.ErrorCode = 8426;
     EXPECT_TRUE(PollProgress(job));
     EXPECT_EQ(screen.polls, 0);
     EXPECT_EQ(job.status.ErrorCode, 8426);
     job.status.ErrorCode = -1;                 // the end marker is no stop request
     EXPECT_FALSE(PollProgress(job));
-    CloseProgressWindow(job);
+    CloseProgressWindow(job.setup);
 }
 
 TEST(Progress, PollingTurnedOffLooksAtNothing) {
@@ -102,32 +102,32 @@ TEST(Progress, PollingTurnedOffLooksAtNothing) {
     Recorder screen;
     screen.cancelAtPoll = 1;
     job.setup.progress = &screen;
-    OpenProgressWindow(job);
-    job.reading.pollingOff = true;
-    EXPECT_FALSE(PollProgress(job));
+    OpenProgressWindow(job.setup);
+    Progress quiet = job.progress();
+    quiet.polling = false;
+    EXPECT_FALSE(quiet.poll(job.status));
     job.status.ErrorCode = 8426;
-    EXPECT_FALSE(PollProgress(job));
+    EXPECT_FALSE(quiet.poll(job.status));
     EXPECT_EQ(screen.polls, 0);
-    job.reading.pollingOff = false;
     EXPECT_TRUE(PollProgress(job));
-    CloseProgressWindow(job);
+    CloseProgressWindow(job.setup);
 }
 
 TEST(Progress, AWindowWithoutAScreenStillStopsOnErrors) {
     ImportJob job;                      // no screen: nothing is shown
-    OpenProgressWindow(job);
+    OpenProgressWindow(job.setup);
     EXPECT_FALSE(PollProgress(job));
     job.status.ErrorCode = 8401;
     EXPECT_TRUE(PollProgress(job));
-    CloseProgressWindow(job);
+    CloseProgressWindow(job.setup);
 }
 
 TEST(Progress, MessagesAreCutAtOneHundredTwentyCharacters) {
     ImportJob job;
     Messages m;
     job.setup.messages = &m;
-    ShowMessageDialog(job, Repeat("я", 130));
-    ShowMessageDialog(job, "short");
+    ShowMessageDialog(job.setup, Repeat("я", 130));
+    ShowMessageDialog(job.setup, "short");
     ASSERT_EQ(m.messages.size(), 2u);
     EXPECT_EQ(m.messages[0], Repeat("я", 120));
     EXPECT_EQ(m.messages[1], "short");
@@ -139,13 +139,13 @@ TEST(HeadlessScreen, CtrlCActsAsCancelWhileTheWindowIsOpen) {
     ImportJob job;
     HeadlessProgressScreen screen;
     job.setup.progress = &screen;
-    OpenProgressWindow(job);
+    OpenProgressWindow(job.setup);
     EXPECT_FALSE(PollProgress(job));
     ::raise(SIGINT);
     EXPECT_EQ(job.status.ErrorCode, 0);        // seen only at the next poll
     EXPECT_TRUE(PollProgress(job));
     EXPECT_EQ(job.status.ErrorCode, err::Cancelled);
-    CloseProgressWindow(job);
+    CloseProgressWindow(job.setup);
     struct sigaction after {};
     ::sigaction(SIGINT, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler);   // the old handler is back
@@ -185,10 +185,10 @@ void WithStderr(int fd, Fn fn) {
 
 TEST(HeadlessScreen, TheStatusLineIsShownOnlyOnATerminal) {
     auto session = [](ImportJob& job) {
-        OpenProgressWindow(job);
+        OpenProgressWindow(job.setup);
         SetProgressText(job, ProgressControl::FontLine, "Nimbus Sans");
         SetProgressText(job, ProgressControl::StageLine, "reading");
-        CloseProgressWindow(job);
+        CloseProgressWindow(job.setup);
     };
     // A file: nothing at all.
     std::FILE* file = std::tmpfile();
@@ -214,11 +214,11 @@ TEST(HeadlessScreen, TheStatusLineIsShownOnlyOnATerminal) {
         ImportJob job;
         HeadlessProgressScreen screen;
         job.setup.progress = &screen;
-        OpenProgressWindow(job);
+        OpenProgressWindow(job.setup);
         SetProgressText(job, ProgressControl::FontLine, "Nimbus Sans");
         ::usleep(120000);    // past the refresh interval
         SetProgressNumber(job, ProgressControl::CharsCounter, 42);
-        CloseProgressWindow(job);
+        CloseProgressWindow(job.setup);
     });
     ::close(slave);
     std::string out;

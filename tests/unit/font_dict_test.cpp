@@ -56,7 +56,7 @@ TEST(FontDict, ReadsTheDictionaryValues) {
     EXPECT_TRUE(rig.job.font.subrCalls.empty());
     EXPECT_TRUE(rig.job.font.subrs.empty());
     // The header groups went out once, before the subroutines, with these values.
-    EXPECT_TRUE(rig.job.reading.HeaderWritten);
+    EXPECT_TRUE(rig.job.program.HeaderWritten);
     EXPECT_EQ(CountTag(rig.records, 257), 1);
     auto info = Group(rig.records, tag::FontInfoGroup);
     ASSERT_NE(Find(info, 1026), nullptr);
@@ -129,7 +129,7 @@ TEST(FontDict, FontInfoWithoutItsEndStopsAtEexecOrPrivate) {
         EXPECT_TRUE(rig.Import(bytes, pfb ? "e.pfb" : "e.pfa")) << pfb;
         EXPECT_EQ(rig.header.FullName.view(), "No End");
         EXPECT_EQ(rig.header.BlueFuzz, 3) << pfb;
-        EXPECT_TRUE(rig.job.reading.charStringsDone) << pfb;
+        EXPECT_EQ(rig.job.program.glyphCounter, 1) << pfb;   // the CharStrings were read
     }
 }
 
@@ -223,7 +223,7 @@ TEST(FontDict, MakerSignatureSwitchesPasteSubrsOnForThatFont) {
             return false;
         };
         rig.job.setup.progress = &watcher;
-        OpenProgressWindow(rig.job);
+        OpenProgressWindow(rig.job.setup);
         rig.options.set(opt::PollPrivate, true);
         rig.options.set(opt::PasteSubrs, c.before);
         FontText f{Clear(kInfo), Private("/BlueFuzz 0 def\n/Erode {9.5} def")};
@@ -236,7 +236,7 @@ TEST(FontDict, MakerSignatureSwitchesPasteSubrsOnForThatFont) {
         EXPECT_EQ(anyOn, c.during) << label;
         EXPECT_EQ(rig.job.policy.pasteSubrs, c.before) << label;   // restored afterwards
         EXPECT_EQ(rig.options.pasteSubrs(), c.before) << label;    // the option block is never written
-        CloseProgressWindow(rig.job);
+        CloseProgressWindow(rig.job.setup);
     }
 }
 
@@ -269,10 +269,9 @@ TEST(FontDict, HeaderOnlyReadsBothDictionaries) {
     job.status.ErrorText = "old";
     FontHeader h;
     h.BlueFuzz = 5;
-    EXPECT_TRUE(ReadFontHeaderOnly(job, path, h));
+    EXPECT_TRUE(ReadFontHeaderOnly(ReadingSettings{}, job.status, path, h));
     EXPECT_EQ(job.status.ErrorCode, 0);
     EXPECT_TRUE(job.status.ErrorText.empty());
-    EXPECT_FALSE(job.reading.pollingOff);
     EXPECT_EQ(h.FullName.view(), "Wxr Test Regular");
     EXPECT_EQ(h.FontName.view(), std::string_view("WxrTest-Regular\0", 16));
     EXPECT_EQ(h.BlueValuesCount, 4);
@@ -290,10 +289,10 @@ TEST(FontDict, HeaderOnlyReadsBothDictionaries) {
 
     FontHeader mm;
     std::string mmPath = dir.write("mm.pfa", BuildPfa(FontText{Clear("/BlendAxisTypes [/Weight] def"), priv}));
-    EXPECT_FALSE(ReadFontHeaderOnly(job, mmPath, mm));
+    EXPECT_FALSE(ReadFontHeaderOnly(ReadingSettings{}, job.status, mmPath, mm));
     EXPECT_EQ(job.status.ErrorCode, err::NotSupported);
     // Each header-only read starts clean: the failure seen is the bad file's own.
-    EXPECT_FALSE(ReadFontHeaderOnly(job, dir.write("bad.pfa", std::string(30, 'x')), mm));
+    EXPECT_FALSE(ReadFontHeaderOnly(ReadingSettings{}, job.status, dir.write("bad.pfa", std::string(30, 'x')), mm));
     EXPECT_EQ(job.status.ErrorCode, err::NotPfb);
     EXPECT_EQ(job.status.ErrorText, "Bad file - tag missing - 8001");
 }

@@ -5,8 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "fontprog/font_reader.h"
 #include "fontprog/font_stream.h"
-#include "model/job.h"
+#include "model/status.h"
+#include "support/reading_job.h"
 #include "support/temp_dir.h"
 #include "support/type1_cipher.h"
 #include "tools/t1asm/t1asm.h"
@@ -16,6 +18,7 @@ namespace wxr::fixture {
 using Bytes = std::string;
 
 using test::Encrypt;   // eexec by default
+using test::ReadingJob;
 using test::TempDir;
 
 inline Bytes Le32(std::uint32_t v) {
@@ -73,7 +76,7 @@ inline Bytes Pfa(std::string_view text, std::string_view privatePlain, std::size
 }
 
 // Every byte of the stream up to its end (or the first failure).
-inline Bytes DrainBytes(ImportJob& job) {
+inline Bytes DrainBytes(ReadingJob& job) {
     Bytes out;
     while (!StreamDone(job.reading) && !job.failed()) {
         std::uint8_t b = GetByte(job.reading, job.status);

@@ -56,12 +56,12 @@ TEST(FontStreamValidate, EveryReasonAsListed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string path = dir.write("bad.pfb", c.bytes);
-        ImportJob job;
-        EXPECT_FALSE(ValidateFontFile(job, path));
+        ReadingJob job;
+        EXPECT_FALSE(ValidateFontFile(job.reading, job.status, path));
         EXPECT_EQ(job.status.ErrorText, c.text);
         EXPECT_LE(job.status.ErrorText.size(), 50u);
-        ImportJob job2;
-        EXPECT_FALSE(OpenFontStream(job2, path));
+        ReadingJob job2;
+        EXPECT_FALSE(OpenFontStream(job2.reading, job2.status, path));
         EXPECT_EQ(job2.status.ErrorText, c.text);
         // A file of the wrong shape is no font program; only the short file has its own code.
         EXPECT_EQ(job2.status.ErrorCode, std::string_view(c.what) == "19 bytes" ? err::BadFileSize : err::NotPfb);
@@ -69,12 +69,12 @@ TEST(FontStreamValidate, EveryReasonAsListed) {
 }
 
 TEST(FontStreamValidate, MissingFileGives8422) {
-    ImportJob job;
-    EXPECT_FALSE(ValidateFontFile(job, "/nonexistent/dir/x.pfb"));
+    ReadingJob job;
+    EXPECT_FALSE(ValidateFontFile(job.reading, job.status, "/nonexistent/dir/x.pfb"));
     EXPECT_EQ(job.status.ErrorCode, err::BadFileSize);
     EXPECT_TRUE(job.status.ErrorText.empty());
-    ImportJob job2;
-    EXPECT_FALSE(OpenFontStream(job2, "/nonexistent/dir/x.pfb"));
+    ReadingJob job2;
+    EXPECT_FALSE(OpenFontStream(job2.reading, job2.status, "/nonexistent/dir/x.pfb"));
     EXPECT_EQ(job2.status.ErrorCode, err::BadFileSize);   // the first failure stays
     EXPECT_TRUE(job2.status.ErrorText.empty());
 }
@@ -82,8 +82,8 @@ TEST(FontStreamValidate, MissingFileGives8422) {
 TEST(FontStreamValidate, SegmentBoundsOfAPlainPfbAndAPfa) {
     TempDir dir;
     Bytes pfb = Pfb(kText1, kPrivate, kTrailer);
-    ImportJob job;
-    ASSERT_TRUE(ValidateFontFile(job, dir.write("a.pfb", pfb)));
+    ReadingJob job;
+    ASSERT_TRUE(ValidateFontFile(job.reading, job.status, dir.write("a.pfb", pfb)));
     const FontStream& s = job.reading.stream;
     EXPECT_FALSE(s.IsPfa);
     EXPECT_FALSE(s.MultiSegment);
@@ -96,9 +96,9 @@ TEST(FontStreamValidate, SegmentBoundsOfAPlainPfbAndAPfa) {
     EXPECT_EQ(s.end, s.seg3End);
     EXPECT_EQ(s.end + 2, static_cast<std::int32_t>(pfb.size()));
 
-    ImportJob job2;
+    ReadingJob job2;
     Bytes pfa = Pfa(kText1, kPrivate, 64);
-    ASSERT_TRUE(ValidateFontFile(job2, dir.write("a.pfa", pfa)));
+    ASSERT_TRUE(ValidateFontFile(job2.reading, job2.status, dir.write("a.pfa", pfa)));
     EXPECT_TRUE(job2.reading.stream.IsPfa);
     EXPECT_EQ(job2.reading.stream.end, static_cast<std::int32_t>(pfa.size()));
 }
@@ -107,7 +107,7 @@ TEST(FontStreamValidate, SegmentBoundsOfAPlainPfbAndAPfa) {
 // cleartext, then four blanks for the random bytes, then the decrypted text.
 Bytes Expected(std::size_t n) { return (kText1 + "    " + kPrivate).substr(0, n); }
 
-Bytes ReadAfterEexec(ImportJob& job, std::size_t n) {
+Bytes ReadAfterEexec(ReadingJob& job, std::size_t n) {
     Bytes out;
     for (std::size_t i = 0; i < kText1.size() && !job.failed(); ++i) out.push_back(static_cast<char>(GetByte(job.reading, job.status)));
     StartEexec(job.reading);
@@ -117,8 +117,8 @@ Bytes ReadAfterEexec(ImportJob& job, std::size_t n) {
 
 TEST(FontStreamRead, PfbHidesHeadersAndDecryptsTheBinarySegment) {
     TempDir dir;
-    ImportJob job;
-    ASSERT_TRUE(OpenFontStream(job, dir.write("a.pfb", Pfb(kText1, kPrivate, kTrailer))));
+    ReadingJob job;
+    ASSERT_TRUE(OpenFontStream(job.reading, job.status, dir.write("a.pfb", Pfb(kText1, kPrivate, kTrailer))));
     EXPECT_TRUE(job.reading.stream.DecodingOn);
     EXPECT_EQ(job.reading.tok.LastName, "not a token");
     Bytes all = DrainBytes(job);
@@ -138,14 +138,14 @@ TEST(FontStreamRead, MultiSegmentPfbKeepsHeadersAwayFromTheTokenizer) {
     Bytes enc = Encrypt(std::string(kRandom) + kPrivate);
     Bytes file = Segment(1, text1) + Segment(1, text2) + Segment(2, enc.substr(0, 30)) + Segment(2, enc.substr(30, 7)) +
                  Segment(2, enc.substr(37)) + Segment(1, kTrailer) + EofSegment();
-    ImportJob job;
+    ReadingJob job;
     std::string path = dir.write("m.pfb", file);
-    ASSERT_TRUE(ValidateFontFile(job, path));
+    ASSERT_TRUE(ValidateFontFile(job.reading, job.status, path));
     EXPECT_TRUE(job.reading.stream.MultiSegment);
     EXPECT_EQ(job.reading.stream.seg2Start, 0);
     EXPECT_EQ(job.reading.stream.end, static_cast<std::int32_t>(file.size()));
 
-    ASSERT_TRUE(OpenFontStream(job, path));
+    ASSERT_TRUE(OpenFontStream(job.reading, job.status, path));
     Bytes all = DrainBytes(job);
     ASSERT_FALSE(job.failed()) << job.status.ErrorCode;
     EXPECT_EQ(all, text1 + text2 + "      " + "    " + kPrivate + "      " + kTrailer);
@@ -159,8 +159,8 @@ TEST(FontStreamRead, HexPfaSkipsLineBreaksAndSetsRandomBytesAside) {
         SCOPED_TRACE(testing::PrintToString(std::string(lineEnd)));
         Bytes enc = Encrypt(std::string(kRandom) + kPrivate);
         Bytes file = kText1 + "\n" + HexLines(enc, 64, lineEnd) + kTrailer;
-        ImportJob job;
-        ASSERT_TRUE(OpenFontStream(job, dir.write("h.pfa", file)));
+        ReadingJob job;
+        ASSERT_TRUE(OpenFontStream(job.reading, job.status, dir.write("h.pfa", file)));
         Bytes got = ReadAfterEexec(job, kText1.size() + 4 + kPrivate.size());
         ASSERT_FALSE(job.failed()) << job.status.ErrorCode << " " << job.status.ErrorText;
         EXPECT_TRUE(job.reading.stream.HexEexec);
@@ -173,8 +173,8 @@ TEST(FontStreamRead, HexPfaWithShortLinesIsStillHexadecimal) {
     TempDir dir;
     Bytes enc = Encrypt(std::string(kRandom) + kPrivate);
     Bytes file = kText1 + "\n" + HexLines(enc, 6) + kTrailer;
-    ImportJob job;
-    ASSERT_TRUE(OpenFontStream(job, dir.write("s.pfa", file)));
+    ReadingJob job;
+    ASSERT_TRUE(OpenFontStream(job.reading, job.status, dir.write("s.pfa", file)));
     Bytes got = ReadAfterEexec(job, kText1.size() + 4 + kPrivate.size());
     EXPECT_TRUE(job.reading.stream.HexEexec);
     EXPECT_EQ(got, Expected(got.size()));
@@ -183,8 +183,8 @@ TEST(FontStreamRead, HexPfaWithShortLinesIsStillHexadecimal) {
 
 TEST(FontStreamRead, BinaryPfaIsDecryptedByteByByte) {
     TempDir dir;
-    ImportJob job;
-    ASSERT_TRUE(OpenFontStream(job, dir.write("b.pfa", Pfa(kText1, kPrivate, 0))));
+    ReadingJob job;
+    ASSERT_TRUE(OpenFontStream(job.reading, job.status, dir.write("b.pfa", Pfa(kText1, kPrivate, 0))));
     Bytes got = ReadAfterEexec(job, kText1.size() + 4 + kPrivate.size());
     ASSERT_FALSE(job.failed());
     EXPECT_FALSE(job.reading.stream.HexEexec);
@@ -198,8 +198,8 @@ TEST(FontStreamRead, EexecMetAgainInABinaryPfaRestartsOnTheFileBytes) {
     const std::string first = "dup eexec\n";
     const Bytes enc = Encrypt(std::string(kRandom) + first + "WXYZ" + kPrivate);
     TempDir dir;
-    ImportJob job;
-    ASSERT_TRUE(OpenFontStream(job, dir.write("e.pfa", kText1 + "\n" + enc)));
+    ReadingJob job;
+    ASSERT_TRUE(OpenFontStream(job.reading, job.status, dir.write("e.pfa", kText1 + "\n" + enc)));
     Bytes got = ReadAfterEexec(job, kText1.size() + 4 + first.size());
     EXPECT_EQ(got, kText1 + "    " + first);
     StartEexec(job.reading);
@@ -224,8 +224,8 @@ TEST(FontStreamRead, BinaryPfaBeginningWithHexDigitsIsStillBinary) {
     Bytes enc = Encrypt(random + kPrivate);
     ASSERT_TRUE(isHex(enc[0]) && isHex(enc[1]) && isHex(enc[2]) && isHex(enc[3]));
     TempDir dir;
-    ImportJob job;
-    ASSERT_TRUE(OpenFontStream(job, dir.write("h.pfa", kText1 + "\n" + enc)));
+    ReadingJob job;
+    ASSERT_TRUE(OpenFontStream(job.reading, job.status, dir.write("h.pfa", kText1 + "\n" + enc)));
     Bytes got = ReadAfterEexec(job, kText1.size() + 4 + kPrivate.size());
     ASSERT_FALSE(job.failed()) << job.status.ErrorCode;
     EXPECT_FALSE(job.reading.stream.HexEexec);
@@ -238,8 +238,8 @@ TEST(FontStreamRead, BadHexPairIs8888WithItsCharacters) {
     Bytes enc = HexLines(Encrypt(std::string(kRandom) + kPrivate), 64);
     enc[70] = 'x';   // second line, inside a pair
     enc[71] = 'G';
-    ImportJob job;
-    ASSERT_TRUE(OpenFontStream(job, dir.write("x.pfa", kText1 + "\n" + enc)));
+    ReadingJob job;
+    ASSERT_TRUE(OpenFontStream(job.reading, job.status, dir.write("x.pfa", kText1 + "\n" + enc)));
     ReadAfterEexec(job, kText1.size() + 200);
     EXPECT_EQ(job.status.ErrorCode, err::BadHex);
     EXPECT_EQ(job.status.ErrorText, "invalid expression $xG");
@@ -252,9 +252,9 @@ TEST(FontStreamRead, GetBytesMatchesSingleBytes) {
     for (int f = 0; f < 3; ++f) {
         SCOPED_TRACE(f);
         std::string path = dir.write("g.font", files[f]);
-        ImportJob one, bulk;
-        ASSERT_TRUE(OpenFontStream(one, path));
-        ASSERT_TRUE(OpenFontStream(bulk, path));
+        ReadingJob one, bulk;
+        ASSERT_TRUE(OpenFontStream(one.reading, one.status, path));
+        ASSERT_TRUE(OpenFontStream(bulk.reading, bulk.status, path));
         // The PFB's segment header between the parts goes out as six blanks.
         const Bytes want = kText1 + (f == 0 ? "      " : "") + "    " + kPrivate + (f == 0 ? "      " + kTrailer : "");
         const std::size_t total = want.size();
@@ -282,8 +282,8 @@ TEST(FontStreamRead, GetBytesMatchesSingleBytes) {
 
 TEST(FontStreamRead, GetBytesStopsAtTheEndWithZeros) {
     TempDir dir;
-    ImportJob job;
-    ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("t.afm", "abc")));
+    ReadingJob job;
+    ASSERT_TRUE(OpenTextStream(job.reading, job.status, dir.write("t.afm", "abc")));
     std::uint8_t buf[6] = {9, 9, 9, 9, 9, 9};
     EXPECT_EQ(GetBytes(job.reading, job.status, buf, 6), 3u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 6), std::string("abc\0\0\0", 6));
@@ -292,8 +292,8 @@ TEST(FontStreamRead, GetBytesStopsAtTheEndWithZeros) {
 
 TEST(FontStreamRead, GetBytesCountsOnlyGoodBytesAfterAnEarlierFailure) {
     TempDir dir;
-    ImportJob job;
-    ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("t.afm", "abcd")));
+    ReadingJob job;
+    ASSERT_TRUE(OpenTextStream(job.reading, job.status, dir.write("t.afm", "abcd")));
     job.status.ErrorCode = err::Complaint;   // a failure before: the count must still be right
     std::uint8_t buf[8] = {};
     EXPECT_EQ(GetBytes(job.reading, job.status, buf, 8), 4u);
@@ -305,9 +305,9 @@ TEST(FontStreamRead, EexecRightAtTheSegmentEndOfAPfb) {
     // The word "eexec" ends the text segment: the segment header separates it.
     TempDir dir;
     const std::string text = "%!PS-AdobeFont-1.0: T\n/FontName /T def currentfile eexec";
-    ImportJob job;
+    ReadingJob job;
     // Nor does a blank end the binary part: the next header keeps "closefile" apart.
-    ASSERT_TRUE(OpenFontStream(job, dir.write("e.pfb", Pfb(text, "/Private 3 dict closefile", "0000\ncleartomark"))));
+    ASSERT_TRUE(OpenFontStream(job.reading, job.status, dir.write("e.pfb", Pfb(text, "/Private 3 dict closefile", "0000\ncleartomark"))));
     std::vector<std::string> toks;
     while (!job.failed() && !StreamDone(job.reading)) {
         toks.emplace_back(ReadToken(job.reading, job.status));
@@ -331,9 +331,9 @@ TEST(FontStreamRead, EexecRightAtTheSegmentEndOfAPfb) {
 TEST(FontStreamText, CloseComplainsOfABadStatusOnlyWhenStrict) {
     TempDir dir;
     for (int strict : {0, 1}) {
-        ImportJob job;
+        ReadingJob job;
         job.status.StrictLevel = static_cast<std::int16_t>(strict);
-        ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("t.inf", "x")));
+        ASSERT_TRUE(OpenTextStream(job.reading, job.status, dir.write("t.inf", "x")));
         GetByte(job.reading, job.status);
         GetByte(job.reading, job.status);   // past the end
         EXPECT_EQ(job.status.ErrorCode, err::UnexpectedEof);
@@ -342,10 +342,10 @@ TEST(FontStreamText, CloseComplainsOfABadStatusOnlyWhenStrict) {
         EXPECT_EQ(job.status.ErrorCode, strict ? err::Complaint : 0);
         EXPECT_EQ(job.status.ErrorText, strict ? "Stream done" : "");
 
-        ImportJob font;
+        ReadingJob font;
         font.status.StrictLevel = static_cast<std::int16_t>(strict);
         std::string path = dir.write("f.pfb", Pfb(kText1, kPrivate, kTrailer));
-        ASSERT_TRUE(OpenFontStream(font, path));
+        ASSERT_TRUE(OpenFontStream(font.reading, font.status, path));
         DrainBytes(font);
         GetByte(font.reading, font.status);   // past the end
         font.status.ErrorCode = 0;
@@ -357,8 +357,8 @@ TEST(FontStreamText, CloseComplainsOfABadStatusOnlyWhenStrict) {
 
 TEST(FontStreamRead, ReadPastEndAndReadErrorAreDistinct) {
     TempDir dir;
-    ImportJob job;
-    ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("t.inf", "ab")));
+    ReadingJob job;
+    ASSERT_TRUE(OpenTextStream(job.reading, job.status, dir.write("t.inf", "ab")));
     job.reading.stream.readFailed = true;   // the file could not be read beyond these bytes
     EXPECT_EQ(GetByte(job.reading, job.status), 'a');
     EXPECT_EQ(GetByte(job.reading, job.status), 'b');
@@ -369,8 +369,8 @@ TEST(FontStreamRead, ReadPastEndAndReadErrorAreDistinct) {
 TEST(FontStreamText, CompanionFilesAreNotDecoded) {
     TempDir dir;
     Bytes bytes = "\x80\x01StartFontMetrics 2.0\n\x80\x02";
-    ImportJob job;
-    ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("t.afm", bytes)));
+    ReadingJob job;
+    ASSERT_TRUE(OpenTextStream(job.reading, job.status, dir.write("t.afm", bytes)));
     EXPECT_FALSE(job.reading.stream.DecodingOn);
     EXPECT_EQ(DrainBytes(job), bytes);
     EXPECT_FALSE(job.failed());
@@ -379,23 +379,23 @@ TEST(FontStreamText, CompanionFilesAreNotDecoded) {
 }
 
 TEST(FontStreamText, MissingFileComplainsOnlyInStrictMode) {
-    ImportJob tolerant;
-    EXPECT_FALSE(OpenTextStream(tolerant, tolerant.reading, "/nonexistent/a.afm"));
+    ReadingJob tolerant;
+    EXPECT_FALSE(OpenTextStream(tolerant.reading, tolerant.status, "/nonexistent/a.afm"));
     EXPECT_EQ(tolerant.status.ErrorCode, 0);
-    ImportJob strict;
+    ReadingJob strict;
     strict.status.StrictLevel = 1;
-    EXPECT_FALSE(OpenTextStream(strict, strict.reading, "/nonexistent/a.afm"));
+    EXPECT_FALSE(OpenTextStream(strict.reading, strict.status, "/nonexistent/a.afm"));
     EXPECT_EQ(strict.status.ErrorCode, err::Complaint);
     EXPECT_EQ(strict.status.ErrorText, "Stream INIT: /nonexistent/a.afm");
 }
 
 TEST(FontStreamText, OpeningClearsTheTokenizer) {
     TempDir dir;
-    ImportJob job;
+    ReadingJob job;
     job.reading.tok.token.assign("old");
     job.reading.tok.pushed = '[';
     job.reading.tok.LastName.assign("Old");
-    ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("t.inf", "FontName (A)\n")));
+    ASSERT_TRUE(OpenTextStream(job.reading, job.status, dir.write("t.inf", "FontName (A)\n")));
     EXPECT_EQ(job.reading.tok.pushed, 0);
     EXPECT_TRUE(job.reading.tok.LastName.empty());
     EXPECT_EQ(ReadToken(job.reading, job.status), "FontName");

@@ -17,6 +17,7 @@
 #include "exchange/exchange_writer.h"
 #include "model/job.h"
 #include "charstring/outline_builder.h"
+#include "pipeline/charstring_site.h"
 #include "pipeline/glyph_output.h"
 #include "exchange/tags.h"
 #include "support/raw_records.h"
@@ -74,13 +75,16 @@ inline std::vector<std::pair<int, int>> PairsOf(const Bytes& b) {
 // A builder whose only job is to carry the builder data to the record writer.
 class DataBuilder final : public OutlineBuilder {
 public:
-    explicit DataBuilder(ImportJob& job) : OutlineBuilder(job, 0) {}
+    DataBuilder(ImportJob& job, JobCharstringSite& site) : OutlineBuilder(site.context(), 0), job_(job) {}
     void Seac(std::int16_t, std::int16_t, std::int16_t, std::int16_t, std::int16_t, std::int16_t) override {}
     void AddPoint(std::int16_t, std::int16_t, std::uint8_t) override {}
     void AddHint(std::int16_t, std::int16_t, HintKind) override {}
     void HintReplace(std::int16_t, std::int16_t) override {}
     void Write(std::int16_t index) override { WriteGlyph(job_, *this, index); }
     Pen Callsubr(std::int16_t, std::int16_t, Pen pen) override { return pen; }
+
+private:
+    ImportJob& job_;
 };
 
 using StageRecorder = test::RecordingProgress;
@@ -100,7 +104,7 @@ protected:
         job.font.glyphs = std::make_unique<GlyphTable>();
         job.scratch.points.assign(64, OutlinePoint{});
         job.setup.progress = &stages;
-        OpenProgressWindow(job);
+        OpenProgressWindow(job.setup);
         JobWriter(job).attach(&job);
         JobWriter(job).Open(path_);
         ASSERT_TRUE(JobWriter(job).IsOk());
@@ -157,6 +161,7 @@ protected:
     FontHeader header;
     StageRecorder stages;
     ImportJob job;
+    JobCharstringSite site{job};   // the context the written glyphs' builders carry
     test::TempDir dir_;
     std::string path_;
 };

@@ -34,7 +34,7 @@ protected:
         job.font.glyphs = std::make_unique<GlyphTable>();
         glyphName("A");
     }
-    DataBuilder b{job};
+    DataBuilder b{job, site};
 };
 
 const std::vector<std::uint16_t> kEmptyGlyph = {tag::GlyphBegin, tag::GlyphSlot, tag::GlyphName, tag::GlyphZero,

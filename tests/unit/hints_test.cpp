@@ -38,7 +38,7 @@ TEST(Hints, PastedReplacementAppendsMarkersEvenForKnownStems) {
     // After the replacement's return the glyph's own stems are in the set again.
     EXPECT_EQ(t.last.hintMap, (W{0, F, H, 1, 0, 1, H, 1, H, 2, H, 3}));
     EXPECT_TRUE(t.job.scratch.cs.hintSubrPasted);
-    CompleteHintMapPasted(t.job, static_cast<std::uint16_t>(t.last.points.size()));
+    CompleteHintMapPasted(t.site.context(), static_cast<std::uint16_t>(t.last.points.size()));
     EXPECT_EQ(W(t.job.font.hintMap.begin(), t.job.font.hintMap.begin() + t.job.font.hintMapCount),
               (W{0, F, H, 1, 0, 2, H, 1, H, 2, H, 3}));
 }
@@ -115,7 +115,7 @@ TEST(Hints, KeptReplacementsBecomeMarkersAndASecondAtOnePointWins) {
     EXPECT_EQ(t.last.hhints, (std::vector<Hint>{{10, 20}, {40, 10}, {60, 10}}));
     EXPECT_EQ(t.last.hintMap, (W{0, F, H, 1}));   // replaced hints get no markers yet
     EXPECT_TRUE(t.job.font.subrs[5].flags & sf::HintSubr);
-    CompleteHintMap(t.job, static_cast<std::uint16_t>(t.last.points.size()), 65);
+    CompleteHintMap(t.site.context(), static_cast<std::uint16_t>(t.last.points.size()), 65);
     // Points: move, line, curve (3), line. k=1 gives 2; k=5 (after the curve) gives 6.
     EXPECT_EQ(W(t.job.font.hintMap.begin(), t.job.font.hintMap.begin() + t.job.font.hintMapCount),
               (W{0, F, H, 1, 0, 2, H, 3, V, 1, 0, 6, H, 1}));
@@ -130,11 +130,11 @@ TEST(Hints, OutputPointNumbers) {
     const auto n = static_cast<std::uint16_t>(pts.size());
     struct Case { std::uint16_t k; int r; };
     const Case cases[] = {{0, 1}, {F, F}, {1, 2}, {2, 3}, {3, 6}, {6, 7}, {7, 8}, {8, 9}, {9, -1}};
-    for (const Case& c : cases) EXPECT_EQ(OutputPointNumber(t.job, n, c.k), c.r) << c.k;
+    for (const Case& c : cases) EXPECT_EQ(OutputPointNumber(t.job.scratch.points, n, c.k), c.r) << c.k;
     t.job.scratch.points[2].type = pt::Deleted;   // deleted points are not counted
-    EXPECT_EQ(OutputPointNumber(t.job, n, 3), 5);
+    EXPECT_EQ(OutputPointNumber(t.job.scratch.points, n, 3), 5);
     t.job.scratch.points[4].type = pt::Control1 + pt::Smooth;   // smooth marks keep it a curve
-    EXPECT_EQ(OutputPointNumber(t.job, n, 3), 5);
+    EXPECT_EQ(OutputPointNumber(t.job.scratch.points, n, 3), 5);
 }
 
 TEST(Hints, SetsUpToTheLastWrittenPointAreKeptLaterOnesLeftOut) {
@@ -166,14 +166,14 @@ TEST(Hints, SetsUpToTheLastWrittenPointAreKeptLaterOnesLeftOut) {
         const auto n = static_cast<std::uint16_t>(c.types.size());
         std::copy(pastedMap.begin(), pastedMap.end(), t.job.font.hintMap.begin());
         t.job.font.hintMapCount = static_cast<int>(pastedMap.size());
-        CompleteHintMapPasted(t.job, n);
+        CompleteHintMapPasted(t.site.context(), n);
         EXPECT_EQ(W(t.job.font.hintMap.begin(), t.job.font.hintMap.begin() + t.job.font.hintMapCount), c.pasted) << c.what;
 
         t.job.font.subrs[5].hhints = {{40, 10}};
         t.job.scratch.hhints[1] = Hint{40, 10};
         t.job.scratch.hhintCount = 1;
         t.job.font.hintMapCount = 0;
-        CompleteHintMapKept(t.job, n, c.replacements);
+        CompleteHintMapKept(t.site.context(), n, c.replacements);
         EXPECT_EQ(W(t.job.font.hintMap.begin(), t.job.font.hintMap.begin() + t.job.font.hintMapCount), c.kept) << c.what;
     }
 }

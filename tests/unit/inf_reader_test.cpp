@@ -42,9 +42,9 @@ struct InfRun {
         header.PCLTypefaceID = 7;
         header.VPTypefaceID = 7;
         header.PCLSymbolSet.assign("old");
-        OpenProgressWindow(job);
+        OpenProgressWindow(job.setup);
         ok = ReadInf(job, path);
-        CloseProgressWindow(job);
+        CloseProgressWindow(job.setup);
     }
 };
 

@@ -11,6 +11,7 @@
 #include "charstring/interpreter.h"
 #include "charstring/outline_builder.h"
 #include "charstring/subr_builder.h"
+#include "pipeline/charstring_site.h"
 #include "pipeline/glyph_output.h"
 #include "support/watched_builder.h"
 
@@ -76,15 +77,16 @@ struct CsJob {
     ImportOptions options;
     FontHeader header;
     ImportJob job;
+    JobCharstringSite site{job};   // the runs' context and the glyph builder's site
     Captured last;
 
     explicit CsJob(int subrsCount = 20, int lenIV = 0) {
         job.setup.options = &options;
         job.setup.header = &header;
-        job.reading.lenIV = static_cast<std::int16_t>(lenIV);
+        job.program.lenIV = static_cast<std::int16_t>(lenIV);
         job.tables.glyphNames = std::make_unique<NameTable>();
         job.font.glyphs = std::make_unique<GlyphTable>();
-        job.reading.SubrsCount = static_cast<std::int16_t>(subrsCount);
+        job.program.SubrsCount = static_cast<std::int16_t>(subrsCount);
         job.font.subrs.assign(static_cast<std::size_t>(subrsCount) + 16, SubrEntry{});
         job.scratch.WorkBuffer.assign(32768, 0);
         job.scratch.points.assign(820, OutlinePoint{});
@@ -106,11 +108,11 @@ struct CsJob {
     // Runs bytes with builder, watched.
     bool run(OutlineBuilder& builder, const std::vector<std::uint8_t>& bytes) {
         test::WatchedBuilder watched(builder, [this](OutlineBuilder& b) { capture(b); });
-        return InterpretCharstring(job, watched, bytes);
+        return InterpretCharstring(site.context(), watched, bytes);
     }
 
     std::vector<std::uint8_t> withLenIV(const Cs& c) const {
-        std::vector<std::uint8_t> v(static_cast<std::size_t>(job.reading.lenIV > 0 ? job.reading.lenIV : 0), 0x5A);
+        std::vector<std::uint8_t> v(static_cast<std::size_t>(job.program.lenIV > 0 ? job.program.lenIV : 0), 0x5A);
         v.insert(v.end(), c.b.begin(), c.b.end());
         return v;
     }
@@ -120,14 +122,14 @@ struct CsJob {
         last = Captured{};
         job.scratch.cs.glyphMode = true;
         job.scratch.cs.glyphName.assign(name);
-        CharOutlineBuilder builder(job, 0, &WriteGlyph);
+        CharOutlineBuilder builder(site.context(), site, 0);
         return run(builder, withLenIV(c));
     }
     // Converts c as subroutine n.
     bool subr(int n, const Cs& c) {
         last = Captured{};
         job.scratch.cs.glyphMode = false;
-        SubrOutlineBuilder builder(job, static_cast<std::int16_t>(n));
+        SubrOutlineBuilder builder(site.context(), static_cast<std::int16_t>(n));
         return run(builder, withLenIV(c));
     }
     // Stores c as the pasted charstring of subroutine n.
@@ -136,8 +138,8 @@ struct CsJob {
         e.charstring = withLenIV(c);
         e.length = static_cast<std::uint16_t>(e.charstring.size());
         e.flags &= static_cast<std::uint16_t>(~(sf::StdSubr | sf::StdHintSubr));
-        if (IsStandardSubr(job, e.charstring.data(), e.length, n)) e.flags |= sf::StdSubr;
-        if (IsStandardHintSubr(job, e.charstring.data(), e.length)) e.flags |= sf::StdHintSubr;
+        if (IsStandardSubr(job.program.lenIV, e.charstring.data(), e.length, n)) e.flags |= sf::StdSubr;
+        if (IsStandardHintSubr(job.program.lenIV, e.charstring.data(), e.length)) e.flags |= sf::StdHintSubr;
     }
     // The standard subroutines 0 to 3 and the standard hint subroutine as number 4.
     void storeStandardSubrs() {

@@ -253,17 +253,17 @@ TEST(InterpreterSubrs, StandardSubroutinePatterns) {
     t.storeStandardSubrs();
     for (int n = 0; n <= 3; ++n) {
         const auto& e = t.job.font.subrs[static_cast<std::size_t>(n)];
-        EXPECT_TRUE(IsStandardSubr(t.job, e.charstring.data(), e.length, n)) << n;
-        EXPECT_FALSE(IsStandardSubr(t.job, e.charstring.data(), e.length, (n + 1) % 4)) << n;
-        EXPECT_FALSE(IsStandardHintSubr(t.job, e.charstring.data(), e.length)) << n;
+        EXPECT_TRUE(IsStandardSubr(t.job.program.lenIV, e.charstring.data(), e.length, n)) << n;
+        EXPECT_FALSE(IsStandardSubr(t.job.program.lenIV, e.charstring.data(), e.length, (n + 1) % 4)) << n;
+        EXPECT_FALSE(IsStandardHintSubr(t.job.program.lenIV, e.charstring.data(), e.length)) << n;
     }
     const auto& h = t.job.font.subrs[4];
-    EXPECT_TRUE(IsStandardHintSubr(t.job, h.charstring.data(), h.length));
-    EXPECT_FALSE(IsStandardSubr(t.job, h.charstring.data(), h.length, 4));
+    EXPECT_TRUE(IsStandardHintSubr(t.job.program.lenIV, h.charstring.data(), h.length));
+    EXPECT_FALSE(IsStandardSubr(t.job.program.lenIV, h.charstring.data(), h.length, 4));
     auto changed = t.job.font.subrs[1].charstring;
     changed[4 + 1] = 0x8D;  // 0 2 callothersubr return: subroutine 2's bytes
-    EXPECT_FALSE(IsStandardSubr(t.job, changed.data(), static_cast<std::uint16_t>(changed.size()), 1));
-    EXPECT_FALSE(IsStandardSubr(t.job, changed.data(), 3, 3));   // shorter than lenIV + pattern
+    EXPECT_FALSE(IsStandardSubr(t.job.program.lenIV, changed.data(), static_cast<std::uint16_t>(changed.size()), 1));
+    EXPECT_FALSE(IsStandardSubr(t.job.program.lenIV, changed.data(), 3, 3));   // shorter than lenIV + pattern
 
     // Converting: a standard subroutine is marked and not decoded; other bytes are decoded.
     CsJob s;
@@ -308,13 +308,13 @@ TEST(InterpreterSubrs, ScanSubrStackFindsBorrowedOperandsAndFlex) {
         CsJob t;
         t.storeStandardSubrs();
         t.job.scratch.cs.HintSubrActive = true;
-        EXPECT_EQ(ScanSubrStack(t.job, 8, c.cs.b.data(), static_cast<std::uint16_t>(c.cs.b.size())), c.result) << c.what;
+        EXPECT_EQ(ScanSubrStack(t.site.context(), 8, c.cs.b.data(), static_cast<std::uint16_t>(c.cs.b.size())), c.result) << c.what;
         EXPECT_FALSE(t.job.scratch.cs.HintSubrActive) << c.what;
         EXPECT_EQ(t.job.status.ErrorCode, 0) << c.what;
     }
     CsJob t;
     auto bad = Cs{}.op(op::hstem).op(2).b;   // dropped below 0, then an unknown operator
-    EXPECT_TRUE(ScanSubrStack(t.job, 8, bad.data(), static_cast<std::uint16_t>(bad.size())));
+    EXPECT_TRUE(ScanSubrStack(t.site.context(), 8, bad.data(), static_cast<std::uint16_t>(bad.size())));
     EXPECT_EQ(t.job.status.ErrorCode, 8441);
     EXPECT_EQ(t.job.status.ErrorText, "Неожиданная команда (02) in subr 8");
 }
@@ -437,7 +437,7 @@ TEST(InterpreterFuzz, RandomBytesNeverBreakTheRun) {
         CsJob t(20, round % 3 == 0 ? 4 : 0);
         t.paste(round % 2 == 0);
         t.hintMode(static_cast<HintMode>(round % 4));
-        t.job.reading.StandardEncodingLoaded = true;
+        t.job.program.StandardEncodingLoaded = true;
         t.storeStandardSubrs();
         std::uniform_int_distribution<int> byte(0, 255), len(0, 300);
         for (int s = 5; s < 12; ++s) {
@@ -454,7 +454,7 @@ TEST(InterpreterFuzz, RandomBytesNeverBreakTheRun) {
         }
         t.glyph(g);
         t.subr(6, g);
-        (void)ScanSubrStack(t.job, 6, g.b.data(), static_cast<std::uint16_t>(g.b.size()));
+        (void)ScanSubrStack(t.site.context(), 6, g.b.data(), static_cast<std::uint16_t>(g.b.size()));
         EXPECT_LE(t.job.font.hintMapCount, kHintMapWords);
         EXPECT_LE(t.job.scratch.hhintCount, kMaxHints);
     }

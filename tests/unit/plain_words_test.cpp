@@ -29,7 +29,7 @@ struct State {
     bool operator==(const State&) const = default;
 };
 
-State Snap(const ImportJob& job) {
+State Snap(const ReadingJob& job) {
     const Tokenizer& t = job.reading.tok;
     return {t.token.str(), t.tokenClass, t.intValue, t.realValue, t.pushed,
             job.reading.stream.position, job.reading.stream.filePos, t.LastName.str(), job.status.ErrorCode};
@@ -42,11 +42,11 @@ std::string Show(const State& s) {
            std::to_string(s.error);
 }
 
-using Open = bool (*)(ImportJob&, std::string_view);
+using Open = bool (*)(ReadingJob&, std::string_view);
 
 // The states after each token read one by one, up to the end of the data.
 std::vector<State> OneByOne(Open open, const std::string& path) {
-    ImportJob job;
+    ReadingJob job;
     EXPECT_TRUE(open(job, path));
     std::vector<State> states;
     while (!StreamDone(job.reading) && !job.failed() && states.size() < 10000) {
@@ -61,7 +61,7 @@ std::vector<State> OneByOne(Open open, const std::string& path) {
 // taken as a known integer when integer is set and it is one), one by one elsewhere.
 void CompareTaken(Open open, const std::string& path, const std::vector<State>& want, int step, bool integer) {
     SCOPED_TRACE("step " + std::to_string(step) + (integer ? ", integer" : ""));
-    ImportJob job;
+    ReadingJob job;
     ASSERT_TRUE(open(job, path));
     PlainWords words;
     std::size_t done = 0;
@@ -99,8 +99,8 @@ void CheckAllSteps(Open open, const std::string& path) {
         for (bool integer : {false, true}) CompareTaken(open, path, want, step, integer);
 }
 
-bool OpenText(ImportJob& job, std::string_view path) { return OpenTextStream(job, job.reading, path); }
-bool OpenFont(ImportJob& job, std::string_view path) { return OpenFontStream(job, path); }
+bool OpenText(ReadingJob& job, std::string_view path) { return OpenTextStream(job.reading, job.status, path); }
+bool OpenFont(ReadingJob& job, std::string_view path) { return OpenFontStream(job.reading, job.status, path); }
 
 // Words of every length from 1 to 70 with one to three blanks between them, so that words
 // and blanks meet the edges of the 64-byte windows at every offset.

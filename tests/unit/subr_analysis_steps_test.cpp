@@ -7,6 +7,7 @@
 
 #include "model/job.h"
 #include "charstring/subr_analysis.h"
+#include "pipeline/charstring_site.h"
 
 namespace wxr {
 namespace {
@@ -26,7 +27,7 @@ protected:
         table(20);
     }
     void table(int count) {
-        job.reading.SubrsCount = static_cast<std::int16_t>(count);
+        job.program.SubrsCount = static_cast<std::int16_t>(count);
         job.font.subrs.assign(static_cast<std::size_t>(count) + 16, SubrEntry{});
         job.font.subrCalls.assign(kSubrCallListSize, 0);
         job.font.subrCallCount = 0;
@@ -66,8 +67,12 @@ protected:
     }
     const SubrEntry& at(int n) const { return job.font.subrs[static_cast<std::size_t>(n)]; }
 
+    // The analysis with the job's context, numbering into the job's tables.
+    bool analyze() { return AnalyzeSubrs(site.context(), job.tables.outputSubrCount); }
+
     ImportOptions options;
     ImportJob job;
+    JobCharstringSite site{job};
 };
 
 TEST_F(Analysis, NumbersAtMostFourHundredDrawingSubroutines) {
@@ -76,7 +81,7 @@ TEST_F(Analysis, NumbersAtMostFourHundredDrawingSubroutines) {
         table(count);
         job.status.ErrorCode = 0;
         for (int n = 1; n <= count; ++n) subr(n, {{static_cast<std::int16_t>(n), 0, L}});
-        const bool ok = AnalyzeSubrs(job);
+        const bool ok = analyze();
         if (count == 400) {
             ASSERT_TRUE(ok);
             EXPECT_EQ(job.tables.outputSubrCount, 400);
@@ -95,7 +100,7 @@ TEST_F(Analysis, NonDrawingSubroutinesGetNoNumber) {
     subr(2, {});                                       // hints only
     job.font.subrs[2].hhints = {{0, 50}};
     subr(3, {{30, 0, L}});
-    ASSERT_TRUE(AnalyzeSubrs(job));
+    ASSERT_TRUE(analyze());
     EXPECT_EQ(at(1).outputNumber, 1);
     EXPECT_EQ(at(2).outputNumber, 0);
     EXPECT_EQ(at(3).outputNumber, 2);
@@ -105,7 +110,7 @@ TEST_F(Analysis, NonDrawingSubroutinesGetNoNumber) {
 TEST_F(Analysis, LeadingMoveBecomesTheOffset) {
     // Charstring 50 20 rmoveto 100 0 rlineto, stored with y negated.
     subr(1, {{50, -20, M}, {150, -20, L}});
-    ASSERT_TRUE(AnalyzeSubrs(job));
+    ASSERT_TRUE(analyze());
     EXPECT_EQ(job.scratch.SubrOffsetX[1], 50);
     EXPECT_EQ(job.scratch.SubrOffsetY[1], -20);
     EXPECT_TRUE(at(1).flags & sf::LeadingMoveto);
@@ -121,7 +126,7 @@ TEST_F(Analysis, CallOfAStemOnlySubroutineMakesAHintCarrier) {
     job.font.subrs[2].flags |= sf::HasHHints;
     subr(3, {{2, 0, K}}, {2});
     subr(4, {{10, 0, L}});
-    ASSERT_TRUE(AnalyzeSubrs(job));
+    ASSERT_TRUE(analyze());
     EXPECT_TRUE(at(3).flags & sf::HintCallee);
     EXPECT_FALSE(at(3).flags & sf::Draws);
     EXPECT_EQ(at(3).pointCount, 0);
@@ -135,14 +140,14 @@ TEST_F(Analysis, CallsOfHintSubroutinesAreDeletedAndTheirHintsMerged) {
     job.font.subrs[2].vhints = {{7, 8}};
     subr(5, {{10, 0, L}, {2, 0, K}, {20, 0, L}}, {2});
     job.font.subrs[5].vhints = {{7, 8}, {1, 2}};
-    ASSERT_TRUE(AnalyzeSubrs(job));
+    ASSERT_TRUE(analyze());
     EXPECT_EQ(pts(5)[1].type, D);
     EXPECT_EQ(at(5).vhints, (std::vector<Hint>{{7, 8}, {1, 2}}));  // the equal entry is not repeated
     job.font.subrs[2].vhints = {{9, 9}};
     job.font.subrs[6] = SubrEntry{};
     subr(6, {{10, 0, L}, {2, 0, K}}, {2});
     job.tables.outputSubrCount = 0;
-    ASSERT_TRUE(AnalyzeSubrs(job));
+    ASSERT_TRUE(analyze());
     EXPECT_EQ(at(6).vhints, (std::vector<Hint>{{9, 9}}));
 }
 
@@ -150,7 +155,7 @@ TEST_F(Analysis, CalledSubroutineOffsetsMoveTheCaller) {
     subr(1, {{30, -40, M}, {80, -40, L}});            // starts with a move to (30, 40)
     subr(2, {{1, 0, K}, {100, 0, L}}, {1});            // calls 1 first: starts where 1 starts
     subr(3, {{10, 0, L}, {1, 0, K}, {60, 0, L}}, {1}); // calls 1 later: a move is put in front of the call
-    ASSERT_TRUE(AnalyzeSubrs(job));
+    ASSERT_TRUE(analyze());
     EXPECT_EQ(job.scratch.SubrOffsetX[2], 30);
     EXPECT_EQ(job.scratch.SubrOffsetY[2], -40);
     EXPECT_EQ(pts(2), (std::vector<Pt>{{1, 0, K}, {70, 40, L}}));
@@ -163,7 +168,7 @@ TEST_F(Analysis, ForwardCallIsResolvedByTheCalleeAdvance) {
     subr(1, {{10, 0, L}, {2, 1, K}, {20, 0, L}}, {2});
     subr(2, {{5, -30, L}});
     job.font.subrs[2].flags |= sf::ForwardCall;
-    ASSERT_TRUE(AnalyzeSubrs(job));
+    ASSERT_TRUE(analyze());
     EXPECT_EQ(pts(1), (std::vector<Pt>{{10, 0, L}, {2, 0, K}, {25, -30, L}}));
     EXPECT_EQ(at(1).dx, 25);
     EXPECT_EQ(at(1).dy, -30);
@@ -173,7 +178,7 @@ TEST_F(Analysis, ForwardCallIsResolvedByTheCalleeAdvance) {
     table(20);
     subr(1, {{10, 0, L}, {2, 1, K}}, {2});
     subr(2, {{5, -30, L}});
-    ASSERT_TRUE(AnalyzeSubrs(job));
+    ASSERT_TRUE(analyze());
     EXPECT_EQ(at(1).dx, 15);
     EXPECT_EQ(at(1).dy, -30);
 }
@@ -182,7 +187,7 @@ TEST_F(Analysis, CallMarkersNameOutputNumbers) {
     subr(3, {{1, 0, L}});
     subr(4, {});                      // draws nothing
     subr(7, {{3, 0, K}, {9, 0, L}}, {3});
-    ASSERT_TRUE(AnalyzeSubrs(job));
+    ASSERT_TRUE(analyze());
     EXPECT_EQ(at(3).outputNumber, 1);
     EXPECT_EQ(at(7).outputNumber, 2);
     EXPECT_EQ(pts(7)[0], (Pt{1, 0, K}));
@@ -195,7 +200,7 @@ TEST_F(Analysis, PastedSubroutinesGetNoNumbers) {
         e.charstring = {0x8B, 0x0B};
         e.length = 2;
     }
-    ASSERT_TRUE(AnalyzeSubrs(job));
+    ASSERT_TRUE(analyze());
     EXPECT_EQ(job.tables.outputSubrCount, 0);
     for (int n = 1; n <= 5; ++n) EXPECT_EQ(at(n).outputNumber, 0);
     EXPECT_EQ(at(1).charstring.size(), 2u);
@@ -207,7 +212,7 @@ TEST_F(Analysis, SubroutinesThatCallThemselvesEndTheWalks) {
     subr(3, {{2, 0, K}}, {2});
     subr(4, {{5, 1, K}, {5, 0, L}}, {5});               // 4 -> 5 -> 4, drawing
     subr(5, {{4, 0, K}, {7, 0, L}}, {4});
-    ASSERT_TRUE(AnalyzeSubrs(job));
+    ASSERT_TRUE(analyze());
     EXPECT_EQ(at(1).outputNumber, 1);
     EXPECT_EQ(pts(1)[0], (Pt{1, 0, K}));
     // Calls round a cycle and nothing else: no outline to keep.
@@ -233,7 +238,7 @@ TEST_F(Analysis, HintsOfACallTreeAreMergedInTheOrderTheCallsAreWalked) {
     job.font.subrs[4].vhints = {{4, 1}};
     subr(5, {{10, 0, L}, {2, 0, K}}, {2});
     job.font.subrs[5].vhints = {{5, 1}};
-    ASSERT_TRUE(AnalyzeSubrs(job));
+    ASSERT_TRUE(analyze());
     EXPECT_EQ(pts(5)[1].type, D);
     EXPECT_EQ(at(5).vhints, (std::vector<Hint>{{5, 1}, {2, 1}, {4, 1}, {3, 1}}));
     EXPECT_TRUE(at(5).flags & sf::HasVHints);
@@ -250,7 +255,7 @@ TEST_F(Analysis, CallsOnlyRoundACycleMakeHintCarriersThatGatherTheirCalleesStems
     subr(8, {{6, 0, K}}, {6});
     job.font.subrs[8].hhints = {{8, 1}};
     subr(9, {{10, 0, L}, {6, 0, K}}, {6});
-    ASSERT_TRUE(AnalyzeSubrs(job));
+    ASSERT_TRUE(analyze());
     for (int n : {6, 7, 8}) {
         EXPECT_TRUE(at(n).flags & sf::HintCallee) << n;
         EXPECT_FALSE(at(n).flags & sf::Draws) << n;

@@ -32,8 +32,8 @@ struct TokCase {
 void CheckTokens(const TokCase& c) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    ImportJob job;
-    ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("t.txt", c.input)));
+    ReadingJob job;
+    ASSERT_TRUE(OpenTextStream(job.reading, job.status, dir.write("t.txt", c.input)));
     for (const Tok& w : c.want) {
         std::string_view got = ReadToken(job.reading, job.status);
         ASSERT_FALSE(job.failed()) << "error " << job.status.ErrorCode << " before " << w.text;
@@ -114,8 +114,8 @@ TEST(Tokenizer, PlaceAfterEachToken) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        ImportJob job;
-        ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("t.txt", c.input)));
+        ReadingJob job;
+        ASSERT_TRUE(OpenTextStream(job.reading, job.status, dir.write("t.txt", c.input)));
         job.reading.tok.LastName.clear();
         for (const Step& w : c.steps) {
             EXPECT_EQ(ReadToken(job.reading, job.status), w.text);
@@ -130,8 +130,8 @@ TEST(Tokenizer, PlaceAfterEachToken) {
 
 TEST(Tokenizer, LastNameIsThePreviousLiteralName) {
     TempDir dir;
-    ImportJob job;
-    ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("t.txt", "/First /Second def 12 /Third")));
+    ReadingJob job;
+    ASSERT_TRUE(OpenTextStream(job.reading, job.status, dir.write("t.txt", "/First /Second def 12 /Third")));
     const char* want[][2] = {{"First", ""}, {"Second", "First"}, {"def", "Second"}, {"12", "Second"}, {"Third", "Second"}};
     for (auto& w : want) {
         EXPECT_EQ(ReadToken(job.reading, job.status), w[0]);
@@ -141,20 +141,20 @@ TEST(Tokenizer, LastNameIsThePreviousLiteralName) {
 
 TEST(Tokenizer, WordsLongerThan255AreCut) {
     TempDir dir;
-    ImportJob job;
-    ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("t.txt", std::string(300, 'w') + " next")));
+    ReadingJob job;
+    ASSERT_TRUE(OpenTextStream(job.reading, job.status, dir.write("t.txt", std::string(300, 'w') + " next")));
     EXPECT_EQ(ReadToken(job.reading, job.status), std::string(255, 'w'));
     EXPECT_EQ(ReadToken(job.reading, job.status), "next");
 }
 
 TEST(Tokenizer, ReadingStopsAtAnError) {
     TempDir dir;
-    ImportJob job;
-    ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("t.txt", "(never closed")));
+    ReadingJob job;
+    ASSERT_TRUE(OpenTextStream(job.reading, job.status, dir.write("t.txt", "(never closed")));
     ReadToken(job.reading, job.status);
     EXPECT_EQ(job.status.ErrorCode, err::UnexpectedEof);
-    ImportJob job2;
-    ASSERT_TRUE(OpenTextStream(job2, job2.reading, dir.write("u.txt", "word   ")));
+    ReadingJob job2;
+    ASSERT_TRUE(OpenTextStream(job2.reading, job2.status, dir.write("u.txt", "word   ")));
     EXPECT_EQ(ReadToken(job2.reading, job2.status), "word");
     EXPECT_FALSE(job2.failed());
     ReadToken(job2.reading, job2.status);   // only blanks are left: a token is asked for past the end
@@ -163,8 +163,8 @@ TEST(Tokenizer, ReadingStopsAtAnError) {
 
 TEST(Tokenizer, UngetCharKeepsOneDelimiter) {
     TempDir dir;
-    ImportJob job;
-    ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("t.txt", "/Key x")));
+    ReadingJob job;
+    ASSERT_TRUE(OpenTextStream(job.reading, job.status, dir.write("t.txt", "/Key x")));
     ReadToken(job.reading, job.status);
     ReadToken(job.reading, job.status);   // LastName is now Key
     UngetChar(job.reading, job.status, '[');
@@ -174,9 +174,9 @@ TEST(Tokenizer, UngetCharKeepsOneDelimiter) {
 
     // A second pending character is only a complaint: tolerated normally, 8500 when strict.
     for (int strict : {0, 1}) {
-        ImportJob j;
+        ReadingJob j;
         j.status.StrictLevel = static_cast<std::int16_t>(strict);
-        ASSERT_TRUE(OpenTextStream(j, j.reading, dir.write("t.txt", "/Key x")));
+        ASSERT_TRUE(OpenTextStream(j.reading, j.status, dir.write("t.txt", "/Key x")));
         ReadToken(j.reading, j.status);
         ReadToken(j.reading, j.status);
         UngetChar(j.reading, j.status, '{');
@@ -191,8 +191,8 @@ TEST(Tokenizer, UngetCharKeepsOneDelimiter) {
 
 TEST(Tokenizer, BooleanAndNumberTests) {
     TempDir dir;
-    ImportJob job;
-    ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("t.txt", "true false True 3 3.5 x")));
+    ReadingJob job;
+    ASSERT_TRUE(OpenTextStream(job.reading, job.status, dir.write("t.txt", "true false True 3 3.5 x")));
     ReadToken(job.reading, job.status);
     EXPECT_TRUE(TokenIsBoolean(job.reading));
     EXPECT_TRUE(job.reading.tok.boolValue);
@@ -219,9 +219,9 @@ TEST(Tokenizer, TokenTraceGoesToStandardOutput) {
     for (bool on : {false, true}) {
         ImportOptions options;
         options.set(opt::TokenTrace, on);
-        ImportJob job;
-        job.setup.options = &options;
-        ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("t.txt", "/Name (str) 12 ")));
+        ReadingJob job;
+        job.reading.settings = ReadingSettings::From(&options, Language::Stored);
+        ASSERT_TRUE(OpenTextStream(job.reading, job.status, dir.write("t.txt", "/Name (str) 12 ")));
         testing::internal::CaptureStdout();
         ReadToken(job.reading, job.status);
         ReadToken(job.reading, job.status);
@@ -237,8 +237,8 @@ TEST(Tokenizer, FontProgramTokensAcrossEexec) {
     const std::string text = "%!PS-AdobeFont-1.0: T\n/FontName /T def\ncurrentfile eexec\n";
     const std::string priv = "dup /Private 5 dict dup begin /BlueValues [1 2] def end closefile\n";
     for (std::size_t perLine : {std::size_t{0}, std::size_t{64}}) {
-        ImportJob job;
-        ASSERT_TRUE(OpenFontStream(job, dir.write("f.pfa", Pfa(text, priv, perLine))));
+        ReadingJob job;
+        ASSERT_TRUE(OpenFontStream(job.reading, job.status, dir.write("f.pfa", Pfa(text, priv, perLine))));
         std::vector<std::string> toks;
         while (!job.failed()) {
             std::string t(ReadToken(job.reading, job.status));

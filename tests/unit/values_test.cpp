@@ -17,11 +17,11 @@ using namespace fixture;
 // A job reading the given text, with its first token already read.
 class Values : public testing::Test {
 protected:
-    ImportJob job;
+    ReadingJob job;
     TempDir dir;
     void Open(std::string_view text, int strict = 0, bool readFirst = true) {
         job.status.StrictLevel = static_cast<std::int16_t>(strict);
-        ASSERT_TRUE(OpenTextStream(job, job.reading, dir.write("v.txt", text)));
+        ASSERT_TRUE(OpenTextStream(job.reading, job.status, dir.write("v.txt", text)));
         if (readFirst) ReadToken(job.reading, job.status);
     }
 };
@@ -32,7 +32,7 @@ TEST_F(Values, IntArrayStopsAtMaxAndLeavesTheRest) {
     ReadToken(job.reading, job.status);
     std::array<std::int16_t, 16> slots{};
     slots.fill(-99);
-    EXPECT_EQ(ReadIntArray(job.reading, job.status, job.setup.language, slots.data(), 14), 14);
+    EXPECT_EQ(ReadIntArray(job.reading, job.status, job.reading.settings.language, slots.data(), 14), 14);
     for (int i = 0; i < 14; ++i) EXPECT_EQ(slots[i], i + 1);
     EXPECT_EQ(slots[14], -99);
     EXPECT_EQ(slots[15], -99);
@@ -60,12 +60,12 @@ TEST_F(Values, ArraysInBracketsBracesAndEmpty) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        ImportJob j;
-        ASSERT_TRUE(OpenTextStream(j, j.reading, dir.write("a.txt", c.text)));
+        ReadingJob j;
+        ASSERT_TRUE(OpenTextStream(j.reading, j.status, dir.write("a.txt", c.text)));
         ReadToken(j.reading, j.status);
         std::array<std::int16_t, 16> slots{};
         slots.fill(-99);
-        EXPECT_EQ(ReadIntArray(j.reading, j.status, j.setup.language, slots.data(), c.max), c.count);
+        EXPECT_EQ(ReadIntArray(j.reading, j.status, j.reading.settings.language, slots.data(), c.max), c.count);
         for (std::size_t i = 0; i < c.values.size(); ++i) EXPECT_EQ(slots[i], c.values[i]) << i;
         EXPECT_EQ(slots[static_cast<std::size_t>(c.count)], -99);
         EXPECT_EQ(ReadToken(j.reading, j.status), c.next);
@@ -77,7 +77,7 @@ TEST_F(Values, RealArray) {
     Open("/StemSnapH [88.5 93 100.25] def");
     ReadToken(job.reading, job.status);
     std::array<float, 12> slots{};
-    EXPECT_EQ(ReadRealArray(job.reading, job.status, job.setup.language, slots.data(), 12), 3);
+    EXPECT_EQ(ReadRealArray(job.reading, job.status, job.reading.settings.language, slots.data(), 12), 3);
     EXPECT_FLOAT_EQ(slots[0], 88.5f);
     EXPECT_FLOAT_EQ(slots[1], 93.0f);
     EXPECT_FLOAT_EQ(slots[2], 100.25f);
@@ -87,13 +87,13 @@ TEST_F(Values, RealArray) {
 TEST_F(Values, NonNumberInsideArrayToleratedOrStrict) {
     for (int strict : {0, 1}) {
         SCOPED_TRACE(strict);
-        ImportJob j;
+        ReadingJob j;
         j.status.StrictLevel = static_cast<std::int16_t>(strict);
-        ASSERT_TRUE(OpenTextStream(j, j.reading, dir.write("a.txt", "/BlueValues [-10 abc 500 510] def")));
+        ASSERT_TRUE(OpenTextStream(j.reading, j.status, dir.write("a.txt", "/BlueValues [-10 abc 500 510] def")));
         ReadToken(j.reading, j.status);
         ReadToken(j.reading, j.status);
         std::array<std::int16_t, 14> slots{};
-        int n = ReadIntArray(j.reading, j.status, j.setup.language, slots.data(), 14);
+        int n = ReadIntArray(j.reading, j.status, j.reading.settings.language, slots.data(), 14);
         if (strict) {
             EXPECT_EQ(j.status.ErrorCode, err::Complaint);
             EXPECT_EQ(j.status.ErrorText, "Пропущено числовое значение: /BlueValues abc");
@@ -118,14 +118,14 @@ TEST_F(Values, ArrayComplaintTexts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        ImportJob j;
+        ReadingJob j;
         j.status.StrictLevel = 1;
         std::string text = std::string(c.text) + " 7 8 9 ";
-        ASSERT_TRUE(OpenTextStream(j, j.reading, dir.write("a.txt", text)));
+        ASSERT_TRUE(OpenTextStream(j.reading, j.status, dir.write("a.txt", text)));
         ReadToken(j.reading, j.status);
         ReadToken(j.reading, j.status);
         std::array<std::int16_t, 4> slots{};
-        ReadIntArray(j.reading, j.status, j.setup.language, slots.data(), 4);
+        ReadIntArray(j.reading, j.status, j.reading.settings.language, slots.data(), 4);
         EXPECT_EQ(j.status.ErrorCode, err::Complaint);
         EXPECT_EQ(j.status.ErrorText, c.message);
     }
@@ -136,12 +136,12 @@ TEST_F(Values, StoreAndReadScalars) {
     std::int16_t i16 = 0;
     float f = 0;
     std::int32_t l = -1;
-    EXPECT_FLOAT_EQ(ReadReal(job.reading, job.status, job.setup.language), 0.04379f);   // LastName BlueScale
+    EXPECT_FLOAT_EQ(ReadReal(job.reading, job.status, job.reading.settings.language), 0.04379f);   // LastName BlueScale
     ReadToken(job.reading, job.status);
-    ReadInteger(job.reading, job.status, job.setup.language, i16);
+    ReadInteger(job.reading, job.status, job.reading.settings.language, i16);
     EXPECT_EQ(i16, 1);
     ReadToken(job.reading, job.status);
-    ReadReal(job.reading, job.status, job.setup.language, f);   // "abc" is no number: the last number's value stays
+    ReadReal(job.reading, job.status, job.reading.settings.language, f);   // "abc" is no number: the last number's value stays
     EXPECT_FLOAT_EQ(f, 1.0f);
     EXPECT_FALSE(job.failed());
     ReadToken(job.reading, job.status);
@@ -153,9 +153,9 @@ TEST_F(Values, StoreAndReadScalars) {
     EXPECT_EQ(l, 5000000);
     ReadToken(job.reading, job.status);
     ReadToken(job.reading, job.status);
-    StoreReal(job.reading, job.status, job.setup.language, f);
+    StoreReal(job.reading, job.status, job.reading.settings.language, f);
     EXPECT_FLOAT_EQ(f, 2.6f);
-    StoreInteger(job.reading, job.status, job.setup.language, i16);
+    StoreInteger(job.reading, job.status, job.reading.settings.language, i16);
     EXPECT_EQ(i16, 3);
     StoreLong(job.reading, l);
     EXPECT_EQ(l, 3);
@@ -178,18 +178,18 @@ TEST_F(Values, ScalarComplaintTexts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         for (int strict : {0, 1}) {
-            ImportJob j;
+            ReadingJob j;
             j.status.StrictLevel = static_cast<std::int16_t>(strict);
-            ASSERT_TRUE(OpenTextStream(j, j.reading, dir.write("s.txt", std::string(c.text) + " ")));
+            ASSERT_TRUE(OpenTextStream(j.reading, j.status, dir.write("s.txt", std::string(c.text) + " ")));
             ReadToken(j.reading, j.status);
             std::int16_t i16 = 0;
             float f = 0;
             switch (c.op) {
-            case 0: ReadInteger(j.reading, j.status, j.setup.language, i16); break;
-            case 1: ReadReal(j.reading, j.status, j.setup.language, f); break;
-            case 2: ReadToken(j.reading, j.status); StoreInteger(j.reading, j.status, j.setup.language, i16); break;
-            case 3: ReadToken(j.reading, j.status); StoreReal(j.reading, j.status, j.setup.language, f); break;
-            case 4: CheckDictSize(j.reading, j.status, j.setup.language); break;
+            case 0: ReadInteger(j.reading, j.status, j.reading.settings.language, i16); break;
+            case 1: ReadReal(j.reading, j.status, j.reading.settings.language, f); break;
+            case 2: ReadToken(j.reading, j.status); StoreInteger(j.reading, j.status, j.reading.settings.language, i16); break;
+            case 3: ReadToken(j.reading, j.status); StoreReal(j.reading, j.status, j.reading.settings.language, f); break;
+            case 4: CheckDictSize(j.reading, j.status, j.reading.settings.language); break;
             }
             EXPECT_EQ(j.status.ErrorCode, strict ? err::Complaint : 0);
             EXPECT_EQ(j.status.ErrorText, strict ? std::string(CutChars(c.message, 50)) : std::string());
@@ -199,22 +199,22 @@ TEST_F(Values, ScalarComplaintTexts) {
 
 TEST_F(Values, DictSizeAcceptsAnInteger) {
     Open("/Private 8 dict", 1);
-    CheckDictSize(job.reading, job.status, job.setup.language);
+    CheckDictSize(job.reading, job.status, job.reading.settings.language);
     EXPECT_FALSE(job.failed());
     EXPECT_EQ(job.reading.tok.intValue, 8);
 }
 
 TEST_F(Values, ComplainCutsAtFiftyAndKeepsTheFirstFailure) {
     job.status.StrictLevel = 1;
-    Complain(job, true, "fine");
+    job.status.complain(true, "fine");
     EXPECT_EQ(job.status.ErrorCode, 0);
-    Complain(job, false, std::string(60, 'z'));
+    job.status.complain(false, std::string(60, 'z'));
     EXPECT_EQ(job.status.ErrorCode, err::Complaint);
     EXPECT_EQ(job.status.ErrorText, std::string(50, 'z'));
-    Complain(job, false, "second");
+    job.status.complain(false, "second");
     EXPECT_EQ(job.status.ErrorText, std::string(50, 'z'));
-    ImportJob tolerant;
-    Complain(tolerant, false, "ignored");
+    ReadingJob tolerant;
+    tolerant.status.complain(false, "ignored");
     EXPECT_EQ(tolerant.status.ErrorCode, 0);
     EXPECT_TRUE(tolerant.status.ErrorText.empty());
 }
@@ -230,8 +230,8 @@ TEST_F(Values, SkipProcedureAndSkipUntilEndAtTheFileEnd) {
     Open("{ a { b ", 0);
     SkipProcedure(job.reading, job.status);
     EXPECT_EQ(job.status.ErrorCode, err::UnexpectedEof);
-    ImportJob j;
-    ASSERT_TRUE(OpenTextStream(j, j.reading, dir.write("u.txt", "a b c currentfile eexec rest")));
+    ReadingJob j;
+    ASSERT_TRUE(OpenTextStream(j.reading, j.status, dir.write("u.txt", "a b c currentfile eexec rest")));
     SkipUntil(j.reading, j.status, "eexec");
     EXPECT_EQ(j.reading.tok.token, "eexec");
     EXPECT_EQ(ReadToken(j.reading, j.status), "rest");
@@ -249,7 +249,7 @@ TEST_F(Values, ParseInteger) {
                           {"1.5", 0, false},  {"abc", 0, false}, {"", 0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        ImportJob j;
+        ReadingJob j;
         j.status.StrictLevel = 1;
         EXPECT_EQ(ParseInteger(j.status, c.text), c.value);
         EXPECT_EQ(j.status.ErrorCode, c.ok ? 0 : err::Complaint);
@@ -278,7 +278,7 @@ TEST_F(Values, ProcedureWords) {
 
     // Opening a font program sets the defaults again.
     const std::string font = "%!PS-AdobeFont-1.0: T\n/FontName /T def\ncurrentfile eexec\n";
-    ASSERT_TRUE(OpenFontStream(job, dir.write("f.pfa", Pfa(font, "x", 0))));
+    ASSERT_TRUE(OpenFontStream(job.reading, job.status, dir.write("f.pfa", Pfa(font, "x", 0))));
     EXPECT_EQ(job.reading.words.RdWord, "string currentfile exch readstring pop");
 }
 

@@ -108,10 +108,9 @@ FontLook LookAtFont(const std::string& path, bool countGlyphs) {
     }
     if (!countGlyphs) return look;
     // The header read of the file dialog, carried on to the size of CharStrings.
-    auto job = std::make_unique<ImportJob>();
     auto header = std::make_unique<FontHeader>();
-    job->setup.header = header.get();
-    ReadFontHeaderOnly(*job, path, *header, &look.glyphCount);
+    Diagnostics diag;
+    ReadFontHeaderOnly(ReadingSettings{}, diag, path, *header, &look.glyphCount);
     return look;
 }
 

@@ -1,14 +1,20 @@
-// The reading state of the font program and companion files: the byte stream, the
-// tokenizer and the procedure words of the font, kept in the job for the readers.
+// The reading of a font program or a companion text file: the byte stream, the tokenizer,
+// the procedure words, the reading's counters and its fixed choices. Its owner makes one
+// for each file it reads (the import pipeline for the font program, the file dialog's
+// header read, the metrics readers for their text files).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "model/import_options.h"
+#include "model/language.h"
+#include "model/progress_sink.h"
 #include "model/text.h"
 
 namespace wxr {
@@ -119,29 +125,36 @@ struct ProcedureWords {
     }
 };
 
-// The reading of the font program and its companion files: the stream, the tokens, and
-// the font program's counters and flags. Cleared when a job starts.
-struct FontReading {
+// The choices of a reading, fixed by its owner when it makes it.
+struct ReadingSettings {
+    Language language = Language::Stored;   // of the complaints' and the progress texts
+    bool tokenTrace = false;                // every token goes to standard output
+    bool pollEveryKey = false;              // the Private dictionary's reader polls at each of its keys
+
+    // The choices the host's option block makes (none: the defaults), in language.
+    static ReadingSettings From(const ImportOptions* options, Language language) {
+        return {language, options != nullptr && options->tokenTrace(), options != nullptr && options->flag(opt::PollPrivate)};
+    }
+};
+
+// The reading of one file: the stream, the tokens, and the font program's counters and flags.
+struct FontReader {
     FontStream stream;
     Tokenizer tok;
     ProcedureWords words;
-    std::int16_t lenIV = 4;
-    std::int16_t SubrsCount = 0;
+    ReadingSettings settings;
+    Progress progress;                      // where its texts and counters go, Cancel is heard (default: nowhere)
     std::int16_t GlyphCount = 0;
-    std::uint16_t subrCounter = 0;
-    std::uint16_t glyphCounter = 0;
-    FixedText<30> EncodingName;
-    bool StandardEncodingLoaded = false;
     FixedText<15> RandomBytes;
-    std::string PassThroughText;           // grows in steps of 1024, never above 65535 bytes
-    bool HeaderWritten = false;
     bool subrsRead = false;
     bool privateDone = false;
     bool charStringsDone = false;
     bool headerOnly = false;               // ReadFontHeaderOnly is running
-    bool pollingOff = false;               // progress polling turned off (header-only read)
     std::int16_t privateDictSize = 0;
     std::int16_t fontInfoSize = 0;
+
+    FontReader() = default;
+    FontReader(const ReadingSettings& s, const Progress& p) : settings(s), progress(p) {}
 };
 
 }  // namespace wxr

@@ -1,0 +1,42 @@
+#include "pipeline/charstring_site.h"
+
+#include "model/glyph_slots.h"
+#include "model/job.h"
+#include "pipeline/glyph_output.h"
+
+namespace wxr {
+
+JobCharstringSite::JobCharstringSite(ImportJob& job) : job_(job) {
+    ctx_.font = &job.font;
+    ctx_.scratch = &job.scratch;
+    ctx_.policy = &job.policy;
+    ctx_.status = &job.status;
+    context();
+}
+
+CharstringContext& JobCharstringSite::context() {
+    ctx_.subrsCount = job_.program.SubrsCount;
+    ctx_.lenIV = job_.program.lenIV;
+    ctx_.standardEncodingLoaded = job_.program.StandardEncodingLoaded;
+    ctx_.language = job_.setup.language;
+    ctx_.progress = job_.progress();
+    return ctx_;
+}
+
+int JobCharstringSite::slotOf(std::string_view name) {
+    return job_.tables.glyphNames ? LookupGlyphSlot(*job_.tables.glyphNames, job_.outcome.maxGlyphs, name) : -1;
+}
+
+void JobCharstringSite::leftOut(std::string_view name) {
+    if (CountsAsLeftOut(name)) ++job_.outcome.glyphsLeftOut;
+}
+
+std::string JobCharstringSite::standardName(int code) { return StandardName(job_.tables.standardEncoding.get(), code); }
+
+const NameTable* JobCharstringSite::glyphNames() { return job_.tables.glyphNames.get(); }
+
+void JobCharstringSite::addSeac(const SeacRecord& record) { job_.tables.seacList.push_back(record); }
+
+void JobCharstringSite::write(OutlineBuilder& builder, std::int16_t index) { WriteGlyph(job_, builder, index); }
+
+}  // namespace wxr

@@ -1,0 +1,39 @@
+// The job's side of the charstring stage: the context its runs read (taken from the job's
+// font tables, reading, policy and progress window), and what the glyph builder asks of
+// its site (slots, names, seac list, the write of a finished glyph).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "charstring/charstring_context.h"
+#include "charstring/glyph_site.h"
+
+namespace wxr {
+
+struct ImportJob;
+
+class JobCharstringSite final : public GlyphSite {
+public:
+    explicit JobCharstringSite(ImportJob& job);
+    JobCharstringSite(const JobCharstringSite&) = delete;
+    JobCharstringSite& operator=(const JobCharstringSite&) = delete;
+
+    // The context, brought up to date with what the font program has read so far (the
+    // Subrs count, lenIV, the encoding) and with the progress window.
+    CharstringContext& context();
+
+    int slotOf(std::string_view name) override;
+    void leftOut(std::string_view name) override;
+    std::string standardName(int code) override;
+    const NameTable* glyphNames() override;
+    void addSeac(const SeacRecord& record) override;
+    void write(OutlineBuilder& builder, std::int16_t index) override;
+
+private:
+    ImportJob& job_;
+    CharstringContext ctx_;
+};
+
+}  // namespace wxr
