@@ -9,16 +9,12 @@ void AllocateJobTables(ImportJob& job) {
     job.program = {};
     job.tables = {};
     job.font = {};
-    job.scratch = {};
 
     job.outcome.maxGlyphs = job.setup.options != nullptr ? job.setup.options->maxGlyphs() : kDefaultMaxGlyphs;
     job.outcome.glyphsLeftOut = 0;
     job.tables.ugl2ps.reserve(kUgl2psRecords);
     job.tables.glyphNames = std::make_unique<NameTable>(NameSlotsFor(job.outcome.maxGlyphs));
     job.tables.afmNames = std::make_unique<NameTable>(NameSlotsFor(job.outcome.maxGlyphs));
-    job.scratch.subrPoints.assign(kPointBufferEntries, OutlinePoint{});
-    job.scratch.points.assign(kPointBufferEntries, OutlinePoint{});
-    job.scratch.WorkBuffer.assign(kWorkBufferBytes + 1, 0);
     job.program.PassThroughText.reserve(kPassThroughStart);
 
     // The host's glyph list; a missing resource leaves the table empty.
@@ -30,7 +26,6 @@ void FreeJobTables(ImportJob& job) {
     // The font program gives its tables back when it ends; a job that stopped inside it
     // must not keep them either.
     job.font = {};
-    job.scratch = {};
     job.program.PassThroughText = {};
 }
 

@@ -7,16 +7,12 @@ namespace wxr {
 
 struct ImportJob;
 
-// Initial capacities in bytes, and what they hold as entries (numbered from 1).
-constexpr std::size_t kPointBufferBytes = 4096;
-constexpr std::size_t kPointBytes = 5;
-constexpr std::size_t kPointBufferEntries = kPointBufferBytes / kPointBytes + 1;
-constexpr std::size_t kWorkBufferBytes = 32768;
+// Initial capacities.
 constexpr std::size_t kPassThroughStart = 4096;
 constexpr std::size_t kUgl2psRecords = 741;
 
-// Clears the job's reading state, tables and charstring scratch, then allocates the
-// per-job tables and buffers and loads the UGL2PS table.
+// Clears the job's reading state and tables, then allocates the per-job tables and
+// buffers and loads the UGL2PS table.
 void AllocateJobTables(ImportJob& job);
 // Releases everything the job holds (per-job and per-font tables, buffers, metrics).
 void FreeJobTables(ImportJob& job);

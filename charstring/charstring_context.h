@@ -8,15 +8,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "charstring/charstring_scratch.h"
 #include "model/conversion_policy.h"
 #include "model/language.h"
 #include "model/progress_sink.h"
 #include "model/status.h"
 
 namespace wxr {
-
-struct FontTables;
-struct CharstringScratch;
 
 struct CharstringContext {
     FontTables* font = nullptr;                // SubrTable, SubrCallList, GlyphTable, HintMap

@@ -169,7 +169,7 @@ private:
                 const OutlinePoint& p = e->points[f.i];
                 if (IsDeletedPoint(p.type)) continue;
                 if (IsCallMarker(p.type)) {
-                    const int t = SubrByOutputNumber(job_, p.x);
+                    const int t = SubrByOutputNumber(job_, p.x, known_ != nullptr);
                     if (t >= 0 && t < size) {
                         if (known_ && known_->known[static_cast<std::size_t>(t)]) {
                             MergeCalled(f.box, f.cx, f.cy, Kept(t));
@@ -310,11 +310,11 @@ Box CurveBox(CurvePoint p0, CurvePoint p1, CurvePoint p2, CurvePoint p3) {
     return Box{x.lo, y.lo, x.hi, y.hi};
 }
 
-int SubrByOutputNumber(const ImportJob& job, int n) {
+int SubrByOutputNumber(const ImportJob& job, int n, bool glyphRun) {
     const int last = std::min<int>(job.program.SubrsCount, static_cast<int>(job.font.subrs.size()) - 1);
     // While glyphs are converted the numbering stands: the first subroutine of each output
     // number is looked up in an index made once.
-    if (job.scratch.cs.glyphMode) {
+    if (glyphRun) {
         SubrOutputIndex& x = job.font.subrByOutput;
         if (x.subrs != job.font.subrs.data() || x.size != job.font.subrs.size() || x.last != last ||
             x.outputs != job.tables.outputSubrCount) {
@@ -351,9 +351,10 @@ struct Pen32 {
 // A call marker of a glyph naming output number n, drawn from pen: widens b by the kept
 // subroutine's box there and returns where it leaves the pen. The subroutine boxes are
 // measured on demand, through `subrs`.
-[[gnu::noinline]] Pen32 AddCalled(const ImportJob& job, std::optional<SubrBoxes>& subrs, int n, Pen32 pen, Box& b) {
-    if (!subrs) subrs.emplace(job, job.scratch.cs.glyphMode ? &KeptSubrBoxes(job) : nullptr);
-    const int s = SubrByOutputNumber(job, n);
+[[gnu::noinline]] Pen32 AddCalled(const ImportJob& job, bool glyphRun, std::optional<SubrBoxes>& subrs, int n, Pen32 pen,
+                                  Box& b) {
+    if (!subrs) subrs.emplace(job, glyphRun ? &KeptSubrBoxes(job) : nullptr);
+    const int s = SubrByOutputNumber(job, n, glyphRun);
     MergeCalled(b, pen.x, pen.y, subrs->Get(s));
     if (s >= 0 && s < static_cast<int>(job.font.subrs.size())) {
         pen.x += job.font.subrs[static_cast<std::size_t>(s)].dx;
@@ -364,7 +365,7 @@ struct Pen32 {
 
 }  // namespace
 
-Box GlyphBox(const ImportJob& job, const std::vector<OutlinePoint>& points, int count) {
+Box GlyphBox(const ImportJob& job, const std::vector<OutlinePoint>& points, int count, bool glyphRun) {
     count = std::min(count, static_cast<int>(points.size()) - 1);
     if (count <= 0) return kStartBox;
     // The box in four values of their own, so that they stay in registers.
@@ -402,7 +403,7 @@ Box GlyphBox(const ImportJob& job, const std::vector<OutlinePoint>& points, int 
             cy = p->y;
         } else if (IsCallMarker(type)) [[unlikely]] {
             Box b{xmin, ymin, xmax, ymax};
-            const Pen32 pen = AddCalled(job, subrs, p->x, Pen32{cx, cy}, b);
+            const Pen32 pen = AddCalled(job, glyphRun, subrs, p->x, Pen32{cx, cy}, b);
             cx = pen.x;
             cy = pen.y;
             take(Span{b.xmin, b.xmax}, Span{b.ymin, b.ymax});

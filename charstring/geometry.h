@@ -36,8 +36,10 @@ Box CurveBox(CurvePoint p0, CurvePoint p1, CurvePoint p2, CurvePoint p3);
 
 // Box of a glyph outline: points[1..count] of the glyph's point list (y upwards). Call markers
 // contribute the boxes of the kept subroutines they name by output number. Starts from
-// xmin = ymin = 3000 and xmax = ymax = 0.
-Box GlyphBox(const ImportJob& job, const std::vector<OutlinePoint>& points, int count);
+// xmin = ymin = 3000 and xmax = ymax = 0. glyphRun: glyphs are being converted, so the
+// subroutines' numbering stands and their boxes and numbers are looked up in indexes kept
+// for the font.
+Box GlyphBox(const ImportJob& job, const std::vector<OutlinePoint>& points, int count, bool glyphRun);
 
 // Box of the stored outline of subroutine s (y upwards in the result; the stored y is negated).
 // A subroutine reached again through its own calls contributes no box the second time round.
@@ -46,7 +48,8 @@ Box SubrBox(const ImportJob& job, int s);
 // Marks smooth joins in points[1..count] of a glyph outline whose y has been flipped.
 void MarkConnections(std::vector<OutlinePoint>& points, int count);
 
-// The subroutine whose output number is n: the first of 1 to the Subrs count, or 0 if none.
-int SubrByOutputNumber(const ImportJob& job, int n);
+// The subroutine whose output number is n: the first of 1 to the Subrs count, or 0 if none;
+// glyphRun as for GlyphBox.
+int SubrByOutputNumber(const ImportJob& job, int n, bool glyphRun);
 
 }  // namespace wxr

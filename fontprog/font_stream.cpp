@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <string>
 
+#include "fontprog/pfb_segment.h"
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
 #include "model/type1_cipher.h"
@@ -197,21 +198,20 @@ void RestoreRun(FontStream& s) {
 bool EnterNextSegment(FontStream& s) {
     const std::size_t size = s.file.size();
     while (s.filePos >= s.segEnd) {
-        if (s.filePos + 2 > size || s.file[s.filePos] != 0x80) {
+        pfb::Segment seg;
+        const pfb::Header header =
+            pfb::ReadHeader(s.file.data() + s.filePos, s.filePos < size ? size - s.filePos : 0, seg);
+        if (header == pfb::Header::None) {
             // Bytes that are not a segment header: plain text up to the end of the file.
             if (s.filePos >= size) return false;
             s.segEnd = size;
             s.inBinary = false;
             break;
         }
-        std::uint8_t type = s.file[s.filePos + 1];
-        if (type == 3 || (type != 1 && type != 2) || s.filePos + 6 > size) return false;
-        const std::uint8_t* h = s.file.data() + s.filePos + 2;
-        std::uint32_t len = static_cast<std::uint32_t>(h[0]) | (static_cast<std::uint32_t>(h[1]) << 8) |
-                            (static_cast<std::uint32_t>(h[2]) << 16) | (static_cast<std::uint32_t>(h[3]) << 24);
-        const std::size_t data = s.filePos + 6;
-        const bool binary = type == 2;
-        s.segEnd = data + std::min<std::size_t>(len, size - data);
+        if (header != pfb::Header::Whole || !seg.data()) return false;
+        const std::size_t data = s.filePos + pfb::kHeaderSize;
+        const bool binary = seg.binary();
+        s.segEnd = pfb::DataEnd(data, seg.length, size);
         if (binary != s.inBinary) {
             s.blankEnd = data;   // the header's bytes go out as blanks
             s.inBinary = binary;
@@ -288,20 +288,19 @@ int SlowByte(FontReader& reading, Diagnostics& diag) {
     return plain;
 }
 
-// Bounded reads of the validation.
+// The segment headers of the validation, read at pos.
 struct Cursor {
     const FileBytes& f;
     long long pos;
-    bool tag(std::uint8_t a, std::uint8_t b) const {
-        return pos + 2 <= static_cast<long long>(f.size()) && f[static_cast<std::size_t>(pos)] == a &&
-               f[static_cast<std::size_t>(pos + 1)] == b;
+    // The header at pos, of type want; false when it is none or of another type.
+    bool tag(std::uint8_t want, pfb::Segment& seg) const {
+        const auto at = static_cast<std::size_t>(pos);
+        return at <= f.size() && pfb::ReadHeader(f.data() + at, f.size() - at, seg) != pfb::Header::None &&
+               seg.type == want;
     }
-    // 32-bit little-endian length at pos; false when the four bytes are not there.
-    bool length(std::uint32_t& v) const {
-        if (pos + 4 > static_cast<long long>(f.size())) return false;
-        auto at = [&](int i) { return static_cast<std::uint32_t>(f[static_cast<std::size_t>(pos + i)]); };
-        v = at(0) | (at(1) << 8) | (at(2) << 16) | (at(3) << 24);
-        return true;
+    bool tag(std::uint8_t want) const {
+        pfb::Segment seg;
+        return tag(want, seg);
     }
 };
 
@@ -335,7 +334,8 @@ bool ValidateFontFile(FontReader& reader, Diagnostics& diag, std::string_view pa
     if (size < 20) return fail("", err::BadFileSize);
 
     Cursor c{s.file, 0};
-    if (!c.tag(0x80, 0x01)) {
+    pfb::Segment seg;
+    if (!c.tag(pfb::kText, seg)) {
         static constexpr char kPfaTag[] = "%!PS-AdobeFont-";
         bool pfa = s.file.size() >= 15 && std::equal(kPfaTag, kPfaTag + 15, s.file.begin());
         if (!pfa) return fail("tag missing - 8001");
@@ -346,9 +346,9 @@ bool ValidateFontFile(FontReader& reader, Diagnostics& diag, std::string_view pa
     }
 
     // Segment 1.
-    std::uint32_t l1 = 0;
-    c.pos = 2;
-    if (!c.length(l1)) return fail("invalid file size - seg 1");
+    if (pfb::ReadHeader(s.file.data(), s.file.size(), seg) != pfb::Header::Whole)
+        return fail("invalid file size - seg 1");
+    const std::uint32_t l1 = seg.length;
     if (l1 == 0) return fail("invalid segment size - seg 1");
     if (6 + static_cast<long long>(l1) >= size) return fail("invalid file size - seg 1");
     s.seg1Start = 6;
@@ -366,13 +366,15 @@ bool ValidateFontFile(FontReader& reader, Diagnostics& diag, std::string_view pa
     };
     auto readRun = [&](const Run& r, std::int32_t& start, std::int32_t& length) {
         for (;;) {
-            const bool ends = c.tag(0x80, r.ends);
-            if (!ends && !c.tag(0x80, r.passes)) return fail(r.tagMissing);
+            pfb::Segment next;
+            const bool ends = c.tag(r.ends, next);
+            if (!ends && !c.tag(r.passes, next)) return fail(r.tagMissing);
             if (!ends) s.MultiSegment = true;
-            c.pos += 2;
-            std::uint32_t raw = 0;
-            if (!c.length(raw)) return fail(std::string("invalid file size - ") + r.seg);
-            c.pos += 4;
+            const auto at = static_cast<std::size_t>(c.pos);
+            if (pfb::ReadHeader(s.file.data() + at, s.file.size() - at, next) != pfb::Header::Whole)
+                return fail(std::string("invalid file size - ") + r.seg);
+            const std::uint32_t raw = next.length;
+            c.pos += static_cast<long long>(pfb::kHeaderSize);
             // The run that ends with the binary segment reads its lengths as signed numbers,
             // each longer than the random bytes.
             const long long len = r.random ? static_cast<long long>(static_cast<std::int32_t>(raw)) : static_cast<long long>(raw);
@@ -387,10 +389,11 @@ bool ValidateFontFile(FontReader& reader, Diagnostics& diag, std::string_view pa
             c.pos += len;
         }
     };
-    if (!readRun({0x02, 0x01, "tag missing - 8002", "seg 2", true}, s.seg2Start, s.seg2Len)) return false;
-    if (!readRun({0x01, 0x02, "tag missing - 8001(secondary)", "seg 3", false}, s.seg3Start, s.seg3Len)) return false;
+    if (!readRun({pfb::kBinary, pfb::kText, "tag missing - 8002", "seg 2", true}, s.seg2Start, s.seg2Len)) return false;
+    if (!readRun({pfb::kText, pfb::kBinary, "tag missing - 8001(secondary)", "seg 3", false}, s.seg3Start, s.seg3Len))
+        return false;
 
-    if (!c.tag(0x80, 0x03)) return fail("tag missing - 8003");
+    if (!c.tag(pfb::kEnd)) return fail("tag missing - 8003");
 
     s.dataEnd = static_cast<std::size_t>(c.pos);
     if (s.MultiSegment) {
@@ -550,8 +553,11 @@ bool StreamDoneAtEdge(const FontReader& reading) {
         if (s.filePos < s.blankEnd) return false;
         if (s.filePos >= s.dataEnd) return true;
         if (s.filePos >= s.segEnd) {
-            std::size_t p = s.filePos;
-            return !(p + 6 <= s.file.size() && s.file[p] == 0x80 && (s.file[p + 1] == 1 || s.file[p + 1] == 2));
+            pfb::Segment seg;
+            const std::size_t size = s.file.size();
+            return pfb::ReadHeader(s.file.data() + s.filePos, s.filePos < size ? size - s.filePos : 0, seg) !=
+                       pfb::Header::Whole ||
+                   !seg.data();
         }
     }
     return false;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "fontprog/pfb_segment.h"
 #include "model/type1_cipher.h"
 
 namespace wxr {
@@ -33,11 +34,6 @@ int DigitOf(char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
     if (c >= 'a' && c <= 'z') return c - 'a' + 10;
     return 99;
-}
-
-std::uint32_t Le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 bool ReadAt(int fd, long long at, std::uint8_t* dst, std::size_t n) {
@@ -75,16 +71,22 @@ bool QuickScanner::OpenQuickScan(std::string_view path) {
         segStart_[i] = 0;
         segEnd_[i] = size_;
     }
-    std::uint8_t h[6];
-    pfb_ = ReadAt(fd_, 0, h, 6) && h[0] == 0x80 && h[1] == 0x01;
+    std::uint8_t h[pfb::kHeaderSize];
+    // A whole header of the wanted type at the file's offset at.
+    auto header = [&](long long at, std::uint8_t want, pfb::Segment& seg) {
+        return ReadAt(fd_, at, h, sizeof h) && pfb::ReadHeader(h, sizeof h, seg) == pfb::Header::Whole &&
+               seg.type == want;
+    };
+    pfb::Segment seg;
+    pfb_ = header(0, pfb::kText, seg);
     if (pfb_) {
         // PFB: the text segment, the binary segment after it, the text after that.
-        long long at = 6;
+        long long at = static_cast<long long>(pfb::kHeaderSize);
         for (int i = 1; i <= 3; ++i) {
-            const std::uint8_t want = i == 2 ? 0x02 : 0x01;
-            bool found = i == 1 || (ReadAt(fd_, at, h, 6) && h[0] == 0x80 && h[1] == want);
-            if (i > 1 && found) at += 6;
-            long long len = found ? static_cast<long long>(Le32(h + 2)) : 0;
+            const std::uint8_t want = i == 2 ? pfb::kBinary : pfb::kText;
+            bool found = i == 1 || header(at, want, seg);
+            if (i > 1 && found) at += static_cast<long long>(pfb::kHeaderSize);
+            long long len = found ? static_cast<long long>(seg.length) : 0;
             segStart_[i] = std::min(at, size_);
             segEnd_[i] = std::min(at + len, size_);
             if (!found) {

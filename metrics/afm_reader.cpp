@@ -12,6 +12,7 @@
 #include "fontprog/encoding.h"
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
+#include "metrics/plain_run.h"
 #include "metrics/readers.h"
 #include "metrics/text_reader.h"
 #include "resources/strings.h"
@@ -51,6 +52,7 @@ public:
             next_[static_cast<std::size_t>(i)] = head;
             head = static_cast<std::int8_t>(i);
         }
+        if (CodeOf(keywords_[kw::Semicolon]) == kw::Semicolon) semicolon_ = keywords_[kw::Semicolon];
         if (!job_.tables.afmNames) job_.tables.afmNames = std::make_unique<NameTable>(NameSlotsFor(job_.outcome.maxGlyphs));
         // The AFM's character slots follow the glyph slots: 0..MaxGlyphs.
         slotLimit_ = std::min<int>(job_.outcome.maxGlyphs, static_cast<int>(job_.tables.afmNames->size()) - 1);
@@ -80,16 +82,20 @@ private:
         float real = 0;
         return plain_token::WordNumber(word, value, real) == tc::Integer;
     }
-    // The token-by-token reading; the words looked at ahead are forgotten first.
+    // The token-by-token reading; the words read in place are settled and the words looked
+    // at ahead forgotten first.
     std::string_view Token() {
+        Settle();
         ahead_.clear();
         return ReadTokenInline(text_.reading(), job_.status, trace_);
     }
     std::int16_t Integer() {
+        Settle();
         ahead_.clear();
         return ReadIntegerInline(text_.reading(), job_.status, job_.setup.language, trace_);
     }
     float Real() {
+        Settle();
         ahead_.clear();
         return ReadReal(text_.reading(), job_.status, job_.setup.language);
     }
@@ -97,11 +103,18 @@ private:
         Token();
         return AtEnd() ? kw::Eof : Code();
     }
-    // The file ended or failed, or a code above zero stops the reading.
-    bool Stopped() const { return job_.failed() || StreamDone(text_.reading()); }
+    // The file ended or failed, or a code above zero stops the reading. While words are read
+    // in place the stream is open and well, and its end is the end of the file.
+    bool Stopped() const {
+        if (run_.pending) return job_.failed() || run_.at >= run_.doneAt;
+        return job_.failed() || StreamDone(text_.reading());
+    }
     // The last read found no token because the file had ended: a file that simply
     // ends keeps its data, so this breaks no rule.
-    bool AtEnd() const { return text_.reading().tok.token.empty() && Stopped(); }
+    bool AtEnd() {
+        Settle();
+        return text_.reading().tok.token.empty() && Stopped();
+    }
     bool Cancelled() const { return job_.status.ErrorCode == err::Cancelled; }
     // A strict complaint (8500) ends the reading like the end of the file: what was read is
     // kept, and the driver stops the import with the complaint.
@@ -115,6 +128,19 @@ private:
     bool PollCancel() { return PollProgress(job_) && Cancelled(); }
     void Show(ProgressControl c, long v) { SetProgressNumber(job_, c, v); }
     void Stage(int id) { SetProgressText(job_, ProgressControl::StageLine, LoadString(id, job_.setup.language)); }
+
+    // Entries read in place, straight from the file's bytes: plain words, each ended by a
+    // blank. Their effect on the stream and the tokenizer is settled at once before anything
+    // else reads the file, as if they had been read token by token.
+    bool RunOpen();
+    [[gnu::always_inline]] bool RunWords(std::size_t& at, std::string_view* words, int n) {
+        return run_.words.words(at, words, n);
+    }
+    void RunTake(std::size_t at, std::string_view last);
+    bool RunNumber(std::string_view word);
+    void Settle();
+    int RunCharEntry(int& code, int& entries);
+    bool RunKernPair(std::string_view kernKey, std::string_view& first, std::string_view& second, std::int32_t& amount);
 
     std::uint16_t Lookup(std::string_view name);
     int FirstFreeSlot();
@@ -141,7 +167,78 @@ private:
     bool standardEncoding_ = false;
     bool trace_ = false;   // the token trace option, looked up once
     PlainWords ahead_;     // the words of an entry looked at before they are taken
+    // The words read in place since the stream was last settled.
+    struct Run {
+        bool pending = false;        // words were read in place and not settled yet
+        PlainRun words;              // the file's plain words
+        std::size_t at = 0;          // the next byte of the file
+        std::size_t doneAt = 0;      // the stream is done from this byte on
+        std::string_view last;       // the last word read
+        std::string_view number;     // the last word read that is a number, if any
+    } run_;
+    std::string_view semicolon_;     // the text of the semicolon keyword, when it has its code
 };
+
+bool Same(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && SameBytes(a.data(), b.data(), a.size());
+}
+
+// A word that the tokenizer reads as a plain decimal integer of at most nine digits, and
+// its value.
+[[gnu::always_inline]] inline bool PlainInteger(std::string_view word, std::int32_t& value) {
+    const std::size_t sign = !word.empty() && (word[0] == '-' || word[0] == '+') ? 1 : 0;
+    const std::size_t n = word.size() - sign;
+    if (n == 0 || n > 9) return false;
+    std::int32_t v = 0;
+    for (std::size_t i = sign; i < word.size(); ++i) {
+        const unsigned d = static_cast<unsigned>(word[i] - '0');
+        if (d >= 10) return false;
+        v = v * 10 + static_cast<std::int32_t>(d);
+    }
+    value = word[0] == '-' ? -v : v;
+    return true;
+}
+
+bool AfmReader::RunOpen() {
+    if (run_.pending) return true;
+    const FontReader& r = text_.reading();
+    const Tokenizer& t = r.tok;
+    if (trace_ || t.held || t.pushed != 0 || job_.status.ErrorCode > 0 || StreamDone(r)) return false;
+    const FontStream& s = r.stream;
+    ahead_.clear();
+    run_.words.start(reinterpret_cast<const char*>(s.file.data()), std::min(s.plainEnd, s.file.size()));
+    run_.at = s.filePos;
+    run_.doneAt = std::min(s.file.size(), static_cast<std::size_t>(s.end));
+    run_.last = run_.number = {};
+    return true;
+}
+
+void AfmReader::RunTake(std::size_t at, std::string_view last) {
+    run_.pending = true;
+    run_.at = at;
+    run_.last = last;
+}
+
+// A word read in place that the tokenizer takes for a number gives the token its values.
+bool AfmReader::RunNumber(std::string_view word) {
+    std::int32_t i = 0;
+    float f = 0;
+    if (plain_token::WordNumber(word, i, f) == 0) return false;
+    run_.number = word;
+    return true;
+}
+
+void AfmReader::Settle() {
+    if (!run_.pending) return;
+    run_.pending = false;
+    // Taking the last number and the last word gives the stream's place, the token and
+    // its values that taking every word read would give.
+    PlainWords w;
+    w.word[w.count++] = run_.number;
+    w.word[w.count++] = run_.last;
+    if (run_.number.empty() || run_.number.data() == run_.last.data()) w.first = 1;
+    TakeWords(text_.reading(), w, w.available());
+}
 
 std::uint16_t AfmReader::Lookup(std::string_view name) {
     // The AFM's names are kept and looked up cut to 30 characters.
@@ -202,6 +299,60 @@ int AfmReader::QuickCharEntry(int& code, int& entries) {
     return -1;   // the words looked at are forgotten by the token-by-token reading
 }
 
+// QuickCharEntry's entries read in place; -1, with nothing read, for anything else.
+int AfmReader::RunCharEntry(int& code, int& entries) {
+    if (!RunOpen()) return -1;
+    std::size_t at = run_.at;
+    std::string_view w[6];
+    if (!RunWords(at, w, 1)) return -1;
+    const int c = CodeOf(w[0]);
+    switch (c) {
+    case kw::C:
+    case kw::WX: {
+        std::int32_t value = 0;
+        if (!RunWords(at, w + 1, 2) || !Same(w[2], semicolon_) || !PlainInteger(w[1], value)) return -1;
+        RunTake(at, w[2]);
+        run_.number = w[1];
+        if (c == kw::C) {
+            code = static_cast<std::int16_t>(value);
+            ++entries;
+        }
+        return c;
+    }
+    case kw::N:
+        if (!RunWords(at, w + 1, 2) || !Same(w[2], semicolon_)) return -1;
+        RunTake(at, w[2]);
+        RunNumber(w[1]);
+        KeepName(code, w[1].substr(0, kNameChars));
+        return c;
+    case kw::B:
+        if (!RunWords(at, w + 1, 5) || !Same(w[5], semicolon_)) return -1;
+        RunTake(at, w[5]);
+        // The last number of the four is the one whose values the token keeps.
+        if (!RunNumber(w[4]) && !RunNumber(w[3]) && !RunNumber(w[2])) RunNumber(w[1]);
+        return c;
+    default:
+        RunTake(at, w[0]);   // the end keyword, or a word of a ligature or another entry
+        RunNumber(w[0]);
+        return c;
+    }
+}
+
+// A kern pair "KPX first second amount" read in place, the amount a plain integer; false,
+// with nothing read, for anything else.
+bool AfmReader::RunKernPair(std::string_view kernKey, std::string_view& first, std::string_view& second,
+                            std::int32_t& amount) {
+    if (!RunOpen()) return false;
+    std::size_t at = run_.at;
+    std::string_view w[4];
+    if (!RunWords(at, w, 4) || !Same(w[0], kernKey) || !PlainInteger(w[3], amount)) return false;
+    RunTake(at, w[3]);
+    run_.number = w[3];
+    first = w[1];
+    second = w[2];
+    return true;
+}
+
 // One entry of the character metrics read token by token: returns its keyword code.
 int AfmReader::CharEntry(int& code, int& entries) {
     const int c = NextCode();
@@ -244,7 +395,11 @@ void AfmReader::CharMetrics() {
     unsigned tokens = 0;
     while (entries <= afm_->charCount) {
         if (Stopped()) return;
-        int c = QuickCharEntry(code, entries);
+        int c = RunCharEntry(code, entries);
+        if (c < 0) {
+            Settle();
+            c = QuickCharEntry(code, entries);
+        }
         if (c < 0) c = CharEntry(code, entries);
         if (c == kw::EndCharMetrics) {
             Show(ProgressControl::CharsCounter, entries);
@@ -292,10 +447,20 @@ void AfmReader::KernPairs() {
         std::uint16_t first = 0, second = 0;
         std::int16_t amount = 0;
         std::int32_t value = 0;
-        if (LookAhead(text_.reading(), job_.status, w, 4, trace_) >= 4 && w[0] == kernKey && IntegerWord(w[3], value)) {
-            // "KPX first second amount" as plain words: taken at once.
-            const std::string_view firstName = w[1], secondName = w[2];   // in the stream's buffer
-            TakeWords(text_.reading(), w, 4, value);
+        std::string_view firstName, secondName;   // in the stream's buffer
+        bool plain = !kernKey.empty() && RunKernPair(kernKey, firstName, secondName, value);
+        if (!plain) {
+            // "KPX first second amount" as plain words, looked at before they are taken.
+            Settle();
+            plain = LookAhead(text_.reading(), job_.status, w, 4, trace_) >= 4 && w[0] == kernKey &&
+                    IntegerWord(w[3], value);
+            if (plain) {
+                firstName = w[1];
+                secondName = w[2];
+                TakeWords(text_.reading(), w, 4, value);
+            }
+        }
+        if (plain) {
             amount = static_cast<std::int16_t>(value);
             first = firstSlot(firstName.substr(0, kNameChars));
             second = Lookup(secondName);
@@ -427,6 +592,7 @@ std::unique_ptr<AfmMetrics> AfmReader::Read(std::string_view path) {
     }
     for (;;) {
         Dispatch(NextCode());
+        Settle();
         if (Rejected()) {
             text_.Close();
             return nullptr;

@@ -15,7 +15,6 @@
 #include "model/font_program_info.h"
 #include "model/glyph_table.h"
 #include "model/import_options.h"
-#include "model/interpreter_state.h"
 #include "model/job_settings.h"
 #include "model/language.h"
 #include "model/metrics_data.h"
@@ -132,25 +131,6 @@ struct FontTables {
     }
 };
 
-// What the charstring stage works in: the running charstring's state, the point buffers,
-// the stems and the subroutine offsets. Made when a job starts, given back at its end.
-struct CharstringScratch {
-    InterpreterState cs;
-    std::vector<OutlinePoint> subrPoints;            // SubrPointBuffer, numbered from 1
-    std::vector<OutlinePoint> points;                // PointBuffer, numbered from 1
-    // The charstring being run, from position 1: a glyph at 16384, the subroutines pasted
-    // into it in front of it.
-    std::vector<std::uint8_t> WorkBuffer;
-    std::array<Hint, kMaxHints + 1> hhints{};        // entries 1..300
-    std::array<Hint, kMaxHints + 1> vhints{};
-    int hhintCount = 0;
-    int vhintCount = 0;
-    std::array<std::int16_t, kSubrOffsetEntries + 1> SubrOffsetX{};
-    std::array<std::int16_t, kSubrOffsetEntries + 1> SubrOffsetY{};
-    std::uint16_t hintTotal = 0;
-    std::uint16_t progressRefresh = 0;               // shared refresh counter of the progress displays
-};
-
 // The import job, by lifetime of its parts; every stage receives it explicitly.
 struct ImportJob {
     JobSetup setup;
@@ -160,7 +140,6 @@ struct ImportJob {
     FontProgramInfo program;               // what the font program's reading found, for the later stages
     JobTables tables;
     FontTables font;
-    CharstringScratch scratch;
     // The job's exchange file, made on first use by JobWriter (exchange/exchange_writer.h).
     std::shared_ptr<ExchangeWriter> writer;
 

@@ -6,9 +6,9 @@
 
 namespace wxr {
 
-JobCharstringSite::JobCharstringSite(ImportJob& job) : job_(job) {
+JobCharstringSite::JobCharstringSite(ImportJob& job, CharstringScratch& scratch) : job_(job) {
     ctx_.font = &job.font;
-    ctx_.scratch = &job.scratch;
+    ctx_.scratch = &scratch;
     ctx_.policy = &job.policy;
     ctx_.status = &job.status;
     context();

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "charstring/charstring_context.h"
+#include "charstring/charstring_scratch.h"
 #include "charstring/glyph_site.h"
 
 namespace wxr {
@@ -16,7 +17,8 @@ struct ImportJob;
 
 class JobCharstringSite final : public GlyphSite {
 public:
-    explicit JobCharstringSite(ImportJob& job);
+    // scratch: the font's charstring state, which the site's runs work in.
+    JobCharstringSite(ImportJob& job, CharstringScratch& scratch);
     JobCharstringSite(const JobCharstringSite&) = delete;
     JobCharstringSite& operator=(const JobCharstringSite&) = delete;
 

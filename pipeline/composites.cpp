@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "charstring/char_builder.h"
+#include "charstring/charstring_scratch.h"
 #include "charstring/geometry.h"
 #include "charstring/hints.h"
 #include "exchange/exchange_writer.h"
@@ -59,11 +60,12 @@ void AppendPair(ImportJob& job, std::uint16_t a, std::uint16_t b) {
 
 void CopyComponentPoints(ImportJob& job, OutlineBuilder& builder, int g, int start, const Placement& at) {
     if (!ValidSlot(job, g) || start < 1) return;
+    CharstringScratch& scratch = *builder.context().scratch;
     const GlyphEntry& ge = (*job.font.glyphs)[static_cast<std::size_t>(g)];
     const std::span<const std::uint8_t> bytes = ge.points;
     int n = static_cast<int>(bytes.size() / 5);
     n = std::clamp(n, 0, kMaxPoints - (start - 1));
-    if (job.scratch.points.size() < static_cast<std::size_t>(start + n) + 1) job.scratch.points.resize(static_cast<std::size_t>(start + n) + 205);
+    if (scratch.points.size() < static_cast<std::size_t>(start + n) + 1) scratch.points.resize(static_cast<std::size_t>(start + n) + 205);
     for (int i = 0; i < n; ++i) {
         OutlinePoint p = PointFromBytes(&bytes[static_cast<std::size_t>(i) * 5]);
         if (!IsCallMarker(p.type)) {
@@ -74,7 +76,7 @@ void CopyComponentPoints(ImportJob& job, OutlineBuilder& builder, int g, int sta
                 p.x = I16(p.x + at.adx - at.asb + at.sidebearing);
             }
         }
-        job.scratch.points[static_cast<std::size_t>(start + i)] = p;
+        scratch.points[static_cast<std::size_t>(start + i)] = p;
     }
     builder.d.pointCount = static_cast<std::uint16_t>(builder.d.pointCount + n);
     builder.d.flags = 1;
@@ -84,39 +86,39 @@ void CopyComponentPoints(ImportJob& job, OutlineBuilder& builder, int g, int sta
     }
 }
 
-void CopyComponentHints(ImportJob& job, int g, int a, bool accent, const Placement& at) {
+void CopyComponentHints(ImportJob& job, CharstringScratch& scratch, int g, int a, bool accent, const Placement& at) {
     if (!ValidSlot(job, g)) return;
     const GlyphEntry& ge = (*job.font.glyphs)[static_cast<std::size_t>(g)];
 
     // Horizontal hints, back from the frame of record 1205.
-    const int f = job.scratch.hhintCount + 1;
-    const int hn = std::clamp<int>(static_cast<int>(ge.hhints.size() / 4), 0, kMaxHints - job.scratch.hhintCount);
+    const int f = scratch.hhintCount + 1;
+    const int hn = std::clamp<int>(static_cast<int>(ge.hhints.size() / 4), 0, kMaxHints - scratch.hhintCount);
     std::span<const std::uint8_t> bytes = ge.hhints;
     for (int i = 0; i < hn; ++i) {
         const std::int16_t p = static_cast<std::int16_t>(U16FromBytes(&bytes[static_cast<std::size_t>(i) * 4]));
         const std::int16_t w = static_cast<std::int16_t>(U16FromBytes(&bytes[static_cast<std::size_t>(i) * 4 + 2]));
         const int base = accent ? ge.top + at.ady : ge.top;
-        job.scratch.hhints[static_cast<std::size_t>(job.scratch.hhintCount + 1 + i)] = Hint{I16(base - ge.topOffset - w - p), w};
+        scratch.hhints[static_cast<std::size_t>(scratch.hhintCount + 1 + i)] = Hint{I16(base - ge.topOffset - w - p), w};
     }
-    job.scratch.hhintCount += hn;
+    scratch.hhintCount += hn;
 
     // Vertical hints, back from the frame of record 1206.
-    const int e = job.scratch.vhintCount + 1;
-    const int vn = std::clamp<int>(static_cast<int>(ge.vhints.size() / 4), 0, kMaxHints - job.scratch.vhintCount);
+    const int e = scratch.vhintCount + 1;
+    const int vn = std::clamp<int>(static_cast<int>(ge.vhints.size() / 4), 0, kMaxHints - scratch.vhintCount);
     bytes = ge.vhints;
     for (int i = 0; i < vn; ++i) {
         const std::int16_t p = static_cast<std::int16_t>(U16FromBytes(&bytes[static_cast<std::size_t>(i) * 4]));
         const std::int16_t w = static_cast<std::int16_t>(U16FromBytes(&bytes[static_cast<std::size_t>(i) * 4 + 2]));
         const int pos = accent ? p + at.adx - at.asb + ge.leftValue : p + ge.leftValue - at.sidebearing;
-        job.scratch.vhints[static_cast<std::size_t>(job.scratch.vhintCount + 1 + i)] = Hint{I16(pos), w};
+        scratch.vhints[static_cast<std::size_t>(scratch.vhintCount + 1 + i)] = Hint{I16(pos), w};
     }
-    job.scratch.vhintCount += vn;
+    scratch.vhintCount += vn;
 
     auto newPairs = [&] {
         for (int i = 0; i < vn; ++i)
-            AppendPair(job, kVHint, static_cast<std::uint16_t>(FirstEqual(job.scratch.vhints, job.scratch.vhintCount, job.scratch.vhints[static_cast<std::size_t>(e + i)])));
+            AppendPair(job, kVHint, static_cast<std::uint16_t>(FirstEqual(scratch.vhints, scratch.vhintCount, scratch.vhints[static_cast<std::size_t>(e + i)])));
         for (int i = 0; i < hn; ++i)
-            AppendPair(job, kHHint, static_cast<std::uint16_t>(FirstEqual(job.scratch.hhints, job.scratch.hhintCount, job.scratch.hhints[static_cast<std::size_t>(f + i)])));
+            AppendPair(job, kHHint, static_cast<std::uint16_t>(FirstEqual(scratch.hhints, scratch.hhintCount, scratch.hhints[static_cast<std::size_t>(f + i)])));
     };
 
     int mapWords = static_cast<int>(ge.hintMap.size() / 2);
@@ -208,25 +210,26 @@ void WritePastedComposite(ImportJob& job, JobCharstringSite& site, const SeacRec
     const std::int16_t advance = (*job.font.glyphs)[static_cast<std::size_t>(r.slot)].advance;
     const std::int16_t sidebearing = (*job.font.glyphs)[static_cast<std::size_t>(r.slot)].sidebearing;
     CharOutlineBuilder builder(site.context(), site, 0);
+    CharstringScratch& scratch = *site.context().scratch;
     builder.d.width = advance;
-    job.scratch.cs.SidebearingX = sidebearing;
+    scratch.cs.SidebearingX = sidebearing;
     const Placement at{r.asb, r.adx, r.ady, sidebearing};
 
     builder.d.pointCount = 0;
-    job.scratch.hhintCount = 0;
-    job.scratch.vhintCount = 0;
+    scratch.hhintCount = 0;
+    scratch.vhintCount = 0;
     CopyComponentPoints(job, builder, r.baseCode, 1, at);
-    CopyComponentHints(job, r.baseCode, builder.d.pointCount, false, at);
+    CopyComponentHints(job, scratch, r.baseCode, builder.d.pointCount, false, at);
 
     const GlyphEntry& accent = (*job.font.glyphs)[static_cast<std::size_t>(accentSlot)];
-    builder.AddPoint(I16(r.adx - r.asb + job.scratch.cs.SidebearingX), I16(accent.top + r.ady), pt::Move);
-    CopyComponentHints(job, accentSlot, builder.d.pointCount, true, at);
+    builder.AddPoint(I16(r.adx - r.asb + scratch.cs.SidebearingX), I16(accent.top + r.ady), pt::Move);
+    CopyComponentHints(job, scratch, accentSlot, builder.d.pointCount, true, at);
     CopyComponentPoints(job, builder, accentSlot, builder.d.pointCount + 1, at);
 
-    WholeGlyphName& name = job.scratch.cs.glyphName;
+    WholeGlyphName& name = scratch.cs.glyphName;
     if (name.len > 0 && name.data[name.len - 1] == '\0') name.data[--name.len] = '\0';
 
-    job.scratch.cs.glyphIsComposite = true;
+    scratch.cs.glyphIsComposite = true;
     const GlyphEntry& base = (*job.font.glyphs)[static_cast<std::size_t>(r.baseCode)];
     builder.d.xmax = base.xmax;
     builder.d.xmin = base.xmin;
@@ -238,7 +241,8 @@ void WritePastedComposite(ImportJob& job, JobCharstringSite& site, const SeacRec
 }  // namespace
 
 void ProcessComposites(ImportJob& job, JobCharstringSite& site) {
-    job.scratch.cs.glyphIsComposite = true;
+    CharstringScratch& scratch = *site.context().scratch;
+    scratch.cs.glyphIsComposite = true;
     SetProgressText(job, ProgressControl::StageLine, LoadString(str::ProcessingComposites, job.setup.language));
     if (job.program.StandardEncodingLoaded && !job.tables.seacList.empty() && job.font.glyphs && job.tables.glyphNames) {
         const bool paste = job.policy.pasteComposites;
@@ -248,7 +252,7 @@ void ProcessComposites(ImportJob& job, JobCharstringSite& site) {
             const SeacRecord& r = *it;
             SetProgressNumber(job, ProgressControl::CharsCounter, ++k);
             if (ValidSlot(job, r.slot) && ValidSlot(job, r.baseCode)) {
-                job.scratch.cs.glyphName.assign(job.tables.glyphNames->whole(static_cast<std::size_t>(r.slot)));
+                scratch.cs.glyphName.assign(job.tables.glyphNames->whole(static_cast<std::size_t>(r.slot)));
                 const int accentSlot = LookupGlyphSlot(job, StandardName(job, r.accentCode));
                 // Both components must be glyphs of the font that were written.
                 const auto written = [&](int s) { return ValidSlot(job, s) && (*job.font.glyphs)[static_cast<std::size_t>(s)].written; };
@@ -259,11 +263,11 @@ void ProcessComposites(ImportJob& job, JobCharstringSite& site) {
                         WriteReferenceComposite(job, r, accentSlot);
                 }
             }
-            job.scratch.cs.glyphIsComposite = false;
+            scratch.cs.glyphIsComposite = false;
         }
     }
     job.tables.seacList.clear();
-    job.scratch.cs.glyphIsComposite = false;
+    scratch.cs.glyphIsComposite = false;
 }
 
 }  // namespace wxr

@@ -9,6 +9,7 @@ namespace wxr {
 struct ImportJob;
 class OutlineBuilder;
 class JobCharstringSite;
+struct CharstringScratch;
 
 // Where the accent goes: the seac operands and the composite's SidebearingX.
 struct Placement {
@@ -19,9 +20,9 @@ struct Placement {
 // Reads the written points of glyph slot g into the PointBuffer from point `start` on, turned
 // back to charstring orientation (start 1: the base; later: the accent, moved into place).
 void CopyComponentPoints(ImportJob& job, OutlineBuilder& builder, int g, int start, const Placement& at);
-// Appends the written hints of slot g to the job's hint arrays and merges its hint map;
+// Appends the written hints of slot g to the scratch's hint arrays and merges its hint map;
 // a is the builder's point count. `accent` selects the accent's placement and map merging.
-void CopyComponentHints(ImportJob& job, int g, int a, bool accent, const Placement& at);
+void CopyComponentHints(ImportJob& job, CharstringScratch& scratch, int g, int a, bool accent, const Placement& at);
 // Writes the glyphs that ended in seac, newest first, while the glyph group is open.
 // The site gives the glyph builder of a pasted composite its context and its write.
 void ProcessComposites(ImportJob& job, JobCharstringSite& site);

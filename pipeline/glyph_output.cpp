@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/job.h"
+#include "charstring/charstring_scratch.h"
 #include "charstring/geometry.h"
 #include "charstring/hints.h"
 #include "charstring/outline_builder.h"
@@ -51,7 +52,8 @@ std::uint8_t* KeepPoints(OutlinePoint* pts, int count, std::int16_t top, std::ui
 
 void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/) {
     BuilderData& d = builder.d;
-    InterpreterState& cs = job.scratch.cs;
+    CharstringScratch& scratch = *builder.context().scratch;
+    InterpreterState& cs = scratch.cs;
     ExchangeWriter& w = JobWriter(job);
     if (!job.tables.glyphNames) return;
 
@@ -65,9 +67,9 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
     }
     GlyphEntry* entry = job.font.hasGlyphEntry(slot) ? &(*job.font.glyphs)[static_cast<std::size_t>(slot)] : nullptr;
 
-    int count = std::min<int>(d.pointCount, static_cast<int>(job.scratch.points.size()) - 1);
+    int count = std::min<int>(d.pointCount, static_cast<int>(scratch.points.size()) - 1);
     if (count < 0) count = 0;
-    if (count == 1 && IsMovePoint(job.scratch.points[1].type)) count = 0;
+    if (count == 1 && IsMovePoint(scratch.points[1].type)) count = 0;
 
     if (count == 0) {
         if (job.policy.skipEmptyChars && slot != 32) {
@@ -87,7 +89,7 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
     }
 
     if (!cs.glyphIsComposite) {
-        const Box b = GlyphBox(job, job.scratch.points, count);
+        const Box b = GlyphBox(job, scratch.points, count, cs.glyphMode);
         d.xmin = b.xmin;
         d.ymin = b.ymin;
         d.xmax = b.xmax;
@@ -112,7 +114,7 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
         entry->written = true;
     }
 
-    std::vector<OutlinePoint>& pts = job.scratch.points;
+    std::vector<OutlinePoint>& pts = scratch.points;
     const bool connections = job.policy.connections && !cs.glyphIsComposite;
     // The points in the file's orientation: y measured down from the top.
     if (connections) {
@@ -208,15 +210,15 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
         }
         std::copy_n(builtMap.begin(), builtWords, job.font.hintMap.begin());
         job.font.hintMapCount = builtCount;
-        const int hn = std::clamp(job.scratch.hhintCount, 0, kMaxHints);
-        const int vn = std::clamp(job.scratch.vhintCount, 0, kMaxHints);
+        const int hn = std::clamp(scratch.hhintCount, 0, kMaxHints);
+        const int vn = std::clamp(scratch.vhintCount, 0, kMaxHints);
         if (hn > 0 || vn > 0) {
             if (entry) entry->hhints = {};
             if (hn > 0) {
                 std::uint8_t* const hb = room(static_cast<std::size_t>(hn) * 4);
                 std::uint8_t* q = hb;
                 for (int i = 1; i <= hn; ++i, q += 4) {
-                    const Hint& h = job.scratch.hhints[static_cast<std::size_t>(i)];
+                    const Hint& h = scratch.hhints[static_cast<std::size_t>(i)];
                     PutU16(q, static_cast<std::uint16_t>(I16(top - topOffset - h.pos - h.width)));
                     PutU16(q + 2, static_cast<std::uint16_t>(h.width));
                 }
@@ -230,7 +232,7 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
                 std::uint8_t* const vb = room(static_cast<std::size_t>(vn) * 4);
                 std::uint8_t* q = vb;
                 for (int i = 1; i <= vn; ++i, q += 4) {
-                    const Hint& h = job.scratch.vhints[static_cast<std::size_t>(i)];
+                    const Hint& h = scratch.vhints[static_cast<std::size_t>(i)];
                     PutU16(q, static_cast<std::uint16_t>(I16(h.pos + cs.SidebearingX - left)));
                     PutU16(q + 2, static_cast<std::uint16_t>(h.width));
                 }

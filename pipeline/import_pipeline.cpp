@@ -19,7 +19,7 @@
 
 namespace wxr {
 
-ImportPipeline::ImportPipeline(ImportJob& job, BuilderWrap wrap) : job_(job), site_(job), wrap_(std::move(wrap)) {
+ImportPipeline::ImportPipeline(ImportJob& job, BuilderWrap wrap) : job_(job), site_(job, scratch_), wrap_(std::move(wrap)) {
     job_.policy = ResolvePolicy(job_.setup.options, job_.setup.settings);
     resolvedPaste_ = job_.policy.pasteSubrs;
 }
@@ -30,7 +30,7 @@ bool ImportPipeline::ReadFont(std::string_view path) {
         return false;
     }
     // The per-font tables, given back when the font program ends.
-    job_.scratch.cs.glyphMode = false;
+    scratch_.cs.glyphMode = false;
     job_.font.subrCalls.assign(kSubrCallListSize, 0);
     job_.font.glyphs = std::make_unique<GlyphTable>(static_cast<std::size_t>(job_.outcome.maxGlyphs) + 1);
     job_.font.hintMap.fill(0);
@@ -84,7 +84,7 @@ void ImportPipeline::PrivateBegin(bool makerSignature) {
 void ImportPipeline::SubrsBegin(std::int32_t count) {
     job_.font.subrs.assign(static_cast<std::size_t>(count) + kSubrTableSpare, SubrEntry{});
     job_.font.subrCallCount = 0;
-    job_.scratch.cs.glyphMode = false;
+    scratch_.cs.glyphMode = false;
     pasteAtStart_ = job_.policy.pasteSubrs;
     read_.clear();
     if (!pasteAtStart_) read_.reserve(static_cast<std::size_t>(count));
@@ -147,22 +147,22 @@ bool ImportPipeline::SubrsEnd() {
 }
 
 void ImportPipeline::CharStringsBegin() {
-    job_.scratch.cs.glyphMode = true;
+    scratch_.cs.glyphMode = true;
     BeginGlyphGroup(job_);
 }
 
 bool ImportPipeline::CharString(std::int16_t index, std::string_view name, std::span<const std::uint8_t> bytes) {
-    job_.scratch.cs.glyphName.assign(name);
+    scratch_.cs.glyphName.assign(name);
     CharOutlineBuilder builder(site_.context(), site_, index);
     return Interpret(builder, bytes);
 }
+
+void ImportPipeline::ProgramEnd() { SetProgressNumber(job_, ProgressControl::HintsCounter, scratch_.hintTotal); }
 
 void ImportPipeline::CharStringsEnd() {
     ProcessComposites(job_, site_);
     EndGlyphGroup(job_);
     if (SubrGroupAfterGlyphs()) WriteSubrGroup(job_);
 }
-
-void ImportPipeline::ProgramEnd() { SetProgressNumber(job_, ProgressControl::HintsCounter, job_.scratch.hintTotal); }
 
 }  // namespace wxr

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fontprog/program_sink.h"
+#include "charstring/charstring_scratch.h"
 #include "pipeline/charstring_site.h"
 
 namespace wxr {
@@ -64,6 +65,7 @@ private:
     bool ConvertReadSubrs();
 
     ImportJob& job_;
+    CharstringScratch scratch_;   // the font's charstring state and buffers
     JobCharstringSite site_;   // the charstring runs' context and the glyph builder's site
     BuilderWrap wrap_;
     bool pasteAtStart_ = false;

@@ -214,7 +214,7 @@ TEST(Driver, AJobAfterAFailedJobStartsClean) {
         std::int32_t uid = -1;
         int lenIV = -1, strict = -1;
         bool headerWritten = true, pfm = true, names = false, namesEmpty = false;
-        std::size_t points = 0, subrPoints = 0, work = 0, pass = 99, ugl2ps = 0;
+        std::size_t pass = 99, ugl2ps = 0;
     } seen;
     h.screen.onOpen = [&] {
         ImportJob& j = h.job;
@@ -231,9 +231,6 @@ TEST(Driver, AJobAfterAFailedJobStartsClean) {
             seen.namesEmpty = true;
             for (const GlyphName& n : *j.tables.glyphNames) seen.namesEmpty = seen.namesEmpty && n.empty();
         }
-        seen.points = j.scratch.points.size();
-        seen.subrPoints = j.scratch.subrPoints.size();
-        seen.work = j.scratch.WorkBuffer.size();
         seen.pass = j.program.PassThroughText.size();
         seen.ugl2ps = j.tables.ugl2ps.size();
     };
@@ -249,9 +246,6 @@ TEST(Driver, AJobAfterAFailedJobStartsClean) {
     EXPECT_FALSE(seen.pfm);
     EXPECT_TRUE(seen.names);
     EXPECT_TRUE(seen.namesEmpty);
-    EXPECT_EQ(seen.points, kPointBufferEntries);
-    EXPECT_EQ(seen.subrPoints, kPointBufferEntries);
-    EXPECT_EQ(seen.work, kWorkBufferBytes + 1);
     EXPECT_EQ(seen.pass, 0u);
     EXPECT_GT(seen.ugl2ps, 0u);                    // the host's glyph list is loaded
     EXPECT_LE(seen.ugl2ps, 741u);
@@ -259,8 +253,6 @@ TEST(Driver, AJobAfterAFailedJobStartsClean) {
     // Everything the job held is given back at its end.
     EXPECT_FALSE(h.job.tables.glyphNames);
     EXPECT_FALSE(h.job.tables.afmNames);
-    EXPECT_TRUE(h.job.scratch.points.empty());
-    EXPECT_TRUE(h.job.scratch.WorkBuffer.empty());
     // The job's failure stays until the next job starts.
     EXPECT_EQ(h.job.status.ErrorText, "Bad file - ");
 }

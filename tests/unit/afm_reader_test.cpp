@@ -164,6 +164,35 @@ TEST(AfmReader, StandardEncodingKeepsItsCodesAndGivesUnencodedNamesFreeSlots) {
     }
 }
 
+// An entry read token by token after entries read at once: a C value that is no number
+// keeps the value of the last number read before it, wherever that stood (a B value, a
+// name that is a number, a WX value), with enough entries before it that they are read in
+// windows of the file and, for the short file, up to its end.
+TEST(AfmReader, AnEntryReadTokenByTokenKeepsTheLastNumberOfTheEntriesBefore) {
+    struct Case {
+        const char* before;
+        int slot;   // where the name of the entry with "C x" goes
+    };
+    const Case cases[] = {
+        {"C 65 ; WX 722 ; N A ; B 0 0 40 70 ;\n", 70},
+        {"C 66 ; WX 722 ; N 12 ; B a b c d ;\n", 12},
+        {"C 67 ; WX 9 ;\n", 9},
+        {"C 68 ; WX 722 ; N D ; B 0 0 40 71 ; L D E ;\n", 71},
+    };
+    std::string padding;
+    for (int i = 0; i < 12; ++i) padding += "C " + std::to_string(100 + i) + " ; WX 500 ; N p" + std::to_string(i) + " ; B 1 2 3 4 ;\n";
+    for (const Case& c : cases) {
+        for (const std::string& lead : {std::string(), padding}) {
+            SCOPED_TRACE(std::to_string(lead.size()) + " bytes before: " + c.before);
+            for (const std::string& tail : {std::string("EndCharMetrics\nEndFontMetrics\n" + padding), std::string()}) {
+                AfmRun r(kHead + "StartCharMetrics 20\n" + lead + c.before + "C x ; N Bee ;\n" + tail);
+                ASSERT_NE(r.afm, nullptr);
+                EXPECT_EQ(r.slot(c.slot), "Bee");
+            }
+        }
+    }
+}
+
 TEST(AfmReader, NamesAreCutToThirtyCharacters) {
     const std::string longName(40, 'n');
     AfmRun r(kHead + "StartCharMetrics 2\nC 65 ; N A ;\nC 66 ; N " + longName + " ;\nEndCharMetrics\n"

@@ -17,6 +17,18 @@ Cs Lines(int count) {
     return cs;
 }
 
+// Each font's runs start from a scratch of their own: the buffers at their first sizes and
+// nothing of another font's charstrings.
+TEST(BuilderPoints, AFontsScratchStartsWithItsBuffersAndNoState) {
+    const CharstringScratch s;
+    EXPECT_EQ(s.points.size(), kPointBufferEntries);
+    EXPECT_EQ(s.subrPoints.size(), kPointBufferEntries);
+    EXPECT_EQ(s.WorkBuffer.size(), kWorkBufferBytes + 1);
+    EXPECT_EQ(s.hhintCount + s.vhintCount + s.hintTotal, 0);
+    EXPECT_FALSE(s.cs.glyphMode || s.cs.glyphIsComposite || s.cs.HintSubrActive || s.cs.inlineHintSet);
+    EXPECT_TRUE(s.cs.inlineSets.empty());
+}
+
 TEST(BuilderPoints, TwelveThousandPointsAreKeptOneMoreStops) {
     CsJob t;
     ASSERT_TRUE(t.glyph(Lines(12000), "Zeta"));
@@ -27,7 +39,7 @@ TEST(BuilderPoints, TwelveThousandPointsAreKeptOneMoreStops) {
     EXPECT_EQ(u.job.status.ErrorCode, err::TooManyPointsGlyph);
     EXPECT_EQ(u.job.status.ErrorText, "Too many points in symbol (Zeta) -> skipped");
     EXPECT_FALSE(u.last.written);
-    EXPECT_EQ(u.job.scratch.points.at(12000), (P{11999, 0, L}));
+    EXPECT_EQ(u.scratch.points.at(12000), (P{11999, 0, L}));
     CsJob s;
     EXPECT_FALSE(s.subr(7, Lines(12001)));
     EXPECT_EQ(s.job.status.ErrorCode, err::TooManyPointsSubr);
@@ -74,15 +86,15 @@ TEST(BuilderGlyph, CallOfAKeptSubroutine) {
     // A removed leading move is made by the caller; width and sidebearing come along.
     CsJob t;
     setup(t);
-    t.job.scratch.SubrOffsetX[3] = 50;
-    t.job.scratch.SubrOffsetY[3] = -20;   // stored orientation
+    t.scratch.SubrOffsetX[3] = 50;
+    t.scratch.SubrOffsetY[3] = -20;   // stored orientation
     t.job.font.subrs[3].flags |= sf::LeadingMoveto | sf::HasWidth | sf::HasVStem3;
     t.job.font.subrs[3].width = 600;
     t.job.font.subrs[3].sidebearing = 40;
     ASSERT_TRUE(t.glyph(Cs{}.rmoveto(1, 1).callsubr(3)));
     EXPECT_EQ(t.last.points, (std::vector<P>{{1, 1, M}, {51, 21, M}, {7, 0, CALL}}));
     EXPECT_EQ(t.last.data.width, 600);
-    EXPECT_EQ(t.job.scratch.cs.SidebearingX, 40);
+    EXPECT_EQ(t.scratch.cs.SidebearingX, 40);
     EXPECT_TRUE(t.last.data.flags & sf::HasVStem3);
     // A hint subroutine gives no marker, only its hints.
     CsJob h;

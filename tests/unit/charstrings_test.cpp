@@ -69,9 +69,10 @@ Result ImportSource(const std::string& source, bool paste = false, int strict = 
     job.setup.profile = &profile;
     Result r;
     const BuilderWrap watch = test::Watch([&](OutlineBuilder& b) {
-        if (!job.scratch.cs.glyphMode) return;
-        Glyph& g = r.glyphs[std::string(UpToZero(job.scratch.cs.glyphName.view()))];
-        g.points.assign(job.scratch.points.begin() + 1, job.scratch.points.begin() + 1 + b.d.pointCount);
+        const CharstringScratch& scratch = *b.context().scratch;
+        if (!scratch.cs.glyphMode) return;
+        Glyph& g = r.glyphs[std::string(UpToZero(scratch.cs.glyphName.view()))];
+        g.points.assign(scratch.points.begin() + 1, scratch.points.begin() + 1 + b.d.pointCount);
         g.width = b.d.width;
         g.pasteSubrs = job.policy.pasteSubrs;
         g.subrTable = job.font.subrs.size();

@@ -32,13 +32,13 @@ protected:
     // Writes a component glyph as the interpreter would.
     void component(const char* n, int sidebearing, std::vector<OutlinePoint> pts, std::vector<Hint> hs) {
         DataBuilder b{job, site};
-        job.scratch.cs = InterpreterState{};
+        scratch.cs = InterpreterState{};
         glyphName(n);
-        job.scratch.cs.SidebearingX = static_cast<std::int16_t>(sidebearing);
+        scratch.cs.SidebearingX = static_cast<std::int16_t>(sidebearing);
         b.d.width = 600;
         points(b, pts);
-        job.scratch.hhintCount = 0;
-        job.scratch.vhintCount = 0;
+        scratch.hhintCount = 0;
+        scratch.vhintCount = 0;
         job.font.hintMapCount = 0;
         for (const Hint& h : hs) hstem(h.pos, h.width);
         WriteGlyph(job, b, 1);
@@ -96,7 +96,7 @@ TEST_F(Composites, ReferenceFormNamesItsComponents) {
     EXPECT_EQ(c.u16(24), 65);
     EXPECT_EQ(c.u16(50), 194);
     EXPECT_TRUE(job.tables.seacList.empty());
-    EXPECT_FALSE(job.scratch.cs.glyphIsComposite);
+    EXPECT_FALSE(scratch.cs.glyphIsComposite);
     EXPECT_TRUE(stages.shown(ProgressControl::StageLine, LoadString(8310)));
 }
 
@@ -128,7 +128,7 @@ TEST_F(Composites, PastedFormAssemblesTheComponentsOutlines) {
     EXPECT_EQ(e.top, 750);
     EXPECT_EQ(e.xmax, 312);
     EXPECT_EQ(BytesOf(e.points), p->data);
-    EXPECT_FALSE(job.scratch.cs.glyphIsComposite);
+    EXPECT_FALSE(scratch.cs.glyphIsComposite);
 }
 
 TEST_F(Composites, PastedMapKeepsItsNumbersWhenSubroutinesArePasted) {

@@ -76,9 +76,10 @@ protected:
     Box glyph(const std::vector<OutlinePoint>& pts) {
         std::vector<OutlinePoint> list(1);
         list.insert(list.end(), pts.begin(), pts.end());
-        return GlyphBox(job, list, static_cast<int>(pts.size()));
+        return GlyphBox(job, list, static_cast<int>(pts.size()), glyphRun);
     }
     ImportJob job;
+    bool glyphRun = false;   // the boxes as while glyphs are converted: kept for the font
 };
 
 constexpr std::uint8_t M = pt::Move, L = pt::Line, C1 = pt::Control1, C2 = pt::Control2, CE = pt::CurveEnd, K = pt::Call;
@@ -152,7 +153,7 @@ TEST_F(GeometryJob, GlyphsOfOneFontGetTheBoxesOfTheirOwnCallPaths) {
     };
     // Glyph after glyph of one font program, in both orders and twice over: each box is
     // the one the glyph gets alone.
-    job.scratch.cs.glyphMode = true;
+    glyphRun = true;
     for (int round = 0; round < 4; ++round) {
         for (std::size_t i = 0; i < std::size(cases); ++i) {
             const Case& c = cases[round % 2 == 0 ? i : std::size(cases) - 1 - i];

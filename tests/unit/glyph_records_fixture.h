@@ -102,7 +102,7 @@ protected:
         header.FontBBox[3] = 900;
         job.tables.glyphNames = std::make_unique<NameTable>();
         job.font.glyphs = std::make_unique<GlyphTable>();
-        job.scratch.points.assign(64, OutlinePoint{});
+        scratch.points.assign(64, OutlinePoint{});
         job.setup.progress = &stages;
         OpenProgressWindow(job.setup);
         JobWriter(job).attach(&job);
@@ -119,15 +119,15 @@ protected:
         s.push_back('\0');
         (*job.tables.glyphNames)[static_cast<std::size_t>(slot)].assign(s);
     }
-    void glyphName(std::string_view n) { job.scratch.cs.glyphName.assign(n); }
-    // Sets job.scratch.points[1..] and the builder's count.
+    void glyphName(std::string_view n) { scratch.cs.glyphName.assign(n); }
+    // Sets scratch.points[1..] and the builder's count.
     void points(DataBuilder& b, const std::vector<OutlinePoint>& pts) {
-        job.scratch.points.assign(pts.size() + 8, OutlinePoint{});
-        for (std::size_t i = 0; i < pts.size(); ++i) job.scratch.points[i + 1] = pts[i];
+        scratch.points.assign(pts.size() + 8, OutlinePoint{});
+        for (std::size_t i = 0; i < pts.size(); ++i) scratch.points[i + 1] = pts[i];
         b.d.pointCount = static_cast<std::uint16_t>(pts.size());
     }
-    void hstem(int pos, int w) { job.scratch.hhints[static_cast<std::size_t>(++job.scratch.hhintCount)] = Hint{static_cast<std::int16_t>(pos), static_cast<std::int16_t>(w)}; }
-    void vstem(int pos, int w) { job.scratch.vhints[static_cast<std::size_t>(++job.scratch.vhintCount)] = Hint{static_cast<std::int16_t>(pos), static_cast<std::int16_t>(w)}; }
+    void hstem(int pos, int w) { scratch.hhints[static_cast<std::size_t>(++scratch.hhintCount)] = Hint{static_cast<std::int16_t>(pos), static_cast<std::int16_t>(w)}; }
+    void vstem(int pos, int w) { scratch.vhints[static_cast<std::size_t>(++scratch.vhintCount)] = Hint{static_cast<std::int16_t>(pos), static_cast<std::int16_t>(w)}; }
 
     Bytes fileBytes() {
         JobWriter(job).Close();
@@ -161,7 +161,8 @@ protected:
     FontHeader header;
     StageRecorder stages;
     ImportJob job;
-    JobCharstringSite site{job};   // the context the written glyphs' builders carry
+    CharstringScratch scratch;     // the written glyphs' points and hints
+    JobCharstringSite site{job, scratch};   // the context the written glyphs' builders carry
     test::TempDir dir_;
     std::string path_;
 };

@@ -24,9 +24,9 @@ protected:
         if (JobWriter(job).isOpen()) JobWriter(job).Close();
         JobWriter(job).Open(path_);
         b.d = BuilderData{};
-        job.scratch.hhintCount = job.scratch.vhintCount = 0;
+        scratch.hhintCount = scratch.vhintCount = 0;
         job.font.hintMapCount = 0;
-        job.scratch.cs = InterpreterState{};
+        scratch.cs = InterpreterState{};
         job.policy = {};
         job.policy.pasteComposites = true;
         header.BlueValuesCount = 0;
@@ -84,7 +84,7 @@ TEST_F(GlyphRecords, EmptyGlyphOfWidthZeroWritesNothing) {
 }
 
 TEST_F(GlyphRecords, LineFirstGlyphGetsTheSidebearingMove) {
-    job.scratch.cs.SidebearingX = 30;
+    scratch.cs.SidebearingX = 30;
     b.d.width = 500;
     b.d.flags = sf::HasVStem3 | sf::HasHStem3;
     points(b, {{100, 0, L}, {100, 200, L}, {0, 200, L}});
@@ -138,7 +138,7 @@ TEST_F(GlyphRecords, BoxIsRecomputedFromCurvesUnlessSeacSeen) {
     EXPECT_EQ((*job.font.glyphs)[65].top, 75);
     EXPECT_EQ(b.d.ymax, 75);
 
-    job.scratch.cs.glyphIsComposite = true;
+    scratch.cs.glyphIsComposite = true;
     b.d.xmin = -5; b.d.ymin = -6; b.d.xmax = 400; b.d.ymax = 500;
     points(b, {{0, 0, M}, {0, 100, C1}, {100, 100, C2}, {100, 0, CE}});
     WriteGlyph(job, b, 2);
@@ -173,7 +173,7 @@ TEST_F(GlyphRecords, ReferenceHeightComesFromBlueValues) {
 }
 
 TEST_F(GlyphRecords, HintsAreWrittenInTheirFrames) {
-    job.scratch.cs.SidebearingX = 30;
+    scratch.cs.SidebearingX = 30;
     b.d.width = 300;
     points(b, {{30, 0, M}, {200, 0, L}, {200, 300, L}});
     hstem(0, 50);
@@ -193,7 +193,7 @@ TEST_F(GlyphRecords, HintsAreWrittenInTheirFrames) {
     const GlyphEntry& e = (*job.font.glyphs)[65];
     EXPECT_EQ(BytesOf(e.hhints), h->data);
     EXPECT_EQ(BytesOf(e.vhints), v->data);
-    EXPECT_EQ(job.scratch.hhints[1], (Hint{0, 50}));  // the job's arrays are left as they were
+    EXPECT_EQ(scratch.hhints[1], (Hint{0, 50}));  // the job's arrays are left as they were
 }
 
 TEST_F(GlyphRecords, HintMapAndHintsUnderTheHintOptions) {
@@ -203,7 +203,7 @@ TEST_F(GlyphRecords, HintMapAndHintsUnderTheHintOptions) {
         job.policy.hints = drop ? HintMode::Drop : HintMode::Read;
         job.policy.pasteSubrs = true;
         job.policy.pasteComposites = paste;
-        job.scratch.cs.hintSubrPasted = true;  // a hint subroutine was pasted: the map is written
+        scratch.cs.hintSubrPasted = true;  // a hint subroutine was pasted: the map is written
         b.d.width = 300;
         points(b, {{0, 0, M}, {200, 0, L}, {200, 300, L}});
         hstem(0, 50);
@@ -246,7 +246,7 @@ TEST_F(GlyphRecords, HintMapOnlyWithReplacementsPastedHintSubrOrSeac) {
     job.font.hintMapCount = 4;
     WriteGlyph(job, b, 1);
     points(b, {{0, 0, M}, {200, 0, L}, {200, 300, L}});
-    job.scratch.cs.glyphIsComposite = true;
+    scratch.cs.glyphIsComposite = true;
     WriteGlyph(job, b, 2);
     auto rs = records();
     EXPECT_EQ(find(rs, tag::HintMap, 1), nullptr);   // one map only: the second glyph's
@@ -295,7 +295,7 @@ TEST_F(GlyphRecords, NameGetsItsZeroByteForTheLookupOnce) {
     b.d.width = 300;
     points(b, {{0, 0, M}, {200, 0, L}});
     WriteGlyph(job, b, 1);
-    EXPECT_EQ(job.scratch.cs.glyphName.view(), std::string_view("A\0", 2));
+    EXPECT_EQ(scratch.cs.glyphName.view(), std::string_view("A\0", 2));
     points(b, {{0, 0, M}, {200, 0, L}});
     WriteGlyph(job, b, 1);  // already carries it: found again at 65
     auto rs = records();

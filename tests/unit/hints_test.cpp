@@ -18,7 +18,7 @@ TEST(Hints, DuplicatesAreOneEntryAndTheFirstSetIsMarked) {
     EXPECT_EQ(t.last.hintMap, (W{0, F, H, 1, V, 1, H, 2}));
     EXPECT_TRUE(t.last.data.flags & sf::HasHHints);
     EXPECT_TRUE(t.last.data.flags & sf::HasVHints);
-    EXPECT_EQ(t.job.scratch.hintTotal, 3);
+    EXPECT_EQ(t.scratch.hintTotal, 3);
 }
 
 TEST(Hints, Stem3AddsThreeHintsAndItsFlag) {
@@ -37,7 +37,7 @@ TEST(Hints, PastedReplacementAppendsMarkersEvenForKnownStems) {
     EXPECT_EQ(t.last.hhints, (std::vector<Hint>{{10, 20}, {40, 10}, {70, 1}}));
     // After the replacement's return the glyph's own stems are in the set again.
     EXPECT_EQ(t.last.hintMap, (W{0, F, H, 1, 0, 1, H, 1, H, 2, H, 3}));
-    EXPECT_TRUE(t.job.scratch.cs.hintSubrPasted);
+    EXPECT_TRUE(t.scratch.cs.hintSubrPasted);
     CompleteHintMapPasted(t.site.context(), static_cast<std::uint16_t>(t.last.points.size()));
     EXPECT_EQ(W(t.job.font.hintMap.begin(), t.job.font.hintMap.begin() + t.job.font.hintMapCount),
               (W{0, F, H, 1, 0, 2, H, 1, H, 2, H, 3}));
@@ -126,15 +126,15 @@ TEST(Hints, OutputPointNumbers) {
     const std::vector<OutlinePoint> pts = {{0, 0, pt::Move}, {1, 0, pt::Line}, {2, 0, pt::Line},
                                            {3, 0, pt::Control1}, {4, 0, pt::Control2}, {5, 0, pt::CurveEnd},
                                            {7, 0, pt::Call}, {6, 0, pt::Line}};
-    std::copy(pts.begin(), pts.end(), t.job.scratch.points.begin() + 1);
+    std::copy(pts.begin(), pts.end(), t.scratch.points.begin() + 1);
     const auto n = static_cast<std::uint16_t>(pts.size());
     struct Case { std::uint16_t k; int r; };
     const Case cases[] = {{0, 1}, {F, F}, {1, 2}, {2, 3}, {3, 6}, {6, 7}, {7, 8}, {8, 9}, {9, -1}};
-    for (const Case& c : cases) EXPECT_EQ(OutputPointNumber(t.job.scratch.points, n, c.k), c.r) << c.k;
-    t.job.scratch.points[2].type = pt::Deleted;   // deleted points are not counted
-    EXPECT_EQ(OutputPointNumber(t.job.scratch.points, n, 3), 5);
-    t.job.scratch.points[4].type = pt::Control1 + pt::Smooth;   // smooth marks keep it a curve
-    EXPECT_EQ(OutputPointNumber(t.job.scratch.points, n, 3), 5);
+    for (const Case& c : cases) EXPECT_EQ(OutputPointNumber(t.scratch.points, n, c.k), c.r) << c.k;
+    t.scratch.points[2].type = pt::Deleted;   // deleted points are not counted
+    EXPECT_EQ(OutputPointNumber(t.scratch.points, n, 3), 5);
+    t.scratch.points[4].type = pt::Control1 + pt::Smooth;   // smooth marks keep it a curve
+    EXPECT_EQ(OutputPointNumber(t.scratch.points, n, 3), 5);
 }
 
 TEST(Hints, SetsUpToTheLastWrittenPointAreKeptLaterOnesLeftOut) {
@@ -162,7 +162,7 @@ TEST(Hints, SetsUpToTheLastWrittenPointAreKeptLaterOnesLeftOut) {
     for (const Case& c : cases) {
         CsJob t;
         for (std::size_t i = 0; i < c.types.size(); ++i)
-            t.job.scratch.points[i + 1] = OutlinePoint{static_cast<std::int16_t>(i), 0, c.types[i]};
+            t.scratch.points[i + 1] = OutlinePoint{static_cast<std::int16_t>(i), 0, c.types[i]};
         const auto n = static_cast<std::uint16_t>(c.types.size());
         std::copy(pastedMap.begin(), pastedMap.end(), t.job.font.hintMap.begin());
         t.job.font.hintMapCount = static_cast<int>(pastedMap.size());
@@ -170,8 +170,8 @@ TEST(Hints, SetsUpToTheLastWrittenPointAreKeptLaterOnesLeftOut) {
         EXPECT_EQ(W(t.job.font.hintMap.begin(), t.job.font.hintMap.begin() + t.job.font.hintMapCount), c.pasted) << c.what;
 
         t.job.font.subrs[5].hhints = {{40, 10}};
-        t.job.scratch.hhints[1] = Hint{40, 10};
-        t.job.scratch.hhintCount = 1;
+        t.scratch.hhints[1] = Hint{40, 10};
+        t.scratch.hhintCount = 1;
         t.job.font.hintMapCount = 0;
         CompleteHintMapKept(t.site.context(), n, c.replacements);
         EXPECT_EQ(W(t.job.font.hintMap.begin(), t.job.font.hintMap.begin() + t.job.font.hintMapCount), c.kept) << c.what;
@@ -190,7 +190,7 @@ TEST(Hints, CapacitiesAreNeverPassed) {
     EXPECT_EQ(t.job.font.hintMapCount, kHintMapWords);
     EXPECT_EQ(t.job.font.hintMap[1022], H);
     EXPECT_EQ(t.job.font.hintMap[1023], 256);
-    EXPECT_EQ(t.job.scratch.hintTotal, 600);
+    EXPECT_EQ(t.scratch.hintTotal, 600);
 
     CsJob p;   // many pasted replacements: markers stop at 1024 words
     p.paste(true);
@@ -210,7 +210,7 @@ TEST(Hints, TotalIsShownEveryHintAfterTheFirstRefresh) {
     for (int i = 0; i < 18; ++i) cs.hstem(i, 1);
     ASSERT_TRUE(t.glyph(cs.rmoveto(0, 0)));
     EXPECT_EQ(screen.textsOf(ProgressControl::HintsCounter), (std::vector<std::string>{"17", "18"}));
-    EXPECT_EQ(t.job.scratch.progressRefresh, 16);
+    EXPECT_EQ(t.scratch.progressRefresh, 16);
 }
 
 TEST(Hints, SubroutineReplacementStaysACall) {

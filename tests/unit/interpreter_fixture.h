@@ -77,7 +77,8 @@ struct CsJob {
     ImportOptions options;
     FontHeader header;
     ImportJob job;
-    JobCharstringSite site{job};   // the runs' context and the glyph builder's site
+    CharstringScratch scratch;     // the runs' state and buffers
+    JobCharstringSite site{job, scratch};   // the runs' context and the glyph builder's site
     Captured last;
 
     explicit CsJob(int subrsCount = 20, int lenIV = 0) {
@@ -88,22 +89,22 @@ struct CsJob {
         job.font.glyphs = std::make_unique<GlyphTable>();
         job.program.SubrsCount = static_cast<std::int16_t>(subrsCount);
         job.font.subrs.assign(static_cast<std::size_t>(subrsCount) + 16, SubrEntry{});
-        job.scratch.WorkBuffer.assign(32768, 0);
-        job.scratch.points.assign(820, OutlinePoint{});
-        job.scratch.subrPoints.assign(820, OutlinePoint{});
+        scratch.WorkBuffer.assign(32768, 0);
+        scratch.points.assign(820, OutlinePoint{});
+        scratch.subrPoints.assign(820, OutlinePoint{});
         (*job.tables.glyphNames)[65].assign(std::string_view("A\0", 2));   // stored with its zero byte
     }
 
     // Keeps what the builder holds right before its Write.
     void capture(OutlineBuilder& b) {
         last.written = true;
-        const bool glyph = job.scratch.cs.glyphMode;
-        const auto& src = glyph ? job.scratch.points : job.scratch.subrPoints;
+        const bool glyph = scratch.cs.glyphMode;
+        const auto& src = glyph ? scratch.points : scratch.subrPoints;
         last.points.assign(src.begin() + 1, src.begin() + 1 + b.d.pointCount);
         last.data = b.d;
         last.hintMap.assign(job.font.hintMap.begin(), job.font.hintMap.begin() + job.font.hintMapCount);
-        last.hhints.assign(job.scratch.hhints.begin() + 1, job.scratch.hhints.begin() + 1 + job.scratch.hhintCount);
-        last.vhints.assign(job.scratch.vhints.begin() + 1, job.scratch.vhints.begin() + 1 + job.scratch.vhintCount);
+        last.hhints.assign(scratch.hhints.begin() + 1, scratch.hhints.begin() + 1 + scratch.hhintCount);
+        last.vhints.assign(scratch.vhints.begin() + 1, scratch.vhints.begin() + 1 + scratch.vhintCount);
     }
     // Runs bytes with builder, watched.
     bool run(OutlineBuilder& builder, const std::vector<std::uint8_t>& bytes) {
@@ -120,15 +121,15 @@ struct CsJob {
     // Runs c as the glyph `name`.
     bool glyph(const Cs& c, const std::string& name = "A") {
         last = Captured{};
-        job.scratch.cs.glyphMode = true;
-        job.scratch.cs.glyphName.assign(name);
+        scratch.cs.glyphMode = true;
+        scratch.cs.glyphName.assign(name);
         CharOutlineBuilder builder(site.context(), site, 0);
         return run(builder, withLenIV(c));
     }
     // Converts c as subroutine n.
     bool subr(int n, const Cs& c) {
         last = Captured{};
-        job.scratch.cs.glyphMode = false;
+        scratch.cs.glyphMode = false;
         SubrOutlineBuilder builder(site.context(), static_cast<std::int16_t>(n));
         return run(builder, withLenIV(c));
     }

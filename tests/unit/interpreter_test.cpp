@@ -79,7 +79,7 @@ TEST(InterpreterOperators, WidthSidebearingAndLenIV) {
     ASSERT_TRUE(t.glyph(Cs{}.hsbw(31, 555).rmoveto(0, 0)));
     EXPECT_EQ(t.last.data.width, 555);
     EXPECT_TRUE(t.last.data.flags & sf::HasWidth);
-    EXPECT_EQ(t.job.scratch.cs.SidebearingX, 31);
+    EXPECT_EQ(t.scratch.cs.SidebearingX, 31);
     EXPECT_EQ(t.last.points, (std::vector<P>{{31, 0, M}}));
 }
 
@@ -223,7 +223,7 @@ TEST(InterpreterCallsubr, TheTokenCounterCountsPastedTokensNotPastedBytes) {
         Cs glyph = Cs{}.rmoveto(0, 0).callsubr(6);
         for (int i = 0; i < k; ++i) glyph.esc(esc::dotsection);
         ASSERT_TRUE(t.glyph(glyph.callsubr(5))) << k << " " << t.job.status.ErrorText;
-        EXPECT_EQ(t.job.scratch.cs.hintSubrPasted, k == 65526) << k;
+        EXPECT_EQ(t.scratch.cs.hintSubrPasted, k == 65526) << k;
     }
 }
 
@@ -307,9 +307,9 @@ TEST(InterpreterSubrs, ScanSubrStackFindsBorrowedOperandsAndFlex) {
     for (const Case& c : cases) {
         CsJob t;
         t.storeStandardSubrs();
-        t.job.scratch.cs.HintSubrActive = true;
+        t.scratch.cs.HintSubrActive = true;
         EXPECT_EQ(ScanSubrStack(t.site.context(), 8, c.cs.b.data(), static_cast<std::uint16_t>(c.cs.b.size())), c.result) << c.what;
-        EXPECT_FALSE(t.job.scratch.cs.HintSubrActive) << c.what;
+        EXPECT_FALSE(t.scratch.cs.HintSubrActive) << c.what;
         EXPECT_EQ(t.job.status.ErrorCode, 0) << c.what;
     }
     CsJob t;
@@ -456,7 +456,7 @@ TEST(InterpreterFuzz, RandomBytesNeverBreakTheRun) {
         t.subr(6, g);
         (void)ScanSubrStack(t.site.context(), 6, g.b.data(), static_cast<std::uint16_t>(g.b.size()));
         EXPECT_LE(t.job.font.hintMapCount, kHintMapWords);
-        EXPECT_LE(t.job.scratch.hhintCount, kMaxHints);
+        EXPECT_LE(t.scratch.hhintCount, kMaxHints);
     }
 }
 

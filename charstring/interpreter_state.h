@@ -1,5 +1,5 @@
 // State of the charstring being converted that the builders and the glyph records share
-// with the interpreter. The pen, the stack and flex are the run's own (interpreter.cpp).
+// with the interpreter. The pen, the stack and flex are the run's own (charstring_run.h).
 #pragma once
 
 #include <cstddef>
