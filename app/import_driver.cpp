@@ -153,7 +153,7 @@ void ImportFont(ImportJob& job, std::string_view path, const BuilderWrap& wrap, 
     job.outcome.Succeeded = false;
     job.outcome.WorkPath = std::string(path);
     job.outcome.SourcePath = job.outcome.WorkPath;
-    job.program.EncodingName.clear();
+    job.program.encodingName.clear();
 
     CreateExchangeFile(job);
     if (job.status.ErrorCode > 0) return;
@@ -203,7 +203,7 @@ std::int16_t RunImport(ImportJob& job, std::string text, const std::optional<std
     if (optionHandle) TakeOptionBlock(job, *optionHandle);
 
     if (job.setup.header != nullptr) job.setup.header->clear();
-    job.program.StandardEncodingLoaded = false;
+    job.program.standardEncodingLoaded = false;
 
     job.status.StrictLevel = ReadStrictLevel(job);
     job.setup.settings = ReadJobSettings(job.setup.profile);

@@ -116,7 +116,7 @@ struct Span {
 // converted) such boxes are kept for the whole font program.
 class SubrBoxes {
 public:
-    SubrBoxes(const ImportJob& job, SubrBoxIndex* known) : job_(job), known_(known) {}
+    SubrBoxes(const SubrOutlines& subrs, SubrBoxIndex* known) : subrs_(subrs), table_(*subrs.table), known_(known) {}
     SubrBoxes(const SubrBoxes&) = delete;
     SubrBoxes& operator=(const SubrBoxes&) = delete;
 
@@ -129,7 +129,7 @@ private:
     };
 
     Measured Measure(int s) {
-        const int size = static_cast<int>(job_.font.subrs.size());
+        const int size = static_cast<int>(table_.size());
         if (s < 0 || s >= size) return {kStartBox, true};
         if (known_ && known_->known[static_cast<std::size_t>(s)]) return {Kept(s), true};
         Memo& m = at(s);
@@ -159,9 +159,9 @@ private:
     // it calls that are not measured yet. The subroutine being measured is in locals, its
     // callers on an explicit stack.
     [[gnu::noinline]] Measured Walk(int s) {
-        const int size = static_cast<int>(job_.font.subrs.size());
+        const int size = static_cast<int>(table_.size());
         WalkStack<Frame, 16> path;
-        const SubrEntry* e = &job_.font.subrs[static_cast<std::size_t>(s)];
+        const SubrEntry* e = &table_[static_cast<std::size_t>(s)];
         Frame f = Start(*e, s);
         for (;;) {
             bool descended = false;
@@ -169,7 +169,7 @@ private:
                 const OutlinePoint& p = e->points[f.i];
                 if (IsDeletedPoint(p.type)) continue;
                 if (IsCallMarker(p.type)) {
-                    const int t = SubrByOutputNumber(job_, p.x, known_ != nullptr);
+                    const int t = SubrByOutputNumber(subrs_, p.x);
                     if (t >= 0 && t < size) {
                         if (known_ && known_->known[static_cast<std::size_t>(t)]) {
                             MergeCalled(f.box, f.cx, f.cy, Kept(t));
@@ -180,7 +180,7 @@ private:
                             m.state = 1;
                             f.callee = t;
                             path.push(f);
-                            e = &job_.font.subrs[static_cast<std::size_t>(t)];
+                            e = &table_[static_cast<std::size_t>(t)];
                             f = Start(*e, t);
                             descended = true;
                             break;
@@ -209,7 +209,7 @@ private:
             const Measured done{f.box, f.same};
             f = path.top();
             path.pop();
-            e = &job_.font.subrs[static_cast<std::size_t>(f.subr)];
+            e = &table_[static_cast<std::size_t>(f.subr)];
             MergeCalled(f.box, f.cx, f.cy, done.box);
             f.same = f.same && done.sameEverywhere;
             Advance(f, f.callee);
@@ -219,8 +219,8 @@ private:
 
     // The pen moves by the advance of the called subroutine t.
     void Advance(Frame& f, int t) const {
-        f.cx += job_.font.subrs[static_cast<std::size_t>(t)].dx;
-        f.cy -= job_.font.subrs[static_cast<std::size_t>(t)].dy;
+        f.cx += table_[static_cast<std::size_t>(t)].dx;
+        f.cy -= table_[static_cast<std::size_t>(t)].dy;
     }
 
     Box Kept(int s) const {
@@ -273,7 +273,8 @@ private:
         size_ = heap_.size();
     }
 
-    const ImportJob& job_;
+    const SubrOutlines& subrs_;
+    const std::vector<SubrEntry>& table_;
     SubrBoxIndex* known_;
     Memo inline_[kInlineCells];   // set up when first used
     std::vector<Memo> heap_;
@@ -282,18 +283,19 @@ private:
     std::size_t used_ = 0;
 };
 
-// The job's kept subroutine boxes for its present SubrTable, made anew when the table or its
+// The font's kept subroutine boxes for its present SubrTable, made anew when the table or its
 // output numbering is another.
-SubrBoxIndex& KeptSubrBoxes(const ImportJob& job) {
-    SubrBoxIndex& x = job.font.subrBoxes;
-    const int last = std::min<int>(job.program.SubrsCount, static_cast<int>(job.font.subrs.size()) - 1);
-    if (x.subrs != job.font.subrs.data() || x.size != job.font.subrs.size() || x.last != last ||
-        x.outputs != job.tables.outputSubrCount || x.entriesRead != job.program.subrCounter) {
-        x.subrs = job.font.subrs.data();
-        x.size = job.font.subrs.size();
+SubrBoxIndex& KeptSubrBoxes(const SubrOutlines& subrs) {
+    SubrBoxIndex& x = *subrs.keptBoxes;
+    const std::vector<SubrEntry>& table = *subrs.table;
+    const int last = std::min<int>(subrs.subrsCount, static_cast<int>(table.size()) - 1);
+    if (x.subrs != table.data() || x.size != table.size() || x.last != last ||
+        x.outputs != subrs.outputCount || x.entriesRead != subrs.entriesRead) {
+        x.subrs = table.data();
+        x.size = table.size();
         x.last = last;
-        x.outputs = job.tables.outputSubrCount;
-        x.entriesRead = job.program.subrCounter;
+        x.outputs = subrs.outputCount;
+        x.entriesRead = subrs.entriesRead;
         x.boxes.assign(x.size, {});
         x.known.assign(x.size, 0);
     }
@@ -310,35 +312,37 @@ Box CurveBox(CurvePoint p0, CurvePoint p1, CurvePoint p2, CurvePoint p3) {
     return Box{x.lo, y.lo, x.hi, y.hi};
 }
 
-int SubrByOutputNumber(const ImportJob& job, int n, bool glyphRun) {
-    const int last = std::min<int>(job.program.SubrsCount, static_cast<int>(job.font.subrs.size()) - 1);
+int SubrByOutputNumber(const SubrOutlines& subrs, int n) {
+    if (!subrs.table) return 0;
+    const std::vector<SubrEntry>& table = *subrs.table;
+    const int last = std::min<int>(subrs.subrsCount, static_cast<int>(table.size()) - 1);
     // While glyphs are converted the numbering stands: the first subroutine of each output
     // number is looked up in an index made once.
-    if (glyphRun) {
-        SubrOutputIndex& x = job.font.subrByOutput;
-        if (x.subrs != job.font.subrs.data() || x.size != job.font.subrs.size() || x.last != last ||
-            x.outputs != job.tables.outputSubrCount) {
-            x.subrs = job.font.subrs.data();
-            x.size = job.font.subrs.size();
+    if (subrs.byOutput) {
+        SubrOutputIndex& x = *subrs.byOutput;
+        if (x.subrs != table.data() || x.size != table.size() || x.last != last || x.outputs != subrs.outputCount) {
+            x.subrs = table.data();
+            x.size = table.size();
             x.last = last;
-            x.outputs = job.tables.outputSubrCount;
-            int top = job.tables.outputSubrCount;
-            for (int s = 1; s <= last; ++s) top = std::max<int>(top, job.font.subrs[s].outputNumber);
+            x.outputs = subrs.outputCount;
+            int top = subrs.outputCount;
+            for (int s = 1; s <= last; ++s) top = std::max<int>(top, table[static_cast<std::size_t>(s)].outputNumber);
             x.first.assign(static_cast<std::size_t>(top) + 1, 0);
             for (int s = last; s >= 1; --s) {
-                const int k = job.font.subrs[s].outputNumber;
+                const int k = table[static_cast<std::size_t>(s)].outputNumber;
                 if (k >= 0) x.first[static_cast<std::size_t>(k)] = s;
             }
         }
         return n >= 0 && n < static_cast<int>(x.first.size()) ? x.first[static_cast<std::size_t>(n)] : 0;
     }
     for (int s = 1; s <= last; ++s)
-        if (job.font.subrs[s].outputNumber == n) return s;
+        if (table[static_cast<std::size_t>(s)].outputNumber == n) return s;
     return 0;
 }
 
-Box SubrBox(const ImportJob& job, int s) {
-    SubrBoxes boxes(job, nullptr);
+Box SubrBox(const SubrOutlines& subrs, int s) {
+    if (!subrs.table) return kStartBox;
+    SubrBoxes boxes(subrs, nullptr);
     return boxes.Get(s);
 }
 
@@ -351,22 +355,26 @@ struct Pen32 {
 // A call marker of a glyph naming output number n, drawn from pen: widens b by the kept
 // subroutine's box there and returns where it leaves the pen. The subroutine boxes are
 // measured on demand, through `subrs`.
-[[gnu::noinline]] Pen32 AddCalled(const ImportJob& job, bool glyphRun, std::optional<SubrBoxes>& subrs, int n, Pen32 pen,
-                                  Box& b) {
-    if (!subrs) subrs.emplace(job, glyphRun ? &KeptSubrBoxes(job) : nullptr);
-    const int s = SubrByOutputNumber(job, n, glyphRun);
+[[gnu::noinline]] Pen32 AddCalled(const SubrOutlines& outlines, std::optional<SubrBoxes>& subrs, int n, Pen32 pen, Box& b) {
+    if (!outlines.table) {   // no subroutines: the marker adds the empty box at the pen
+        MergeCalled(b, pen.x, pen.y, kStartBox);
+        return pen;
+    }
+    if (!subrs) subrs.emplace(outlines, outlines.keptBoxes ? &KeptSubrBoxes(outlines) : nullptr);
+    const int s = SubrByOutputNumber(outlines, n);
     MergeCalled(b, pen.x, pen.y, subrs->Get(s));
-    if (s >= 0 && s < static_cast<int>(job.font.subrs.size())) {
-        pen.x += job.font.subrs[static_cast<std::size_t>(s)].dx;
-        pen.y -= job.font.subrs[static_cast<std::size_t>(s)].dy;
+    const std::vector<SubrEntry>& table = *outlines.table;
+    if (s >= 0 && s < static_cast<int>(table.size())) {
+        pen.x += table[static_cast<std::size_t>(s)].dx;
+        pen.y -= table[static_cast<std::size_t>(s)].dy;
     }
     return pen;
 }
 
 }  // namespace
 
-Box GlyphBox(const ImportJob& job, const std::vector<OutlinePoint>& points, int count, bool glyphRun) {
-    count = std::min(count, static_cast<int>(points.size()) - 1);
+Box GlyphBox(const SubrOutlines& outlines, std::span<const OutlinePoint> points) {
+    const int count = static_cast<int>(points.size()) - 1;
     if (count <= 0) return kStartBox;
     // The box in four values of their own, so that they stay in registers.
     std::int16_t xmin = kStartBox.xmin, ymin = kStartBox.ymin, xmax = kStartBox.xmax, ymax = kStartBox.ymax;
@@ -403,7 +411,7 @@ Box GlyphBox(const ImportJob& job, const std::vector<OutlinePoint>& points, int 
             cy = p->y;
         } else if (IsCallMarker(type)) [[unlikely]] {
             Box b{xmin, ymin, xmax, ymax};
-            const Pen32 pen = AddCalled(job, glyphRun, subrs, p->x, Pen32{cx, cy}, b);
+            const Pen32 pen = AddCalled(outlines, subrs, p->x, Pen32{cx, cy}, b);
             cx = pen.x;
             cy = pen.y;
             take(Span{b.xmin, b.xmax}, Span{b.ymin, b.ymax});
@@ -416,8 +424,8 @@ Box GlyphBox(const ImportJob& job, const std::vector<OutlinePoint>& points, int 
     return Box{xmin, ymin, xmax, ymax};
 }
 
-void MarkConnections(std::vector<OutlinePoint>& points, int count) {
-    count = std::min(count, static_cast<int>(points.size()) - 1);
+void MarkConnections(std::span<OutlinePoint> points) {
+    const int count = static_cast<int>(points.size()) - 1;
     OutlinePoint* const pts = points.data();
     auto X = [pts](int i) { return static_cast<std::int64_t>(pts[i].x); };
     auto Y = [pts](int i) { return static_cast<std::int64_t>(pts[i].y); };

@@ -3,13 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "model/outline.h"
 
 namespace wxr {
 
-struct ImportJob;
+struct SubrOutputIndex;
+struct SubrBoxIndex;
 
 // Point kinds as the geometry and the record writers read them: a type may carry the
 // smooth-join bits 4 and 8.
@@ -34,22 +36,34 @@ int QuadraticRoots(float a, float b, float c, float& t1, float& t2);
 // true extremes, minima rounded down and maxima rounded up.
 Box CurveBox(CurvePoint p0, CurvePoint p1, CurvePoint p2, CurvePoint p3);
 
-// Box of a glyph outline: points[1..count] of the glyph's point list (y upwards). Call markers
-// contribute the boxes of the kept subroutines they name by output number. Starts from
-// xmin = ymin = 3000 and xmax = ymax = 0. glyphRun: glyphs are being converted, so the
-// subroutines' numbering stands and their boxes and numbers are looked up in indexes kept
-// for the font.
-Box GlyphBox(const ImportJob& job, const std::vector<OutlinePoint>& points, int count, bool glyphRun);
+// The kept subroutines that a glyph's call markers name by output number, as the geometry
+// reads them.
+struct SubrOutlines {
+    const std::vector<SubrEntry>* table = nullptr;   // the SubrTable; none: no subroutines
+    int subrsCount = 0;                             // the declared Subrs count
+    int outputCount = 0;                            // the output numbers handed out
+    std::uint16_t entriesRead = 0;                  // Subrs entries read so far
+    // While glyphs are converted the numbering stands: the font's index by output number and
+    // its kept boxes are used (and made when missing or stale). Without them, each lookup
+    // searches the table and each glyph measures its subroutines anew.
+    SubrOutputIndex* byOutput = nullptr;
+    SubrBoxIndex* keptBoxes = nullptr;
+};
+
+// Box of a glyph outline: points[1..] of the glyph's point list (y upwards; points[0] is not
+// read). Call markers contribute the boxes of the kept subroutines they name by output
+// number. Starts from xmin = ymin = 3000 and xmax = ymax = 0.
+Box GlyphBox(const SubrOutlines& subrs, std::span<const OutlinePoint> points);
 
 // Box of the stored outline of subroutine s (y upwards in the result; the stored y is negated).
 // A subroutine reached again through its own calls contributes no box the second time round.
-Box SubrBox(const ImportJob& job, int s);
+Box SubrBox(const SubrOutlines& subrs, int s);
 
-// Marks smooth joins in points[1..count] of a glyph outline whose y has been flipped.
-void MarkConnections(std::vector<OutlinePoint>& points, int count);
+// Marks smooth joins in points[1..] of a glyph outline whose y has been flipped (points[0]
+// is not read).
+void MarkConnections(std::span<OutlinePoint> points);
 
-// The subroutine whose output number is n: the first of 1 to the Subrs count, or 0 if none;
-// glyphRun as for GlyphBox.
-int SubrByOutputNumber(const ImportJob& job, int n, bool glyphRun);
+// The subroutine whose output number is n: the first of 1 to the Subrs count, or 0 if none.
+int SubrByOutputNumber(const SubrOutlines& subrs, int n);
 
 }  // namespace wxr

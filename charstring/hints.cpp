@@ -100,11 +100,10 @@ int OutputPointNumber(const std::vector<OutlinePoint>& points, std::uint16_t poi
     return OutputNumber(points, pointCount, k, live);
 }
 
-void ShiftSetStarts(FontTables& font, int delta) {
-    for (int i = 0; i + 1 < font.hintMapCount; i += 2) {
-        std::uint16_t& k = font.hintMap[static_cast<std::size_t>(i) + 1];
-        if (font.hintMap[static_cast<std::size_t>(i)] == 0 && k != hm::FirstSet && k != 0xFFFF)
-            k = static_cast<std::uint16_t>(k + delta);
+void ShiftSetStarts(std::span<std::uint16_t> words, int delta) {
+    for (std::size_t i = 0; i + 1 < words.size(); i += 2) {
+        std::uint16_t& k = words[i + 1];
+        if (words[i] == 0 && k != hm::FirstSet && k != 0xFFFF) k = static_cast<std::uint16_t>(k + delta);
     }
 }
 
@@ -112,27 +111,26 @@ namespace {
 
 // A full map may have lost the end of its last set: that set is left out, so the set
 // before it goes on.
-void DropCutSet(FontTables& font) {
-    if (font.hintMapCount < kHintMapWords) return;
-    for (int i = font.hintMapCount - 2; i > 0; i -= 2)
-        if (font.hintMap[static_cast<std::size_t>(i)] == 0 && font.hintMap[static_cast<std::size_t>(i) + 1] != hm::FirstSet) {
-            font.hintMapCount = i;
+void DropCutSet(HintMapWords& map) {
+    if (map.count < kHintMapWords) return;
+    for (int i = map.count - 2; i > 0; i -= 2)
+        if (map.words[static_cast<std::size_t>(i)] == 0 && map.words[static_cast<std::size_t>(i) + 1] != hm::FirstSet) {
+            map.count = i;
             return;
         }
 }
 
 }  // namespace
 
-void CompleteHintMapPasted(const CharstringContext& ctx, std::uint16_t pointCount) {
+void CompleteHintMapPasted(const CharstringContext& ctx, std::uint16_t pointCount, HintMapWords& map) {
     // A set that would begin after the last point (a replacement right before endchar)
     // applies to nothing: it is left out with its hints.
-    FontTables& font = *ctx.font;
     SetStarts starts(ctx.scratch->points, pointCount);
     int out = 0;
     bool skipping = false;
-    for (int i = 0; i + 1 < font.hintMapCount; i += 2) {
-        const std::uint16_t a = font.hintMap[static_cast<std::size_t>(i)];
-        std::uint16_t k = font.hintMap[static_cast<std::size_t>(i) + 1];
+    for (int i = 0; i + 1 < map.count; i += 2) {
+        const std::uint16_t a = map.words[static_cast<std::size_t>(i)];
+        std::uint16_t k = map.words[static_cast<std::size_t>(i) + 1];
         if (a == 0 && k != hm::FirstSet) {
             const SetStarts::Start r = starts.at(k);
             skipping = !r.applies;
@@ -141,16 +139,16 @@ void CompleteHintMapPasted(const CharstringContext& ctx, std::uint16_t pointCoun
             skipping = false;
         }
         if (skipping) continue;
-        font.hintMap[static_cast<std::size_t>(out)] = a;
-        font.hintMap[static_cast<std::size_t>(out) + 1] = k;
+        map.words[static_cast<std::size_t>(out)] = a;
+        map.words[static_cast<std::size_t>(out) + 1] = k;
         out += 2;
     }
-    font.hintMapCount = out;
-    DropCutSet(font);
+    map.count = out;
+    DropCutSet(map);
 }
 
 void CompleteHintMapKept(const CharstringContext& ctx, std::uint16_t pointCount,
-                         const std::vector<HintReplacement>& replacements) {
+                         const std::vector<HintReplacement>& replacements, HintMapWords& map) {
     FontTables& font = *ctx.font;
     const CharstringScratch& scratch = *ctx.scratch;
     std::uint32_t previous = 0xFF00;
@@ -175,21 +173,21 @@ void CompleteHintMapKept(const CharstringContext& ctx, std::uint16_t pointCount,
             const SetStarts::Start start = starts.at(k);
             r = start.number;
             applies = start.applies;
-            if (applies && r != lastNumber) AppendHintPair(font, 0, static_cast<std::uint16_t>(r));
+            if (applies && r != lastNumber) map.append(0, static_cast<std::uint16_t>(r));
         }
         if (applies) {
             if (r == lastNumber && lastInlineWords >= 0) {
-                font.hintMapCount = std::max(0, font.hintMapCount - lastInlineWords);
+                map.count = std::max(0, map.count - lastInlineWords);
             } else if (r == lastNumber && inRange(lastSubr)) {
                 const SubrEntry& last = *SubrAt(font, lastSubr);
                 int words = 2 * static_cast<int>(last.hhints.size() + last.vhints.size());
-                font.hintMapCount = std::max(0, font.hintMapCount - words);
+                map.count = std::max(0, map.count - words);
             }
             if (stated) {
                 int added = 0;
                 const std::uint16_t* words = scratch.cs.inlineWords.data() + stated->first;
                 for (std::size_t w = 0; w + 1 < stated->words; w += 2)
-                    if (AppendHintPair(font, words[w], words[w + 1])) added += 2;
+                    if (map.append(words[w], words[w + 1])) added += 2;
                 lastInlineWords = added;
                 lastSubr = h;
                 lastNumber = r;
@@ -198,11 +196,11 @@ void CompleteHintMapKept(const CharstringContext& ctx, std::uint16_t pointCount,
                 const SubrEntry& s = *SubrAt(font, h);
                 for (const Hint& x : s.hhints) {
                     int i = FindHint(scratch.hhints, scratch.hhintCount, x);
-                    AppendHintPair(font, hm::HHint, static_cast<std::uint16_t>(i ? i : 1));
+                    map.append(hm::HHint, static_cast<std::uint16_t>(i ? i : 1));
                 }
                 for (const Hint& x : s.vhints) {
                     int i = FindHint(scratch.vhints, scratch.vhintCount, x);
-                    AppendHintPair(font, hm::VHint, static_cast<std::uint16_t>(i ? i : 1));
+                    map.append(hm::VHint, static_cast<std::uint16_t>(i ? i : 1));
                 }
                 lastSubr = h;
                 lastNumber = r;
@@ -212,25 +210,25 @@ void CompleteHintMapKept(const CharstringContext& ctx, std::uint16_t pointCount,
     }
     // Every map opens with the start of the first set, also when the glyph's own stems come
     // after a replacement or it has none. A set from the first point is that first set.
-    if (font.hintMapCount > 0 && font.hintMap[0] == 0 && font.hintMap[1] == 1) {
-        font.hintMap[1] = hm::FirstSet;
-    } else if (font.hintMapCount > 0 && (font.hintMap[0] != 0 || font.hintMap[1] != hm::FirstSet)) {
-        const int keep = std::min(font.hintMapCount, kHintMapWords - 2);
-        std::copy_backward(font.hintMap.begin(), font.hintMap.begin() + keep, font.hintMap.begin() + keep + 2);
-        font.hintMap[0] = 0;
-        font.hintMap[1] = hm::FirstSet;
-        font.hintMapCount = keep + 2;
+    if (map.count > 0 && map.words[0] == 0 && map.words[1] == 1) {
+        map.words[1] = hm::FirstSet;
+    } else if (map.count > 0 && (map.words[0] != 0 || map.words[1] != hm::FirstSet)) {
+        const int keep = std::min(map.count, kHintMapWords - 2);
+        std::copy_backward(map.words.begin(), map.words.begin() + keep, map.words.begin() + keep + 2);
+        map.words[0] = 0;
+        map.words[1] = hm::FirstSet;
+        map.count = keep + 2;
     }
-    DropCutSet(font);
+    DropCutSet(map);
 }
 
-void CompleteHintMap(const CharstringContext& ctx, std::uint16_t pointCount, int slot) {
+void CompleteHintMap(const CharstringContext& ctx, std::uint16_t pointCount, int slot, HintMapWords& map) {
     if (ctx.policy->pasteSubrs) {
-        CompleteHintMapPasted(ctx, pointCount);
+        CompleteHintMapPasted(ctx, pointCount, map);
         return;
     }
     if (!ctx.font->hasGlyphEntry(slot)) return;
-    CompleteHintMapKept(ctx, pointCount, (*ctx.font->glyphs)[static_cast<std::size_t>(slot)].hintReplacements);
+    CompleteHintMapKept(ctx, pointCount, (*ctx.font->glyphs)[static_cast<std::size_t>(slot)].hintReplacements, map);
 }
 
 void OutlineBuilder::MarkHintSetStart() { AppendHintPair(*ctx_.font, 0, d.pointCount); }

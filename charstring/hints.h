@@ -2,7 +2,10 @@
 // written.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "charstring/charstring_context.h"
@@ -31,14 +34,33 @@ inline bool AppendHintPair(FontTables& font, std::uint16_t first, std::uint16_t 
 // over the glyph's points[1..pointCount]; -1 when k is beyond the list.
 int OutputPointNumber(const std::vector<OutlinePoint>& points, std::uint16_t pointCount, std::uint16_t k);
 
-// Finishes the font's HintMap of the glyph in the scratch's points[1..pointCount] before it is written:
-// with PasteSubrs on the markers (0, k) become output point numbers; with PasteSubrs off
-// the glyph's hint-replacement list (GlyphTable entry `slot`) is turned into markers.
-void CompleteHintMap(const CharstringContext& context, std::uint16_t pointCount, int slot);
-// Moves every set start (0, k) of the HintMap but the first set's by delta points.
-void ShiftSetStarts(FontTables& font, int delta);
-void CompleteHintMapPasted(const CharstringContext& context, std::uint16_t pointCount);
+// A HintMap being finished for the records, apart from the one the glyph built (which
+// stays as it is): its words and how many of them are in use.
+struct HintMapWords {
+    std::array<std::uint16_t, kHintMapWords> words;   // words past the count are not read
+    int count = 0;
+
+    // Appends one pair; a pair that does not fit in the 1024 words is dropped.
+    bool append(std::uint16_t first, std::uint16_t second) {
+        if (count < 0 || count + 2 > kHintMapWords) return false;
+        words[static_cast<std::size_t>(count)] = first;
+        words[static_cast<std::size_t>(count) + 1] = second;
+        count += 2;
+        return true;
+    }
+    // The words in use.
+    std::span<std::uint16_t> used() { return {words.data(), static_cast<std::size_t>(std::clamp(count, 0, kHintMapWords))}; }
+};
+
+// Finishes map, the HintMap of the glyph in the scratch's points[1..pointCount] (a copy of
+// the one it built), before it is written: with PasteSubrs on the markers (0, k) become
+// output point numbers; with PasteSubrs off the glyph's hint-replacement list (GlyphTable
+// entry `slot`) is turned into markers.
+void CompleteHintMap(const CharstringContext& context, std::uint16_t pointCount, int slot, HintMapWords& map);
+// Moves every set start (0, k) of the map's words but the first set's by delta points.
+void ShiftSetStarts(std::span<std::uint16_t> words, int delta);
+void CompleteHintMapPasted(const CharstringContext& context, std::uint16_t pointCount, HintMapWords& map);
 void CompleteHintMapKept(const CharstringContext& context, std::uint16_t pointCount,
-                         const std::vector<HintReplacement>& replacements);
+                         const std::vector<HintReplacement>& replacements, HintMapWords& map);
 
 }  // namespace wxr

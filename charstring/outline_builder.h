@@ -32,8 +32,6 @@ struct BuilderData {
     std::uint16_t pointCount = 0;
     std::int16_t xmin = 32000, ymin = 32000, xmax = -32000, ymax = -32000;
     std::int16_t lastX = 0, lastY = 0;          // subroutine builder: latest point
-    // Glyph header values filled by the glyph Write.
-    std::int16_t hdrWidth = 0, hdrHeight = 0, hdrTop = 0, hdrLength = 0, hdrZero = 0;
 };
 
 class OutlineBuilder {

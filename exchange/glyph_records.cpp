@@ -1,36 +1,93 @@
-// Pieces of the glyph records shared by the glyph outlines and the composite glyphs.
-#include <algorithm>
-#include <utility>
-#include <vector>
+// The glyph records: a finished glyph's, and the pieces the composite glyphs share.
+#include "exchange/glyph_records.h"
+
+#include <cstring>
+#include <span>
 
 #include "exchange/exchange_writer.h"
-#include "model/job.h"
-#include "exchange/glyph_records.h"
-#include "model/le_bytes.h"
 #include "exchange/tags.h"
+#include "model/le_bytes.h"
 
 namespace wxr {
 
-void WriteGlyphOpening(ImportJob& job, int slot) {
-    ExchangeWriter& w = JobWriter(job);
-    const GlyphName& name = std::as_const(*job.tables.glyphNames)[static_cast<std::size_t>(slot)];
-    w.WriteRecordHeader(tag::GlyphBegin, 0);
-    ++job.outcome.glyphsWritten;
-    w.WriteWordRecord(tag::GlyphSlot, static_cast<std::uint16_t>(slot));
-    w.WriteRecord(tag::GlyphName, name.data, name.len);
+namespace {
+
+void WriteI16(ExchangeWriter& w, std::uint16_t t, std::int16_t v) {
+    w.WriteWordRecord(t, static_cast<std::uint16_t>(v));
 }
 
-void WriteGlyphCode(ImportJob& job, std::string_view name) {
-    const std::uint16_t code = job.tables.ugl2psIndex.find(job.tables.ugl2ps, name);
+// A stored name this long or shorter is written with the records around it in one piece.
+constexpr std::size_t kShortName = 64;
+
+// The head of a record of length n (below the long form's limits) at p; returns its end.
+std::uint8_t* PutRecordHead(std::uint8_t* p, std::uint16_t t, std::uint16_t n) {
+    PutU16(p, t);
+    PutU16(p + 2, n);
+    return p + 4;
+}
+
+// A record of one 16-bit word at p; returns its end.
+std::uint8_t* PutWordRecord(std::uint8_t* p, std::uint16_t t, std::uint16_t v) {
+    p = PutRecordHead(p, t, 2);
+    PutU16(p, v);
+    return p + 2;
+}
+
+void WritePayload(ExchangeWriter& w, std::uint16_t t, std::span<const std::uint8_t> bytes) {
+    w.WriteRecord(t, bytes.data(), static_cast<std::uint16_t>(bytes.size()));
+}
+
+}  // namespace
+
+void WriteGlyphOpening(ExchangeWriter& w, int slot, std::string_view storedName) {
+    // The three records in one write: a stored name is a few dozen bytes at most.
+    if (storedName.size() <= kShortName) {
+        std::uint8_t b[14 + kShortName];
+        std::uint8_t* p = PutRecordHead(b, tag::GlyphBegin, 0);
+        p = PutWordRecord(p, tag::GlyphSlot, static_cast<std::uint16_t>(slot));
+        p = PutRecordHead(p, tag::GlyphName, static_cast<std::uint16_t>(storedName.size()));
+        if (!storedName.empty()) std::memcpy(p, storedName.data(), storedName.size());
+        w.Write(b, static_cast<std::size_t>(p - b) + storedName.size());
+        return;
+    }
+    w.WriteRecordHeader(tag::GlyphBegin, 0);
+    w.WriteWordRecord(tag::GlyphSlot, static_cast<std::uint16_t>(slot));
+    w.WriteRecord(tag::GlyphName, storedName.data(), static_cast<std::uint16_t>(storedName.size()));
+}
+
+void WriteGlyphCode(ExchangeWriter& w, std::uint16_t code) {
     if (code == 0) return;
     static constexpr char kHex[] = "0123456789ABCDEF";
     const char text[4] = {kHex[(code >> 12) & 15], kHex[(code >> 8) & 15], kHex[(code >> 4) & 15], kHex[code & 15]};
-    JobWriter(job).WriteTextRecord(tag::GlyphCode, std::string_view(text, 4));
+    w.WriteTextRecord(tag::GlyphCode, std::string_view(text, 4));
 }
 
-std::int16_t ReferenceHeight(const FontHeader& h) {
-    if (h.BlueValuesCount >= 3) return std::max(h.BlueValues[3], h.BlueValues[5]);
-    return 700;
+void WriteGlyphRecords(ExchangeWriter& w, int slot, std::string_view storedName, std::uint16_t code,
+                       const FinishedGlyph& g) {
+    WriteGlyphOpening(w, slot, storedName);
+    if (g.empty) {
+        WriteI16(w, tag::GlyphZero, 0);
+        WriteI16(w, tag::Advance, g.advance);
+        WriteI16(w, tag::Top, g.top);
+        w.WriteRecordHeader(tag::Points, 0);
+        w.WriteRecordHeader(tag::GlyphEnd, 0);
+        return;
+    }
+    WriteGlyphCode(w, code);
+    // The six word records in one write.
+    std::uint8_t b[6 * 6];
+    std::uint8_t* p = PutWordRecord(b, tag::Left, static_cast<std::uint16_t>(g.left));
+    p = PutWordRecord(p, tag::TopOffset, static_cast<std::uint16_t>(g.topOffset));
+    p = PutWordRecord(p, tag::GlyphZero, 0);
+    p = PutWordRecord(p, tag::Advance, static_cast<std::uint16_t>(g.advance));
+    p = PutWordRecord(p, tag::Top, static_cast<std::uint16_t>(g.top));
+    PutWordRecord(p, tag::Stem3, g.stem3);
+    w.Write(b, sizeof b);
+    WritePayload(w, tag::Points, g.points);
+    if (!g.hintMap.empty()) WritePayload(w, tag::HintMap, g.hintMap);
+    if (!g.hhints.empty()) WritePayload(w, tag::HHints, g.hhints);
+    if (!g.vhints.empty()) WritePayload(w, tag::VHints, g.vhints);
+    w.WriteRecordHeader(tag::GlyphEnd, 0);
 }
 
 }  // namespace wxr

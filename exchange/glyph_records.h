@@ -1,20 +1,21 @@
-// Pieces of the glyph records shared by the glyph outlines and the composite glyphs.
+// The glyph records: a finished glyph's, and the pieces the composite glyphs share.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "model/finished_glyph.h"
+
 namespace wxr {
 
-struct ImportJob;
-struct FontHeader;
+class ExchangeWriter;
 
 // 1230, 1200 (the slot) and 1232 (the slot's stored name).
-void WriteGlyphOpening(ImportJob& job, int slot);
-// 1250 with the host's glyph code of the name as four upper-case hexadecimal digits;
-// nothing when the host's glyph list gives 0.
-void WriteGlyphCode(ImportJob& job, std::string_view name);
-// The larger of the 4th and 6th BlueValues when the font has at least 3, else 700.
-std::int16_t ReferenceHeight(const FontHeader& header);
+void WriteGlyphOpening(ExchangeWriter& w, int slot, std::string_view storedName);
+// 1250 with the host's glyph code as four upper-case hexadecimal digits; nothing for 0.
+void WriteGlyphCode(ExchangeWriter& w, std::uint16_t code);
+// Every record of glyph g in slot (its stored name, its host's glyph code), 1230 to 1231.
+void WriteGlyphRecords(ExchangeWriter& w, int slot, std::string_view storedName, std::uint16_t code,
+                       const FinishedGlyph& g);
 
 }  // namespace wxr

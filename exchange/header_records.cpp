@@ -152,11 +152,11 @@ void WritePrivateGroup(ImportJob& job, const FontHeader& h) {
     if (h.StemSnapHCount > 0) WriteF32Array(job, tag::StemSnapH, h.StemSnapH, h.StemSnapHCount < 12 ? h.StemSnapHCount : 12);
     if (h.StemSnapVCount > 0) WriteF32Array(job, tag::StemSnapV, h.StemSnapV, h.StemSnapVCount < 12 ? h.StemSnapVCount : 12);
     WriteI16(job, tag::ForceBold, h.ForceBold ? 1 : 0);
-    if (!job.program.PassThroughText.empty()) {
+    if (!job.program.passThroughText.empty()) {
         // The Private dictionary reader keeps the text within one record's limit.
-        std::size_t n = job.program.PassThroughText.size();
+        std::size_t n = job.program.passThroughText.size();
         if (n > 0xFFF0) n = 0xFFF0;
-        JobWriter(job).WriteRecord(tag::PassThrough, job.program.PassThroughText.data(), static_cast<std::uint16_t>(n));
+        JobWriter(job).WriteRecord(tag::PassThrough, job.program.passThroughText.data(), static_cast<std::uint16_t>(n));
     }
     End(job, tag::PrivateGroup);
 }
@@ -210,7 +210,7 @@ void WriteHeaderGroups(ImportJob& job) {
     WritePrivateGroup(job, h);
     WriteEncodingGroup(job);
     WriteCodeNameGroup(job);
-    job.program.HeaderWritten = true;
+    job.program.headerWritten = true;
 }
 
 void BeginGlyphGroup(ImportJob& job) { Begin(job, tag::GlyphGroup); }

@@ -21,7 +21,7 @@ namespace {
 // count + kSubrCallReach that has it, or null.
 std::vector<SubrEntry*> SubrsByOutput(ImportJob& job) {
     std::vector<SubrEntry*> first(static_cast<std::size_t>(job.tables.outputSubrCount) + 1, nullptr);
-    const int last = std::min<int>(job.program.SubrsCount + kSubrCallReach, static_cast<int>(job.font.subrs.size()) - 1);
+    const int last = std::min<int>(job.program.subrsCount + kSubrCallReach, static_cast<int>(job.font.subrs.size()) - 1);
     for (int s = 1; s <= last; ++s) {
         const int k = job.font.subrs[static_cast<std::size_t>(s)].outputNumber;
         if (k >= 1 && k <= job.tables.outputSubrCount && first[static_cast<std::size_t>(k)] == nullptr)

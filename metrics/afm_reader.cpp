@@ -580,7 +580,7 @@ void AfmReader::Dispatch(int code) {
 std::unique_ptr<AfmMetrics> AfmReader::Read(std::string_view path) {
     if (!text_.Open(path)) return nullptr;
     trace_ = TokenTraceOn(text_.reading());
-    text_.reading().tok.LastName.assign("afm token");
+    text_.reading().tok.lastName.assign("afm token");
 
     afm_ = std::make_unique<AfmMetrics>();
     afm_->slotLimit = static_cast<std::int16_t>(slotLimit_);

@@ -121,7 +121,7 @@ struct FontTables {
     std::uint16_t subrCallCount = 0;                 // positions of subrCalls in use (from 1)
     std::array<std::uint16_t, kHintMapWords> hintMap{};
     int hintMapCount = 0;
-    std::vector<SubrEntry> subrs;                    // SubrTable: SubrsCount + kSubrTableSpare entries
+    std::vector<SubrEntry> subrs;                    // SubrTable: subrsCount + kSubrTableSpare entries
     mutable SubrOutputIndex subrByOutput;            // subroutines by output number, made on demand
     mutable SubrBoxIndex subrBoxes;                  // boxes of kept subroutines, made on demand
 

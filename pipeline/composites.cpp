@@ -132,7 +132,7 @@ void CopyComponentHints(ImportJob& job, CharstringScratch& scratch, int g, int a
             job.font.hintMapCount = mapWords;
             // The written numbers count the sidebearing move the base's record opens with;
             // the composite's points begin with the base's own first point.
-            if (ge.addedMove) ShiftSetStarts(job.font, -1);
+            if (ge.addedMove) ShiftSetStarts(std::span(job.font.hintMap.data(), static_cast<std::size_t>(mapWords)), -1);
         } else {
             job.font.hintMapCount = 0;
             AppendPair(job, 0, kFirstSet);
@@ -183,8 +183,9 @@ void WriteReferenceComposite(ImportJob& job, const SeacRecord& r, int accentSlot
     const int slot = r.slot;
     const GlyphEntry& ge = (*job.font.glyphs)[static_cast<std::size_t>(slot)];
     const GlyphName& name = std::as_const(*job.tables.glyphNames)[static_cast<std::size_t>(slot)];
-    WriteGlyphOpening(job, slot);
-    WriteGlyphCode(job, name.view());
+    ++job.outcome.glyphsWritten;
+    WriteGlyphOpening(w, slot, name.view());
+    WriteGlyphCode(w, job.tables.ugl2psIndex.find(job.tables.ugl2ps, name.view()));
     w.WriteWordRecord(tag::GlyphZero, 0);
     w.WriteWordRecord(tag::Advance, static_cast<std::uint16_t>(ge.advance));
     w.WriteWordRecord(tag::Top, 0);
@@ -244,7 +245,7 @@ void ProcessComposites(ImportJob& job, JobCharstringSite& site) {
     CharstringScratch& scratch = *site.context().scratch;
     scratch.cs.glyphIsComposite = true;
     SetProgressText(job, ProgressControl::StageLine, LoadString(str::ProcessingComposites, job.setup.language));
-    if (job.program.StandardEncodingLoaded && !job.tables.seacList.empty() && job.font.glyphs && job.tables.glyphNames) {
+    if (job.program.standardEncodingLoaded && !job.tables.seacList.empty() && job.font.glyphs && job.tables.glyphNames) {
         const bool paste = job.policy.pasteComposites;
         long k = 0;
         // The list holds the newest composite at its back: the newest is written first.

@@ -59,7 +59,7 @@ void ImportPipeline::WriteKerning() {
 }
 
 bool ImportPipeline::SubrGroupAfterGlyphs() const {
-    return job_.program.EncodingName.view().find("StandardEncoding") != std::string_view::npos;
+    return job_.program.encodingName.view().find("StandardEncoding") != std::string_view::npos;
 }
 
 template <class Builder>
@@ -74,7 +74,7 @@ bool ImportPipeline::Interpret(Builder& builder, std::span<const std::uint8_t> b
 }
 
 void ImportPipeline::HeaderRead() {
-    if (!job_.program.HeaderWritten) WriteHeaderGroups(job_);
+    if (!job_.program.headerWritten) WriteHeaderGroups(job_);
 }
 
 void ImportPipeline::PrivateBegin(bool makerSignature) {

@@ -6,6 +6,7 @@
 
 #include "model/job.h"
 #include "charstring/geometry.h"
+#include "pipeline/glyph_output.h"
 
 namespace wxr {
 namespace {
@@ -64,7 +65,7 @@ protected:
     // Subroutine n with a stored outline (y negated), its advance and output number.
     void subr(int n, std::vector<OutlinePoint> pts, int dx, int dy, int output) {
         if (job.font.subrs.size() < static_cast<std::size_t>(n) + 16) job.font.subrs.resize(static_cast<std::size_t>(n) + 16);
-        job.program.SubrsCount = static_cast<std::int16_t>(std::max<int>(job.program.SubrsCount, n));
+        job.program.subrsCount = static_cast<std::int16_t>(std::max<int>(job.program.subrsCount, n));
         SubrEntry& e = job.font.subrs[static_cast<std::size_t>(n)];
         e.points = std::move(pts);
         e.pointCount = static_cast<std::uint16_t>(e.points.size());
@@ -76,7 +77,7 @@ protected:
     Box glyph(const std::vector<OutlinePoint>& pts) {
         std::vector<OutlinePoint> list(1);
         list.insert(list.end(), pts.begin(), pts.end());
-        return GlyphBox(job, list, static_cast<int>(pts.size()), glyphRun);
+        return GlyphBox(SubrOutlinesOf(job, glyphRun), list);
     }
     ImportJob job;
     bool glyphRun = false;   // the boxes as while glyphs are converted: kept for the font
@@ -106,8 +107,8 @@ TEST_F(GeometryJob, SubrBoxFollowsCallsAndStopsOnCycles) {
     subr(1, {{10, 0, L}, {1, 0, K}}, 10, 0, 1);          // calls itself
     subr(2, {{0, -30, L}, {3, 0, K}}, 0, -30, 2);        // 2 -> 3 -> 2
     subr(3, {{40, 0, L}, {2, 0, K}}, 40, 0, 3);
-    EXPECT_EQ(SubrBox(job, 1), (Box{10, 0, 10, 0}));    // the call back into itself adds nothing
-    const Box b2 = SubrBox(job, 2);
+    EXPECT_EQ(SubrBox(SubrOutlinesOf(job, false), 1), (Box{10, 0, 10, 0}));    // the call back into itself adds nothing
+    const Box b2 = SubrBox(SubrOutlinesOf(job, false), 2);
     EXPECT_EQ(b2.ymax, 30);
     EXPECT_EQ(b2.xmax, 40);
     EXPECT_EQ(glyph({{0, 0, M}, {1, 0, K}}).xmax, 10);
@@ -196,7 +197,7 @@ TEST(MarkConnections, SmoothJoins) {
     for (const JoinCase& c : cases) {
         std::vector<OutlinePoint> pts(1);
         pts.insert(pts.end(), c.in.begin(), c.in.end());
-        MarkConnections(pts, static_cast<int>(c.in.size()));
+        MarkConnections(pts);
         std::vector<std::uint8_t> got;
         for (std::size_t i = 1; i < pts.size(); ++i) got.push_back(pts[i].type);
         EXPECT_EQ(got, c.types) << c.what;

@@ -113,10 +113,7 @@ TEST_F(GlyphRecords, LineFirstGlyphGetsTheSidebearingMove) {
     EXPECT_EQ(e.leftValue, -50);
     EXPECT_EQ(e.topOffset, -500);
     EXPECT_EQ(e.sidebearing, 30);
-    EXPECT_EQ(b.d.hdrWidth, 500);
-    EXPECT_EQ(b.d.hdrHeight, 200);
-    EXPECT_EQ(b.d.hdrTop, 200);
-    EXPECT_EQ(b.d.hdrLength, 15);
+    EXPECT_EQ(e.points.size(), 15u);   // the glyph's own 3 points
 }
 
 TEST_F(GlyphRecords, OnlyTheLastOfConsecutiveMovesIsWritten) {
@@ -136,7 +133,7 @@ TEST_F(GlyphRecords, BoxIsRecomputedFromCurvesUnlessSeacSeen) {
     b.d.ymax = 100;  // the builder's box holds the controls
     WriteGlyph(job, b, 1);
     EXPECT_EQ((*job.font.glyphs)[65].top, 75);
-    EXPECT_EQ(b.d.ymax, 75);
+    EXPECT_EQ((*job.font.glyphs)[65].ymax, 75);
 
     scratch.cs.glyphIsComposite = true;
     b.d.xmin = -5; b.d.ymin = -6; b.d.xmax = 400; b.d.ymax = 500;

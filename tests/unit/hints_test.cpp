@@ -10,6 +10,18 @@ namespace {
 using W = std::vector<std::uint16_t>;
 constexpr std::uint16_t F = hm::FirstSet, H = hm::HHint, V = hm::VHint;
 
+// A copy of the map the glyph built, to be finished apart from it.
+HintMapWords BuiltMap(const ImportJob& job) {
+    HintMapWords m;
+    m.count = job.font.hintMapCount;
+    std::copy_n(job.font.hintMap.begin(), m.count, m.words.begin());
+    return m;
+}
+std::vector<std::uint16_t> WordsOf(const HintMapWords& m) { return {m.words.begin(), m.words.begin() + m.count}; }
+std::vector<std::uint16_t> JobMap(const ImportJob& job) {
+    return {job.font.hintMap.begin(), job.font.hintMap.begin() + job.font.hintMapCount};
+}
+
 TEST(Hints, DuplicatesAreOneEntryAndTheFirstSetIsMarked) {
     CsJob t;
     ASSERT_TRUE(t.glyph(Cs{}.hstem(10, 20).hstem(10, 20).vstem(30, 5).hstem(10, 21).rmoveto(0, 0)));
@@ -38,9 +50,10 @@ TEST(Hints, PastedReplacementAppendsMarkersEvenForKnownStems) {
     // After the replacement's return the glyph's own stems are in the set again.
     EXPECT_EQ(t.last.hintMap, (W{0, F, H, 1, 0, 1, H, 1, H, 2, H, 3}));
     EXPECT_TRUE(t.scratch.cs.hintSubrPasted);
-    CompleteHintMapPasted(t.site.context(), static_cast<std::uint16_t>(t.last.points.size()));
-    EXPECT_EQ(W(t.job.font.hintMap.begin(), t.job.font.hintMap.begin() + t.job.font.hintMapCount),
-              (W{0, F, H, 1, 0, 2, H, 1, H, 2, H, 3}));
+    HintMapWords map = BuiltMap(t.job);
+    CompleteHintMapPasted(t.site.context(), static_cast<std::uint16_t>(t.last.points.size()), map);
+    EXPECT_EQ(WordsOf(map), (W{0, F, H, 1, 0, 2, H, 1, H, 2, H, 3}));
+    EXPECT_EQ(JobMap(t.job), t.last.hintMap);   // the glyph's own map is left as it built it
 }
 
 TEST(Hints, FirstHintFromAPastedReplacementHasNoFirstSetMarker) {
@@ -115,10 +128,11 @@ TEST(Hints, KeptReplacementsBecomeMarkersAndASecondAtOnePointWins) {
     EXPECT_EQ(t.last.hhints, (std::vector<Hint>{{10, 20}, {40, 10}, {60, 10}}));
     EXPECT_EQ(t.last.hintMap, (W{0, F, H, 1}));   // replaced hints get no markers yet
     EXPECT_TRUE(t.job.font.subrs[5].flags & sf::HintSubr);
-    CompleteHintMap(t.site.context(), static_cast<std::uint16_t>(t.last.points.size()), 65);
+    HintMapWords map = BuiltMap(t.job);
+    CompleteHintMap(t.site.context(), static_cast<std::uint16_t>(t.last.points.size()), 65, map);
     // Points: move, line, curve (3), line. k=1 gives 2; k=5 (after the curve) gives 6.
-    EXPECT_EQ(W(t.job.font.hintMap.begin(), t.job.font.hintMap.begin() + t.job.font.hintMapCount),
-              (W{0, F, H, 1, 0, 2, H, 3, V, 1, 0, 6, H, 1}));
+    EXPECT_EQ(WordsOf(map), (W{0, F, H, 1, 0, 2, H, 3, V, 1, 0, 6, H, 1}));
+    EXPECT_EQ(JobMap(t.job), t.last.hintMap);   // the glyph's own map is left as it built it
 }
 
 TEST(Hints, OutputPointNumbers) {
@@ -164,17 +178,18 @@ TEST(Hints, SetsUpToTheLastWrittenPointAreKeptLaterOnesLeftOut) {
         for (std::size_t i = 0; i < c.types.size(); ++i)
             t.scratch.points[i + 1] = OutlinePoint{static_cast<std::int16_t>(i), 0, c.types[i]};
         const auto n = static_cast<std::uint16_t>(c.types.size());
-        std::copy(pastedMap.begin(), pastedMap.end(), t.job.font.hintMap.begin());
-        t.job.font.hintMapCount = static_cast<int>(pastedMap.size());
-        CompleteHintMapPasted(t.site.context(), n);
-        EXPECT_EQ(W(t.job.font.hintMap.begin(), t.job.font.hintMap.begin() + t.job.font.hintMapCount), c.pasted) << c.what;
+        HintMapWords pasted;
+        std::copy(pastedMap.begin(), pastedMap.end(), pasted.words.begin());
+        pasted.count = static_cast<int>(pastedMap.size());
+        CompleteHintMapPasted(t.site.context(), n, pasted);
+        EXPECT_EQ(WordsOf(pasted), c.pasted) << c.what;
 
         t.job.font.subrs[5].hhints = {{40, 10}};
         t.scratch.hhints[1] = Hint{40, 10};
         t.scratch.hhintCount = 1;
-        t.job.font.hintMapCount = 0;
-        CompleteHintMapKept(t.site.context(), n, c.replacements);
-        EXPECT_EQ(W(t.job.font.hintMap.begin(), t.job.font.hintMap.begin() + t.job.font.hintMapCount), c.kept) << c.what;
+        HintMapWords kept;
+        CompleteHintMapKept(t.site.context(), n, c.replacements, kept);
+        EXPECT_EQ(WordsOf(kept), c.kept) << c.what;
     }
 }
 

@@ -17,7 +17,7 @@ class SubrRecords : public RecordsTest {
 protected:
     void SetUp() override {
         RecordsTest::SetUp();
-        job.program.SubrsCount = 20;
+        job.program.subrsCount = 20;
         job.font.subrs.assign(36, SubrEntry{});
     }
     SubrEntry& kept(int n, int output, std::vector<OutlinePoint> pts) {
