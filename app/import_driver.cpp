@@ -107,26 +107,26 @@ TextReader CompanionText(const ImportJob& job) {
 }
 
 void PfmStep(ImportJob& job, const std::string& path) {
-    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingPfm, job.setup.language));
+    job.progress().setText(ProgressControl::StageLine, LoadString(str::ReadingPfm, job.setup.language));
     auto record = std::make_unique<PfmMetrics>();
     if (ReadPfm(path, job.status, job.setup.language, *record)) job.tables.pfm = std::move(record);
 }
 
 void AfmStep(ImportJob& job, const std::string& path) {
-    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingAfm, job.setup.language));
-    SetProgressText(job, ProgressControl::SubrsLabel, LoadString(str::KernLabel, job.setup.language));
-    SetProgressText(job, ProgressControl::HintsLabel, LoadString(str::TrackLabel, job.setup.language));
+    job.progress().setText(ProgressControl::StageLine, LoadString(str::ReadingAfm, job.setup.language));
+    job.progress().setText(ProgressControl::SubrsLabel, LoadString(str::KernLabel, job.setup.language));
+    job.progress().setText(ProgressControl::HintsLabel, LoadString(str::TrackLabel, job.setup.language));
     if (!job.tables.afmNames) job.tables.afmNames = std::make_unique<NameTable>(NameSlotsFor(job.outcome.maxGlyphs));
     TextReader text = CompanionText(job);
     auto record = std::make_unique<AfmMetrics>();
     if (ReadAfm(text, job.status, path, *job.tables.afmNames, job.outcome.maxGlyphs, *record))
         job.tables.afm = std::move(record);
-    SetProgressText(job, ProgressControl::SubrsLabel, LoadString(str::SubrsLabel, job.setup.language));
-    SetProgressText(job, ProgressControl::HintsLabel, LoadString(str::HintsLabel, job.setup.language));
-    SetProgressText(job, ProgressControl::FontLine, "");
-    SetProgressText(job, ProgressControl::CharsCounter, "0");
-    SetProgressText(job, ProgressControl::SubrsCounter, "0");
-    SetProgressText(job, ProgressControl::HintsCounter, "0");
+    job.progress().setText(ProgressControl::SubrsLabel, LoadString(str::SubrsLabel, job.setup.language));
+    job.progress().setText(ProgressControl::HintsLabel, LoadString(str::HintsLabel, job.setup.language));
+    job.progress().setText(ProgressControl::FontLine, "");
+    job.progress().setText(ProgressControl::CharsCounter, "0");
+    job.progress().setText(ProgressControl::SubrsCounter, "0");
+    job.progress().setText(ProgressControl::HintsCounter, "0");
 }
 
 void InfStep(ImportJob& job, const std::string& path) {
