@@ -166,7 +166,7 @@ void HostLink::runFileDialogPath(std::string_view lastDirectory) {
     request.pattern = "*.pfb";
     request.defaultExtension = "pfb";
     job_.outcome.setResultPath("");
-    if (RunFileDialog(request, brief, job_) == 1) {
+    if (RunFileDialog(request, brief, job_.setup, job_.status) == 1) {
         // The chosen path goes to the job whole: it never passes a command line.
         busy_ = true;
         RunImportOfFile(job_, request.name, wrap_);

@@ -18,8 +18,10 @@
 #include "app/job_tables.h"
 #include "app/preferences.h"
 #include "exchange/exchange_writer.h"
+#include "fontprog/encoding.h"
 #include "pipeline/import_pipeline.h"
 #include "metrics/readers.h"
+#include "metrics/text_reader.h"
 #include "platform/files.h"
 #include "platform/global_memory.h"
 #include "platform/profile.h"
@@ -99,27 +101,37 @@ std::string OptionList(const ImportJob& job, std::size_t field) {
     return job.setup.options != nullptr ? job.setup.options->list(field) : std::string();
 }
 
+// A companion text file's reader: the job's reading choices and progress window.
+TextReader CompanionText(const ImportJob& job) {
+    return TextReader(ReadingSettings::From(job.setup.options, job.setup.language), job.progress());
+}
+
 void PfmStep(ImportJob& job, const std::string& path) {
-    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingPfm, job.setup.language));
+    job.progress().setText(ProgressControl::StageLine, LoadString(str::ReadingPfm, job.setup.language));
     auto record = std::make_unique<PfmMetrics>();
-    if (ReadPfm(job, path, *record)) job.tables.pfm = std::move(record);
+    if (ReadPfm(path, job.status, job.setup.language, *record)) job.tables.pfm = std::move(record);
 }
 
 void AfmStep(ImportJob& job, const std::string& path) {
-    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingAfm, job.setup.language));
-    SetProgressText(job, ProgressControl::SubrsLabel, LoadString(str::KernLabel, job.setup.language));
-    SetProgressText(job, ProgressControl::HintsLabel, LoadString(str::TrackLabel, job.setup.language));
-    job.tables.afm = ReadAfm(job, path);
-    SetProgressText(job, ProgressControl::SubrsLabel, LoadString(str::SubrsLabel, job.setup.language));
-    SetProgressText(job, ProgressControl::HintsLabel, LoadString(str::HintsLabel, job.setup.language));
-    SetProgressText(job, ProgressControl::FontLine, "");
-    SetProgressText(job, ProgressControl::CharsCounter, "0");
-    SetProgressText(job, ProgressControl::SubrsCounter, "0");
-    SetProgressText(job, ProgressControl::HintsCounter, "0");
+    job.progress().setText(ProgressControl::StageLine, LoadString(str::ReadingAfm, job.setup.language));
+    job.progress().setText(ProgressControl::SubrsLabel, LoadString(str::KernLabel, job.setup.language));
+    job.progress().setText(ProgressControl::HintsLabel, LoadString(str::TrackLabel, job.setup.language));
+    if (!job.tables.afmNames) job.tables.afmNames = std::make_unique<NameTable>(NameSlotsFor(job.outcome.maxGlyphs));
+    TextReader text = CompanionText(job);
+    auto record = std::make_unique<AfmMetrics>();
+    if (ReadAfm(text, job.status, path, *job.tables.afmNames, job.outcome.maxGlyphs, *record))
+        job.tables.afm = std::move(record);
+    job.progress().setText(ProgressControl::SubrsLabel, LoadString(str::SubrsLabel, job.setup.language));
+    job.progress().setText(ProgressControl::HintsLabel, LoadString(str::HintsLabel, job.setup.language));
+    job.progress().setText(ProgressControl::FontLine, "");
+    job.progress().setText(ProgressControl::CharsCounter, "0");
+    job.progress().setText(ProgressControl::SubrsCounter, "0");
+    job.progress().setText(ProgressControl::HintsCounter, "0");
 }
 
 void InfStep(ImportJob& job, const std::string& path) {
-    job.tables.HasInf = ReadInf(job, path);
+    TextReader text = CompanionText(job);
+    job.tables.HasInf = ReadInf(text, job.status, path, *job.setup.header);
 }
 
 // Glyphs past the slots are left out, the rest is delivered: the user is told how many.

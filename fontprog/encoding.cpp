@@ -210,7 +210,7 @@ bool LoadCodeTable(std::vector<CodeName>& table, std::string_view resource, bool
     if (hex && IsText(block, kGlyphListText)) {
         // The host's glyph list as the program carries it, with its index.
         table.assign(kGlyphListTable.begin(), kGlyphListTable.end());
-        CodeIndex::Share(kGlyphListTable, kGlyphListCells);
+        CodeIndex::share(kGlyphListTable, kGlyphListCells);
         return true;
     }
     table = Parsed(resource, hex, block).codeTable;

@@ -9,6 +9,7 @@
 #include "charstring/interpreter.h"
 #include "charstring/subr_analysis.h"
 #include "charstring/subr_builder.h"
+#include "exchange/exchange_writer.h"
 #include "exchange/records.h"
 #include "fontprog/font_program.h"
 #include "fontprog/font_reader.h"
@@ -54,8 +55,15 @@ bool ImportPipeline::ReadFont(std::string_view path) {
 }
 
 void ImportPipeline::WriteKerning() {
-    WriteKernPairs(job_);
-    WriteTrackKerning(job_);
+    const JobTables& t = job_.tables;
+    const KernSources kern{t.afm.get(), t.pfm.get(), t.afmNames.get(), t.glyphNames.get()};
+    const float fontMatrix0 = job_.setup.header ? job_.setup.header->FontMatrix[0] : 0.0f;
+    const KernPairsWritten pairs = WriteKernPairs(JobWriter(job_), kern, job_.policy.kerning, fontMatrix0);
+    if (pairs.from != 0) {
+        job_.outcome.kernPairsWritten = pairs.count;
+        job_.outcome.kernPairsFrom = pairs.from;
+    }
+    WriteTrackKerning(JobWriter(job_), kern);
 }
 
 bool ImportPipeline::SubrGroupAfterGlyphs() const {
@@ -110,7 +118,7 @@ bool ImportPipeline::ConvertReadSubrs() {
     // Scanned and converted in increasing number, whatever order the file lists them in:
     // a call of a lower number reads the callee's finished advance.
     std::stable_sort(read_.begin(), read_.end(), [](const ReadSubr& a, const ReadSubr& b) { return a.number < b.number; });
-    SetProgressText(job_, ProgressControl::StageLine, LoadString(str::PreparingSubrs, job_.setup.language));
+    job_.progress().setText(ProgressControl::StageLine, LoadString(str::PreparingSubrs, job_.setup.language));
     bool& paste = job_.policy.pasteSubrs;
     for (const ReadSubr& t : read_) {
         if (paste) break;
@@ -157,7 +165,7 @@ bool ImportPipeline::CharString(std::int16_t index, std::string_view name, std::
     return Interpret(builder, bytes);
 }
 
-void ImportPipeline::ProgramEnd() { SetProgressNumber(job_, ProgressControl::HintsCounter, scratch_.hintTotal); }
+void ImportPipeline::ProgramEnd() { job_.progress().setNumber(ProgressControl::HintsCounter, scratch_.hintTotal); }
 
 void ImportPipeline::CharStringsEnd() {
     ProcessComposites(job_, site_);

@@ -16,6 +16,7 @@
 #include "model/job.h"
 #include "support/raw_records.h"
 #include "exchange/records.h"
+#include "support/companion_reads.h"
 #include "support/temp_dir.h"
 
 namespace wxr {
@@ -62,8 +63,7 @@ struct KernJob {
     std::vector<Rec> write() {
         JobWriter(job).attach(&job);
         JobWriter(job).Open(path);
-        WriteKernPairs(job);
-        WriteTrackKerning(job);
+        test::WriteKerning(job);
         JobWriter(job).Close();
         const std::string b = test::ReadFile(path);
         std::size_t p = 0;
