@@ -161,7 +161,7 @@ std::string LastDirectoryFor(std::string_view fontPath) {
     return value;
 }
 
-void ImportFont(ImportJob& job, std::string_view path, const BuilderWrap& wrap) {
+void ImportFont(ImportJob& job, std::string_view path, const BuilderWrap& wrap, JobCarry* carry) {
     job.outcome.Succeeded = false;
     job.outcome.WorkPath = std::string(path);
     job.outcome.SourcePath = job.outcome.WorkPath;
@@ -172,7 +172,11 @@ void ImportFont(ImportJob& job, std::string_view path, const BuilderWrap& wrap) 
 
     job.tables.pfm.reset();
     job.outcome.WorkPath = ChangeExtension(job.outcome.WorkPath, ".PFM");
-    DirectoryNames listing;   // the font's directory is listed once for its three companions
+    // The font's directory is listed once for its three companions, and once for the fonts
+    // of a session that lie in it while it does not change.
+    DirectoryNames ownListing;
+    DirectoryNames& listing = carry != nullptr ? carry->companions : ownListing;
+    RecheckListing(listing);
     std::string found = FindCompanionFile(job.outcome.WorkPath, OptionList(job, opt::PfmPath), &listing);
     if (!found.empty() && CompanionEndsJob(job, ReadCompanion(job, [&] { PfmStep(job, found); }))) return;
 
@@ -197,7 +201,7 @@ namespace {
 
 // One job on the font at text; optionHandle (when given) names the option block.
 std::int16_t RunImport(ImportJob& job, std::string text, const std::optional<std::string>& optionHandle,
-                       const BuilderWrap& wrap) {
+                       const BuilderWrap& wrap, JobCarry* carry) {
     // The preferences are read from the file once per job, however often a stage asks.
     const Profile::Snapshot preferences(job.setup.profile);
     std::int16_t result = -1;
@@ -225,7 +229,7 @@ std::int16_t RunImport(ImportJob& job, std::string text, const std::optional<std
         reachedTables = true;
 
         OpenProgressWindow(job.setup);
-        ImportFont(job, job.outcome.WorkPath, wrap);
+        ImportFont(job, job.outcome.WorkPath, wrap, carry);
         CloseProgressWindow(job.setup);
         if (job.outcome.Succeeded) {
             result = 0;
@@ -259,7 +263,7 @@ std::int16_t RunImport(ImportJob& job, std::string text, const std::optional<std
 
 }  // namespace
 
-std::int16_t RunImportJob(ImportJob& job, std::string_view jobText, const BuilderWrap& wrap) {
+std::int16_t RunImportJob(ImportJob& job, std::string_view jobText, const BuilderWrap& wrap, JobCarry* carry) {
     // The font's path up to the first blank, then the option block's handle.
     std::string text(jobText.substr(0, 255));
     std::optional<std::string> handle;
@@ -268,11 +272,11 @@ std::int16_t RunImportJob(ImportJob& job, std::string_view jobText, const Builde
         handle = text.substr(blank + 1);
         text.erase(blank);
     }
-    return RunImport(job, std::move(text), handle, wrap);
+    return RunImport(job, std::move(text), handle, wrap, carry);
 }
 
-std::int16_t RunImportOfFile(ImportJob& job, std::string_view fontPath, const BuilderWrap& wrap) {
-    return RunImport(job, std::string(fontPath), std::nullopt, wrap);
+std::int16_t RunImportOfFile(ImportJob& job, std::string_view fontPath, const BuilderWrap& wrap, JobCarry* carry) {
+    return RunImport(job, std::string(fontPath), std::nullopt, wrap, carry);
 }
 
 }  // namespace wxr
