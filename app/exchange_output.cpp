@@ -21,7 +21,7 @@ void CreateExchangeFile(ImportJob& job) {
         return;
     }
     job.outcome.setResultPath(path);
-    StartExchangeFile(job, path, fd);
+    StartExchangeFile(JobWriter(job), job.status, path, fd);
 }
 
 }  // namespace wxr

@@ -178,7 +178,7 @@ void ImportFont(ImportJob& job, std::string_view path, const BuilderWrap& wrap) 
     ImportPipeline pipeline(job, wrap);
     if (!pipeline.ReadFont(job.outcome.SourcePath)) job.outcome.Succeeded = false;
     pipeline.WriteKerning();
-    FinishExchangeFile(job);
+    FinishExchangeFile(JobWriter(job));
 }
 
 namespace {

@@ -100,8 +100,8 @@ void ExchangeWriter::fail(std::int16_t status, int info) {
 }
 
 void ExchangeWriter::reportWrite() {
-    if (job_ == nullptr || status_ == 0) return;
-    job_->status.failStrict(err::FileWrite, "File write error: " + path_);
+    if (diagnostics_ == nullptr || status_ == 0) return;
+    diagnostics_->failStrict(err::FileWrite, "File write error: " + path_);
 }
 
 bool ExchangeWriter::writeAt(const std::uint8_t* bytes, std::size_t count, std::int64_t at) {

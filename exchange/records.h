@@ -1,15 +1,50 @@
 // The record groups of the exchange file.
 #pragma once
 
+#include <string_view>
+#include <vector>
+
+#include "model/language.h"
+#include "model/outline.h"
+#include "model/progress_sink.h"
+
 namespace wxr {
 
 struct ImportJob;
+class ExchangeWriter;
+class NameTable;
+struct FontHeader;
+struct PfmMetrics;
+struct AfmMetrics;
 
-void WriteHeaderGroups(ImportJob& job);
-void BeginGlyphGroup(ImportJob& job);
-void EndGlyphGroup(ImportJob& job);
+// What the font info, private, encoding and code name groups are written from.
+struct HeaderSources {
+    const FontHeader* header = nullptr;   // none: an empty header
+    const PfmMetrics* pfm = nullptr;      // the companion files read, or none
+    const AfmMetrics* afm = nullptr;
+    bool hasInf = false;
+    // The glyph slots' names: each encoded one gets its closing zero byte as it is written.
+    NameTable* glyphNames = nullptr;
+    std::string_view passThrough;         // the Private dictionary's text kept for 1115
+};
+
+// What the subroutine group is written from.
+struct SubrGroupSources {
+    // The SubrTable: with connections, the joins of the kept subroutines are marked in place.
+    std::vector<SubrEntry>* table = nullptr;
+    int subrsCount = 0;           // the declared Subrs count
+    int outputCount = 0;          // the output numbers handed out
+    bool paste = false;           // subroutines are pasted: no group, the stage is only shown
+    bool connections = false;
+    Progress progress;            // the stage text and the subroutine counter
+    Language language = Language::Stored;
+};
+
+void WriteHeaderGroups(ExchangeWriter& w, const HeaderSources& sources);
+void BeginGlyphGroup(ExchangeWriter& w);
+void EndGlyphGroup(ExchangeWriter& w);
 void WriteKernPairs(ImportJob& job);
 void WriteTrackKerning(ImportJob& job);
-void WriteSubrGroup(ImportJob& job);
+void WriteSubrGroup(ExchangeWriter& w, const SubrGroupSources& sources);
 
 }  // namespace wxr

@@ -150,7 +150,7 @@ std::vector<Rec> KernInProcess(const std::string& pfm, const std::string& afm, S
     job.status.ErrorCode = 0;
     test::TempDir dir;
     const std::string out = dir.file("kern.bin");
-    JobWriter(job).attach(&job);
+    JobWriter(job).attach(&job.status);
     JobWriter(job).Open(out);
     WriteKernPairs(job);
     WriteTrackKerning(job);

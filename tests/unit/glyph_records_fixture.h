@@ -105,7 +105,7 @@ protected:
         scratch.points.assign(64, OutlinePoint{});
         job.setup.progress = &stages;
         OpenProgressWindow(job.setup);
-        JobWriter(job).attach(&job);
+        JobWriter(job).attach(&job.status);
         JobWriter(job).Open(path_);
         ASSERT_TRUE(JobWriter(job).IsOk());
     }

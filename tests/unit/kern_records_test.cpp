@@ -60,7 +60,7 @@ struct KernJob {
     }
 
     std::vector<Rec> write() {
-        JobWriter(job).attach(&job);
+        JobWriter(job).attach(&job.status);
         JobWriter(job).Open(path);
         WriteKernPairs(job);
         WriteTrackKerning(job);
