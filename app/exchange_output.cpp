@@ -5,6 +5,7 @@
 #include "exchange/job_file_frame.h"
 #include "model/job.h"
 #include "exchange/exchange_writer.h"
+#include "pipeline/job_writer.h"
 #include "platform/files.h"
 
 namespace wxr {

@@ -18,8 +18,11 @@
 #include "app/job_tables.h"
 #include "app/preferences.h"
 #include "exchange/exchange_writer.h"
+#include "pipeline/job_writer.h"
+#include "fontprog/encoding.h"
 #include "pipeline/import_pipeline.h"
 #include "metrics/readers.h"
+#include "metrics/text_reader.h"
 #include "platform/files.h"
 #include "platform/global_memory.h"
 #include "platform/profile.h"
@@ -99,17 +102,26 @@ std::string OptionList(const ImportJob& job, std::size_t field) {
     return job.setup.options != nullptr ? job.setup.options->list(field) : std::string();
 }
 
+// A companion text file's reader: the job's reading choices and progress window.
+TextReader CompanionText(const ImportJob& job) {
+    return TextReader(ReadingSettings::From(job.setup.options, job.setup.language), job.progress());
+}
+
 void PfmStep(ImportJob& job, const std::string& path) {
     SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingPfm, job.setup.language));
     auto record = std::make_unique<PfmMetrics>();
-    if (ReadPfm(job, path, *record)) job.tables.pfm = std::move(record);
+    if (ReadPfm(path, job.status, job.setup.language, *record)) job.tables.pfm = std::move(record);
 }
 
 void AfmStep(ImportJob& job, const std::string& path) {
     SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingAfm, job.setup.language));
     SetProgressText(job, ProgressControl::SubrsLabel, LoadString(str::KernLabel, job.setup.language));
     SetProgressText(job, ProgressControl::HintsLabel, LoadString(str::TrackLabel, job.setup.language));
-    job.tables.afm = ReadAfm(job, path);
+    if (!job.tables.afmNames) job.tables.afmNames = std::make_unique<NameTable>(NameSlotsFor(job.outcome.maxGlyphs));
+    TextReader text = CompanionText(job);
+    auto record = std::make_unique<AfmMetrics>();
+    if (ReadAfm(text, job.status, path, *job.tables.afmNames, job.outcome.maxGlyphs, *record))
+        job.tables.afm = std::move(record);
     SetProgressText(job, ProgressControl::SubrsLabel, LoadString(str::SubrsLabel, job.setup.language));
     SetProgressText(job, ProgressControl::HintsLabel, LoadString(str::HintsLabel, job.setup.language));
     SetProgressText(job, ProgressControl::FontLine, "");
@@ -119,7 +131,8 @@ void AfmStep(ImportJob& job, const std::string& path) {
 }
 
 void InfStep(ImportJob& job, const std::string& path) {
-    job.tables.HasInf = ReadInf(job, path);
+    TextReader text = CompanionText(job);
+    job.tables.HasInf = ReadInf(text, job.status, path, *job.setup.header);
 }
 
 // Glyphs past the slots are left out, the rest is delivered: the user is told how many.
@@ -153,7 +166,7 @@ void ImportFont(ImportJob& job, std::string_view path, const BuilderWrap& wrap) 
     job.outcome.Succeeded = false;
     job.outcome.WorkPath = std::string(path);
     job.outcome.SourcePath = job.outcome.WorkPath;
-    job.program.EncodingName.clear();
+    job.program.encodingName.clear();
 
     CreateExchangeFile(job);
     if (job.status.ErrorCode > 0) return;
@@ -199,7 +212,7 @@ std::int16_t RunImport(ImportJob& job, std::string text, const std::optional<std
     if (optionHandle) TakeOptionBlock(job, *optionHandle);
 
     if (job.setup.header != nullptr) job.setup.header->clear();
-    job.program.StandardEncodingLoaded = false;
+    job.program.standardEncodingLoaded = false;
 
     job.status.StrictLevel = ReadStrictLevel(job);
     job.setup.settings = ReadJobSettings(job.setup.profile);

@@ -15,7 +15,7 @@ void AllocateJobTables(ImportJob& job) {
     job.tables.ugl2ps.reserve(kUgl2psRecords);
     job.tables.glyphNames = std::make_unique<NameTable>(NameSlotsFor(job.outcome.maxGlyphs));
     job.tables.afmNames = std::make_unique<NameTable>(NameSlotsFor(job.outcome.maxGlyphs));
-    job.program.PassThroughText.reserve(kPassThroughStart);
+    job.program.passThroughText.reserve(kPassThroughStart);
 
     // The host's glyph list; a missing resource leaves the table empty.
     LoadCodeTable(job.tables.ugl2ps, "UGL2PS", true);
@@ -26,7 +26,7 @@ void FreeJobTables(ImportJob& job) {
     // The font program gives its tables back when it ends; a job that stopped inside it
     // must not keep them either.
     job.font = {};
-    job.program.PassThroughText = {};
+    job.program.passThroughText = {};
 }
 
 }  // namespace wxr

@@ -22,7 +22,7 @@ struct CharstringContext {
     const ConversionPolicy* policy = nullptr;
     Diagnostics* status = nullptr;
     Progress progress;                         // the stage line, the hints counter, Cancel
-    std::int32_t subrsCount = 0;               // SubrsCount, the Subrs array's declared size
+    std::int32_t subrsCount = 0;               // the Subrs array's declared size
     std::int16_t lenIV = 4;
     bool standardEncodingLoaded = false;       // a seac can name its components
     Language language = Language::Stored;      // of the messages

@@ -8,16 +8,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "model/job.h"
+#include "model/status.h"
 #include "exchange/tags.h"
 #include "model/le_bytes.h"
 
 namespace wxr {
 
-ExchangeWriter& JobWriter(ImportJob& job) {
-    if (!job.writer) job.writer = std::make_shared<ExchangeWriter>();
-    return *job.writer;
-}
 namespace {
 
 // Status values of the file stream, in the usual stream-object numbering.

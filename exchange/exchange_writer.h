@@ -13,7 +13,6 @@
 
 namespace wxr {
 
-struct ImportJob;
 struct Diagnostics;
 
 class ExchangeWriter {
@@ -118,8 +117,5 @@ private:
     std::size_t bufferLen_ = 0;
     std::int64_t flushedTo_ = 0;
 };
-
-// The job's exchange file stream, made when first asked for.
-ExchangeWriter& JobWriter(ImportJob& job);
 
 }  // namespace wxr

@@ -1,5 +1,5 @@
 // The kern-pair group (263 ... 519) and the track-kern group (264 ... 520), written
-// after the glyphs from the AFM or PFM data of the job.
+// after the glyphs from the AFM or PFM data.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "exchange/exchange_writer.h"
-#include "model/job.h"
+#include "model/conversion_policy.h"
+#include "model/glyph_table.h"
+#include "model/metrics_data.h"
 #include "exchange/records.h"
 #include "exchange/tags.h"
 #include "model/le_bytes.h"
@@ -21,8 +23,8 @@ namespace {
 
 // FontMatrix[0] x 1000 when the matrix is at least 0.0015 (one-sided: smaller
 // matrices, however small, keep the amounts as they are), else 1.
-float KernScale(const ImportJob& job) {
-    const float m = job.setup.header ? job.setup.header->FontMatrix[0] : 0.0f;
+float KernScale(float fontMatrix0) {
+    const float m = fontMatrix0;
     if (static_cast<double>(m) - 0.001 >= 0.0005) return m * 1000.0f;
     return 1.0f;
 }
@@ -44,15 +46,15 @@ void WritePair(ExchangeWriter& w, std::uint16_t first, std::uint16_t second, std
     w.WriteRecord(tag::KernPair, rec, 6);
 }
 
-void WriteTrack(ImportJob& job, std::int16_t degree, std::int16_t minSize, float minKern,
-                std::int16_t maxSize, float maxKern) {
+void WriteTrack(ExchangeWriter& w, std::int16_t degree, std::int16_t minSize, float minKern, std::int16_t maxSize,
+                float maxKern) {
     std::uint8_t rec[14];
     PutU16(rec, static_cast<std::uint16_t>(degree));
     PutU16(rec + 2, static_cast<std::uint16_t>(minSize));
     PutF32(rec + 4, minKern);
     PutU16(rec + 8, static_cast<std::uint16_t>(maxSize));
     PutF32(rec + 10, maxKern);
-    JobWriter(job).WriteRecord(tag::TrackKern, rec, 14);
+    w.WriteRecord(tag::TrackKern, rec, 14);
 }
 
 // An AFM pair names its characters by the slots of the AFM's own name table: the character
@@ -61,9 +63,9 @@ void WriteTrack(ImportJob& job, std::int16_t degree, std::int16_t minSize, float
 // another slot, one that may hold another glyph. A pair is written with the slots of the
 // glyphs its names have in the font; a name the font has no glyph of gives -1, and the pair
 // is left out, as it would kern whatever glyph sits in that slot instead.
-int GlyphSlotOf(const ImportJob& job, std::uint16_t afmCode) {
-    const NameTable* afm = job.tables.afmNames.get();
-    NameTable* glyphs = job.tables.glyphNames.get();
+int GlyphSlotOf(const KernSources& kern, std::uint16_t afmCode) {
+    const NameTable* afm = kern.afmNames;
+    NameTable* glyphs = kern.glyphNames;
     if (!afm || !glyphs) return afmCode;
     if (afmCode >= afm->size()) return -1;
     const std::string_view name = afm->whole(afmCode);
@@ -87,27 +89,26 @@ int GlyphSlotOf(const ImportJob& job, std::uint16_t afmCode) {
 // characters thousands of times, and neither name table changes while they are written.
 class GlyphSlots {
 public:
-    explicit GlyphSlots(const ImportJob& job)
-        : job_(job), slots_(job.tables.afmNames ? job.tables.afmNames->size() : 0, kUnknown) {}
+    explicit GlyphSlots(const KernSources& kern)
+        : kern_(kern), slots_(kern.afmNames ? kern.afmNames->size() : 0, kUnknown) {}
     int operator()(std::uint16_t afmCode) {
-        if (afmCode >= slots_.size()) return GlyphSlotOf(job_, afmCode);
+        if (afmCode >= slots_.size()) return GlyphSlotOf(kern_, afmCode);
         int& slot = slots_[afmCode];
-        if (slot == kUnknown) slot = GlyphSlotOf(job_, afmCode);
+        if (slot == kUnknown) slot = GlyphSlotOf(kern_, afmCode);
         return slot;
     }
 
 private:
     static constexpr int kUnknown = INT_MIN;
-    const ImportJob& job_;
+    const KernSources& kern_;
     std::vector<int> slots_;
 };
 
-int WriteAfmPairs(ImportJob& job, float scale) {
-    const AfmMetrics& afm = *job.tables.afm;
+int WriteAfmPairs(ExchangeWriter& w, const KernSources& kern, float scale) {
+    const AfmMetrics& afm = *kern.afm;
     std::size_t n = afm.storedPairCount > 0 ? static_cast<std::size_t>(afm.storedPairCount) : 0;
     if (n > afm.kernPairs.size()) n = afm.kernPairs.size();
-    ExchangeWriter& w = JobWriter(job);
-    GlyphSlots slotOf(job);
+    GlyphSlots slotOf(kern);
     int written = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const KernPair& p = afm.kernPairs[i];
@@ -119,56 +120,55 @@ int WriteAfmPairs(ImportJob& job, float scale) {
     return written;
 }
 
-int WritePfmPairs(ImportJob& job, float scale) {
-    ExchangeWriter& w = JobWriter(job);
-    for (const PfmKernPair& p : job.tables.pfm->pairs) {
+int WritePfmPairs(ExchangeWriter& w, const PfmMetrics& pfm, float scale) {
+    for (const PfmKernPair& p : pfm.pairs) {
         WritePair(w, p.first, p.second, KernAmount(p.amount, scale));
     }
-    return static_cast<int>(job.tables.pfm->pairs.size());
+    return static_cast<int>(pfm.pairs.size());
 }
 
 }  // namespace
 
-void WriteKernPairs(ImportJob& job) {
-    const KernChoice choice = job.policy.kerning;
-    if (choice == KernChoice::None) return;
-    if (!job.tables.hasAfm() && !job.tables.hasPfm()) return;
+KernPairsWritten WriteKernPairs(ExchangeWriter& w, const KernSources& kern, KernChoice choice, float fontMatrix0) {
+    KernPairsWritten written;
+    if (choice == KernChoice::None) return written;
+    if (!kern.afm && !kern.pfm) return written;
 
-    JobWriter(job).WriteRecordHeader(tag::GroupBegin(tag::KernPairGroup), 0);
-    const float scale = KernScale(job);
+    w.WriteRecordHeader(tag::GroupBegin(tag::KernPairGroup), 0);
+    const float scale = KernScale(fontMatrix0);
     // The chosen file when it was read, else the other one; no choice stated: none.
     if (choice == KernChoice::Afm || choice == KernChoice::Pfm) {
-        const bool fromAfm = choice == KernChoice::Afm ? job.tables.hasAfm() : !job.tables.hasPfm();
-        job.outcome.kernPairsWritten = fromAfm ? WriteAfmPairs(job, scale) : WritePfmPairs(job, scale);
-        job.outcome.kernPairsFrom = fromAfm ? 'A' : 'P';
+        const bool fromAfm = choice == KernChoice::Afm ? kern.afm != nullptr : kern.pfm == nullptr;
+        written.count = fromAfm ? WriteAfmPairs(w, kern, scale) : WritePfmPairs(w, *kern.pfm, scale);
+        written.from = fromAfm ? 'A' : 'P';
     }
-    JobWriter(job).WriteRecordHeader(tag::GroupEnd(tag::KernPairGroup), 0);
+    w.WriteRecordHeader(tag::GroupEnd(tag::KernPairGroup), 0);
+    return written;
 }
 
-void WriteTrackKerning(ImportJob& job) {
-    if (!job.tables.hasAfm() && !job.tables.hasPfm()) return;
+void WriteTrackKerning(ExchangeWriter& w, const KernSources& kern) {
+    if (!kern.afm && !kern.pfm) return;
 
-    if (job.tables.hasAfm() && job.tables.afm->trackCount > 0) {
-        JobWriter(job).WriteRecordHeader(tag::GroupBegin(tag::TrackKernGroup), 0);
-        const auto n = std::min<std::size_t>(static_cast<std::size_t>(job.tables.afm->trackCount),
-                                             job.tables.afm->tracks.size());
+    if (kern.afm && kern.afm->trackCount > 0) {
+        w.WriteRecordHeader(tag::GroupBegin(tag::TrackKernGroup), 0);
+        const auto n = std::min<std::size_t>(static_cast<std::size_t>(kern.afm->trackCount), kern.afm->tracks.size());
         for (std::size_t i = 0; i < n; ++i) {
-            const TrackKernEntry& t = job.tables.afm->tracks[i];
-            WriteTrack(job, t.degree, t.minSize, t.minKern, t.maxSize, t.maxKern);
+            const TrackKernEntry& t = kern.afm->tracks[i];
+            WriteTrack(w, t.degree, t.minSize, t.minKern, t.maxSize, t.maxKern);
         }
-        JobWriter(job).WriteRecordHeader(tag::GroupEnd(tag::TrackKernGroup), 0);
+        w.WriteRecordHeader(tag::GroupEnd(tag::TrackKernGroup), 0);
         return;
     }
 
-    if (job.tables.hasPfm() && job.tables.pfm->trackSize > 0) {
-        JobWriter(job).WriteRecordHeader(tag::GroupBegin(tag::TrackKernGroup), 0);
-        const auto n = std::min<std::size_t>(job.tables.pfm->trackSize / 10u, job.tables.pfm->tracks.size());
+    if (kern.pfm && kern.pfm->trackSize > 0) {
+        w.WriteRecordHeader(tag::GroupBegin(tag::TrackKernGroup), 0);
+        const auto n = std::min<std::size_t>(kern.pfm->trackSize / 10u, kern.pfm->tracks.size());
         for (std::size_t i = 0; i < n; ++i) {
-            const PfmKernTrack& t = job.tables.pfm->tracks[i];
-            WriteTrack(job, t.degree, t.minSize, static_cast<float>(t.minAmount), t.maxSize,
+            const PfmKernTrack& t = kern.pfm->tracks[i];
+            WriteTrack(w, t.degree, t.minSize, static_cast<float>(t.minAmount), t.maxSize,
                        static_cast<float>(t.maxAmount));
         }
-        JobWriter(job).WriteRecordHeader(tag::GroupEnd(tag::TrackKernGroup), 0);
+        w.WriteRecordHeader(tag::GroupEnd(tag::TrackKernGroup), 0);
     }
 }
 

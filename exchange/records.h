@@ -1,6 +1,7 @@
 // The record groups of the exchange file.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -10,12 +11,14 @@
 
 namespace wxr {
 
-struct ImportJob;
 class ExchangeWriter;
 class NameTable;
 struct FontHeader;
 struct PfmMetrics;
 struct AfmMetrics;
+struct KernSources;
+struct KernPairsWritten;
+enum class KernChoice : std::uint8_t;
 
 // What the font info, private, encoding and code name groups are written from.
 struct HeaderSources {
@@ -32,7 +35,7 @@ struct HeaderSources {
 struct SubrGroupSources {
     // The SubrTable: with connections, the joins of the kept subroutines are marked in place.
     std::vector<SubrEntry>* table = nullptr;
-    int subrsCount = 0;           // the declared Subrs count
+    int lastSubr = 0;             // the last subroutine that can be called (and so kept)
     int outputCount = 0;          // the output numbers handed out
     bool paste = false;           // subroutines are pasted: no group, the stage is only shown
     bool connections = false;
@@ -43,8 +46,8 @@ struct SubrGroupSources {
 void WriteHeaderGroups(ExchangeWriter& w, const HeaderSources& sources);
 void BeginGlyphGroup(ExchangeWriter& w);
 void EndGlyphGroup(ExchangeWriter& w);
-void WriteKernPairs(ImportJob& job);
-void WriteTrackKerning(ImportJob& job);
+KernPairsWritten WriteKernPairs(ExchangeWriter& w, const KernSources& kern, KernChoice choice, float fontMatrix0);
+void WriteTrackKerning(ExchangeWriter& w, const KernSources& kern);
 void WriteSubrGroup(ExchangeWriter& w, const SubrGroupSources& sources);
 
 }  // namespace wxr

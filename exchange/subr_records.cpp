@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "exchange/exchange_writer.h"
-#include "model/job.h"
 #include "model/le_bytes.h"
 #include "exchange/records.h"
 #include "exchange/subr_records.h"
@@ -17,12 +16,12 @@ namespace wxr {
 
 namespace {
 
-// For each output number 1..outputSubrCount, the first subroutine from 1 to the Subrs
-// count + kSubrCallReach that has it, or null.
+// For each output number 1..outputCount, the first subroutine from 1 to the last one that
+// can be called that has it, or null.
 std::vector<SubrEntry*> SubrsByOutput(const SubrGroupSources& g) {
     std::vector<SubrEntry*> first(static_cast<std::size_t>(g.outputCount) + 1, nullptr);
     std::vector<SubrEntry>& subrs = *g.table;
-    const int last = std::min<int>(g.subrsCount + kSubrCallReach, static_cast<int>(subrs.size()) - 1);
+    const int last = std::min<int>(g.lastSubr, static_cast<int>(subrs.size()) - 1);
     for (int s = 1; s <= last; ++s) {
         const int k = subrs[static_cast<std::size_t>(s)].outputNumber;
         if (k >= 1 && k <= g.outputCount && first[static_cast<std::size_t>(k)] == nullptr)

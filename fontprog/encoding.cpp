@@ -210,7 +210,7 @@ bool LoadCodeTable(std::vector<CodeName>& table, std::string_view resource, bool
     if (hex && IsText(block, kGlyphListText)) {
         // The host's glyph list as the program carries it, with its index.
         table.assign(kGlyphListTable.begin(), kGlyphListTable.end());
-        CodeIndex::Share(kGlyphListTable, kGlyphListCells);
+        CodeIndex::share(kGlyphListTable, kGlyphListCells);
         return true;
     }
     table = Parsed(resource, hex, block).codeTable;
@@ -242,18 +242,18 @@ void ReadEncoding(FontReader& reader, Diagnostics& diag, ProgramFindings& found)
         if (diag.failed()) return;
         if (IsWord(reader, t, def)) return;   // the encoding is read
         if (IsWord(reader, t, "StandardEncoding") || IsWord(reader, t, "ISOLatin1Encoding")) {
-            info.EncodingName.assign(std::string_view("StandardEncoding\0", 17));
+            info.encodingName.assign(std::string_view("StandardEncoding\0", 17));
             found.standardEncoding = std::make_unique<NameTable>();
             bool adobe = LoadNameTable(*found.standardEncoding, "ADOBEENC", false);
             bool standard = LoadNameTable(names, "STDENC", false);
-            info.StandardEncodingLoaded = adobe && standard;
+            info.standardEncodingLoaded = adobe && standard;
             // The tables are part of the program; should one be missing all the same, the
             // encoding stays empty and the import goes on.
-            diag.complain(info.StandardEncodingLoaded, "Encoding: standard tables missing");
+            diag.complain(info.standardEncodingLoaded, "Encoding: standard tables missing");
             return;
         }
         if (!IsWord(reader, t, "dup")) continue;   // array size, the .notdef loop, put, readonly
-        info.StandardEncodingLoaded = false;
+        info.standardEncodingLoaded = false;
         ReadToken(reader, diag);
         bool isInteger = TokenIsInteger(reader);
         diag.complain(isInteger, "integer expected");

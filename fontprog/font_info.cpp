@@ -44,7 +44,7 @@ bool ReadFontInfo(FontReader& reader, Diagnostics& diag, FontHeader& header) {
         case kw::version: case kw::Notice: case kw::FullName: case kw::FamilyName: case kw::Weight: {
             diag.complain(reader.tok.tokenClass == tc::String,
                      std::string(LoadString(str::StringExpected, reader.settings.language)) + " - /" +
-                         reader.tok.LastName.str());
+                         reader.tok.lastName.str());
             FixedText<255>& slot = k == kw::version ? header.version
                                  : k == kw::Notice  ? header.Notice
                                  : k == kw::FullName ? header.FullName
@@ -58,12 +58,12 @@ bool ReadFontInfo(FontReader& reader, Diagnostics& diag, FontHeader& header) {
             header.isFixedPitch = value == "true" ? 1 : 0;
             diag.complain(value == "true" || value == "false",
                      std::string(LoadString(str::BooleanExpected, reader.settings.language)) + " - /" +
-                         reader.tok.LastName.str() + " " + std::string(value));
+                         reader.tok.lastName.str() + " " + std::string(value));
             break;
         case kw::ItalicAngle: case kw::UnderlinePosition: case kw::UnderlineThickness: {
             diag.complain(TokenIsNumber(reader),
                      std::string(LoadString(str::MissingNumberOf, reader.settings.language)) + "/" +
-                         reader.tok.LastName.str() + " " + std::string(value));
+                         reader.tok.lastName.str() + " " + std::string(value));
             float& slot = k == kw::ItalicAngle ? header.ItalicAngle
                         : k == kw::UnderlinePosition ? header.UnderlinePosition
                                                      : header.UnderlineThickness;

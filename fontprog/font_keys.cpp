@@ -18,9 +18,9 @@ bool IsBlendInfoKey(std::string_view key) {
 }
 
 void ClearPfaState(FontStream& stream) {
-    stream.IsPfa = false;
-    stream.EexecActive = false;
-    stream.HexEexec = false;
+    stream.isPfa = false;
+    stream.eexecActive = false;
+    stream.hexEexec = false;
     stream.randomEnd = 0;
 }
 

@@ -30,7 +30,7 @@ constexpr std::array<char, 4> kMakerSignature = {'T', 'S', 'L', 'N'};
 bool ReadFontProgram(FontReader& reader, std::string_view path, ProgramFindings& found, Diagnostics& diag,
                      FontProgramSink& sink) {
     FontProgramInfo& info = found.info;
-    reader.RandomBytes.clear();
+    reader.randomBytes.clear();
     ClearPfaState(reader.stream);
     if (!OpenFontStream(reader, diag, path)) {
         // The stream's "Bad file - " text, when it set one, is shown instead; a file refused
@@ -44,14 +44,14 @@ bool ReadFontProgram(FontReader& reader, std::string_view path, ProgramFindings&
     h.BlueShift = 7.0f;
     h.UniqueID = 0;
     h.UniqueID2 = 0;
-    info.HeaderWritten = reader.subrsRead = reader.privateDone = reader.charStringsDone = false;
+    info.headerWritten = reader.subrsRead = reader.privateDone = reader.charStringsDone = false;
     info.subrCounter = info.glyphCounter = 0;
-    info.SubrsCount = 0;
+    info.subrsCount = 0;
     reader.words.setDefaults();
     reader.tok.pushed = 0;
     reader.tok.token.assign("not a name");
     reader.tok.tokenClass = 0;
-    reader.tok.LastName.assign("not a token");
+    reader.tok.lastName.assign("not a token");
     reader.progress.setText(ProgressControl::StageLine, LoadString(str::ReadingHeader, reader.settings.language));
 
     while (!StreamDone(reader)) {
@@ -76,14 +76,14 @@ bool ReadFontProgram(FontReader& reader, std::string_view path, ProgramFindings&
             if (!ReadFontInfo(reader, diag, h)) break;
             // A FontInfo without its "end" may stop at "eexec" or at the Private key: they
             // are acted on here, as the top level would have.
-            if (reader.tok.tokenClass == tc::Word && reader.tok.token == Keyword(kw::eexec) && !reader.stream.EexecActive)
+            if (reader.tok.tokenClass == tc::Word && reader.tok.token == Keyword(kw::eexec) && !reader.stream.eexecActive)
                 StartEexec(reader);
             if (reader.tok.tokenClass == tc::Name && reader.tok.token == Keyword(kw::Private)) k = kw::Private;
             else continue;
         }
         if (k == kw::Private) {
-            const bool makerFont = reader.RandomBytes.len >= 4 &&
-                                   std::equal(kMakerSignature.begin(), kMakerSignature.end(), reader.RandomBytes.data);
+            const bool makerFont = reader.randomBytes.len >= 4 &&
+                                   std::equal(kMakerSignature.begin(), kMakerSignature.end(), reader.randomBytes.data);
             sink.PrivateBegin(makerFont);
             if (!ReadPrivateDict(reader, found, diag, sink) || diag.failed()) break;
             continue;

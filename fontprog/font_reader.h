@@ -55,17 +55,17 @@ struct FontStream {
     std::int16_t status = -2;      // 0 ok, -2 not opened, -3 read past the end, other: read error
     std::int32_t position = 0;     // bytes taken from the file so far
     std::int32_t end = 0;          // where the font program ends
-    bool DecodingOn = false;
-    bool IsPfa = false;
-    bool MultiSegment = false;
-    bool EexecActive = false;
-    bool HexEexec = false;
+    bool decodingOn = false;
+    bool isPfa = false;
+    bool multiSegment = false;
+    bool eexecActive = false;
+    bool hexEexec = false;
     std::int32_t seg1Start = 0, seg1Len = 0, seg1End = 0;
     std::int32_t seg2Start = 0, seg2Len = 0, seg2End = 0;
     std::int32_t seg3Start = 0, seg3Len = 0, seg3End = 0;
-    std::int32_t curTextEnd = 0, curBinEnd = 0;   // MultiSegment bookkeeping
+    std::int32_t curTextEnd = 0, curBinEnd = 0;   // multiSegment bookkeeping
     std::int32_t randomEnd = 0;
-    std::uint16_t r = 55665;       // running eexec key
+    std::uint16_t key = 55665;     // running eexec key
 
     // Reading state beyond the fields above.
     bool isPfb = false;            // a font program in PFB form is open
@@ -76,7 +76,7 @@ struct FontStream {
     std::size_t segEnd = 0;        // PFB: offset just after the current segment's data
     std::size_t blankEnd = 0;      // PFB: a segment header before this offset goes out as blanks
     std::size_t dataEnd = 0;       // offset where the font program's bytes end
-    int randomLeft = 0;            // leading decrypted bytes still to set aside as RandomBytes
+    int randomLeft = 0;            // leading decrypted bytes still to set aside as randomBytes
     // A run of binary eexec bytes is decrypted in place, whole, once its random bytes are set
     // aside: the bytes [runStart, runEnd) of `file` hold plain text from then on, and go out
     // through the plain fast path. runKey is the key the run started with (a PFA's eexec met
@@ -102,7 +102,7 @@ constexpr std::uint8_t LongComment = 100;
 struct Tokenizer {
     FixedText<255> token;
     std::uint8_t tokenClass = 0;
-    FixedText<255> LastName;
+    FixedText<255> lastName;
     std::int32_t intValue = 0;
     float realValue = 0;
     char pushed = 0;          // pending delimiter, 0 for none
@@ -113,14 +113,14 @@ struct Tokenizer {
 
 // The words a font uses for its RD, ND and NP procedures.
 struct ProcedureWords {
-    FixedText<255> RdWord;
-    FixedText<255> NdWord;
-    FixedText<255> NpWord;
+    FixedText<255> rdWord;
+    FixedText<255> ndWord;
+    FixedText<255> npWord;
     bool rdDefined = false;   // the font defined its RD procedure ("RD" or "-|")
     void setDefaults() {
-        RdWord.assign("string currentfile exch readstring pop");
-        NdWord.assign("noaccess def");
-        NpWord.assign("noaccess put");
+        rdWord.assign("string currentfile exch readstring pop");
+        ndWord.assign("noaccess def");
+        npWord.assign("noaccess put");
         rdDefined = false;
     }
 };
@@ -144,8 +144,8 @@ struct FontReader {
     ProcedureWords words;
     ReadingSettings settings;
     Progress progress;                      // where its texts and counters go, Cancel is heard (default: nowhere)
-    std::int16_t GlyphCount = 0;
-    FixedText<15> RandomBytes;
+    std::int16_t glyphCount = 0;
+    FixedText<15> randomBytes;
     bool subrsRead = false;
     bool privateDone = false;
     bool charStringsDone = false;

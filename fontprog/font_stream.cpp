@@ -120,17 +120,17 @@ void ResetStream(FontStream& s) {
     s.status = kStatusNotOpen;
     s.position = 0;
     s.end = 0;
-    s.DecodingOn = false;
-    s.IsPfa = false;
-    s.MultiSegment = false;
-    s.EexecActive = false;
-    s.HexEexec = false;
+    s.decodingOn = false;
+    s.isPfa = false;
+    s.multiSegment = false;
+    s.eexecActive = false;
+    s.hexEexec = false;
     s.seg1Start = s.seg1Len = s.seg1End = 0;
     s.seg2Start = s.seg2Len = s.seg2End = 0;
     s.seg3Start = s.seg3Len = s.seg3End = 0;
     s.curTextEnd = s.curBinEnd = 0;
     s.randomEnd = 0;
-    s.r = kEexecKey;
+    s.key = kEexecKey;
     s.isPfb = false;
     s.textStream = false;
     s.inBinary = false;
@@ -162,7 +162,7 @@ int ReadFailure(FontStream& s, Diagnostics& diag) {
 // A random byte of the encrypted part goes to RandomBytes and a blank goes out.
 inline std::uint8_t SetAside(FontReader& reading, std::uint8_t plain) {
     reading.stream.randomLeft--;
-    reading.RandomBytes.push(static_cast<char>(plain));
+    reading.randomBytes.push(static_cast<char>(plain));
     return ' ';
 }
 
@@ -172,8 +172,8 @@ void DecryptRun(FontStream& s, std::size_t end) {
     if (s.filePos >= end) return;
     s.runStart = s.filePos;
     s.runEnd = end;
-    s.runKey = s.r;
-    s.r = DecryptInPlace(s.file.data() + s.filePos, end - s.filePos, s.r);
+    s.runKey = s.key;
+    s.key = DecryptInPlace(s.file.data() + s.filePos, end - s.filePos, s.key);
     s.plainEnd = end;
 }
 
@@ -184,10 +184,10 @@ void RestoreRun(FontStream& s) {
     std::uint8_t* p = s.file.data();
     std::uint16_t r = s.runKey;
     for (std::size_t i = s.runStart; i < s.runEnd; ++i) {
-        if (i == s.filePos) s.r = r;
+        if (i == s.filePos) s.key = r;
         p[i] = EncryptByte(p[i], r);
     }
-    if (s.filePos >= s.runEnd) s.r = r;
+    if (s.filePos >= s.runEnd) s.key = r;
     s.runStart = s.runEnd = 0;
 }
 
@@ -229,7 +229,7 @@ int SlowByte(FontReader& reading, Diagnostics& diag) {
     const std::size_t size = s.file.size();
     if (!s.isOpen || s.filePos >= size) return ReadFailure(s, diag);
 
-    if (!s.DecodingOn || s.textStream || (s.filePos >= s.runStart && s.filePos < s.runEnd)) {
+    if (!s.decodingOn || s.textStream || (s.filePos >= s.runStart && s.filePos < s.runEnd)) {
         s.position++;
         return s.file[s.filePos++];
     }
@@ -247,7 +247,7 @@ int SlowByte(FontReader& reading, Diagnostics& diag) {
             s.plainEnd = s.segEnd;
             return b;
         }
-        std::uint8_t plain = DecryptByte(b, s.r);
+        std::uint8_t plain = DecryptByte(b, s.key);
         if (s.randomLeft > 0) plain = SetAside(reading, plain);
         if (s.randomLeft == 0 && s.filePos >= s.blankEnd) DecryptRun(s, s.segEnd);
         return plain;
@@ -256,8 +256,8 @@ int SlowByte(FontReader& reading, Diagnostics& diag) {
     // PFA.
     std::uint8_t b = s.file[s.filePos++];
     s.position++;
-    if (!s.EexecActive) return b;
-    if (s.HexEexec) {
+    if (!s.eexecActive) return b;
+    if (s.hexEexec) {
         // The two digits of a pair, with any white space before and between them: lines of
         // any length, odd ones included, pair up across their ends.
         while (IsHexSpace(b)) {
@@ -282,9 +282,9 @@ int SlowByte(FontReader& reading, Diagnostics& diag) {
         }
         b = static_cast<std::uint8_t>((HexValue(b) << 4) | HexValue(b2));
     }
-    std::uint8_t plain = DecryptByte(b, s.r);
+    std::uint8_t plain = DecryptByte(b, s.key);
     if (s.randomLeft > 0) plain = SetAside(reading, plain);
-    if (s.randomLeft == 0 && !s.HexEexec) DecryptRun(s, size);
+    if (s.randomLeft == 0 && !s.hexEexec) DecryptRun(s, size);
     return plain;
 }
 
@@ -309,7 +309,7 @@ struct Cursor {
 bool ValidateFontFile(FontReader& reader, Diagnostics& diag, std::string_view path) {
     FontStream& s = reader.stream;
     ResetStream(s);
-    reader.RandomBytes.clear();
+    reader.randomBytes.clear();
     s.path = std::string(UpToZero(path));
 
     long long size = 0;
@@ -339,7 +339,7 @@ bool ValidateFontFile(FontReader& reader, Diagnostics& diag, std::string_view pa
         static constexpr char kPfaTag[] = "%!PS-AdobeFont-";
         bool pfa = s.file.size() >= 15 && std::equal(kPfaTag, kPfaTag + 15, s.file.begin());
         if (!pfa) return fail("tag missing - 8001");
-        s.IsPfa = true;
+        s.isPfa = true;
         s.end = static_cast<std::int32_t>(size);
         s.dataEnd = static_cast<std::size_t>(size);
         return true;
@@ -369,7 +369,7 @@ bool ValidateFontFile(FontReader& reader, Diagnostics& diag, std::string_view pa
             pfb::Segment next;
             const bool ends = c.tag(r.ends, next);
             if (!ends && !c.tag(r.passes, next)) return fail(r.tagMissing);
-            if (!ends) s.MultiSegment = true;
+            if (!ends) s.multiSegment = true;
             const auto at = static_cast<std::size_t>(c.pos);
             if (pfb::ReadHeader(s.file.data() + at, s.file.size() - at, next) != pfb::Header::Whole)
                 return fail(std::string("invalid file size - ") + r.seg);
@@ -396,7 +396,7 @@ bool ValidateFontFile(FontReader& reader, Diagnostics& diag, std::string_view pa
     if (!c.tag(pfb::kEnd)) return fail("tag missing - 8003");
 
     s.dataEnd = static_cast<std::size_t>(c.pos);
-    if (s.MultiSegment) {
+    if (s.multiSegment) {
         s.seg2Start = s.seg2Len = s.seg3Start = s.seg3Len = 0;
         s.seg1End = s.seg2End = s.seg3End = 0;
         s.end = static_cast<std::int32_t>(size);
@@ -418,11 +418,11 @@ bool OpenFontStream(FontReader& reader, Diagnostics& diag, std::string_view path
     s.isOpen = true;
     s.status = kStatusOk;
     diag.complain(s.status == kStatusOk, "Stream INIT: " + Hex4(s.status));
-    s.isPfb = !s.IsPfa;
+    s.isPfb = !s.isPfa;
     s.filePos = s.isPfb ? 6 : 0;
     s.position = static_cast<std::int32_t>(s.filePos);
     diag.complain(s.status == kStatusOk, "Stream SEEK: " + Hex4(s.status));
-    s.r = kEexecKey;
+    s.key = kEexecKey;
     if (s.isPfb) {
         s.segEnd = 6 + static_cast<std::size_t>(s.seg1Len);
         s.inBinary = false;
@@ -432,9 +432,9 @@ bool OpenFontStream(FontReader& reader, Diagnostics& diag, std::string_view path
         s.plainEnd = s.file.size();
     }
     ClearTokens(reader);
-    reader.tok.LastName.assign("not a token");
+    reader.tok.lastName.assign("not a token");
     reader.words.setDefaults();
-    s.DecodingOn = true;
+    s.decodingOn = true;
     return true;
 }
 
@@ -472,8 +472,8 @@ std::size_t GetBytes(FontReader& reading, Diagnostics& diag, std::uint8_t* dst, 
 
 void StartEexec(FontReader& reading) {
     FontStream& s = reading.stream;
-    s.EexecActive = true;
-    if (!s.IsPfa || !s.isOpen) return;
+    s.eexecActive = true;
+    if (!s.isPfa || !s.isOpen) return;
     // The encrypted part starts again here: the bytes ahead are the file's own once more.
     RestoreRun(s);
     const std::size_t size = s.file.size();
@@ -496,7 +496,7 @@ void StartEexec(FontReader& reading) {
         ++seen;
     }
     if (seen < 8) hex = false;
-    s.HexEexec = hex;
+    s.hexEexec = hex;
     s.filePos = p;
     s.position = static_cast<std::int32_t>(p);
     s.randomEnd = static_cast<std::int32_t>(p + 1 + (hex ? 8 : 4));
@@ -548,7 +548,7 @@ bool StreamDoneAtEdge(const FontReader& reading) {
     const FontStream& s = reading.stream;
     if (!s.isOpen || s.status != kStatusOk) return true;
     if (s.filePos >= s.file.size() || s.position >= s.end) return true;
-    if (s.isPfb && s.DecodingOn) {
+    if (s.isPfb && s.decodingOn) {
         // At a segment boundary the data is over when no text or binary segment follows.
         if (s.filePos < s.blankEnd) return false;
         if (s.filePos >= s.dataEnd) return true;

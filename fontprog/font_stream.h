@@ -55,7 +55,7 @@ inline bool StreamDone(const FontReader& reading) {
     // The common case at once: an open stream well inside its data, away from the end of a
     // segment of a PFB.
     if (s.isOpen && s.status == 0 && s.filePos < s.file.size() && s.position < s.end &&
-        (!(s.isPfb && s.DecodingOn) || (s.filePos < s.dataEnd && s.filePos < s.segEnd)))
+        (!(s.isPfb && s.decodingOn) || (s.filePos < s.dataEnd && s.filePos < s.segEnd)))
         return false;
     return StreamDoneAtEdge(reading);
 }

@@ -75,7 +75,7 @@ bool ReadFontHeaderOnly(const ReadingSettings& settings, Diagnostics& diag, std:
                     result = false;
                     break;
                 }
-                if (reader.tok.tokenClass == tc::Word && reader.tok.token == Keyword(kw::eexec) && !reader.stream.EexecActive)
+                if (reader.tok.tokenClass == tc::Word && reader.tok.token == Keyword(kw::eexec) && !reader.stream.eexecActive)
                     StartEexec(reader);
                 continue;
             }

@@ -15,7 +15,7 @@
 namespace wxr {
 namespace {
 
-// PassThroughText is written as one record, whose length may not pass 0xFFF0 bytes.
+// The pass-through text is written as one record, whose length may not pass 0xFFF0 bytes.
 constexpr std::size_t kPassThroughLimit = 0xFFF0;
 constexpr std::size_t kPassThroughStep = 1024;
 
@@ -31,7 +31,7 @@ std::uint8_t Count(int n) { return static_cast<std::uint8_t>(n < 0 ? 0 : n); }
 // an entry just as well and must not make the reader skip the entries after it.
 void SkipToEntryEnd(FontReader& reader, Diagnostics& diag) {
     const std::string_view def = Keyword(kw::def);
-    const std::string nd(SynonymWord(reader.words.NdWord.view()));
+    const std::string nd(SynonymWord(reader.words.ndWord.view()));
     auto atEnd = [&] {
         return reader.tok.tokenClass == tc::Word && (reader.tok.token == def || reader.tok.token == nd);
     };
@@ -49,7 +49,7 @@ void SkipOtherSubrs(FontReader& reader, Diagnostics& diag) {
     // hint replacement is shipped with its copyright comment in front).
     if (reader.tok.tokenClass == tc::Comment || reader.tok.tokenClass == tc::LongComment) ReadValueToken(reader, diag);
     if (diag.failed()) return;
-    const std::string nd(SynonymWord(reader.words.NdWord.view()));
+    const std::string nd(SynonymWord(reader.words.ndWord.view()));
     auto closing = [&](std::string_view t) {
         return reader.tok.tokenClass == tc::Word && (t == nd || t == "def" || t == "ND" || t == "|-");
     };
@@ -57,7 +57,7 @@ void SkipOtherSubrs(FontReader& reader, Diagnostics& diag) {
         // The array built with puts, "4 array dup 0 {...} put ... noaccess def": it ends at
         // the word that defines it, outside the procedures.
         diag.complain(TokenIsInteger(reader),
-                 std::string(LoadString(str::MissingArray, reader.settings.language)) + "/" + reader.tok.LastName.str());
+                 std::string(LoadString(str::MissingArray, reader.settings.language)) + "/" + reader.tok.lastName.str());
         int braces = reader.tok.tokenClass == tc::LBrace ? 1 : 0;
         while (!diag.failed() && !StreamDone(reader)) {
             std::string_view t = ReadToken(reader, diag);
@@ -178,7 +178,7 @@ bool ReadPrivateDict(FontReader& reader, ProgramFindings& found, Diagnostics& di
             } else if (IsIgnoredKey(k)) {
                 if (reader.tok.tokenClass == tc::LBrace) SkipProcedure(reader, diag);
             } else {
-                AppendPassThrough(reader, diag, found.info.PassThroughText, key);
+                AppendPassThrough(reader, diag, found.info.passThroughText, key);
             }
             break;
         }

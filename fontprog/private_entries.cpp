@@ -27,7 +27,7 @@ constexpr std::int32_t kMaxGlyphBytes = 49152;  // 0xC000
 bool AtCharstringBytes(const FontReader& reader) {
     const std::string_view t = reader.tok.token.view();
     if (reader.tok.tokenClass != tc::Word) return false;
-    if (t == SynonymWord(reader.words.RdWord.view())) return true;
+    if (t == SynonymWord(reader.words.rdWord.view())) return true;
     return !reader.words.rdDefined && (t == "RD" || t == "-|");
 }
 
@@ -66,7 +66,7 @@ bool ReadCharstringBytes(FontReader& reader, const FontProgramInfo& info, Diagno
 // announced does not swallow the dictionary entries after it.
 bool SkipToDup(FontReader& reader, Diagnostics& diag) {
     // The ND word stays as it is while the tokens are read.
-    const std::string_view nd = SynonymWord(reader.words.NdWord.view());
+    const std::string_view nd = SynonymWord(reader.words.ndWord.view());
     const bool trace = TokenTraceOn(reader);
     for (;;) {
         ReadTokenInline(reader, diag, trace);
@@ -100,7 +100,7 @@ SubrEntryRead ReadSubrEntry(FontReader& reader, FontProgramInfo& info, Diagnosti
         return SubrEntryRead::EndOfList;
     }
     const std::int32_t number = reader.tok.intValue;
-    if (number < 0 || number >= info.SubrsCount) {
+    if (number < 0 || number >= info.subrsCount) {
         if (diag.StrictLevel > 0) {
             diag.fail(err::SubrRange, std::string(LoadString(err::SubrRange, reader.settings.language)) +
                                              std::to_string(info.subrCounter));
@@ -169,7 +169,7 @@ bool ReadEntryHead(FontReader& reader, FontProgramInfo& info, Diagnostics& diag,
     const bool isInt = TokenIsInteger(reader);
     if (!isInt)   // the complaint's text is made only when there is one
         diag.complain(false,
-                 std::string("CHARS: /") + std::string(reader.tok.LastName.view()) + " " + std::string(reader.tok.token.view()));
+                 std::string("CHARS: /") + std::string(reader.tok.lastName.view()) + " " + std::string(reader.tok.token.view()));
     if (diag.failed()) return false;
     len = isInt ? reader.tok.intValue : 0;
     if (len <= 0) {
@@ -248,7 +248,7 @@ bool ReadSubrs(FontReader& reader, FontProgramInfo& info, Diagnostics& diag, Fon
     const std::int32_t declared = TokenIsNumber(reader) ? reader.tok.intValue : 0;
     std::int32_t count = declared < 0 ? 0 : declared;
     if (count > kMaxSubrs) count = kMaxSubrs;
-    info.SubrsCount = static_cast<std::int16_t>(count);
+    info.subrsCount = static_cast<std::int16_t>(count);
     info.subrCounter = 0;
     reader.progress.setText(ProgressControl::StageLine, LoadString(str::ReadingSubrs, reader.settings.language));
     sink.SubrsBegin(count);
@@ -295,8 +295,8 @@ bool ReadCharStrings(FontReader& reader, FontProgramInfo& info, Diagnostics& dia
         diag.fail(err::NoCharStringsSize);
         return false;
     }
-    reader.GlyphCount = static_cast<std::int16_t>(reader.tok.intValue);
-    if (reader.GlyphCount <= 0) {
+    reader.glyphCount = static_cast<std::int16_t>(reader.tok.intValue);
+    if (reader.glyphCount <= 0) {
         // No glyph can follow: the font would reach the host empty.
         diag.fail(err::NoCharStringsSize);
         return false;
@@ -314,7 +314,7 @@ bool ReadCharStrings(FontReader& reader, FontProgramInfo& info, Diagnostics& dia
         ReadTokenInline(reader, diag, trace);
         if (diag.failed()) return false;
         if (reader.tok.token == "end") break;
-        if (info.glyphCounter >= static_cast<std::uint16_t>(reader.GlyphCount)) break;
+        if (info.glyphCounter >= static_cast<std::uint16_t>(reader.glyphCount)) break;
     }
     // Entries beyond the announced count are read and dropped up to the dictionary's end.
     while (reader.tok.token != "end") {

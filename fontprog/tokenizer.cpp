@@ -137,8 +137,8 @@ void plain_token::NumberTestFull(Tokenizer& t) {
 
 // The literal name just read becomes the last name (its bytes only: the text is its view).
 void plain_token::KeepLastName(Tokenizer& t) {
-    t.LastName.len = t.token.len;
-    std::memcpy(t.LastName.data, t.token.data, t.token.len);
+    t.lastName.len = t.token.len;
+    std::memcpy(t.lastName.data, t.token.data, t.token.len);
 }
 
 [[gnu::cold]] void plain_token::TraceToken(const Tokenizer& t) {
@@ -170,7 +170,7 @@ void ClearTokenizer(FontReader& reading) {
     Tokenizer& t = reading.tok;
     t.token.clear();
     t.tokenClass = 0;
-    t.LastName.clear();
+    t.lastName.clear();
     t.intValue = 0;
     t.realValue = 0;
     t.pushed = 0;
@@ -444,7 +444,7 @@ int LookFurther(const FontReader& reading, const Diagnostics& diag, PlainWords& 
 
 void UngetChar(FontReader& reading, Diagnostics& diag, char c) {
     Tokenizer& t = reading.tok;
-    if (t.pushed != 0) diag.complain(false, "Can't unget symbol: /" + t.LastName.str());
+    if (t.pushed != 0) diag.complain(false, "Can't unget symbol: /" + t.lastName.str());
     t.pushed = c;
 }
 

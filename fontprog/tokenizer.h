@@ -45,7 +45,7 @@ inline bool TokenTraceOn(const FontReader& reading) { return reading.tok.trace; 
 // ReadValueToken the same way.
 [[gnu::always_inline]] inline std::string_view ReadValueTokenInline(FontReader& reading, Diagnostics& diag, bool trace) {
     std::string_view v = ReadTokenInline(reading, diag, trace);
-    while (reading.stream.DecodingOn && !diag.failed() &&
+    while (reading.stream.decodingOn && !diag.failed() &&
            (reading.tok.tokenClass == tc::Comment || reading.tok.tokenClass == tc::LongComment))
         v = ReadTokenInline(reading, diag, trace);
     return v;

@@ -27,7 +27,7 @@ int ReadArray(FontReader& reading, Diagnostics& diag, Language language, int max
     if (t.tokenClass != tc::LBracket && t.tokenClass != tc::LBrace) {
         // Not an array: nothing more is read, so the entries after it stay intact. A bare
         // number ("/StdHW 50 def") is the one element of its array.
-        diag.complain(false, Cat({LoadString(str::MissingArray, language), "/", t.LastName.view()}));
+        diag.complain(false, Cat({LoadString(str::MissingArray, language), "/", t.lastName.view()}));
         if (diag.failed() || !TokenIsNumber(reading) || max < 1) return 0;
         store(0);
         return 1;
@@ -38,7 +38,7 @@ int ReadArray(FontReader& reading, Diagnostics& diag, Language language, int max
     while (!diag.failed() && !IsClosing(t, closing) && i <= max) {
         if (!TokenIsNumber(reading))
             diag.complain(false,
-                     Cat({LoadString(str::MissingNumberOf, language), "/", t.LastName.view(), " ", t.token.view()}));
+                     Cat({LoadString(str::MissingNumberOf, language), "/", t.lastName.view(), " ", t.token.view()}));
         if (diag.failed()) break;
         store(i - 1);
         ReadValueToken(reading, diag);
@@ -48,7 +48,7 @@ int ReadArray(FontReader& reading, Diagnostics& diag, Language language, int max
         ReadValueToken(reading, diag);
         if (!diag.failed() && !IsClosing(t, closing)) {
             const char close[2] = {closing, 0};
-            diag.complain(false, Cat({"/", t.LastName.view(), ": ", close, " expected"}));
+            diag.complain(false, Cat({"/", t.lastName.view(), ": ", close, " expected"}));
         }
     }
     return i - 1;
@@ -85,14 +85,14 @@ int ReadRealArray(FontReader& reading, Diagnostics& diag, Language language, flo
 void StoreReal(const FontReader& reading, Diagnostics& diag, Language language, float& slot) {
     const Tokenizer& t = reading.tok;
     if (!TokenIsNumber(reading))
-        diag.complain(false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::MissingNumber, language)}));
+        diag.complain(false, Cat({t.lastName.view(), " ", t.token.view(), " - ", LoadString(str::MissingNumber, language)}));
     slot = t.realValue;
 }
 
 void StoreInteger(const FontReader& reading, Diagnostics& diag, Language language, std::int16_t& slot) {
     const Tokenizer& t = reading.tok;
     if (!TokenIsNumber(reading))
-        diag.complain(false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::IntegerExpected, language)}));
+        diag.complain(false, Cat({t.lastName.view(), " ", t.token.view(), " - ", LoadString(str::IntegerExpected, language)}));
     slot = static_cast<std::int16_t>(t.intValue);
 }
 
@@ -106,7 +106,7 @@ std::int16_t ReadInteger(FontReader& reading, Diagnostics& diag, Language langua
 
 void ComplainIntegerExpected(const FontReader& reading, Diagnostics& diag, Language language) {
     const Tokenizer& t = reading.tok;
-    diag.complain(false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::IntegerExpected, language)}));
+    diag.complain(false, Cat({t.lastName.view(), " ", t.token.view(), " - ", LoadString(str::IntegerExpected, language)}));
 }
 
 bool ReadBoolean(FontReader& reading, Diagnostics& diag) {
@@ -122,7 +122,7 @@ float ReadReal(FontReader& reading, Diagnostics& diag, Language language) {
     ReadValueToken(reading, diag);
     const Tokenizer& t = reading.tok;
     if (!diag.failed() && !TokenIsNumber(reading))
-        diag.complain(false, Cat({t.LastName.view(), " ", t.token.view(), " - ", LoadString(str::MissingNumber, language)}));
+        diag.complain(false, Cat({t.lastName.view(), " ", t.token.view(), " - ", LoadString(str::MissingNumber, language)}));
     return t.realValue;
 }
 
@@ -149,16 +149,16 @@ std::int16_t ParseInteger(Diagnostics& diag, std::string_view text) {
 void CheckDictSize(FontReader& reading, Diagnostics& diag, Language language) {
     ReadValueToken(reading, diag);
     if (!diag.failed() && !TokenIsInteger(reading))
-        diag.complain(false, Cat({"/", reading.tok.LastName.view(), LoadString(str::DictSizeError, language)}));
+        diag.complain(false, Cat({"/", reading.tok.lastName.view(), LoadString(str::DictSizeError, language)}));
 }
 
 bool SetProcedureWord(FontReader& reading, std::string_view key) {
     if (key == "RD" || key == "-|") {
-        reading.words.RdWord.assign(key);
+        reading.words.rdWord.assign(key);
         reading.words.rdDefined = true;
     }
-    else if (key == "ND" || key == "|-") reading.words.NdWord.assign(key);
-    else if (key == "NP" || key == "|") reading.words.NpWord.assign(key);
+    else if (key == "ND" || key == "|-") reading.words.ndWord.assign(key);
+    else if (key == "NP" || key == "|") reading.words.npWord.assign(key);
     else return false;
     return true;
 }

@@ -51,7 +51,7 @@ inline std::string_view SynonymWord(std::string_view word) {
 }
 // After the key of a sub-dictionary: the next token must be an integer.
 void CheckDictSize(FontReader& reading, Diagnostics& diag, Language language);
-// Sets RdWord, NdWord or NpWord when key is one of the procedure names.
+// Sets rdWord, ndWord or npWord when key is one of the procedure names.
 bool SetProcedureWord(FontReader& reading, std::string_view key);
 
 }  // namespace wxr

@@ -3,12 +3,10 @@
 // that simply ends keeps what was read.
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "model/job.h"
 #include "fontprog/encoding.h"
 #include "fontprog/tokenizer.h"
 #include "fontprog/values.h"
@@ -16,6 +14,7 @@
 #include "metrics/readers.h"
 #include "metrics/text_reader.h"
 #include "resources/strings.h"
+#include "model/glyph_table.h"
 #include "model/progress_sink.h"
 
 namespace wxr {
@@ -40,7 +39,8 @@ constexpr unsigned kPollEvery = 16;
 
 class AfmReader {
 public:
-    explicit AfmReader(ImportJob& job) : job_(job), text_(job) {
+    AfmReader(TextReader& text, Diagnostics& diag, NameTable& names, int maxGlyphs, AfmMetrics& record)
+        : diag_(diag), text_(text), names_(names), afm_(record) {
         first_.fill(-1);
         next_.fill(-1);
         // Each chain in keyword order, so that the first keyword equal to a token is found.
@@ -53,12 +53,11 @@ public:
             head = static_cast<std::int8_t>(i);
         }
         if (CodeOf(keywords_[kw::Semicolon]) == kw::Semicolon) semicolon_ = keywords_[kw::Semicolon];
-        if (!job_.tables.afmNames) job_.tables.afmNames = std::make_unique<NameTable>(NameSlotsFor(job_.outcome.maxGlyphs));
         // The AFM's character slots follow the glyph slots: 0..MaxGlyphs.
-        slotLimit_ = std::min<int>(job_.outcome.maxGlyphs, static_cast<int>(job_.tables.afmNames->size()) - 1);
+        slotLimit_ = std::min<int>(maxGlyphs, static_cast<int>(names_.size()) - 1);
     }
 
-    std::unique_ptr<AfmMetrics> Read(std::string_view path);
+    bool Read(std::string_view path);
 
 private:
     // The chain of the keywords of a text's length and first byte.
@@ -87,17 +86,17 @@ private:
     std::string_view Token() {
         Settle();
         ahead_.clear();
-        return ReadTokenInline(text_.reading(), job_.status, trace_);
+        return ReadTokenInline(text_.reading(), diag_, trace_);
     }
     std::int16_t Integer() {
         Settle();
         ahead_.clear();
-        return ReadIntegerInline(text_.reading(), job_.status, job_.setup.language, trace_);
+        return ReadIntegerInline(text_.reading(), diag_, text_.language(), trace_);
     }
     float Real() {
         Settle();
         ahead_.clear();
-        return ReadReal(text_.reading(), job_.status, job_.setup.language);
+        return ReadReal(text_.reading(), diag_, text_.language());
     }
     int NextCode() {
         Token();
@@ -106,8 +105,8 @@ private:
     // The file ended or failed, or a code above zero stops the reading. While words are read
     // in place the stream is open and well, and its end is the end of the file.
     bool Stopped() const {
-        if (run_.pending) return job_.failed() || run_.at >= run_.doneAt;
-        return job_.failed() || StreamDone(text_.reading());
+        if (run_.pending) return diag_.failed() || run_.at >= run_.doneAt;
+        return diag_.failed() || StreamDone(text_.reading());
     }
     // The last read found no token because the file had ended: a file that simply
     // ends keeps its data, so this breaks no rule.
@@ -115,7 +114,7 @@ private:
         Settle();
         return text_.reading().tok.token.empty() && Stopped();
     }
-    bool Cancelled() const { return job_.status.ErrorCode == err::Cancelled; }
+    bool Cancelled() const { return diag_.ErrorCode == err::Cancelled; }
     // A strict complaint (8500) ends the reading like the end of the file: what was read is
     // kept, and the driver stops the import with the complaint.
     bool Rejected() const { return error_ || Cancelled(); }
@@ -125,9 +124,9 @@ private:
     }
     void ReadText(FixedText<255>& field) { field.assign(Token()); }
     // Cancel seen while polling the progress window.
-    bool PollCancel() { return PollProgress(job_) && Cancelled(); }
-    void Show(ProgressControl c, long v) { SetProgressNumber(job_, c, v); }
-    void Stage(int id) { SetProgressText(job_, ProgressControl::StageLine, LoadString(id, job_.setup.language)); }
+    bool PollCancel() { return text_.progress().poll(diag_) && Cancelled(); }
+    void Show(ProgressControl c, long v) { text_.progress().setNumber(c, v); }
+    void Stage(int id) { text_.progress().setText(ProgressControl::StageLine, LoadString(id, text_.language())); }
 
     // Entries read in place, straight from the file's bytes: plain words, each ended by a
     // blank. Their effect on the stream and the tokenizer is settled at once before anything
@@ -153,14 +152,15 @@ private:
     std::size_t TrackEntries();
     void Dispatch(int code);
 
-    ImportJob& job_;
-    TextReader text_;      // the file's stream and tokens
+    Diagnostics& diag_;    // the file's failures and complaints
+    TextReader& text_;     // the file's stream and tokens
+    NameTable& names_;     // the AFM's characters by slot
     std::array<std::string_view, kKeywordCount> keywords_{};
     static constexpr std::size_t kChainLengths = 32;          // keywords shorter than this are found
     std::array<std::int8_t, kChainLengths * 256> first_{};    // the first keyword of each chain, or -1
     std::array<std::int8_t, kKeywordCount> next_{};           // the next one of its chain, or -1
     int slotLimit_ = kDefaultMaxGlyphs;
-    std::unique_ptr<AfmMetrics> afm_;
+    AfmMetrics& afm_;      // what the file gives
     bool error_ = false;
     bool end_ = false;
     bool composites_ = false;
@@ -203,7 +203,7 @@ bool AfmReader::RunOpen() {
     if (run_.pending) return true;
     const FontReader& r = text_.reading();
     const Tokenizer& t = r.tok;
-    if (trace_ || t.held || t.pushed != 0 || job_.status.ErrorCode > 0 || StreamDone(r)) return false;
+    if (trace_ || t.held || t.pushed != 0 || diag_.ErrorCode > 0 || StreamDone(r)) return false;
     const FontStream& s = r.stream;
     ahead_.clear();
     run_.words.start(reinterpret_cast<const char*>(s.file.data()), std::min(s.plainEnd, s.file.size()));
@@ -242,11 +242,11 @@ void AfmReader::Settle() {
 
 std::uint16_t AfmReader::Lookup(std::string_view name) {
     // The AFM's names are kept and looked up cut to 30 characters.
-    const int slot = job_.tables.afmNames->find(name.substr(0, std::min(name.size(), kNameChars)), slotLimit_);
+    const int slot = names_.find(name.substr(0, std::min(name.size(), kNameChars)), slotLimit_);
     return slot > 0 ? static_cast<std::uint16_t>(slot) : 0;
 }
 
-int AfmReader::FirstFreeSlot() { return job_.tables.afmNames->firstEmpty(1, slotLimit_); }
+int AfmReader::FirstFreeSlot() { return names_.firstEmpty(1, slotLimit_); }
 
 // The name of an N entry goes to the slot of the entry's code (the first free slot when
 // no code came before it). In a file in the standard encoding the codes are the standard
@@ -258,7 +258,7 @@ void AfmReader::KeepName(int& code, std::string_view name) {
         code = -1;
     }
     if (code == -1) code = FirstFreeSlot();
-    if (code >= 0 && code <= slotLimit_) job_.tables.afmNames->assign(static_cast<std::size_t>(code), name);
+    if (code >= 0 && code <= slotLimit_) names_.assign(static_cast<std::size_t>(code), name);
 }
 
 // One entry of the character metrics ("C 32 ;", "WX 278 ;", "N space ;", "B 0 0 0 0 ;", or
@@ -267,13 +267,13 @@ void AfmReader::KeepName(int& code, std::string_view name) {
 // CharEntry to read token by token.
 int AfmReader::QuickCharEntry(int& code, int& entries) {
     PlainWords& w = ahead_;
-    if (LookAhead(text_.reading(), job_.status, w, 1, trace_) < 1) return -1;
+    if (LookAhead(text_.reading(), diag_, w, 1, trace_) < 1) return -1;
     const int c = CodeOf(w[0]);
     switch (c) {
     case kw::C:
     case kw::WX: {
         std::int32_t value = 0;
-        if (LookAhead(text_.reading(), job_.status, w, 3, trace_) < 3 || !IntegerWord(w[1], value) || CodeOf(w[2]) != kw::Semicolon) break;
+        if (LookAhead(text_.reading(), diag_, w, 3, trace_) < 3 || !IntegerWord(w[1], value) || CodeOf(w[2]) != kw::Semicolon) break;
         TakeWords(text_.reading(), w, 3);
         if (c == kw::C) {
             code = static_cast<std::int16_t>(value);
@@ -282,14 +282,14 @@ int AfmReader::QuickCharEntry(int& code, int& entries) {
         return c;
     }
     case kw::N: {
-        if (LookAhead(text_.reading(), job_.status, w, 3, trace_) < 3 || CodeOf(w[2]) != kw::Semicolon) break;
+        if (LookAhead(text_.reading(), diag_, w, 3, trace_) < 3 || CodeOf(w[2]) != kw::Semicolon) break;
         const std::string_view name = w[1].substr(0, kNameChars);   // in the stream's buffer
         TakeWords(text_.reading(), w, 3);
         KeepName(code, name);
         return c;
     }
     case kw::B:
-        if (LookAhead(text_.reading(), job_.status, w, 6, trace_) < 6 || CodeOf(w[5]) != kw::Semicolon) break;
+        if (LookAhead(text_.reading(), diag_, w, 6, trace_) < 6 || CodeOf(w[5]) != kw::Semicolon) break;
         TakeWords(text_.reading(), w, 6);
         return c;
     default:
@@ -385,15 +385,15 @@ int AfmReader::CharEntry(int& code, int& entries) {
 
 void AfmReader::CharMetrics() {
     Stage(8313);
-    afm_->charCount = Integer();
-    if (afm_->charCount <= 0) {
+    afm_.charCount = Integer();
+    if (afm_.charCount <= 0) {
         error_ = !AtEnd();
         return;
     }
     int entries = 0;
     int code = -1;
     unsigned tokens = 0;
-    while (entries <= afm_->charCount) {
+    while (entries <= afm_.charCount) {
         if (Stopped()) return;
         int c = RunCharEntry(code, entries);
         if (c < 0) {
@@ -418,12 +418,12 @@ void AfmReader::CharMetrics() {
 void AfmReader::KernPairs() {
     Stage(8314);
     int stored = 0;
-    afm_->kernPairCount = Integer();
-    if (afm_->kernPairCount <= 0) {
+    afm_.kernPairCount = Integer();
+    if (afm_.kernPairCount <= 0) {
         error_ = !AtEnd();
         return;
     }
-    afm_->kernPairs.assign(static_cast<std::size_t>(afm_->kernPairCount), KernPair{});
+    afm_.kernPairs.assign(static_cast<std::size_t>(afm_.kernPairCount), KernPair{});
     // Pairs come grouped by their first glyph: the slot of the last first name is kept, and
     // the name table, which nothing changes while the pairs are read, is asked again only
     // when the first name changes.
@@ -443,7 +443,7 @@ void AfmReader::KernPairs() {
     // The text of the pair keyword, when no keyword before it has the same text: a word equal
     // to it has then its code.
     const std::string_view kernKey = CodeOf(keywords_[kw::KPX]) == kw::KPX ? keywords_[kw::KPX] : std::string_view();
-    for (int step = 1; step <= afm_->kernPairCount && !Stopped(); ++step) {
+    for (int step = 1; step <= afm_.kernPairCount && !Stopped(); ++step) {
         std::uint16_t first = 0, second = 0;
         std::int16_t amount = 0;
         std::int32_t value = 0;
@@ -452,7 +452,7 @@ void AfmReader::KernPairs() {
         if (!plain) {
             // "KPX first second amount" as plain words, looked at before they are taken.
             Settle();
-            plain = LookAhead(text_.reading(), job_.status, w, 4, trace_) >= 4 && w[0] == kernKey &&
+            plain = LookAhead(text_.reading(), diag_, w, 4, trace_) >= 4 && w[0] == kernKey &&
                     IntegerWord(w[3], value);
             if (plain) {
                 firstName = w[1];
@@ -473,8 +473,8 @@ void AfmReader::KernPairs() {
                 amount = Integer();
             }
         }
-        if (first != 0 && second != 0 && stored < afm_->kernPairCount) {
-            afm_->kernPairs[static_cast<std::size_t>(stored)] = KernPair{first, second, amount};
+        if (first != 0 && second != 0 && stored < afm_.kernPairCount) {
+            afm_.kernPairs[static_cast<std::size_t>(stored)] = KernPair{first, second, amount};
             ++stored;
         }
         if (step % kPollEvery == 0) {
@@ -482,21 +482,21 @@ void AfmReader::KernPairs() {
             Show(ProgressControl::SubrsCounter, step);
         }
     }
-    afm_->storedPairCount = static_cast<std::int16_t>(stored);
+    afm_.storedPairCount = static_cast<std::int16_t>(stored);
     Show(ProgressControl::SubrsCounter, stored);
 }
 
 void AfmReader::TrackKern() {
     Stage(8315);
     const std::int16_t n = Integer();
-    afm_->trackCount = static_cast<std::int8_t>(static_cast<std::uint8_t>(n & 0xFF));
-    Show(ProgressControl::HintsCounter, afm_->trackCount);
-    const int count = std::max<int>(afm_->trackCount, 0);
-    afm_->tracks.assign(static_cast<std::size_t>(count), TrackKernEntry{});
+    afm_.trackCount = static_cast<std::int8_t>(static_cast<std::uint8_t>(n & 0xFF));
+    Show(ProgressControl::HintsCounter, afm_.trackCount);
+    const int count = std::max<int>(afm_.trackCount, 0);
+    afm_.tracks.assign(static_cast<std::size_t>(count), TrackKernEntry{});
     // Only the entries read are kept (and written): the count becomes their number.
     const std::size_t kept = TrackEntries();
-    afm_->tracks.resize(kept);
-    afm_->trackCount = static_cast<std::int8_t>(kept);
+    afm_.tracks.resize(kept);
+    afm_.trackCount = static_cast<std::int8_t>(kept);
 }
 
 // The entries up to the end keyword: fewer than the count, comment lines between them and
@@ -515,7 +515,7 @@ std::size_t AfmReader::TrackEntries() {
             e.minKern = Real();
             e.maxSize = Integer();
             e.maxKern = Real();
-            if (next < afm_->tracks.size()) afm_->tracks[next++] = e;
+            if (next < afm_.tracks.size()) afm_.tracks[next++] = e;
             continue;
         }
         // Another section's keyword: the section was not closed by its end keyword.
@@ -530,14 +530,14 @@ std::size_t AfmReader::TrackEntries() {
 }
 
 void AfmReader::Dispatch(int code) {
-    AfmMetrics& a = *afm_;
+    AfmMetrics& a = afm_;
     switch (code) {
     case kw::FontBBox:
         for (auto& v : a.FontBBox) v = Integer();
         break;
     case kw::FontName:
         ReadText(a.FontName);
-        SetProgressText(job_, ProgressControl::FontLine, a.FontName.view());
+        text_.progress().setText(ProgressControl::FontLine, a.FontName.view());
         break;
     case kw::FullName: ReadText(a.FullName); break;
     case kw::FamilyName: ReadText(a.FamilyName); break;
@@ -569,7 +569,7 @@ void AfmReader::Dispatch(int code) {
     case kw::EncodingScheme:
         ReadText(a.EncodingScheme);
         standardEncoding_ = a.EncodingScheme.view() == "AdobeStandardEncoding";
-        if (standardEncoding_) LoadNameTable(*job_.tables.afmNames, "STDENC", false);
+        if (standardEncoding_) LoadNameTable(names_, "STDENC", false);
         break;
     case kw::EndFontMetrics: end_ = true; break;
     case kw::StartComposites: composites_ = true; break;
@@ -577,39 +577,40 @@ void AfmReader::Dispatch(int code) {
     }
 }
 
-std::unique_ptr<AfmMetrics> AfmReader::Read(std::string_view path) {
-    if (!text_.Open(path)) return nullptr;
+bool AfmReader::Read(std::string_view path) {
+    if (!text_.open(path, diag_)) return false;
     trace_ = TokenTraceOn(text_.reading());
-    text_.reading().tok.LastName.assign("afm token");
+    text_.reading().tok.lastName.assign("afm token");
 
-    afm_ = std::make_unique<AfmMetrics>();
-    afm_->slotLimit = static_cast<std::int16_t>(slotLimit_);
+    afm_ = AfmMetrics{};
+    afm_.slotLimit = static_cast<std::int16_t>(slotLimit_);
 
     const std::string_view startWord = LoadString(kStartFontMetricsString);
     if (startWord.empty() || Token() != startWord) {
-        text_.Close();
-        return nullptr;
+        text_.close();
+        return false;
     }
     for (;;) {
         Dispatch(NextCode());
         Settle();
         if (Rejected()) {
-            text_.Close();
-            return nullptr;
+            text_.close();
+            return false;
         }
         if (composites_ || end_ || Stopped()) {
-            text_.Close();
-            return std::move(afm_);
+            text_.close();
+            return true;
         }
     }
 }
 
 }  // namespace
 
-std::unique_ptr<AfmMetrics> ReadAfm(ImportJob& job, std::string_view path) {
+bool ReadAfm(TextReader& text, Diagnostics& diag, std::string_view path, NameTable& afmNames, int maxGlyphs,
+             AfmMetrics& record) {
     // A failure already recorded (a pending Cancel) is kept: the job stops without AFM data.
-    if (job.failed()) return nullptr;
-    AfmReader reader(job);
+    if (diag.failed()) return false;
+    AfmReader reader(text, diag, afmNames, maxGlyphs, record);
     return reader.Read(path);
 }
 

@@ -3,47 +3,45 @@
 // and a key given twice keeps its last value.
 #include <string_view>
 
-#include "model/job.h"
 #include "fontprog/values.h"
 #include "metrics/readers.h"
 #include "metrics/text_reader.h"
+#include "model/font_header.h"
 #include "model/progress_sink.h"
 #include "resources/strings.h"
 
 namespace wxr {
 
-bool ReadInf(ImportJob& job, std::string_view path) {
-    FontHeader& h = *job.setup.header;
+bool ReadInf(TextReader& text, Diagnostics& diag, std::string_view path, FontHeader& h) {
     h.VPTypefaceID = 0;
     h.PCLTypefaceID = 0;
     h.Pi = kNotGiven;
     h.Serif = kNotGiven;
     h.PCLSymbolSet.clear();
     // A failure already recorded (a pending Cancel) is kept for the driver to see.
-    if (job.failed()) return false;
+    if (diag.failed()) return false;
 
-    TextReader text(job);
-    if (!text.Open(path) || job.failed()) return false;
-    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingInf, job.setup.language));
+    if (!text.open(path, diag) || diag.failed()) return false;
+    text.progress().setText(ProgressControl::StageLine, LoadString(str::ReadingInf, text.language()));
 
     // ReadToken gives nothing more once the file has ended or failed (or a strict
     // complaint has set the error code), so those end the scan.
-    while (!job.failed() && !text.Done()) {
-        const std::string_view t = text.Token();
+    while (!diag.failed() && !text.done()) {
+        const std::string_view t = text.token();
         if (t == "VPTypefaceID") {
-            h.VPTypefaceID = ParseInteger(job.status, text.Token());
+            h.VPTypefaceID = ParseInteger(diag, text.token());
         } else if (t == "PCLTypefaceID") {
-            h.PCLTypefaceID = ParseInteger(job.status, text.Token());
+            h.PCLTypefaceID = ParseInteger(diag, text.token());
         } else if (t == "Pi") {
-            h.Pi = text.Token() == "true" ? 1 : 0;
+            h.Pi = text.token() == "true" ? 1 : 0;
         } else if (t == "Serif") {
-            h.Serif = text.Token() == "true" ? 1 : 0;
+            h.Serif = text.token() == "true" ? 1 : 0;
         } else if (t == "PCLSymbolSet") {
-            h.PCLSymbolSet.assign(text.Token());
+            h.PCLSymbolSet.assign(text.token());
             h.PCLSymbolSet.push('\0');
         }
     }
-    text.Close();
+    text.close();
     return true;
 }
 

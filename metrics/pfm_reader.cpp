@@ -9,7 +9,6 @@
 
 #include <sys/stat.h>
 
-#include "model/job.h"
 #include "metrics/readers.h"
 #include "resources/strings.h"
 #include "model/le_bytes.h"
@@ -83,7 +82,7 @@ bool LoadFile(std::string_view path, std::vector<std::uint8_t>& buf) {
 
 }  // namespace
 
-bool ReadPfm(ImportJob& job, std::string_view path, PfmMetrics& record) {
+bool ReadPfm(std::string_view path, Diagnostics& diag, Language language, PfmMetrics& record) {
     std::vector<std::uint8_t> buf;
     if (!LoadFile(path, buf)) return false;
     const Bytes f{buf.data(), buf.size()};
@@ -97,7 +96,7 @@ bool ReadPfm(ImportJob& job, std::string_view path, PfmMetrics& record) {
     const std::uint8_t first = f.data[kDfFirstChar];
     const std::uint8_t last = f.data[kDfLastChar];
     if (first > last) {
-        if (job.status.StrictLevel > 0) job.SetError(err::BadPfm, LoadString(err::BadPfm, job.setup.language));
+        if (diag.StrictLevel > 0) diag.fail(err::BadPfm, LoadString(err::BadPfm, language));
         return false;
     }
 

@@ -1,45 +1,52 @@
 // A companion text file (AFM, INF) read token by token: the metrics readers' own stream and
-// tokenizer, apart from the font program's reading in the job.
+// tokenizer, apart from the font program's reading.
 #pragma once
 
 #include <string_view>
 
+#include "fontprog/font_reader.h"
 #include "fontprog/font_stream.h"
 #include "fontprog/tokenizer.h"
-#include "fontprog/font_reader.h"
-#include "model/job.h"
+#include "model/language.h"
+#include "model/progress_sink.h"
+#include "model/status.h"
 
 namespace wxr {
 
 class TextReader {
 public:
-    // The job gives the size limit's message, Cancel, the token trace option and the
-    // Diagnostics the file's failures and complaints go to.
-    explicit TextReader(ImportJob& job)
-        : job_(job), reading_(ReadingSettings::From(job.setup.options, job.setup.language), job.progress()) {}
-    ~TextReader() { Close(); }
+    // settings: the language of the complaints and of the size limit's message, and the
+    // token trace; progress: Cancel while the file loads, and where the readers' stage texts
+    // and counters go.
+    TextReader(const ReadingSettings& settings, const Progress& progress) : reading_(settings, progress) {}
+    ~TextReader() { close(); }
     TextReader(const TextReader&) = delete;
     TextReader& operator=(const TextReader&) = delete;
 
-    bool Open(std::string_view path) {
-        open_ = OpenTextStream(reading_, job_.status, path);
+    // Opens the file; its failures and complaints go to diag until it is closed.
+    bool open(std::string_view path, Diagnostics& diag) {
+        diag_ = &diag;
+        open_ = OpenTextStream(reading_, diag, path);
         return open_;
     }
-    void Close() {
-        if (open_) CloseTextStream(reading_, job_.status);
+    void close() {
+        if (open_) CloseTextStream(reading_, *diag_);
         open_ = false;
     }
 
-    std::string_view Token() { return ReadToken(reading_, job_.status); }
+    std::string_view token() { return ReadToken(reading_, *diag_); }
     // The file has ended or failed.
-    bool Done() const { return StreamDone(reading_); }
+    bool done() const { return StreamDone(reading_); }
 
+    Language language() const { return reading_.settings.language; }
+    const Progress& progress() const { return reading_.progress; }
     FontReader& reading() { return reading_; }
     const FontReader& reading() const { return reading_; }
 
 private:
-    ImportJob& job_;
     FontReader reading_;
+    Diagnostics unopened_;             // a reader never opened reads nothing into it
+    Diagnostics* diag_ = &unopened_;   // the open file's
     bool open_ = false;
 };
 

@@ -19,7 +19,7 @@ SharedIndex& Shared() {
 
 }  // namespace
 
-void CodeIndex::Share(std::span<const CodeName> table, std::span<const CodeCell> cells) {
+void CodeIndex::share(std::span<const CodeName> table, std::span<const CodeCell> cells) {
     if (Shared().table.empty()) Shared() = SharedIndex{table, cells};
 }
 

@@ -70,7 +70,7 @@ public:
     // The table every job loads (the host's glyph list as the program carries it) and its
     // index, both made while the program is built: a job's table equal to it byte for byte
     // uses that index instead of making one. Both must stay in place.
-    static void Share(std::span<const CodeName> table, std::span<const CodeCell> cells);
+    static void share(std::span<const CodeName> table, std::span<const CodeCell> cells);
 
 private:
     void build(const std::vector<CodeName>& table);

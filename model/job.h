@@ -121,7 +121,7 @@ struct FontTables {
     std::uint16_t subrCallCount = 0;                 // positions of subrCalls in use (from 1)
     std::array<std::uint16_t, kHintMapWords> hintMap{};
     int hintMapCount = 0;
-    std::vector<SubrEntry> subrs;                    // SubrTable: SubrsCount + kSubrTableSpare entries
+    std::vector<SubrEntry> subrs;                    // SubrTable: subrsCount + kSubrTableSpare entries
     mutable SubrOutputIndex subrByOutput;            // subroutines by output number, made on demand
     mutable SubrBoxIndex subrBoxes;                  // boxes of kept subroutines, made on demand
 
@@ -140,7 +140,7 @@ struct ImportJob {
     FontProgramInfo program;               // what the font program's reading found, for the later stages
     JobTables tables;
     FontTables font;
-    // The job's exchange file, made on first use by JobWriter (exchange/exchange_writer.h).
+    // The job's exchange file, made on first use by JobWriter (pipeline/job_writer.h).
     std::shared_ptr<ExchangeWriter> writer;
 
     // Records the failure code and its composed text (cut at 50 characters), unless the

@@ -10,6 +10,8 @@
 
 namespace wxr {
 
+class NameTable;
+
 struct KernPair {
     std::uint16_t first = 0;
     std::uint16_t second = 0;
@@ -61,6 +63,22 @@ struct PfmMetrics {
 
     std::uint8_t charSet() const { return header[85]; }
     std::uint8_t pitchAndFamily() const { return header[90]; }
+};
+
+// What the kerning records are written from: the companion files' data (either may be
+// absent) and the name tables that map the AFM's character slots to the glyphs' slots.
+struct KernSources {
+    const AfmMetrics* afm = nullptr;
+    const PfmMetrics* pfm = nullptr;
+    const NameTable* afmNames = nullptr;
+    NameTable* glyphNames = nullptr;   // its index is made again when a lookup finds it changed
+};
+
+// The kern pairs written and the file they came from: 'A' the AFM file, 'P' the PFM file,
+// 0 when no pairs were chosen.
+struct KernPairsWritten {
+    int count = 0;
+    char from = 0;
 };
 
 }  // namespace wxr

@@ -15,9 +15,9 @@ JobCharstringSite::JobCharstringSite(ImportJob& job, CharstringScratch& scratch)
 }
 
 CharstringContext& JobCharstringSite::context() {
-    ctx_.subrsCount = job_.program.SubrsCount;
+    ctx_.subrsCount = job_.program.subrsCount;
     ctx_.lenIV = job_.program.lenIV;
-    ctx_.standardEncodingLoaded = job_.program.StandardEncodingLoaded;
+    ctx_.standardEncodingLoaded = job_.program.standardEncodingLoaded;
     ctx_.language = job_.setup.language;
     ctx_.progress = job_.progress();
     return ctx_;

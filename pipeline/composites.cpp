@@ -20,6 +20,7 @@
 #include "charstring/geometry.h"
 #include "charstring/hints.h"
 #include "exchange/exchange_writer.h"
+#include "pipeline/job_writer.h"
 #include "exchange/glyph_records.h"
 #include "exchange/tags.h"
 #include "model/glyph_slots.h"
@@ -233,7 +234,7 @@ void ProcessComposites(ImportJob& job, JobCharstringSite& site) {
     CharstringScratch& scratch = *site.context().scratch;
     scratch.cs.glyphIsComposite = true;
     SetProgressText(job, ProgressControl::StageLine, LoadString(str::ProcessingComposites, job.setup.language));
-    if (job.program.StandardEncodingLoaded && !job.tables.seacList.empty() && job.font.glyphs && job.tables.glyphNames) {
+    if (job.program.standardEncodingLoaded && !job.tables.seacList.empty() && job.font.glyphs && job.tables.glyphNames) {
         const bool paste = job.policy.pasteComposites;
         long k = 0;
         // The list holds the newest composite at its back: the newest is written first.

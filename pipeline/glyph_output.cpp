@@ -12,6 +12,7 @@
 #include "charstring/hints.h"
 #include "charstring/outline_builder.h"
 #include "exchange/exchange_writer.h"
+#include "pipeline/job_writer.h"
 #include "exchange/glyph_records.h"
 #include "model/glyph_slots.h"
 #include "model/job.h"
@@ -21,7 +22,7 @@ namespace wxr {
 SubrOutlines SubrOutlinesOf(const ImportJob& job, bool glyphRun) {
     SubrOutlines s;
     s.table = &job.font.subrs;
-    s.subrsCount = job.program.SubrsCount;
+    s.subrsCount = job.program.subrsCount;
     s.outputCount = job.tables.outputSubrCount;
     s.entriesRead = job.program.subrCounter;
     if (glyphRun) {

@@ -10,6 +10,7 @@
 #include "charstring/subr_analysis.h"
 #include "charstring/subr_builder.h"
 #include "exchange/exchange_writer.h"
+#include "pipeline/job_writer.h"
 #include "exchange/records.h"
 #include "fontprog/font_program.h"
 #include "fontprog/font_reader.h"
@@ -56,12 +57,19 @@ bool ImportPipeline::ReadFont(std::string_view path) {
 }
 
 void ImportPipeline::WriteKerning() {
-    WriteKernPairs(job_);
-    WriteTrackKerning(job_);
+    const JobTables& t = job_.tables;
+    const KernSources kern{t.afm.get(), t.pfm.get(), t.afmNames.get(), t.glyphNames.get()};
+    const float fontMatrix0 = job_.setup.header ? job_.setup.header->FontMatrix[0] : 0.0f;
+    const KernPairsWritten pairs = WriteKernPairs(JobWriter(job_), kern, job_.policy.kerning, fontMatrix0);
+    if (pairs.from != 0) {
+        job_.outcome.kernPairsWritten = pairs.count;
+        job_.outcome.kernPairsFrom = pairs.from;
+    }
+    WriteTrackKerning(JobWriter(job_), kern);
 }
 
 bool ImportPipeline::SubrGroupAfterGlyphs() const {
-    return job_.program.EncodingName.view().find("StandardEncoding") != std::string_view::npos;
+    return job_.program.encodingName.view().find("StandardEncoding") != std::string_view::npos;
 }
 
 template <class Builder>
@@ -76,9 +84,9 @@ bool ImportPipeline::Interpret(Builder& builder, std::span<const std::uint8_t> b
 }
 
 void ImportPipeline::HeaderRead() {
-    if (!job_.program.HeaderWritten) {
+    if (!job_.program.headerWritten) {
         WriteHeaderGroups(JobWriter(job_), HeaderSourcesOf(job_));
-        job_.program.HeaderWritten = true;
+        job_.program.headerWritten = true;
     }
 }
 

@@ -12,14 +12,15 @@ HeaderSources HeaderSourcesOf(ImportJob& job) {
     s.afm = job.tables.afm.get();
     s.hasInf = job.tables.HasInf;
     s.glyphNames = job.tables.glyphNames.get();
-    s.passThrough = job.program.PassThroughText;
+    s.passThrough = job.program.passThroughText;
     return s;
 }
 
 SubrGroupSources SubrGroupSourcesOf(ImportJob& job) {
     SubrGroupSources s;
     s.table = &job.font.subrs;
-    s.subrsCount = job.program.SubrsCount;
+    // A callsubr reaches a little past the declared count (the spare entries).
+    s.lastSubr = job.program.subrsCount + kSubrCallReach;
     s.outputCount = job.tables.outputSubrCount;
     s.paste = job.policy.pasteSubrs;
     s.connections = job.policy.connections;

@@ -11,6 +11,7 @@
 #include "app/import_driver.h"
 #include "app/job_tables.h"
 #include "exchange/exchange_writer.h"
+#include "pipeline/job_writer.h"
 #include "model/text.h"
 #include "driver_job_support.h"
 #include "platform/files.h"
@@ -203,8 +204,8 @@ TEST(Driver, AJobAfterAFailedJobStartsClean) {
     h.header.UniqueID = 77;
     h.job.status.ErrorText = "stale";
     h.job.program.lenIV = 9;
-    h.job.program.PassThroughText = "/Old 1 def";
-    h.job.program.HeaderWritten = true;
+    h.job.program.passThroughText = "/Old 1 def";
+    h.job.program.headerWritten = true;
     h.job.tables.pfm = std::make_unique<PfmMetrics>();
     h.job.status.StrictLevel = 5;
 
@@ -224,14 +225,14 @@ TEST(Driver, AJobAfterAFailedJobStartsClean) {
         seen.uid = h.header.UniqueID;
         seen.lenIV = j.program.lenIV;
         seen.strict = j.status.StrictLevel;
-        seen.headerWritten = j.program.HeaderWritten;
+        seen.headerWritten = j.program.headerWritten;
         seen.pfm = j.tables.hasPfm();
         seen.names = j.tables.glyphNames && j.tables.afmNames;
         if (seen.names) {
             seen.namesEmpty = true;
             for (const GlyphName& n : *j.tables.glyphNames) seen.namesEmpty = seen.namesEmpty && n.empty();
         }
-        seen.pass = j.program.PassThroughText.size();
+        seen.pass = j.program.passThroughText.size();
         seen.ugl2ps = j.tables.ugl2ps.size();
     };
     std::string font = h.make("fonts/Clean.pfb", "font");

@@ -229,7 +229,7 @@ void CompareFont(const std::string& path, int& fontsChecked, int& failures, std:
                 d.Note("code " + std::to_string(c) + ": ours '" + mine + "', FreeType '" + theirs + "'");
         }
     } else if (type == T1_ENCODING_TYPE_STANDARD || type == T1_ENCODING_TYPE_ISOLATIN1) {
-        d.Eq("EncodingName", std::string(UpToZero(rig.job.program.EncodingName.view())), std::string("StandardEncoding"));
+        d.Eq("EncodingName", std::string(UpToZero(rig.job.program.encodingName.view())), std::string("StandardEncoding"));
         if (FT_Select_Charmap(face, FT_ENCODING_ADOBE_STANDARD) != 0) {
             d.Eq("standard charmap", false, true);
         } else {

@@ -19,9 +19,11 @@
 
 #include "app/import_driver.h"
 #include "exchange/exchange_writer.h"
+#include "pipeline/job_writer.h"
 #include "model/job.h"
 #include "exchange/records.h"
 #include "metrics/readers.h"
+#include "support/companion_reads.h"
 #include "platform/profile.h"
 #include "resources/strings.h"
 #include "support/fonts.h"
@@ -139,12 +141,12 @@ std::vector<Rec> KernInProcess(const std::string& pfm, const std::string& afm, S
     job.tables.afmNames = std::make_unique<NameTable>();
     if (!pfm.empty()) {
         auto rec = std::make_unique<PfmMetrics>();
-        if (ReadPfm(job, pfm, *rec)) job.tables.pfm = std::move(rec);
+        if (test::ReadPfm(job, pfm, *rec)) job.tables.pfm = std::move(rec);
         EXPECT_TRUE(job.tables.hasPfm()) << pfm;
     }
     job.status.ErrorCode = 0;
     if (!afm.empty()) {
-        job.tables.afm = ReadAfm(job, afm);
+        job.tables.afm = test::ReadAfm(job, afm);
         EXPECT_TRUE(job.tables.hasAfm()) << afm;
     }
     job.status.ErrorCode = 0;
@@ -152,8 +154,7 @@ std::vector<Rec> KernInProcess(const std::string& pfm, const std::string& afm, S
     const std::string out = dir.file("kern.bin");
     JobWriter(job).attach(&job.status);
     JobWriter(job).Open(out);
-    WriteKernPairs(job);
-    WriteTrackKerning(job);
+    test::WriteKerning(job);
     JobWriter(job).Close();
     return Records(out, 0);
 }
@@ -461,7 +462,7 @@ TEST(KerningRealFonts, CutFilesGiveAPrefixOfTheirData) {
     ImportJob job;
     job.setup.options = &options;
     job.tables.afmNames = std::make_unique<NameTable>();
-    const auto whole = ReadAfm(job, f.afm);
+    const auto whole = test::ReadAfm(job, f.afm);
     ASSERT_NE(whole, nullptr);
     const std::string afm = Slurp(f.afm);
     int kept = 0;
@@ -469,7 +470,7 @@ TEST(KerningRealFonts, CutFilesGiveAPrefixOfTheirData) {
         ASSERT_TRUE(test::WriteFile(cut, afm.substr(0, n)));
         job.tables.afmNames = std::make_unique<NameTable>();
         job.status = {};   // each cut file is read as a job of its own
-        const auto part = ReadAfm(job, cut);
+        const auto part = test::ReadAfm(job, cut);
         if (!part) continue;
         ++kept;
         ASSERT_LE(part->storedPairCount, whole->storedPairCount) << n;
@@ -482,12 +483,12 @@ TEST(KerningRealFonts, CutFilesGiveAPrefixOfTheirData) {
     EXPECT_GT(kept, static_cast<int>(afm.size() / 61 / 2));
 
     PfmMetrics full;
-    ASSERT_TRUE(ReadPfm(job, f.pfm, full));
+    ASSERT_TRUE(test::ReadPfm(job, f.pfm, full));
     const std::string pfm = Slurp(f.pfm);
     for (std::size_t n = 0; n < pfm.size(); ++n) {
         ASSERT_TRUE(test::WriteFile(cut, pfm.substr(0, n)));
         PfmMetrics part;
-        const bool ok = ReadPfm(job, cut, part);
+        const bool ok = test::ReadPfm(job, cut, part);
         ASSERT_EQ(ok, n >= 117) << n;
         // The pair table is used whole or not at all.
         ASSERT_TRUE(part.pairs.empty() || part.pairs.size() == full.pairs.size()) << n;

@@ -68,7 +68,7 @@ Streamed StreamFont(const std::string& path) {
     }
     out.error = job.status.ErrorCode;
     out.errorText = job.status.ErrorText;
-    out.randomBytes = job.reading.RandomBytes.str();
+    out.randomBytes = job.reading.randomBytes.str();
     CloseFontStream(job.reading, job.status);
     return out;
 }

@@ -14,6 +14,7 @@
 #include "model/job.h"
 #include "app/job_tables.h"
 #include "exchange/exchange_writer.h"
+#include "pipeline/job_writer.h"
 #include "exchange/records.h"
 #include "exchange/tags.h"
 #include "fontprog/font_program.h"

@@ -10,6 +10,7 @@
 
 #include "model/job.h"
 #include "metrics/readers.h"
+#include "support/companion_reads.h"
 #include "support/recording_screens.h"
 #include "support/temp_dir.h"
 #include "ui/progress.h"
@@ -36,7 +37,7 @@ struct AfmRun {
         job.tables.afmNames = std::make_unique<NameTable>();
         screen.cancelAtPoll = cancelAt;
         OpenProgressWindow(job.setup);
-        afm = ReadAfm(job, path);
+        afm = test::ReadAfm(job, path);
         CloseProgressWindow(job.setup);
     }
     std::string slot(int i) const { return (*job.tables.afmNames)[static_cast<std::size_t>(i)].str(); }
@@ -263,7 +264,7 @@ TEST(AfmReader, FilesBreakingTheRulesAreDropped) {
     }
     ImportJob job;
     job.tables.afmNames = std::make_unique<NameTable>();
-    EXPECT_EQ(ReadAfm(job, "/nonexistent/dir/X.afm"), nullptr);
+    EXPECT_EQ(test::ReadAfm(job, "/nonexistent/dir/X.afm"), nullptr);
 }
 
 TEST(AfmReader, ShowsItsStagesAndCounters) {
@@ -317,10 +318,10 @@ TEST(AfmReader, APendingCancelIsKept) {
     job.setup.options = &options;
     job.tables.afmNames = std::make_unique<NameTable>();
     job.status.ErrorCode = err::Cancelled;
-    EXPECT_EQ(ReadAfm(job, tmpl), nullptr);
+    EXPECT_EQ(test::ReadAfm(job, tmpl), nullptr);
     EXPECT_EQ(job.status.ErrorCode, err::Cancelled);
     job.status.ErrorCode = 0;
-    EXPECT_NE(ReadAfm(job, tmpl), nullptr);
+    EXPECT_NE(test::ReadAfm(job, tmpl), nullptr);
 }
 
 }  // namespace

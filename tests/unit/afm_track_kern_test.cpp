@@ -8,6 +8,7 @@
 
 #include "model/job.h"
 #include "metrics/readers.h"
+#include "support/companion_reads.h"
 #include "support/temp_dir.h"
 
 namespace wxr {
@@ -27,7 +28,7 @@ struct Read {
         job.setup.header = &header;
         job.tables.afmNames = std::make_unique<NameTable>();
         job.status.StrictLevel = strict;
-        afm = ReadAfm(job, path);
+        afm = test::ReadAfm(job, path);
     }
 };
 

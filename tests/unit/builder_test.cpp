@@ -158,7 +158,7 @@ TEST(BuilderSubr, HintsOfCalledSubroutinesAndSeac) {
     EXPECT_EQ(t.job.font.subrs[6].hhints, (std::vector<Hint>{{1, 2}}));
     EXPECT_EQ(t.job.font.subrs[6].vhints, (std::vector<Hint>{{3, 4}, {5, 6}}));
     CsJob s;
-    s.job.program.StandardEncodingLoaded = true;
+    s.job.program.standardEncodingLoaded = true;
     s.job.status.StrictLevel = 1;
     EXPECT_FALSE(s.subr(6, Cs{}.n(0).n(0).n(0).n(65).n(194).esc(esc::seac)));
     EXPECT_EQ(s.job.status.ErrorCode, err::Complaint);
@@ -179,7 +179,7 @@ TEST(BuilderSubr, SubrCallListNeverOverflows) {
 
 struct SeacJob : CsJob {
     SeacJob() {
-        job.program.StandardEncodingLoaded = true;
+        job.program.standardEncodingLoaded = true;
         job.tables.standardEncoding = std::make_unique<NameTable>();
         (*job.tables.standardEncoding)[65].assign("A");
         (*job.tables.standardEncoding)[194].assign("acute");
@@ -222,7 +222,7 @@ TEST(BuilderSeac, AcceptedSeacIsRecordedNotWritten) {
     EXPECT_FALSE(n.last.written);
 
     SeacJob e;   // not the standard encoding: seac does nothing, the glyph is written
-    e.job.program.StandardEncodingLoaded = false;
+    e.job.program.standardEncodingLoaded = false;
     ASSERT_TRUE(e.glyph(Cs{}.hsbw(0, 500).n(0).n(0).n(0).n(65).n(194).esc(esc::seac), "Aacute"));
     EXPECT_TRUE(e.job.tables.seacList.empty());
     EXPECT_TRUE(e.last.written);

@@ -76,7 +76,7 @@ Result ImportSource(const std::string& source, bool paste = false, int strict = 
         g.width = b.d.width;
         g.pasteSubrs = job.policy.pasteSubrs;
         g.subrTable = job.font.subrs.size();
-        g.subrsCount = job.program.SubrsCount;
+        g.subrsCount = job.program.subrsCount;
         if (r.subrFlags.empty())
             for (int i = 0; i < 16 && i < static_cast<int>(job.font.subrs.size()); ++i) r.subrFlags[i] = job.font.subrs[i].flags;
     });

@@ -5,6 +5,7 @@
 
 #include "pipeline/composites.h"
 #include "resources/strings.h"
+#include "pipeline/job_writer.h"
 
 namespace wxr::testing_records {
 namespace {
@@ -15,7 +16,7 @@ class Composites : public RecordsTest {
 protected:
     void SetUp() override {
         RecordsTest::SetUp();
-        job.program.StandardEncodingLoaded = true;
+        job.program.standardEncodingLoaded = true;
         job.tables.standardEncoding = std::make_unique<NameTable>();
         (*job.tables.standardEncoding)[194].assign("acute");
         (*job.tables.standardEncoding)[65].assign("A");
@@ -184,7 +185,7 @@ TEST_F(Composites, NewestCompositeIsWrittenFirst) {
 TEST_F(Composites, NothingWithoutTheStandardEncoding) {
     components(true);
     seac(256, 20, 100, 150);
-    job.program.StandardEncodingLoaded = false;
+    job.program.standardEncodingLoaded = false;
     ProcessComposites(job, site);
     EXPECT_TRUE(glyphOf(records(), 256).empty());
     EXPECT_TRUE(job.tables.seacList.empty());

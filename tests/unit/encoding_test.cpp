@@ -142,8 +142,8 @@ TEST(Encoding, StandardAndIsoLatin1GiveTheSameTable) {
     for (const char* e : {"/Encoding StandardEncoding def", "/Encoding ISOLatin1Encoding def"}) {
         Rig rig;
         EXPECT_TRUE(rig.Import(FontText{Clear("", "", e), Private("")})) << e;
-        EXPECT_EQ(rig.job.program.EncodingName.view(), "StandardEncoding\0"sv);
-        EXPECT_TRUE(rig.job.program.StandardEncodingLoaded);
+        EXPECT_EQ(rig.job.program.encodingName.view(), "StandardEncoding\0"sv);
+        EXPECT_TRUE(rig.job.program.standardEncodingLoaded);
         ASSERT_NE(rig.job.tables.standardEncoding, nullptr);
         EXPECT_EQ(StandardName(rig.job, 65), "A\0"sv);
         EXPECT_EQ(StandardName(rig.job, 0), "");
@@ -175,8 +175,8 @@ TEST(Encoding, EntriesSpelledOut) {
     for (const Case& c : cases) {
         Rig rig;
         EXPECT_TRUE(rig.Import(FontText{Clear("", "", c.encoding), Private("")})) << c.encoding;
-        EXPECT_TRUE(rig.job.program.EncodingName.empty());
-        EXPECT_FALSE(rig.job.program.StandardEncodingLoaded);
+        EXPECT_TRUE(rig.job.program.encodingName.empty());
+        EXPECT_FALSE(rig.job.program.standardEncodingLoaded);
         std::vector<std::string> want(256);
         for (const auto& [code, name] : c.want) want[static_cast<std::size_t>(code)] = name + '\0';
         EXPECT_EQ(EncodingOf(rig), want) << c.encoding;

@@ -22,6 +22,7 @@
 #include "model/job.h"
 #include "exchange/exchange_reader.h"
 #include "exchange/exchange_writer.h"
+#include "pipeline/job_writer.h"
 #include "exchange/tags.h"
 #include "support/child_process.h"
 #include "support/host_env.h"

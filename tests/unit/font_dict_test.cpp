@@ -56,7 +56,7 @@ TEST(FontDict, ReadsTheDictionaryValues) {
     EXPECT_TRUE(rig.job.font.subrCalls.empty());
     EXPECT_TRUE(rig.job.font.subrs.empty());
     // The header groups went out once, before the subroutines, with these values.
-    EXPECT_TRUE(rig.job.program.HeaderWritten);
+    EXPECT_TRUE(rig.job.program.headerWritten);
     EXPECT_EQ(CountTag(rig.records, 257), 1);
     auto info = Group(rig.records, tag::FontInfoGroup);
     ASSERT_NE(Find(info, 1026), nullptr);

@@ -85,8 +85,8 @@ TEST(FontStreamValidate, SegmentBoundsOfAPlainPfbAndAPfa) {
     ReadingJob job;
     ASSERT_TRUE(ValidateFontFile(job.reading, job.status, dir.write("a.pfb", pfb)));
     const FontStream& s = job.reading.stream;
-    EXPECT_FALSE(s.IsPfa);
-    EXPECT_FALSE(s.MultiSegment);
+    EXPECT_FALSE(s.isPfa);
+    EXPECT_FALSE(s.multiSegment);
     EXPECT_EQ(s.seg1Start, 6);
     EXPECT_EQ(s.seg1Len, static_cast<std::int32_t>(kText1.size()));
     EXPECT_EQ(s.seg2Start, 6 + s.seg1Len + 6);
@@ -99,7 +99,7 @@ TEST(FontStreamValidate, SegmentBoundsOfAPlainPfbAndAPfa) {
     ReadingJob job2;
     Bytes pfa = Pfa(kText1, kPrivate, 64);
     ASSERT_TRUE(ValidateFontFile(job2.reading, job2.status, dir.write("a.pfa", pfa)));
-    EXPECT_TRUE(job2.reading.stream.IsPfa);
+    EXPECT_TRUE(job2.reading.stream.isPfa);
     EXPECT_EQ(job2.reading.stream.end, static_cast<std::int32_t>(pfa.size()));
 }
 
@@ -119,12 +119,12 @@ TEST(FontStreamRead, PfbHidesHeadersAndDecryptsTheBinarySegment) {
     TempDir dir;
     ReadingJob job;
     ASSERT_TRUE(OpenFontStream(job.reading, job.status, dir.write("a.pfb", Pfb(kText1, kPrivate, kTrailer))));
-    EXPECT_TRUE(job.reading.stream.DecodingOn);
-    EXPECT_EQ(job.reading.tok.LastName, "not a token");
+    EXPECT_TRUE(job.reading.stream.decodingOn);
+    EXPECT_EQ(job.reading.tok.lastName, "not a token");
     Bytes all = DrainBytes(job);
     ASSERT_FALSE(job.failed()) << job.status.ErrorCode;
     EXPECT_EQ(all, kText1 + "      " + "    " + kPrivate + "      " + kTrailer);
-    EXPECT_EQ(job.reading.RandomBytes.view(), kRandom);
+    EXPECT_EQ(job.reading.randomBytes.view(), kRandom);
     EXPECT_TRUE(StreamDone(job.reading));
     // One byte more is a read past the end.
     EXPECT_EQ(GetByte(job.reading, job.status), 0);
@@ -141,7 +141,7 @@ TEST(FontStreamRead, MultiSegmentPfbKeepsHeadersAwayFromTheTokenizer) {
     ReadingJob job;
     std::string path = dir.write("m.pfb", file);
     ASSERT_TRUE(ValidateFontFile(job.reading, job.status, path));
-    EXPECT_TRUE(job.reading.stream.MultiSegment);
+    EXPECT_TRUE(job.reading.stream.multiSegment);
     EXPECT_EQ(job.reading.stream.seg2Start, 0);
     EXPECT_EQ(job.reading.stream.end, static_cast<std::int32_t>(file.size()));
 
@@ -150,7 +150,7 @@ TEST(FontStreamRead, MultiSegmentPfbKeepsHeadersAwayFromTheTokenizer) {
     ASSERT_FALSE(job.failed()) << job.status.ErrorCode;
     EXPECT_EQ(all, text1 + text2 + "      " + "    " + kPrivate + "      " + kTrailer);
     EXPECT_EQ(all.find('\x80'), Bytes::npos);
-    EXPECT_EQ(job.reading.RandomBytes.view(), kRandom);
+    EXPECT_EQ(job.reading.randomBytes.view(), kRandom);
 }
 
 TEST(FontStreamRead, HexPfaSkipsLineBreaksAndSetsRandomBytesAside) {
@@ -163,9 +163,9 @@ TEST(FontStreamRead, HexPfaSkipsLineBreaksAndSetsRandomBytesAside) {
         ASSERT_TRUE(OpenFontStream(job.reading, job.status, dir.write("h.pfa", file)));
         Bytes got = ReadAfterEexec(job, kText1.size() + 4 + kPrivate.size());
         ASSERT_FALSE(job.failed()) << job.status.ErrorCode << " " << job.status.ErrorText;
-        EXPECT_TRUE(job.reading.stream.HexEexec);
+        EXPECT_TRUE(job.reading.stream.hexEexec);
         EXPECT_EQ(got, Expected(got.size()));
-        EXPECT_EQ(job.reading.RandomBytes.view(), kRandom);
+        EXPECT_EQ(job.reading.randomBytes.view(), kRandom);
     }
 }
 
@@ -176,9 +176,9 @@ TEST(FontStreamRead, HexPfaWithShortLinesIsStillHexadecimal) {
     ReadingJob job;
     ASSERT_TRUE(OpenFontStream(job.reading, job.status, dir.write("s.pfa", file)));
     Bytes got = ReadAfterEexec(job, kText1.size() + 4 + kPrivate.size());
-    EXPECT_TRUE(job.reading.stream.HexEexec);
+    EXPECT_TRUE(job.reading.stream.hexEexec);
     EXPECT_EQ(got, Expected(got.size()));
-    EXPECT_EQ(job.reading.RandomBytes.view(), kRandom);
+    EXPECT_EQ(job.reading.randomBytes.view(), kRandom);
 }
 
 TEST(FontStreamRead, BinaryPfaIsDecryptedByteByByte) {
@@ -187,9 +187,9 @@ TEST(FontStreamRead, BinaryPfaIsDecryptedByteByByte) {
     ASSERT_TRUE(OpenFontStream(job.reading, job.status, dir.write("b.pfa", Pfa(kText1, kPrivate, 0))));
     Bytes got = ReadAfterEexec(job, kText1.size() + 4 + kPrivate.size());
     ASSERT_FALSE(job.failed());
-    EXPECT_FALSE(job.reading.stream.HexEexec);
+    EXPECT_FALSE(job.reading.stream.hexEexec);
     EXPECT_EQ(got, Expected(got.size()));
-    EXPECT_EQ(job.reading.RandomBytes.view(), kRandom);
+    EXPECT_EQ(job.reading.randomBytes.view(), kRandom);
 }
 
 TEST(FontStreamRead, EexecMetAgainInABinaryPfaRestartsOnTheFileBytes) {
@@ -207,7 +207,7 @@ TEST(FontStreamRead, EexecMetAgainInABinaryPfaRestartsOnTheFileBytes) {
     while (rest.size() < 4 + kPrivate.size() && !job.failed()) rest.push_back(static_cast<char>(GetByte(job.reading, job.status)));
     ASSERT_FALSE(job.failed()) << job.status.ErrorCode;
     EXPECT_EQ(rest, "    " + kPrivate);
-    EXPECT_EQ(job.reading.RandomBytes.view(), std::string(kRandom) + "WXYZ");
+    EXPECT_EQ(job.reading.randomBytes.view(), std::string(kRandom) + "WXYZ");
 }
 
 TEST(FontStreamRead, BinaryPfaBeginningWithHexDigitsIsStillBinary) {
@@ -228,9 +228,9 @@ TEST(FontStreamRead, BinaryPfaBeginningWithHexDigitsIsStillBinary) {
     ASSERT_TRUE(OpenFontStream(job.reading, job.status, dir.write("h.pfa", kText1 + "\n" + enc)));
     Bytes got = ReadAfterEexec(job, kText1.size() + 4 + kPrivate.size());
     ASSERT_FALSE(job.failed()) << job.status.ErrorCode;
-    EXPECT_FALSE(job.reading.stream.HexEexec);
+    EXPECT_FALSE(job.reading.stream.hexEexec);
     EXPECT_EQ(got, Expected(got.size()));
-    EXPECT_EQ(job.reading.RandomBytes.view(), random);
+    EXPECT_EQ(job.reading.randomBytes.view(), random);
 }
 
 TEST(FontStreamRead, BadHexPairIs8888WithItsCharacters) {
@@ -276,7 +276,7 @@ TEST(FontStreamRead, GetBytesMatchesSingleBytes) {
         EXPECT_EQ(a, b);
         EXPECT_EQ(a, want);
         EXPECT_EQ(one.reading.stream.position, bulk.reading.stream.position);
-        EXPECT_EQ(one.reading.RandomBytes.view(), bulk.reading.RandomBytes.view());
+        EXPECT_EQ(one.reading.randomBytes.view(), bulk.reading.randomBytes.view());
     }
 }
 
@@ -313,18 +313,18 @@ TEST(FontStreamRead, EexecRightAtTheSegmentEndOfAPfb) {
         toks.emplace_back(ReadToken(job.reading, job.status));
         if (toks.back() == "eexec") {
             StartEexec(job.reading);
-            EXPECT_TRUE(job.reading.stream.EexecActive);
+            EXPECT_TRUE(job.reading.stream.eexecActive);
         }
     }
     ASSERT_FALSE(job.failed());
     const std::vector<std::string> want = {"%!PS-AdobeFont-1.0: T", "FontName", "T", "def", "currentfile", "eexec",
                                            "Private", "3", "dict", "closefile", "0000", "cleartomark"};
     EXPECT_EQ(toks, want);
-    EXPECT_EQ(job.reading.RandomBytes.view(), kRandom);
+    EXPECT_EQ(job.reading.randomBytes.view(), kRandom);
     CloseFontStream(job.reading, job.status);
-    EXPECT_FALSE(job.reading.stream.DecodingOn);
+    EXPECT_FALSE(job.reading.stream.decodingOn);
     EXPECT_TRUE(job.reading.tok.token.empty());
-    EXPECT_TRUE(job.reading.tok.LastName.empty());
+    EXPECT_TRUE(job.reading.tok.lastName.empty());
     EXPECT_TRUE(StreamDone(job.reading));
 }
 
@@ -371,7 +371,7 @@ TEST(FontStreamText, CompanionFilesAreNotDecoded) {
     Bytes bytes = "\x80\x01StartFontMetrics 2.0\n\x80\x02";
     ReadingJob job;
     ASSERT_TRUE(OpenTextStream(job.reading, job.status, dir.write("t.afm", bytes)));
-    EXPECT_FALSE(job.reading.stream.DecodingOn);
+    EXPECT_FALSE(job.reading.stream.decodingOn);
     EXPECT_EQ(DrainBytes(job), bytes);
     EXPECT_FALSE(job.failed());
     CloseTextStream(job.reading, job.status);
@@ -394,10 +394,10 @@ TEST(FontStreamText, OpeningClearsTheTokenizer) {
     ReadingJob job;
     job.reading.tok.token.assign("old");
     job.reading.tok.pushed = '[';
-    job.reading.tok.LastName.assign("Old");
+    job.reading.tok.lastName.assign("Old");
     ASSERT_TRUE(OpenTextStream(job.reading, job.status, dir.write("t.inf", "FontName (A)\n")));
     EXPECT_EQ(job.reading.tok.pushed, 0);
-    EXPECT_TRUE(job.reading.tok.LastName.empty());
+    EXPECT_TRUE(job.reading.tok.lastName.empty());
     EXPECT_EQ(ReadToken(job.reading, job.status), "FontName");
 }
 

@@ -65,7 +65,7 @@ protected:
     // Subroutine n with a stored outline (y negated), its advance and output number.
     void subr(int n, std::vector<OutlinePoint> pts, int dx, int dy, int output) {
         if (job.font.subrs.size() < static_cast<std::size_t>(n) + 16) job.font.subrs.resize(static_cast<std::size_t>(n) + 16);
-        job.program.SubrsCount = static_cast<std::int16_t>(std::max<int>(job.program.SubrsCount, n));
+        job.program.subrsCount = static_cast<std::int16_t>(std::max<int>(job.program.subrsCount, n));
         SubrEntry& e = job.font.subrs[static_cast<std::size_t>(n)];
         e.points = std::move(pts);
         e.pointCount = static_cast<std::uint16_t>(e.points.size());

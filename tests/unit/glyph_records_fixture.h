@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "exchange/exchange_writer.h"
+#include "pipeline/job_writer.h"
 #include "model/job.h"
 #include "charstring/outline_builder.h"
 #include "pipeline/charstring_site.h"

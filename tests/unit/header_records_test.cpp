@@ -5,6 +5,7 @@
 
 #include "support/font_dict_fixture.h"
 #include "pipeline/record_sources.h"
+#include "pipeline/job_writer.h"
 
 namespace wxr {
 namespace {
@@ -49,7 +50,7 @@ TEST(HeaderRecords, GroupsInOrderAndFontInfoWithoutCompanions) {
     const std::int16_t box[4] = {-10, -250, 1000, 900};
     std::memcpy(rig.header.FontBBox, box, sizeof box);
     auto all = rig.Write();
-    EXPECT_FALSE(rig.job.program.HeaderWritten);   // the pipeline notes it, not the writer
+    EXPECT_FALSE(rig.job.program.headerWritten);   // the pipeline notes it, not the writer
     // Only the group brackets at the top level, in the order font info, private, encoding, code names.
     std::vector<std::uint16_t> brackets;
     for (const Record& r : all)
@@ -245,7 +246,7 @@ TEST(HeaderRecords, PrivateGroup) {
     h.StemSnapV[1] = 66.5f;
     h.StemSnapVCount = 2;
     h.ForceBold = 1;
-    rig.job.program.PassThroughText = "/Erode { 9.5 } def\r\n";
+    rig.job.program.passThroughText = "/Erode { 9.5 } def\r\n";
     auto priv = Group(rig.Write(), tag::PrivateGroup);
     EXPECT_EQ(Tags(priv), (std::vector<std::uint16_t>{1104, 1106, 1105, 1108, 1100, 1103, 1110, 1111, 1115}));
     EXPECT_FLOAT_EQ(F32(*Find(priv, 1104)), 0.04546f);

@@ -9,6 +9,7 @@
 
 #include "model/job.h"
 #include "metrics/readers.h"
+#include "support/companion_reads.h"
 #include "support/recording_screens.h"
 #include "support/temp_dir.h"
 #include "ui/progress.h"
@@ -43,7 +44,7 @@ struct InfRun {
         header.VPTypefaceID = 7;
         header.PCLSymbolSet.assign("old");
         OpenProgressWindow(job.setup);
-        ok = ReadInf(job, path);
+        ok = test::ReadInf(job, path);
         CloseProgressWindow(job.setup);
     }
 };

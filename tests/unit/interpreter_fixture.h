@@ -87,7 +87,7 @@ struct CsJob {
         job.program.lenIV = static_cast<std::int16_t>(lenIV);
         job.tables.glyphNames = std::make_unique<NameTable>();
         job.font.glyphs = std::make_unique<GlyphTable>();
-        job.program.SubrsCount = static_cast<std::int16_t>(subrsCount);
+        job.program.subrsCount = static_cast<std::int16_t>(subrsCount);
         job.font.subrs.assign(static_cast<std::size_t>(subrsCount) + 16, SubrEntry{});
         scratch.WorkBuffer.assign(32768, 0);
         scratch.points.assign(820, OutlinePoint{});

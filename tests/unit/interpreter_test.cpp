@@ -437,7 +437,7 @@ TEST(InterpreterFuzz, RandomBytesNeverBreakTheRun) {
         CsJob t(20, round % 3 == 0 ? 4 : 0);
         t.paste(round % 2 == 0);
         t.hintMode(static_cast<HintMode>(round % 4));
-        t.job.program.StandardEncodingLoaded = true;
+        t.job.program.standardEncodingLoaded = true;
         t.storeStandardSubrs();
         std::uniform_int_distribution<int> byte(0, 255), len(0, 300);
         for (int s = 5; s < 12; ++s) {

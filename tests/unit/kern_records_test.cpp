@@ -13,9 +13,11 @@
 #include <unistd.h>
 
 #include "exchange/exchange_writer.h"
+#include "pipeline/job_writer.h"
 #include "model/job.h"
 #include "support/raw_records.h"
 #include "exchange/records.h"
+#include "support/companion_reads.h"
 #include "support/temp_dir.h"
 
 namespace wxr {
@@ -62,8 +64,7 @@ struct KernJob {
     std::vector<Rec> write() {
         JobWriter(job).attach(&job.status);
         JobWriter(job).Open(path);
-        WriteKernPairs(job);
-        WriteTrackKerning(job);
+        test::WriteKerning(job);
         JobWriter(job).Close();
         const std::string b = test::ReadFile(path);
         std::size_t p = 0;

@@ -5,6 +5,7 @@
 
 #include "model/job.h"
 #include "metrics/readers.h"
+#include "support/companion_reads.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -34,7 +35,7 @@ TEST(PfmGenerator, MakesAFileThePfmReaderTakesWhole) {
         ASSERT_EQ(RunPfmgen(c.options + " -o " + test::ShellQuote(pfm) + " " + test::ShellQuote(afm)), 0);
         ImportJob job;
         PfmMetrics rec;
-        ASSERT_TRUE(ReadPfm(job, pfm, rec));
+        ASSERT_TRUE(test::ReadPfm(job, pfm, rec));
         EXPECT_EQ(rec.charSet(), c.charSet);
         EXPECT_EQ(rec.pitchAndFamily() & 0x70, c.family);
         EXPECT_EQ(rec.pitchAndFamily() & 0x01, 1);   // variable pitch

@@ -10,6 +10,7 @@
 
 #include "model/job.h"
 #include "metrics/readers.h"
+#include "support/companion_reads.h"
 
 namespace wxr {
 namespace {
@@ -113,7 +114,7 @@ Result Read(const std::string& bytes, std::int16_t strict = 0) {
     ImportJob job;
     job.status.StrictLevel = strict;
     Result r;
-    r.ok = ReadPfm(job, tmpl, r.rec);
+    r.ok = test::ReadPfm(job, tmpl, r.rec);
     unlink(tmpl);
     r.code = job.status.ErrorCode;
     r.text = job.status.ErrorText;
@@ -281,7 +282,7 @@ TEST(PfmReader, RejectedFiles) {
 
     ImportJob job;
     PfmMetrics rec;
-    EXPECT_FALSE(ReadPfm(job, "/nonexistent/dir/X.pfm", rec));
+    EXPECT_FALSE(test::ReadPfm(job, "/nonexistent/dir/X.pfm", rec));
 }
 
 TEST(PfmReader, StrictModeReportsAReversedCharacterRange) {

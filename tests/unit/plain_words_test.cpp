@@ -32,7 +32,7 @@ struct State {
 State Snap(const ReadingJob& job) {
     const Tokenizer& t = job.reading.tok;
     return {t.token.str(), t.tokenClass, t.intValue, t.realValue, t.pushed,
-            job.reading.stream.position, job.reading.stream.filePos, t.LastName.str(), job.status.ErrorCode};
+            job.reading.stream.position, job.reading.stream.filePos, t.lastName.str(), job.status.ErrorCode};
 }
 
 std::string Show(const State& s) {

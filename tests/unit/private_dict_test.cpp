@@ -46,7 +46,7 @@ TEST(PrivateDict, KeysAndWhereTheirValuesGo) {
     EXPECT_EQ(h.UniqueID, 5099);   // the Private value replaces the font dictionary's
     EXPECT_EQ(h.UniqueID2, 5099);
     EXPECT_EQ(rig.job.program.lenIV, 4);
-    EXPECT_TRUE(rig.job.program.PassThroughText.empty());   // every key here is known or ignored
+    EXPECT_TRUE(rig.job.program.passThroughText.empty());   // every key here is known or ignored
 
     // The private group holds them as written before the subroutines.
     auto priv = Group(rig.records, tag::PrivateGroup);
@@ -81,7 +81,7 @@ TEST(PrivateDict, StemSnapFollowedByCodeIsSkippedToItsDef) {
     EXPECT_EQ(rig.header.StemSnapVCount, 2);
     EXPECT_FLOAT_EQ(rig.header.StemSnapV[1], 43.0f);
     EXPECT_EQ(rig.header.BlueFuzz, 2);
-    EXPECT_TRUE(rig.job.program.PassThroughText.empty());   // no key of the skipped code leaks out
+    EXPECT_TRUE(rig.job.program.passThroughText.empty());   // no key of the skipped code leaks out
 }
 
 TEST(PrivateDict, StemSnapEndedByTheFontsNdWord) {
@@ -109,7 +109,7 @@ TEST(PrivateDict, UnknownEntriesBecomePassThroughLines) {
     const std::string want =
         "/Erode { 9.5 } def\r\n/Foo bar baz def\r\n/Arr [ 1 [ 2 ] 3 ] def\r\n/Nm Other def\r\n/Num 12 def\r\n"
         "/Proc { dup { 1 2 } if } def\r\n/Commented { 1 2 } def\r\n";
-    EXPECT_EQ(rig.job.program.PassThroughText, want);
+    EXPECT_EQ(rig.job.program.passThroughText, want);
     EXPECT_EQ(rig.header.BlueFuzz, 3);
     auto priv = Group(rig.records, tag::PrivateGroup);
     ASSERT_NE(Find(priv, 1115), nullptr);
@@ -123,7 +123,7 @@ TEST(PrivateDict, PassThroughStaysWithinOneRecord) {
     entries += "/BlueFuzz 4 def";
     EXPECT_TRUE(rig.Import(FontText{Clear(kInfo), Private(entries)}));
     EXPECT_EQ(rig.job.status.ErrorCode, 0);
-    const std::string& t = rig.job.program.PassThroughText;
+    const std::string& t = rig.job.program.passThroughText;
     // 3120 whole lines fill the 65520 bytes of one record; the rest are left out.
     EXPECT_EQ(t.size(), 65520u);
     EXPECT_EQ(t.substr(t.size() - 21), "/K13119 1234567 def\r\n");
@@ -143,14 +143,14 @@ TEST(PrivateDict, ProcedureWordsOfTheFont) {
         " |-\nend\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\nmark currentfile closefile\n";
     EXPECT_TRUE(rig.Import(FontText{Clear(kInfo), priv}));
     EXPECT_EQ(rig.job.status.ErrorCode, 0);
-    EXPECT_TRUE(rig.job.program.PassThroughText.empty());
+    EXPECT_TRUE(rig.job.program.passThroughText.empty());
     EXPECT_EQ(rig.job.program.glyphCounter, 1);
     // The reading's own words, by the font program read alone.
     ReadOnly alone;
     EXPECT_TRUE(alone.Read(rig.dir.write("words.pfa", BuildPfa(FontText{Clear(kInfo), priv}))));
-    EXPECT_EQ(alone.reader.words.RdWord.view(), "-|");
-    EXPECT_EQ(alone.reader.words.NdWord.view(), "|-");
-    EXPECT_EQ(alone.reader.words.NpWord.view(), "|");
+    EXPECT_EQ(alone.reader.words.rdWord.view(), "-|");
+    EXPECT_EQ(alone.reader.words.ndWord.view(), "|-");
+    EXPECT_EQ(alone.reader.words.npWord.view(), "|");
     EXPECT_TRUE(alone.reader.charStringsDone);
     EXPECT_EQ(alone.glyphs, std::vector<std::string>{".notdef"});
 }
@@ -164,7 +164,7 @@ TEST(PrivateDict, OtherSubrsAreSkipped) {
         std::string entries = std::string("/OtherSubrs ") + c.otherSubrs + "\n/BlueFuzz 3 def\n/Kept 1 def";
         EXPECT_TRUE(rig.Import(FontText{Clear(kInfo), Private(entries)})) << c.otherSubrs;
         EXPECT_EQ(rig.header.BlueFuzz, 3) << c.otherSubrs;
-        EXPECT_EQ(rig.job.program.PassThroughText, "/Kept 1 def\r\n") << c.otherSubrs;
+        EXPECT_EQ(rig.job.program.passThroughText, "/Kept 1 def\r\n") << c.otherSubrs;
     }
 }
 

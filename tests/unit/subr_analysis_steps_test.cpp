@@ -27,7 +27,7 @@ protected:
         table(20);
     }
     void table(int count) {
-        job.program.SubrsCount = static_cast<std::int16_t>(count);
+        job.program.subrsCount = static_cast<std::int16_t>(count);
         job.font.subrs.assign(static_cast<std::size_t>(count) + 16, SubrEntry{});
         job.font.subrCalls.assign(kSubrCallListSize, 0);
         job.font.subrCallCount = 0;

@@ -1,6 +1,7 @@
 // The subroutine group: no group without kept subroutines or with pasting, the record set
 // of one subroutine, output order, deleted points, and the smooth-join marks.
 #include "exchange/exchange_writer.h"
+#include "pipeline/job_writer.h"
 #include "pipeline/record_sources.h"
 #include "glyph_records_fixture.h"
 
@@ -18,7 +19,7 @@ class SubrRecords : public RecordsTest {
 protected:
     void SetUp() override {
         RecordsTest::SetUp();
-        job.program.SubrsCount = 20;
+        job.program.subrsCount = 20;
         job.font.subrs.assign(36, SubrEntry{});
     }
     SubrEntry& kept(int n, int output, std::vector<OutlinePoint> pts) {

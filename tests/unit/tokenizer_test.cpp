@@ -116,26 +116,26 @@ TEST(Tokenizer, PlaceAfterEachToken) {
         TempDir dir;
         ReadingJob job;
         ASSERT_TRUE(OpenTextStream(job.reading, job.status, dir.write("t.txt", c.input)));
-        job.reading.tok.LastName.clear();
+        job.reading.tok.lastName.clear();
         for (const Step& w : c.steps) {
             EXPECT_EQ(ReadToken(job.reading, job.status), w.text);
             EXPECT_EQ(job.reading.tok.tokenClass, w.cls) << w.text;
             EXPECT_EQ(job.reading.stream.position, w.position) << w.text;
             EXPECT_EQ(job.reading.stream.filePos, static_cast<std::size_t>(w.position)) << w.text;
-            EXPECT_EQ(job.reading.tok.LastName.view(), w.lastName) << w.text;
+            EXPECT_EQ(job.reading.tok.lastName.view(), w.lastName) << w.text;
         }
         EXPECT_FALSE(job.failed());
     }
 }
 
-TEST(Tokenizer, LastNameIsThePreviousLiteralName) {
+TEST(Tokenizer, TheLastNameIsThePreviousLiteralName) {
     TempDir dir;
     ReadingJob job;
     ASSERT_TRUE(OpenTextStream(job.reading, job.status, dir.write("t.txt", "/First /Second def 12 /Third")));
     const char* want[][2] = {{"First", ""}, {"Second", "First"}, {"def", "Second"}, {"12", "Second"}, {"Third", "Second"}};
     for (auto& w : want) {
         EXPECT_EQ(ReadToken(job.reading, job.status), w[0]);
-        EXPECT_EQ(job.reading.tok.LastName, w[1]) << w[0];
+        EXPECT_EQ(job.reading.tok.lastName, w[1]) << w[0];
     }
 }
 
@@ -166,7 +166,7 @@ TEST(Tokenizer, UngetCharKeepsOneDelimiter) {
     ReadingJob job;
     ASSERT_TRUE(OpenTextStream(job.reading, job.status, dir.write("t.txt", "/Key x")));
     ReadToken(job.reading, job.status);
-    ReadToken(job.reading, job.status);   // LastName is now Key
+    ReadToken(job.reading, job.status);   // lastName is now Key
     UngetChar(job.reading, job.status, '[');
     EXPECT_FALSE(job.failed());
     EXPECT_EQ(ReadToken(job.reading, job.status), "[");

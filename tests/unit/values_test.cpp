@@ -27,7 +27,7 @@ protected:
 };
 
 TEST_F(Values, IntArrayStopsAtMaxAndLeavesTheRest) {
-    // The key is read first, so LastName names it in any complaint.
+    // The key is read first, so lastName names it in any complaint.
     Open("/BlueValues [1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16] def");
     ReadToken(job.reading, job.status);
     std::array<std::int16_t, 16> slots{};
@@ -136,7 +136,7 @@ TEST_F(Values, StoreAndReadScalars) {
     std::int16_t i16 = 0;
     float f = 0;
     std::int32_t l = -1;
-    EXPECT_FLOAT_EQ(ReadReal(job.reading, job.status, job.reading.settings.language), 0.04379f);   // LastName BlueScale
+    EXPECT_FLOAT_EQ(ReadReal(job.reading, job.status, job.reading.settings.language), 0.04379f);   // lastName BlueScale
     ReadToken(job.reading, job.status);
     ReadInteger(job.reading, job.status, job.reading.settings.language, i16);
     EXPECT_EQ(i16, 1);
@@ -261,25 +261,25 @@ TEST_F(Values, ParseInteger) {
 
 TEST_F(Values, ProcedureWords) {
     job.reading.words.setDefaults();
-    EXPECT_EQ(job.reading.words.RdWord, "string currentfile exch readstring pop");
-    EXPECT_EQ(job.reading.words.NdWord, "noaccess def");
-    EXPECT_EQ(job.reading.words.NpWord, "noaccess put");
-    EXPECT_EQ(SynonymWord(job.reading.words.RdWord.view()), "currentfile exch readstring pop");
-    EXPECT_EQ(SynonymWord(job.reading.words.NdWord.view()), "def");
+    EXPECT_EQ(job.reading.words.rdWord, "string currentfile exch readstring pop");
+    EXPECT_EQ(job.reading.words.ndWord, "noaccess def");
+    EXPECT_EQ(job.reading.words.npWord, "noaccess put");
+    EXPECT_EQ(SynonymWord(job.reading.words.rdWord.view()), "currentfile exch readstring pop");
+    EXPECT_EQ(SynonymWord(job.reading.words.ndWord.view()), "def");
     EXPECT_EQ(SynonymWord("RD"), "RD");
     const char* keys[][2] = {{"-|", "R"}, {"|-", "N"}, {"|", "P"}, {"RD", "R"}, {"ND", "N"}, {"NP", "P"}};
     for (auto& k : keys) {
         EXPECT_TRUE(SetProcedureWord(job.reading, k[0]));
-        const auto& w = k[1][0] == 'R' ? job.reading.words.RdWord : k[1][0] == 'N' ? job.reading.words.NdWord : job.reading.words.NpWord;
+        const auto& w = k[1][0] == 'R' ? job.reading.words.rdWord : k[1][0] == 'N' ? job.reading.words.ndWord : job.reading.words.npWord;
         EXPECT_EQ(w, k[0]);
     }
     EXPECT_FALSE(SetProcedureWord(job.reading, "def"));
-    EXPECT_EQ(job.reading.words.NdWord, "ND");
+    EXPECT_EQ(job.reading.words.ndWord, "ND");
 
     // Opening a font program sets the defaults again.
     const std::string font = "%!PS-AdobeFont-1.0: T\n/FontName /T def\ncurrentfile eexec\n";
     ASSERT_TRUE(OpenFontStream(job.reading, job.status, dir.write("f.pfa", Pfa(font, "x", 0))));
-    EXPECT_EQ(job.reading.words.RdWord, "string currentfile exch readstring pop");
+    EXPECT_EQ(job.reading.words.rdWord, "string currentfile exch readstring pop");
 }
 
 }  // namespace
