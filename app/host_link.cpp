@@ -143,7 +143,7 @@ void HostLink::runJob(std::string_view jobText) {
     FixedText<255> text;
     std::string zeroTerminated(jobText);
     PCHARSTR(text, zeroTerminated.c_str());
-    RunImportJob(job_, text.view(), wrap_);
+    RunImportJob(job_, text.view(), wrap_, &carry_);
     WriteJobReport(reportFd_, job_);
     answerHost();
     busy_ = false;
@@ -167,10 +167,10 @@ void HostLink::runFileDialogPath(std::string_view lastDirectory) {
     request.pattern = "*.pfb";
     request.defaultExtension = "pfb";
     job_.outcome.setResultPath("");
-    if (RunFileDialog(request, brief, job_) == 1) {
+    if (RunFileDialog(request, brief, job_.setup, job_.status) == 1) {
         // The chosen path goes to the job whole: it never passes a command line.
         busy_ = true;
-        RunImportOfFile(job_, request.name, wrap_);
+        RunImportOfFile(job_, request.name, wrap_, &carry_);
         WriteJobReport(reportFd_, job_);
         busy_ = false;
     }

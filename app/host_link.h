@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include "app/import_driver.h"
 #include "model/import_options.h"
 #include "pipeline/import_pipeline.h"
 #include "platform/process_watch.h"
@@ -111,6 +112,7 @@ private:
     int reportFd_ = -1;
     bool owesAnswer_ = false;  // a job or the file dialog runs whose WM_FILTER_RESULT is due
     ProcessWatch hostWatch_;   // the host's end, seen while a dialog runs
+    JobCarry carry_;           // what one job of the session leaves for the next
 };
 
 }  // namespace wxr

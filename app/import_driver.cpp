@@ -108,26 +108,26 @@ TextReader CompanionText(const ImportJob& job) {
 }
 
 void PfmStep(ImportJob& job, const std::string& path) {
-    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingPfm, job.setup.language));
+    job.progress().setText(ProgressControl::StageLine, LoadString(str::ReadingPfm, job.setup.language));
     auto record = std::make_unique<PfmMetrics>();
     if (ReadPfm(path, job.status, job.setup.language, *record)) job.tables.pfm = std::move(record);
 }
 
 void AfmStep(ImportJob& job, const std::string& path) {
-    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ReadingAfm, job.setup.language));
-    SetProgressText(job, ProgressControl::SubrsLabel, LoadString(str::KernLabel, job.setup.language));
-    SetProgressText(job, ProgressControl::HintsLabel, LoadString(str::TrackLabel, job.setup.language));
+    job.progress().setText(ProgressControl::StageLine, LoadString(str::ReadingAfm, job.setup.language));
+    job.progress().setText(ProgressControl::SubrsLabel, LoadString(str::KernLabel, job.setup.language));
+    job.progress().setText(ProgressControl::HintsLabel, LoadString(str::TrackLabel, job.setup.language));
     if (!job.tables.afmNames) job.tables.afmNames = std::make_unique<NameTable>(NameSlotsFor(job.outcome.maxGlyphs));
     TextReader text = CompanionText(job);
     auto record = std::make_unique<AfmMetrics>();
     if (ReadAfm(text, job.status, path, *job.tables.afmNames, job.outcome.maxGlyphs, *record))
         job.tables.afm = std::move(record);
-    SetProgressText(job, ProgressControl::SubrsLabel, LoadString(str::SubrsLabel, job.setup.language));
-    SetProgressText(job, ProgressControl::HintsLabel, LoadString(str::HintsLabel, job.setup.language));
-    SetProgressText(job, ProgressControl::FontLine, "");
-    SetProgressText(job, ProgressControl::CharsCounter, "0");
-    SetProgressText(job, ProgressControl::SubrsCounter, "0");
-    SetProgressText(job, ProgressControl::HintsCounter, "0");
+    job.progress().setText(ProgressControl::SubrsLabel, LoadString(str::SubrsLabel, job.setup.language));
+    job.progress().setText(ProgressControl::HintsLabel, LoadString(str::HintsLabel, job.setup.language));
+    job.progress().setText(ProgressControl::FontLine, "");
+    job.progress().setText(ProgressControl::CharsCounter, "0");
+    job.progress().setText(ProgressControl::SubrsCounter, "0");
+    job.progress().setText(ProgressControl::HintsCounter, "0");
 }
 
 void InfStep(ImportJob& job, const std::string& path) {
@@ -162,7 +162,7 @@ std::string LastDirectoryFor(std::string_view fontPath) {
     return value;
 }
 
-void ImportFont(ImportJob& job, std::string_view path, const BuilderWrap& wrap) {
+void ImportFont(ImportJob& job, std::string_view path, const BuilderWrap& wrap, JobCarry* carry) {
     job.outcome.Succeeded = false;
     job.outcome.WorkPath = std::string(path);
     job.outcome.SourcePath = job.outcome.WorkPath;
@@ -173,7 +173,11 @@ void ImportFont(ImportJob& job, std::string_view path, const BuilderWrap& wrap) 
 
     job.tables.pfm.reset();
     job.outcome.WorkPath = ChangeExtension(job.outcome.WorkPath, ".PFM");
-    DirectoryNames listing;   // the font's directory is listed once for its three companions
+    // The font's directory is listed once for its three companions, and once for the fonts
+    // of a session that lie in it while it does not change.
+    DirectoryNames ownListing;
+    DirectoryNames& listing = carry != nullptr ? carry->companions : ownListing;
+    RecheckListing(listing);
     std::string found = FindCompanionFile(job.outcome.WorkPath, OptionList(job, opt::PfmPath), &listing);
     if (!found.empty() && CompanionEndsJob(job, ReadCompanion(job, [&] { PfmStep(job, found); }))) return;
 
@@ -198,7 +202,7 @@ namespace {
 
 // One job on the font at text; optionHandle (when given) names the option block.
 std::int16_t RunImport(ImportJob& job, std::string text, const std::optional<std::string>& optionHandle,
-                       const BuilderWrap& wrap) {
+                       const BuilderWrap& wrap, JobCarry* carry) {
     // The preferences are read from the file once per job, however often a stage asks.
     const Profile::Snapshot preferences(job.setup.profile);
     std::int16_t result = -1;
@@ -226,7 +230,7 @@ std::int16_t RunImport(ImportJob& job, std::string text, const std::optional<std
         reachedTables = true;
 
         OpenProgressWindow(job.setup);
-        ImportFont(job, job.outcome.WorkPath, wrap);
+        ImportFont(job, job.outcome.WorkPath, wrap, carry);
         CloseProgressWindow(job.setup);
         if (job.outcome.Succeeded) {
             result = 0;
@@ -260,7 +264,7 @@ std::int16_t RunImport(ImportJob& job, std::string text, const std::optional<std
 
 }  // namespace
 
-std::int16_t RunImportJob(ImportJob& job, std::string_view jobText, const BuilderWrap& wrap) {
+std::int16_t RunImportJob(ImportJob& job, std::string_view jobText, const BuilderWrap& wrap, JobCarry* carry) {
     // The font's path up to the first blank, then the option block's handle.
     std::string text(jobText.substr(0, 255));
     std::optional<std::string> handle;
@@ -269,11 +273,11 @@ std::int16_t RunImportJob(ImportJob& job, std::string_view jobText, const Builde
         handle = text.substr(blank + 1);
         text.erase(blank);
     }
-    return RunImport(job, std::move(text), handle, wrap);
+    return RunImport(job, std::move(text), handle, wrap, carry);
 }
 
-std::int16_t RunImportOfFile(ImportJob& job, std::string_view fontPath, const BuilderWrap& wrap) {
-    return RunImport(job, std::string(fontPath), std::nullopt, wrap);
+std::int16_t RunImportOfFile(ImportJob& job, std::string_view fontPath, const BuilderWrap& wrap, JobCarry* carry) {
+    return RunImport(job, std::string(fontPath), std::nullopt, wrap, carry);
 }
 
 }  // namespace wxr

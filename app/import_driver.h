@@ -6,22 +6,30 @@
 #include <string_view>
 
 #include "pipeline/import_pipeline.h"
+#include "platform/files.h"
 
 namespace wxr {
 
-struct DirectoryNames;
-
 struct ImportJob;
+
+// What a filter keeps from one job to the next (the jobs of a session): the listing of the
+// last font's directory, looked at again (one stat) before the next job uses it.
+struct JobCarry {
+    DirectoryNames companions;
+};
 
 // 0: a finished exchange file; a positive ErrorCode; -1: nothing without a code.
 // The outcome reaches the host through job.outcome.ResultPath.
 // wrap (when given) wraps every outline builder of the import, to watch its outlines.
-std::int16_t RunImportJob(ImportJob& job, std::string_view jobText, const BuilderWrap& wrap = {});
+// carry (when given) is what the jobs before left for this one.
+std::int16_t RunImportJob(ImportJob& job, std::string_view jobText, const BuilderWrap& wrap = {},
+                          JobCarry* carry = nullptr);
 // The same for the font at fontPath, whole (blanks and all), with the options as they are:
 // the file dialog's choice, which never passes a job text.
-std::int16_t RunImportOfFile(ImportJob& job, std::string_view fontPath, const BuilderWrap& wrap = {});
+std::int16_t RunImportOfFile(ImportJob& job, std::string_view fontPath, const BuilderWrap& wrap = {},
+                             JobCarry* carry = nullptr);
 // The exchange file, the companion files, then the font program through an ImportPipeline.
-void ImportFont(ImportJob& job, std::string_view path, const BuilderWrap& wrap = {});
+void ImportFont(ImportJob& job, std::string_view path, const BuilderWrap& wrap = {}, JobCarry* carry = nullptr);
 
 // The path with its extension replaced (ext includes the dot).
 std::string ChangeExtension(std::string_view path, std::string_view ext);

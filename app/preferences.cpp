@@ -110,7 +110,8 @@ std::string ReadLastDirectory(const Profile& profile) {
 }
 
 bool WriteLastDirectory(Profile& profile, std::string_view value) {
-    return profile.WriteString(kImport, "directory", CutBytes(value, kLastDirectoryChars));
+    // Written on every change of the font's directory: replaced atomically, not synced.
+    return profile.WriteString(kImport, "directory", CutBytes(value, kLastDirectoryChars), Profile::Sync::Atomic);
 }
 
 }  // namespace wxr

@@ -123,7 +123,7 @@ bool ImportPipeline::ConvertReadSubrs() {
     // Scanned and converted in increasing number, whatever order the file lists them in:
     // a call of a lower number reads the callee's finished advance.
     std::stable_sort(read_.begin(), read_.end(), [](const ReadSubr& a, const ReadSubr& b) { return a.number < b.number; });
-    SetProgressText(job_, ProgressControl::StageLine, LoadString(str::PreparingSubrs, job_.setup.language));
+    job_.progress().setText(ProgressControl::StageLine, LoadString(str::PreparingSubrs, job_.setup.language));
     bool& paste = job_.policy.pasteSubrs;
     for (const ReadSubr& t : read_) {
         if (paste) break;
@@ -170,7 +170,7 @@ bool ImportPipeline::CharString(std::int16_t index, std::string_view name, std::
     return Interpret(builder, bytes);
 }
 
-void ImportPipeline::ProgramEnd() { SetProgressNumber(job_, ProgressControl::HintsCounter, scratch_.hintTotal); }
+void ImportPipeline::ProgramEnd() { job_.progress().setNumber(ProgressControl::HintsCounter, scratch_.hintTotal); }
 
 void ImportPipeline::CharStringsEnd() {
     ProcessComposites(job_, site_);

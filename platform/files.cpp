@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <strings.h>
 
 #include "platform/leftovers.h"
@@ -48,7 +49,48 @@ std::string TryTemp(const std::string& dir, std::string_view prefix, int* keep) 
     return path;
 }
 
+long long ChangedNs(const struct stat& st) {
+    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+// A change this close to the listing may have been followed by another within the same
+// step of the file system's clock, which leaves the time unchanged.
+constexpr long long kSettledNs = 20'000'000;
+
+void List(const std::string& dir, DirectoryNames& names) {
+    names.dir = dir;
+    names.listed = true;
+    names.current = true;
+    names.settled = false;
+    names.names.clear();
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return;
+    struct stat st {};
+    if (::fstat(::dirfd(d), &st) == 0) {
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        names.device = static_cast<unsigned long long>(st.st_dev);
+        names.inode = static_cast<unsigned long long>(st.st_ino);
+        names.changedNs = ChangedNs(st);
+        names.settled = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec - names.changedNs > kSettledNs;
+    }
+    while (dirent* e = ::readdir(d)) names.names.emplace_back(e->d_name);
+    ::closedir(d);
+}
+
+// Whether a kept listing still holds the directory's names.
+bool StillCurrent(DirectoryNames& names) {
+    if (names.current) return true;
+    struct stat st {};
+    names.current = names.settled && ::stat(names.dir.c_str(), &st) == 0 &&
+                    static_cast<unsigned long long>(st.st_dev) == names.device &&
+                    static_cast<unsigned long long>(st.st_ino) == names.inode && ChangedNs(st) == names.changedNs;
+    return names.current;
+}
+
 }  // namespace
+
+void RecheckListing(DirectoryNames& names) { names.current = false; }
 
 std::vector<std::string> ReadFileLines(const std::string& path, bool* exists) {
     std::vector<std::string> lines;
@@ -106,15 +148,7 @@ std::string FindFileNoCase(std::string_view path, DirectoryNames* names) {
     if (PathExists(path)) return std::string(path);
     std::string dir = slash == std::string_view::npos ? "." : DirectoryOf(path);
     if (names != nullptr) {
-        if (!names->listed || names->dir != dir) {
-            names->dir = dir;
-            names->listed = true;
-            names->names.clear();
-            if (DIR* d = ::opendir(dir.c_str())) {
-                while (dirent* e = ::readdir(d)) names->names.emplace_back(e->d_name);
-                ::closedir(d);
-            }
-        }
+        if (!names->listed || names->dir != dir || !StillCurrent(*names)) List(dir, *names);
         for (const std::string& n : names->names)
             if (SameNoCase(name, n.c_str()))
                 return slash == std::string_view::npos ? n : std::string(path.substr(0, slash + 1)) + n;

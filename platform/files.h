@@ -13,14 +13,24 @@ namespace wxr {
 // "dir/A.AFM" finds "dir/a.afm"; the directory part itself is taken as given.
 std::string FindFileNoCase(std::string_view path);
 // The names of one directory, listed once and kept for several lookups in a row (the
-// companion files of one font).
+// companion files of one font), and across jobs when each job starts with RecheckListing.
 struct DirectoryNames {
     std::string dir;
     bool listed = false;
     std::vector<std::string> names;   // in the order the directory lists them
+    // The directory when it was listed: its file and its last change. A listing is used
+    // again after a RecheckListing only when they are still the same, and only when that
+    // change lay well before the listing (a change within the clock's step after it would
+    // leave the time as it was).
+    unsigned long long device = 0, inode = 0;
+    long long changedNs = 0;
+    bool settled = false;
+    bool current = true;   // no look at the directory before the next lookup
 };
 // The same lookup, listing the directory into names, or using names when they are of it.
 std::string FindFileNoCase(std::string_view path, DirectoryNames* names);
+// The kept listing is looked at (one stat of its directory) before it is used again.
+void RecheckListing(DirectoryNames& names);
 
 // The lines of a text file, as getline splits them ('\n' ends a line; a last line
 // without one is kept; nothing else is changed). Empty when the file cannot be read;

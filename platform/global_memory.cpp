@@ -20,19 +20,20 @@ std::string BlockPath(const std::string& dir, GlobalHandle h) {
 }
 
 // Opens a block only when it is a regular file of this user: never waits on a FIFO or a
-// device named like a block, never follows a link.
-int OpenBlock(GlobalHandle h, int flags) {
+// device named like a block, never follows a link. *size (when given) is its size.
+int OpenBlock(GlobalHandle h, int flags, long* size = nullptr) {
     if (h == 0) return -1;
     std::string dir = RuntimeDirectory();
     if (dir.empty()) return -1;
     int fd = ::open(BlockPath(dir, h).c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return -1;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ProgramUser()) {
         ::close(fd);
         errno = EINVAL;
         return -1;
     }
+    if (size != nullptr) *size = static_cast<long>(st.st_size);
     return fd;
 }
 
@@ -100,20 +101,18 @@ long GlobalReadBlock(GlobalHandle h, void* dst, std::size_t n) {
 }
 
 bool GlobalWriteBlock(GlobalHandle h, const void* src, std::size_t n) {
-    int fd = OpenBlock(h, O_WRONLY);
+    long size = 0;
+    int fd = OpenBlock(h, O_WRONLY, &size);
     if (fd < 0) return false;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-              static_cast<std::size_t>(st.st_size) >= n && WriteAll(fd, src, n);
+    bool ok = size >= 0 && static_cast<std::size_t>(size) >= n && WriteAll(fd, src, n);
     ::close(fd);
     return ok;
 }
 
 long GlobalBlockSize(GlobalHandle h) {
-    int fd = OpenBlock(h, O_RDONLY);
+    long size = -1;
+    int fd = OpenBlock(h, O_RDONLY, &size);
     if (fd < 0) return -1;
-    struct stat st;
-    long size = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<long>(st.st_size) : -1;
     ::close(fd);
     return size;
 }

@@ -6,6 +6,7 @@
 #include "platform/leftovers.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,19 @@ struct HeldList {
     pid_t pid = 0; // whose list fd is (a forked child starts its own)
 };
 
+// This process's number, asked of the system once and again in a forked child only.
+pid_t g_self = 0;
+
+void OnForkChild() { g_self = ::getpid(); }
+
+pid_t Self() {
+    if (g_self == 0) {
+        g_self = ::getpid();
+        ::pthread_atfork(nullptr, nullptr, OnForkChild);
+    }
+    return g_self;
+}
+
 HeldList& Held() {
     static HeldList* h = new HeldList;  // never destroyed: reached from other destructors
     return *h;
@@ -51,10 +65,11 @@ std::string ListPath(const std::string& dir, pid_t pid) { return dir + "/held-" 
 // file once nothing is held any more.
 void Store(const std::string& line) {
     HeldList& h = Held();
-    const pid_t self = ::getpid();
-    // A forked child starts its own list; a list file removed meanwhile is made again.
-    struct stat st {};
-    if (h.fd >= 0 && (h.pid != self || ::fstat(h.fd, &st) != 0 || st.st_nlink == 0)) {
+    const pid_t self = Self();
+    // A forked child starts its own list. The file is appended to as it is: only the
+    // program that cleans up after this one removes it (RemoveLeftoversOf, which closes
+    // it when that is this program itself), so no look at it comes before each line.
+    if (h.fd >= 0 && h.pid != self) {
         ::close(h.fd);
         h.fd = -1;
     }
@@ -98,7 +113,7 @@ void KeepHeldList() { Held().on = true; }
 
 void StopHeldList() {
     HeldList& h = Held();
-    if (h.fd >= 0 && h.pid == ::getpid()) ::close(h.fd);
+    if (h.fd >= 0 && h.pid == Self()) ::close(h.fd);
     h = HeldList{};
 }
 
@@ -122,6 +137,11 @@ int RemoveLeftoversOf(pid_t pid, const std::function<bool(const std::string& pat
     std::string dir = RuntimeDirectory();
     if (dir.empty() || pid <= 0) return 0;
     std::string path = ListPath(dir, pid);
+    // This program's own list (a test cleaning up after itself): the next line makes it anew.
+    if (HeldList& h = Held(); pid == Self() && h.fd >= 0 && h.pid == pid) {
+        ::close(h.fd);
+        h.fd = -1;
+    }
     // What is still held: every line taken and not given back by a later "-" line.
     std::vector<std::string> held;
     for (const std::string& line : ReadFileLines(path)) {

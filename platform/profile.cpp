@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "model/text.h"
@@ -63,15 +65,58 @@ Read ReadBounded(int fd, std::string& text) {
     }
 }
 
+long long Nanoseconds(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec; }
+
+Profile::Stamp StampOf(const struct stat& st) {
+    Profile::Stamp s;
+    s.exists = true;
+    s.device = static_cast<unsigned long long>(st.st_dev);
+    s.inode = static_cast<unsigned long long>(st.st_ino);
+    s.size = static_cast<long long>(st.st_size);
+    s.changedNs = Nanoseconds(st.st_mtim);
+    s.statusNs = Nanoseconds(st.st_ctim);
+    return s;
+}
+
+// The file's stamp now (one stat; an empty path names no file and costs nothing).
+Profile::Stamp StampNow(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
+    return StampOf(st);
+}
+
+// A change this close to the read may have been followed by another within the same step
+// of the file system's clock, which would leave the stamp as it was: such a copy is not
+// used again.
+constexpr long long kSettledNs = 20'000'000;
+
+bool Settled(const Profile::Stamp& s) {
+    if (!s.exists) return true;
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return Nanoseconds(now) - std::max(s.changedNs, s.statusNs) > kSettledNs;
+}
+
 // The lines of the file; none when it is absent, unreadable or above the bound (said
-// once per program on stderr: the defaults stand in for its values).
-std::vector<std::string> ReadLines(const std::string& path) {
+// once per program on stderr: the defaults stand in for its values). *stamp (when given)
+// is the file's stamp as read, *usable whether the copy may be used again while it stays.
+std::vector<std::string> ReadLines(const std::string& path, Profile::Stamp* stamp = nullptr,
+                                   bool* usable = nullptr) {
+    if (stamp) *stamp = {};
+    if (usable) *usable = true;
     if (path.empty()) return {};   // the host's empty profile: nothing to open
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return {};
+    if (fd < 0) {
+        if (usable) *usable = errno == ENOENT;   // absent it stays so until a stat says otherwise
+        return {};
+    }
     std::string text;
+    struct stat st {};
+    const bool known = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     const Read r = ReadBounded(fd, text);
     ::close(fd);
+    if (stamp && known) *stamp = StampOf(st);
+    if (usable) *usable = known && r == Read::Done && Settled(StampOf(st));
     if (r == Read::TooLarge) {
         static bool told = false;
         if (!told) std::fprintf(stderr, "wxr: %s is larger than 1 MiB: it is not read\n", path.c_str());
@@ -104,7 +149,7 @@ bool MakeDirs(const std::string& dir) {
 }
 
 // Replaces the file by the given text: a temporary file beside it, then rename.
-bool ReplaceFile(const std::string& path, const std::string& text) {
+bool ReplaceFile(const std::string& path, const std::string& text, Profile::Sync sync) {
     std::string dir = DirectoryOf(path);
     if (!MakeDirs(dir)) return false;
     std::string tmp = path + ".XXXXXX";
@@ -124,7 +169,7 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
         }
         done += static_cast<std::size_t>(w);
     }
-    ok = ok && ::fsync(fd) == 0;
+    ok = ok && (sync == Profile::Sync::Atomic || ::fsync(fd) == 0);
     ok = ::close(fd) == 0 && ok;
     if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) return true;
     ::unlink(tmp.c_str());
@@ -146,7 +191,7 @@ Profile::Snapshot::Snapshot(const Profile* profile) : profile_(profile) {
 Profile::Snapshot::~Snapshot() {
     if (profile_ == nullptr || --profile_->snapshots_ > 0) return;
     profile_->held_ = false;
-    profile_->lines_.clear();
+    if (!profile_->kept_) profile_->lines_.clear();
 }
 
 const std::vector<std::string>& Profile::Lines(std::vector<std::string>& scratch) const {
@@ -155,7 +200,8 @@ const std::vector<std::string>& Profile::Lines(std::vector<std::string>& scratch
         return scratch;
     }
     if (!held_) {
-        lines_ = ReadLines(path_);
+        // The copy of an earlier snapshot stands while the file is the one it was read from.
+        if (!kept_ || StampNow(path_) != stamp_) lines_ = ReadLines(path_, &stamp_, &kept_);
         held_ = true;
     }
     return lines_;
@@ -236,14 +282,22 @@ int LockCurrentFile(const std::string& path) {
 
 }  // namespace
 
-bool Profile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    return WriteStrings(section, {{key, std::string(value)}});
+bool Profile::WriteString(std::string_view section, std::string_view key, std::string_view value, Sync sync) {
+    return WriteStrings(section, {{key, std::string(value)}}, sync);
 }
 
 bool Profile::WriteStrings(std::string_view section,
-                           const std::vector<std::pair<std::string_view, std::string>>& entries) {
+                           const std::vector<std::pair<std::string_view, std::string>>& entries, Sync sync) {
     error_.clear();
     if (path_.empty()) return false;
+    // The snapshot's copy is the file as it is now: a write that changes nothing in it
+    // changes nothing in the file either.
+    if (held_ && kept_ && stamp_.exists && StampNow(path_) == stamp_) {
+        std::vector<std::string> probe = lines_;
+        bool changes = false;
+        for (const auto& [key, value] : entries) changes = SetEntry(probe, section, key, value) || changes;
+        if (!changes) return true;
+    }
     const std::string target = ResolveLinks(path_);
     if (!MakeDirs(DirectoryOf(target))) {
         error_ = target + ": its directory cannot be made";
@@ -278,7 +332,7 @@ bool Profile::WriteStrings(std::string_view section,
             std::string out;
             out.reserve(text.size() + 64 * entries.size());
             for (const auto& l : lines) out.append(l).push_back('\n');
-            if (!ReplaceFile(target, out)) {
+            if (!ReplaceFile(target, out, sync)) {
                 error_ = target + ": " + std::strerror(errno);
                 ok = false;
             }
@@ -293,6 +347,7 @@ bool Profile::WriteStrings(std::string_view section,
         lines_ = std::move(lines);
         held_ = true;
     }
+    kept_ = false;   // just written: read again by the next snapshot
     return true;
 }
 

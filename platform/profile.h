@@ -5,7 +5,9 @@
 // lose nothing: each reads the file afresh under the lock and rewrites it once for all
 // the keys it writes. A symbolic link is written through to its target; a read-only
 // file, or one above kMaxProfileBytes, is left alone (the write fails, lastError() says
-// why). Inside a Snapshot the file is read once and every read uses that copy.
+// why). Inside a Snapshot the file is read once and every read uses that copy; the copy is
+// kept for the next Snapshot, which uses it again while the file is the same (one stat:
+// its inode, size and times unchanged since it was read, and last changed well before).
 #pragma once
 
 #include <cstddef>
@@ -25,7 +27,8 @@ public:
     explicit Profile(std::string path) : path_(std::move(path)) {}
 
     // While one lives, the file's lines are read once and kept (an import job reads
-    // its preferences this way); writes keep the copy up to date. Snapshots nest.
+    // its preferences this way); writes keep the copy up to date. Snapshots nest. A later
+    // snapshot reads the file again only when it has changed.
     class Snapshot {
     public:
         explicit Snapshot(const Profile* profile);
@@ -42,9 +45,15 @@ public:
     // The value (cut at max characters), or dflt when the file, section or key is absent.
     std::string ReadString(std::string_view section, std::string_view key, std::string_view dflt,
                            std::size_t max = 255) const;
-    bool WriteString(std::string_view section, std::string_view key, std::string_view value);
-    // Every key=value of entries in one rewrite of the file (none when nothing changes).
-    bool WriteStrings(std::string_view section, const std::vector<std::pair<std::string_view, std::string>>& entries);
+    // Durable: the new file's data reach the disk before it replaces the old one (fsync);
+    // a value that is cheap to lose (the last directory) is only replaced atomically.
+    enum class Sync { Durable, Atomic };
+    bool WriteString(std::string_view section, std::string_view key, std::string_view value,
+                     Sync sync = Sync::Durable);
+    // Every key=value of entries in one rewrite of the file (none when nothing changes:
+    // inside a snapshot whose copy is the file as it is now, not even a look under the lock).
+    bool WriteStrings(std::string_view section, const std::vector<std::pair<std::string_view, std::string>>& entries,
+                      Sync sync = Sync::Durable);
     // Why the last write failed (empty after one that succeeded).
     const std::string& lastError() const { return error_; }
     // Yes/no values: true when the first character is Y/y or the second is n/N.
@@ -59,11 +68,23 @@ private:
     // The lines of the file: the kept copy inside a snapshot, else read now into scratch.
     const std::vector<std::string>& Lines(std::vector<std::string>& scratch) const;
 
+public:
+    // What a stat of the file says about its contents (exists false: there is none).
+    struct Stamp {
+        bool exists = false;
+        unsigned long long device = 0, inode = 0;
+        long long size = 0, changedNs = 0, statusNs = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+
+private:
     std::string path_;
     std::string error_;
     mutable int snapshots_ = 0;
-    mutable bool held_ = false;
+    mutable bool held_ = false;     // lines_ is the copy of the present snapshot
     mutable std::vector<std::string> lines_;
+    mutable bool kept_ = false;     // lines_ is the file as stamp_ says, settled: usable again
+    mutable Stamp stamp_;
 };
 
 // The yes/no rule on a value text (only its first 9 characters are looked at).

@@ -1,6 +1,7 @@
 // The runtime directory: chosen from the environment, created private, checked.
 #include "platform/runtime_dir.h"
 
+#include <pthread.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,13 +23,28 @@ std::string Choose() {
         if (p.back() != '/') p += '/';
         return p + "wxr";
     }
-    return "/tmp/wxr-" + std::to_string(::geteuid());
+    return "/tmp/wxr-" + std::to_string(ProgramUser());
+}
+
+// The directory that passed the checks in this process (platform state, not job state).
+// Every block and every message asks for it; it is checked once, when first used: only
+// its owner could make it unsafe afterwards, and one that goes away still fails where it
+// is opened or connected to.
+std::string& Checked() {
+    static std::string* dir = new std::string;   // never destroyed: asked for by other destructors
+    return *dir;
 }
 
 }  // namespace
 
+uid_t ProgramUser() {
+    static const uid_t uid = ::geteuid();
+    return uid;
+}
+
 std::string RuntimeDirectory(std::string* error) {
     std::string dir = Choose();
+    if (!Checked().empty() && Checked() == dir) return dir;
     auto fail = [&](const std::string& why) {
         if (error) *error = "runtime directory " + dir + ": " + why;
         return std::string();
@@ -41,17 +57,25 @@ std::string RuntimeDirectory(std::string* error) {
         if (::lstat(dir.c_str(), &st) != 0) return fail(std::strerror(errno));
     }
     if (!S_ISDIR(st.st_mode)) return fail("not a directory");
-    if (st.st_uid != ::geteuid()) return fail("owned by another user");
+    if (st.st_uid != ProgramUser()) return fail("owned by another user");
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return fail("group or others may write to it");
+    Checked() = dir;
     return dir;
 }
 
+namespace {
+// Cleared in a forked child, so that parent and child do not pick alike.
+bool g_seeded = false;
+void OnForkChild() { g_seeded = false; }
+}  // namespace
+
 std::uint16_t RandomHandle() {
-    // Seeded again in a forked child, so that parent and child do not pick alike.
     static std::mt19937 gen;
-    static pid_t seededFor = 0;
-    if (seededFor != ::getpid()) {
-        seededFor = ::getpid();
+    static const bool watched = ::pthread_atfork(nullptr, nullptr, OnForkChild) == 0;
+    (void)watched;
+    if (!g_seeded) {
+        g_seeded = true;
+        const pid_t seededFor = ::getpid();
         // getrandom directly: std::random_device first asks the processor what it offers,
         // which a virtual machine answers slowly, at every start of a program.
         unsigned seed = 0;

@@ -134,7 +134,7 @@ bool PeerCredentials(int fd, ucred& cred) {
 
 bool PeerAllowed(int fd, pid_t peer) {
     ucred cred{};
-    return PeerCredentials(fd, cred) && cred.uid == ::geteuid() && (peer == 0 || cred.pid == peer);
+    return PeerCredentials(fd, cred) && cred.uid == ProgramUser() && (peer == 0 || cred.pid == peer);
 }
 
 int MsLeft(Clock::time_point until) {
@@ -423,7 +423,7 @@ WindowProbe ProbeWindow(Hwnd hwnd, bool keepConnection) {
     }
     probe.alive = true;
     ucred cred{};
-    if (PeerCredentials(fd, cred) && cred.uid == ::geteuid()) probe.owner = cred.pid;
+    if (PeerCredentials(fd, cred) && cred.uid == ProgramUser()) probe.owner = cred.pid;
     if (keepConnection) {
         Windows().kept.push_back({fd, Clock::now()});
         probe.connection = fd;
@@ -463,7 +463,7 @@ pid_t WindowOwner(Hwnd hwnd) {
     int fd = Connect(hwnd);
     if (fd < 0) return 0;
     ucred cred{};
-    pid_t owner = PeerCredentials(fd, cred) && cred.uid == ::geteuid() ? cred.pid : 0;
+    pid_t owner = PeerCredentials(fd, cred) && cred.uid == ProgramUser() ? cred.pid : 0;
     ::close(fd);
     return owner;
 }
@@ -499,6 +499,7 @@ std::optional<std::int32_t> TrySendWindowMessage(Hwnd to, std::uint16_t msg, std
     }
     // Wait for the answer, serving the messages sent meanwhile to our own windows.
     auto until = Clock::now() + std::chrono::milliseconds(o.timeoutMs < 0 ? 0 : o.timeoutMs);
+    bool meanwhileDone = !o.meanwhile;
     for (;;) {
         int wait = -1;
         if (o.timeoutMs >= 0) {
@@ -509,7 +510,12 @@ std::optional<std::int32_t> TrySendWindowMessage(Hwnd to, std::uint16_t msg, std
             }
         }
         int ready = -1;
-        ServeOnce(wait, {fd, o.abortFd}, &ready);
+        const int served = ServeOnce(wait, {fd, o.abortFd}, &ready);
+        if (served > 0 && !meanwhileDone) {
+            meanwhileDone = true;
+            o.meanwhile();
+            continue;   // the answer may have come meanwhile: looked for again
+        }
         if (ready == 1) {  // the abort descriptor: nobody will answer
             ::close(fd);
             return std::nullopt;

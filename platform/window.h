@@ -46,6 +46,9 @@ struct SendOptions {
     // >= 0: a connection kept by ProbeWindow for this window; the send takes it over and
     // uses it while the receiver still waits for its message, else it makes a new one.
     int connection = -1;
+    // Called once, after the first message to this program's windows that the wait served
+    // (the receiver is at work on the message then): the sender's own work meanwhile.
+    std::function<void()> meanwhile;
 };
 
 // Sends and waits for the receiver's result; while waiting, serves messages sent to

@@ -5,8 +5,8 @@
 
 namespace wxr {
 
-struct ImportJob;
 struct JobSetup;
+struct Diagnostics;
 class DialogBase;
 
 // Runs a dialog made from a template of the host library: its result, or 2 when it
@@ -16,9 +16,10 @@ int RunLibraryDialog(DialogBase& dialog);
 
 // Runs the file dialog on the template the request names; 1 with the chosen path in
 // request.name, else 2. A screen without windows answers 2, as Cancel would.
-int RunFileDialog(FileDialogRequest& request, bool brief, ImportJob& job);
+int RunFileDialog(FileDialogRequest& request, bool brief, JobSetup& setup, Diagnostics& status);
 // The same over the given drives instead of this system's mount table.
-int RunFileDialog(FileDialogRequest& request, bool brief, ImportJob& job, std::vector<Drive> drives);
+int RunFileDialog(FileDialogRequest& request, bool brief, JobSetup& setup, Diagnostics& status,
+                  std::vector<Drive> drives);
 
 // The import options dialog over parent: edits job.setup.options; Save writes job.setup.profile.
 int RunImportOptionsDialog(DialogBase* parent, JobSetup& setup);

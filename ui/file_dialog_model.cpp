@@ -80,8 +80,8 @@ std::string ArgumentThatFits(std::string_view text, std::string_view arg, std::s
 }
 
 FileDialogModel::FileDialogModel(FileDialogRequest& request, bool brief, std::vector<Drive> drives,
-                                 FileDialogPrompts& prompts, ImportJob* job)
-    : req_(request), brief_(brief), drives_(std::move(drives)), prompts_(prompts), job_(job) {
+                                 FileDialogPrompts& prompts, JobSetup* setup, Diagnostics* status)
+    : req_(request), brief_(brief), drives_(std::move(drives)), prompts_(prompts), setup_(setup), status_(status) {
     if (req_.filterList.empty()) req_.flags &= ~fdflag::FilterList;
     for (const auto& d : drives_) driveDirs_.push_back(d.root);
     fallback_ = 0;
@@ -93,7 +93,7 @@ FileDialogModel::FileDialogModel(FileDialogRequest& request, bool brief, std::ve
 }
 
 void FileDialogModel::open() {
-    caption_ = req_.title ? *req_.title : std::string(LoadString(str::OpenFileCaption, job_ != nullptr ? job_->setup.language : Language::Stored));
+    caption_ = req_.title ? *req_.title : std::string(LoadString(str::OpenFileCaption, setup_ != nullptr ? setup_->language : Language::Stored));
     pattern_ = req_.pattern ? req_.pattern->substr(0, kFileNameChars) : std::string("*.*");
 
     std::string initial = req_.name;
@@ -176,8 +176,9 @@ void FileDialogModel::describe(const std::string& file) {
         return;
     }
     std::string fullName;
-    if (job_ != nullptr && ReadFontDetails(ReadingSettings::From(job_->setup.options, job_->setup.language), job_->status,
-                                           job_->setup.header, path, details_, fullName)) {
+    if (setup_ != nullptr && status_ != nullptr &&
+        ReadFontDetails(ReadingSettings::From(setup_->options, setup_->language), *status_, setup_->header, path, details_,
+                        fullName)) {
         if (showDescription) description_ = fullName;
     } else {
         clearDetails();

@@ -17,7 +17,8 @@
 
 namespace wxr {
 
-struct ImportJob;
+struct JobSetup;
+struct Diagnostics;
 
 constexpr std::size_t kFileNameChars = 79;      // the most characters of a pattern
 constexpr std::size_t kDescriptionChars = 39;
@@ -65,7 +66,7 @@ public:
     enum class Focus { Other, Tree, Drives };
 
     FileDialogModel(FileDialogRequest& request, bool brief, std::vector<Drive> drives, FileDialogPrompts& prompts,
-                    ImportJob* job);
+                    JobSetup* setup, Diagnostics* status);
 
     // Caption, drives, pattern, name field, start directory, lists, description.
     void open();
@@ -128,7 +129,8 @@ private:
     std::vector<Drive> drives_;
     std::vector<std::string> driveDirs_;   // each drive's current directory
     FileDialogPrompts& prompts_;
-    ImportJob* job_;
+    JobSetup* setup_;      // none in a dialog without a job: no details are read
+    Diagnostics* status_;
     std::string caption_;
     int current_ = 0;
     int fallback_ = 0;

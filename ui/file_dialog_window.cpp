@@ -78,11 +78,11 @@ std::string FitWidth(DrawContext& dc, std::string_view text, int width) {
 
 class FileDialog : public DialogBase, private FileDialogPrompts {
 public:
-    FileDialog(FileDialogRequest& request, bool brief, ImportJob& job, const DialogTemplate& source,
+    FileDialog(FileDialogRequest& request, bool brief, JobSetup& setup, Diagnostics& status, const DialogTemplate& source,
                std::vector<Drive> drives)
         : DialogBase(nullptr, source),
-          model_(request, brief, std::move(drives), *this, &job),
-          job_(job),
+          model_(request, brief, std::move(drives), *this, &setup, &status),
+          setup_(setup),
           drives_(LoadFileDialogPicture("FILEDIALOG_DRIVES")),
           folders_(LoadFileDialogPicture("FILEDIALOG_FOLDERS")) {
         model_.onDirectoryChanged = [this] { clearPanel(); };
@@ -159,7 +159,7 @@ protected:
             if (code == en::KillFocus) filesLost_ = treeLost_ = -1;   // no re-selection after an edit
             return;
         case kOptions:
-            RunImportOptionsDialog(this, job_.setup);
+            RunImportOptionsDialog(this, setup_);
             return;
         case kBrowse: browse(); return;
         case kShowDescription:
@@ -259,11 +259,11 @@ protected:
 private:
     // --- the prompts of the model ---------------------------------------------------
     void showMessage(int id, std::string_view arg) override {
-        std::string text(LoadString(id, job_.setup.language));
+        std::string text(LoadString(id, setup_.language));
         ShowMessageDialog(this, "D_SIMPLE", Replace(text, ArgumentThatFits(text, arg, MessageDialog::kTextChars)));
     }
     bool askRetryDrive(std::string_view letterColon) override {
-        const Language language = job_.setup.language;
+        const Language language = setup_.language;
         return AskQuestion(this, "YES_NO", "Retry", "Cancel",
                            Replace(std::string(LoadString(str::CannotReadDrive, language)), letterColon),
                            TextOrId::Id(4427, language)) == 1;
@@ -432,7 +432,7 @@ private:
     }
 
     FileDialogModel model_;
-    ImportJob& job_;
+    JobSetup& setup_;
     const Picture* drives_;
     const Picture* folders_;
     Rect full_, collapsed_;
@@ -442,15 +442,16 @@ private:
 
 }  // namespace
 
-int RunFileDialog(FileDialogRequest& request, bool brief, ImportJob& job) {
+int RunFileDialog(FileDialogRequest& request, bool brief, JobSetup& setup, Diagnostics& status) {
     if (!ScreenAvailable()) return kIdCancel;
-    return RunFileDialog(request, brief, job, ReadDriveTable());
+    return RunFileDialog(request, brief, setup, status, ReadDriveTable());
 }
 
-int RunFileDialog(FileDialogRequest& request, bool brief, ImportJob& job, std::vector<Drive> drives) {
+int RunFileDialog(FileDialogRequest& request, bool brief, JobSetup& setup, Diagnostics& status,
+                  std::vector<Drive> drives) {
     if (!ScreenAvailable()) return kIdCancel;
     const DialogTemplate* t = FindLibraryDialogTemplate(request.templateName);
-    FileDialog dialog(request, brief, job, t != nullptr ? *t : DialogTemplate{}, std::move(drives));
+    FileDialog dialog(request, brief, setup, status, t != nullptr ? *t : DialogTemplate{}, std::move(drives));
     return RunLibraryDialog(dialog) == kIdOk ? kIdOk : kIdCancel;
 }
 

@@ -69,7 +69,7 @@ TEST(FileDialogFocus, ListTakesItsSelectionBackWhenTheFocusReturns) {
         Xdo("key Down");                // so the next one is c.pfb
         Xdo("key Return");
     });
-    int r = RunFileDialog(request, false, job);
+    int r = RunFileDialog(request, false, job.setup, job.status);
     person.get();
     EXPECT_TRUE(selected);
     EXPECT_TRUE(dropped);

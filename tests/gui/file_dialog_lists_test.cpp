@@ -64,7 +64,7 @@ protected:
         description.clear();
         request.descriptionBuffer = &description;
         auto person = std::async(std::launch::async, [&] { Act(steps); });
-        int r = drives.empty() ? RunFileDialog(request, false, job) : RunFileDialog(request, false, job, std::move(drives));
+        int r = drives.empty() ? RunFileDialog(request, false, job.setup, job.status) : RunFileDialog(request, false, job.setup, job.status, std::move(drives));
         person.get();
         return r;
     }
@@ -287,7 +287,7 @@ TEST_F(FileDialogLists, TheDriveFaceShowsItsLabelWholeOrCutWithAnEllipsis) {
     request.templateName = "I_T1";
     request.name = dir.path() + "/*.pfb";
     auto done = std::async(std::launch::async, person);
-    EXPECT_EQ(RunFileDialog(request, false, job, drives), 2);
+    EXPECT_EQ(RunFileDialog(request, false, job.setup, job.status, drives), 2);
     done.get();
     EXPECT_TRUE(edgeClear) << "the label is cut at the face's edge";
     EXPECT_TRUE(textFar);

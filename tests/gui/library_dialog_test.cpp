@@ -27,7 +27,7 @@ int RunMissingTemplate(const std::string& key, std::string* caption) {
         if (caption) *caption = Capture("xdotool getwindowname " + std::to_string(w));
         KeyTo(w, key);
     });
-    int r = RunFileDialog(request, false, job);
+    int r = RunFileDialog(request, false, job.setup, job.status);
     person.get();
     return r;
 }

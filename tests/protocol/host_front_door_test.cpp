@@ -582,6 +582,45 @@ TEST_F(FrontDoor, DashONeverNamesTheFontOrItsCompanionFiles) {
     EXPECT_EQ(ReadAll(dir.file("WxrSample.afm")), afm);
 }
 
+// ---- The blocks of a session -------------------------------------------------------------
+
+// The words of each line of a file.
+std::vector<std::vector<std::string>> WordsOfLines(const std::string& path) {
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(ReadAll(path));
+    for (std::string l; std::getline(in, l);) {
+        std::istringstream words(l);
+        lines.emplace_back();
+        for (std::string w; words >> w;) lines.back().push_back(w);
+    }
+    return lines;
+}
+
+// A session hands the filter one path block for all its fonts, rewritten for each, and an
+// option block only with a font whose options differ from those the filter holds (wParam 0
+// keeps them); the host leaves no block behind.
+TEST_F(FrontDoor, ASessionSendsOnePathBlockAndAnOptionBlockOnlyWhenTheOptionsChange) {
+    if (!test::NeedFont(kNimbus)) GTEST_SKIP() << "font not installed: " << kNimbus;
+    const std::string a = bareSample("a.pfb"), b = bareSample("b.pfb"), d = bareSample("d.pfb");
+    const std::string log = dir.file("log");
+    RunResult r = host({"session", "-q", a, b, kNimbus, d},
+                       {"WXR_FILTER=" WXR_RECORDING_FILTER, "WXR_STAND_IN_LOG=" + log});
+    EXPECT_EQ(r.exit, 1) << r.err;   // the stand-in gives no results
+    const auto lines = WordsOfLines(log);
+    ASSERT_EQ(lines.size(), 4u) << ReadAll(log);
+    EXPECT_EQ(lines[0], (std::vector<std::string>{"start", "640"}));
+    for (std::size_t i = 1; i < 4; ++i) ASSERT_EQ(lines[i].size(), 5u) << ReadAll(log);
+    // The sample's 9 glyphs fit the 640 slots the first font's block named; NimbusSans's
+    // 855 take 855 + 256 (every code slot may name a glyph it has not).
+    EXPECT_EQ(lines[1], (std::vector<std::string>{"import", "0", lines[1][2], b, "640"}));
+    EXPECT_EQ(lines[2], (std::vector<std::string>{"import", "block", lines[1][2], kNimbus, "1111"}));
+    EXPECT_EQ(lines[3], (std::vector<std::string>{"import", "block", lines[1][2], d, "640"}));
+    EXPECT_NE(lines[1][2], "0");
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(runtime())) left.push_back(e.path().filename());
+    EXPECT_TRUE(left.empty()) << left.front();
+}
+
 // ---- A filter that is ending --------------------------------------------------------------
 
 // The next job of a session finds the filter ending (its window closed): the host waits for

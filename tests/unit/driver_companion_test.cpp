@@ -89,6 +89,41 @@ TEST_F(Companion, RelativeEntriesAreTakenFromTheCurrentDirectory) {
     EXPECT_EQ(found, inRel);
 }
 
+// The listing a session keeps from one job to the next (each job starts with
+// RecheckListing) finds a companion file that came after it: made at once after the listing
+// (within the clock's step, when the directory's time may not move), made later, or made
+// after the listing was taken up again once.
+TEST_F(Companion, AListingKeptAcrossJobsSeesFilesThatCameAfterIt) {
+    struct Case {
+        const char* name;
+        int settleMs;   // the wait before the listing and between it and the new file
+        bool usedBetween;
+    };
+    const Case cases[] = {{"listed right after a change, the file at once", 0, false},
+                          {"later", 40, false},
+                          {"after a later job", 40, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string sub = std::string("fonts-") + std::to_string(&c - cases);
+        const std::string font = make(sub + "/A.pfb", "font");
+        make(sub + "/A.pfm", "pfm");
+        ::usleep(static_cast<useconds_t>(c.settleMs) * 1000);
+        JobCarry carry;
+        RecheckListing(carry.companions);
+        EXPECT_EQ(FindCompanionFile(ChangeExtension(font, ".AFM"), "", &carry.companions), "");
+        ::usleep(static_cast<useconds_t>(c.settleMs) * 1000);
+        if (c.usedBetween) {
+            RecheckListing(carry.companions);
+            EXPECT_EQ(FindCompanionFile(ChangeExtension(font, ".AFM"), "", &carry.companions), "");
+        }
+        const std::string afm = make(sub + "/a.afm", "afm");
+        RecheckListing(carry.companions);   // the next job
+        EXPECT_EQ(FindCompanionFile(ChangeExtension(font, ".AFM"), "", &carry.companions), afm);
+        // Within one job the listing serves the three companions without a look.
+        EXPECT_EQ(FindCompanionFile(ChangeExtension(font, ".PFM"), "", &carry.companions), root_ + "/" + sub + "/A.pfm");
+    }
+}
+
 TEST(LastDirectory, ValueForTheFontPath) {
     EXPECT_EQ(LastDirectoryFor("/usr/share/fonts/a.pfb"), "/usr/share/fonts/*.pfb");
     EXPECT_EQ(LastDirectoryFor("/x.t1"), "/*.t1");

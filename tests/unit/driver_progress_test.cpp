@@ -33,8 +33,8 @@ TEST(Progress, PollWithoutAWindowLooksAtNothing) {
     Recorder screen;
     job.setup.progress = &screen;
     job.status.ErrorCode = 8402;
-    EXPECT_FALSE(PollProgress(job));
-    SetProgressText(job, ProgressControl::StageLine, "x");   // goes nowhere
+    EXPECT_FALSE(job.progress().poll(job.status));
+    job.progress().setText(ProgressControl::StageLine, "x");   // goes nowhere
     EXPECT_EQ(screen.polls, 0);
     EXPECT_TRUE(screen.texts.empty());
 }
@@ -58,9 +58,9 @@ TEST(Progress, OpeningResetsCountersAndTextsButKeepsTheJobsFailure) {
     EXPECT_EQ(last(ProgressControl::FontLine), "");
     EXPECT_EQ(last(ProgressControl::StageLine), "");
     EXPECT_EQ(last(ProgressControl::CornerLabel), "");
-    SetProgressNumber(job, ProgressControl::CharsCounter, 1234);
+    job.progress().setNumber(ProgressControl::CharsCounter, 1234);
     EXPECT_EQ(last(ProgressControl::CharsCounter), "1234");
-    SetProgressText(job, ProgressControl::FontLine, Repeat("ж", 300));
+    job.progress().setText(ProgressControl::FontLine, Repeat("ж", 300));
     EXPECT_EQ(last(ProgressControl::FontLine), Repeat("ж", 255));  // 255 characters
     CloseProgressWindow(job.setup);
     CloseProgressWindow(job.setup);   // safe when none is open
@@ -73,11 +73,11 @@ TEST(Progress, CancelIsSeenAtThePollThatPumpsIt) {
     screen.cancelAtPoll = 3;
     job.setup.progress = &screen;
     OpenProgressWindow(job.setup);
-    EXPECT_FALSE(PollProgress(job));
-    EXPECT_FALSE(PollProgress(job));
-    EXPECT_TRUE(PollProgress(job));
+    EXPECT_FALSE(job.progress().poll(job.status));
+    EXPECT_FALSE(job.progress().poll(job.status));
+    EXPECT_TRUE(job.progress().poll(job.status));
     EXPECT_EQ(job.status.ErrorCode, err::Cancelled);
-    EXPECT_TRUE(PollProgress(job));     // stays stopped without pumping again
+    EXPECT_TRUE(job.progress().poll(job.status));     // stays stopped without pumping again
     EXPECT_EQ(screen.polls, 3);
     EXPECT_EQ(job.status.ErrorCode, err::Cancelled);
     CloseProgressWindow(job.setup);
@@ -89,11 +89,11 @@ TEST(Progress, AnErrorCodeStopsWithoutPumping) {
     job.setup.progress = &screen;
     OpenProgressWindow(job.setup);
     job.status.ErrorCode = 8426;
-    EXPECT_TRUE(PollProgress(job));
+    EXPECT_TRUE(job.progress().poll(job.status));
     EXPECT_EQ(screen.polls, 0);
     EXPECT_EQ(job.status.ErrorCode, 8426);
     job.status.ErrorCode = -1;                 // the end marker is no stop request
-    EXPECT_FALSE(PollProgress(job));
+    EXPECT_FALSE(job.progress().poll(job.status));
     CloseProgressWindow(job.setup);
 }
 
@@ -109,16 +109,16 @@ TEST(Progress, PollingTurnedOffLooksAtNothing) {
     job.status.ErrorCode = 8426;
     EXPECT_FALSE(quiet.poll(job.status));
     EXPECT_EQ(screen.polls, 0);
-    EXPECT_TRUE(PollProgress(job));
+    EXPECT_TRUE(job.progress().poll(job.status));
     CloseProgressWindow(job.setup);
 }
 
 TEST(Progress, AWindowWithoutAScreenStillStopsOnErrors) {
     ImportJob job;                      // no screen: nothing is shown
     OpenProgressWindow(job.setup);
-    EXPECT_FALSE(PollProgress(job));
+    EXPECT_FALSE(job.progress().poll(job.status));
     job.status.ErrorCode = 8401;
-    EXPECT_TRUE(PollProgress(job));
+    EXPECT_TRUE(job.progress().poll(job.status));
     CloseProgressWindow(job.setup);
 }
 
@@ -140,10 +140,10 @@ TEST(HeadlessScreen, CtrlCActsAsCancelWhileTheWindowIsOpen) {
     HeadlessProgressScreen screen;
     job.setup.progress = &screen;
     OpenProgressWindow(job.setup);
-    EXPECT_FALSE(PollProgress(job));
+    EXPECT_FALSE(job.progress().poll(job.status));
     ::raise(SIGINT);
     EXPECT_EQ(job.status.ErrorCode, 0);        // seen only at the next poll
-    EXPECT_TRUE(PollProgress(job));
+    EXPECT_TRUE(job.progress().poll(job.status));
     EXPECT_EQ(job.status.ErrorCode, err::Cancelled);
     CloseProgressWindow(job.setup);
     struct sigaction after {};
@@ -186,8 +186,8 @@ void WithStderr(int fd, Fn fn) {
 TEST(HeadlessScreen, TheStatusLineIsShownOnlyOnATerminal) {
     auto session = [](ImportJob& job) {
         OpenProgressWindow(job.setup);
-        SetProgressText(job, ProgressControl::FontLine, "Nimbus Sans");
-        SetProgressText(job, ProgressControl::StageLine, "reading");
+        job.progress().setText(ProgressControl::FontLine, "Nimbus Sans");
+        job.progress().setText(ProgressControl::StageLine, "reading");
         CloseProgressWindow(job.setup);
     };
     // A file: nothing at all.
@@ -215,9 +215,9 @@ TEST(HeadlessScreen, TheStatusLineIsShownOnlyOnATerminal) {
         HeadlessProgressScreen screen;
         job.setup.progress = &screen;
         OpenProgressWindow(job.setup);
-        SetProgressText(job, ProgressControl::FontLine, "Nimbus Sans");
+        job.progress().setText(ProgressControl::FontLine, "Nimbus Sans");
         ::usleep(120000);    // past the refresh interval
-        SetProgressNumber(job, ProgressControl::CharsCounter, 42);
+        job.progress().setNumber(ProgressControl::CharsCounter, 42);
         CloseProgressWindow(job.setup);
     });
     ::close(slave);

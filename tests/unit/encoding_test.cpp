@@ -207,30 +207,30 @@ TEST(GlyphSlots, LookupRules) {
     job.tables.glyphNames = std::make_unique<NameTable>();
     NameTable& n = *job.tables.glyphNames;
     n[65].assign("A\0"sv);
-    EXPECT_EQ(LookupGlyphSlot(job, "A\0"sv), 65);
-    EXPECT_EQ(LookupGlyphSlot(job, ".notdef\0"sv), -1);
-    EXPECT_EQ(LookupGlyphSlot(job, "\0"sv), -1);
+    EXPECT_EQ(LookupGlyphSlot(*job.tables.glyphNames, job.outcome.maxGlyphs, "A\0"sv), 65);
+    EXPECT_EQ(LookupGlyphSlot(*job.tables.glyphNames, job.outcome.maxGlyphs, ".notdef\0"sv), -1);
+    EXPECT_EQ(LookupGlyphSlot(*job.tables.glyphNames, job.outcome.maxGlyphs, "\0"sv), -1);
     for (const GlyphName& g : n) EXPECT_TRUE(g.empty() || g.view() == "A\0"sv);   // nothing stored
-    EXPECT_EQ(LookupGlyphSlot(job, "uni0410\0"sv), 256);
-    EXPECT_EQ(LookupGlyphSlot(job, "uni0411\0"sv), 257);
-    EXPECT_EQ(LookupGlyphSlot(job, "uni0410\0"sv), 256);
+    EXPECT_EQ(LookupGlyphSlot(*job.tables.glyphNames, job.outcome.maxGlyphs, "uni0410\0"sv), 256);
+    EXPECT_EQ(LookupGlyphSlot(*job.tables.glyphNames, job.outcome.maxGlyphs, "uni0411\0"sv), 257);
+    EXPECT_EQ(LookupGlyphSlot(*job.tables.glyphNames, job.outcome.maxGlyphs, "uni0410\0"sv), 256);
     EXPECT_EQ(n[256].view(), "uni0410\0"sv);
     // A name of more than 30 characters is stored cut, and found again the same way.
     std::string longName = std::string(34, 'q') + '\0';
-    int slot = LookupGlyphSlot(job, longName);
+    int slot = LookupGlyphSlot(*job.tables.glyphNames, job.outcome.maxGlyphs, longName);
     EXPECT_EQ(slot, 258);
     EXPECT_EQ(n[258].view(), std::string(30, 'q'));
-    EXPECT_EQ(LookupGlyphSlot(job, longName), 258);
+    EXPECT_EQ(LookupGlyphSlot(*job.tables.glyphNames, job.outcome.maxGlyphs, longName), 258);
     // Slots 256..640 all used: the first free slot from 1 upwards, never slot 0.
     for (int i = 259; i <= 640; ++i) n[static_cast<std::size_t>(i)].assign("x" + std::to_string(i));
     n[1].assign("one");
-    EXPECT_EQ(LookupGlyphSlot(job, "extra\0"sv), 2);
-    EXPECT_EQ(LookupGlyphSlot(job, "extra2\0"sv), 3);
+    EXPECT_EQ(LookupGlyphSlot(*job.tables.glyphNames, job.outcome.maxGlyphs, "extra\0"sv), 2);
+    EXPECT_EQ(LookupGlyphSlot(*job.tables.glyphNames, job.outcome.maxGlyphs, "extra2\0"sv), 3);
     for (int i = 0; i < 256; ++i)
         if (n[static_cast<std::size_t>(i)].empty() && i != 0) n[static_cast<std::size_t>(i)].assign("f" + std::to_string(i));
-    EXPECT_EQ(LookupGlyphSlot(job, "nomore\0"sv), -1);
+    EXPECT_EQ(LookupGlyphSlot(*job.tables.glyphNames, job.outcome.maxGlyphs, "nomore\0"sv), -1);
     EXPECT_TRUE(n[0].empty());
-    EXPECT_EQ(LookupGlyphSlot(job, "x640"), 640);   // slots above 255 are searched too
+    EXPECT_EQ(LookupGlyphSlot(*job.tables.glyphNames, job.outcome.maxGlyphs, "x640"), 640);   // slots above 255 are searched too
 }
 
 }  // namespace

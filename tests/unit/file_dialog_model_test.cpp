@@ -50,7 +50,7 @@ protected:
         request.pattern = "*.pfb";
         request.title = "Type 1 Import";
         request.descriptionBuffer = &descriptionOut;
-        auto m = std::make_unique<FileDialogModel>(request, false, drives, prompts, nullptr);
+        auto m = std::make_unique<FileDialogModel>(request, false, drives, prompts, nullptr, nullptr);
         m->open();
         return m;
     }
@@ -93,7 +93,7 @@ TEST_F(FileDialogModelTest, OpensInTheDirectoryOfTheInitialName) {
     EXPECT_EQ(lost->currentDrive(), 0);
 
     FileDialogRequest untitled;
-    FileDialogModel plain(untitled, true, drives, prompts, nullptr);
+    FileDialogModel plain(untitled, true, drives, prompts, nullptr, nullptr);
     plain.open();
     EXPECT_EQ(plain.caption(), "Open file");
     EXPECT_EQ(plain.pattern(), "*.*");

@@ -31,8 +31,8 @@ TEST(Diagnostics, TheFirstFailureStaysUntilTheStatusIsCleared) {
     job.SetError(err::StackEmpty, "first");
     job.SetError(err::FileWrite, "second");
     job.status.fail(err::Cancelled);
-    Complain(job, false, "third");
-    PollProgress(job);
+    job.status.complain(false, "third");
+    job.progress().poll(job.status);
     EXPECT_EQ(job.status.ErrorCode, err::StackEmpty);
     EXPECT_EQ(job.status.ErrorText, "first");
     job.status = {};

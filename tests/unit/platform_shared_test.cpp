@@ -45,18 +45,21 @@ TEST(RuntimeDirectory, ChosenFromTheEnvironment) {
     EXPECT_EQ(RuntimeDirectory(), d.file("mine"));
 }
 
+// The directory is checked when the program first uses it (once per process): each mode
+// is met by a program that has not used that directory yet.
 TEST(RuntimeDirectory, RefusedWhenOthersMayWrite) {
-    PrivateRuntime rt;
-    ASSERT_FALSE(RuntimeDirectory().empty());
     for (mode_t mode : {0770, 0702, 0777}) {
+        PrivateRuntime rt;
+        ASSERT_EQ(::mkdir(rt.path().c_str(), 0700), 0);
         ASSERT_EQ(::chmod(rt.path().c_str(), mode), 0);
         std::string err;
         EXPECT_EQ(RuntimeDirectory(&err), "") << std::oct << mode;
         EXPECT_NE(err.find("group or others may write"), std::string::npos) << err;
         EXPECT_EQ(GlobalAllocShared(16), 0);  // nothing is placed in a refused directory
+        // A refusal is not kept: the directory made safe is taken at the next ask.
+        ASSERT_EQ(::chmod(rt.path().c_str(), 0711), 0);  // others may pass but not write: fine
+        EXPECT_EQ(RuntimeDirectory(), rt.path());
     }
-    ASSERT_EQ(::chmod(rt.path().c_str(), 0711), 0);  // others may pass but not write: fine
-    EXPECT_EQ(RuntimeDirectory(), rt.path());
 }
 
 TEST(RuntimeDirectory, RefusedWhenNotADirectoryOrAnotherUsers) {

@@ -18,6 +18,7 @@
 #include "app/job_report.h"
 #include "platform/files.h"
 #include "platform/leftovers.h"
+#include "platform/runtime_dir.h"
 
 extern char** environ;
 
@@ -64,8 +65,8 @@ void DrainChildPipe() {
 
 // Starts the filter: vfork and execve, with all signals blocked in between so that no
 // handler of the host runs in the child. posix_spawn does the same, but it resets every
-// one of the 64 signals in the child, one system call each; only SIGINT and SIGCHLD have
-// handlers here (an ignored SIGPIPE stays ignored, as with posix_spawn). keepFd (>= 0) is
+// one of the 64 signals in the child, one system call each; only SIGINT, SIGTERM, SIGHUP
+// and SIGCHLD have handlers here (an ignored SIGPIPE stays ignored, as with posix_spawn). keepFd (>= 0) is
 // inherited by the filter. Returns 0 or the error of the start.
 int StartProgram(const std::string& exe, char* const argv[], int keepFd, pid_t* child) {
     sigset_t all, old;
@@ -77,8 +78,7 @@ int StartProgram(const std::string& exe, char* const argv[], int keepFd, pid_t* 
         struct sigaction dfl {};
         dfl.sa_handler = SIG_DFL;
         sigemptyset(&dfl.sa_mask);
-        ::sigaction(SIGINT, &dfl, nullptr);
-        ::sigaction(SIGCHLD, &dfl, nullptr);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGCHLD}) ::sigaction(sig, &dfl, nullptr);
         ::sigprocmask(SIG_SETMASK, &old, nullptr);
         if (keepFd >= 0) ::fcntl(keepFd, F_SETFD, 0);   // the child's own descriptor table
         ::execve(exe.c_str(), argv, environ);
@@ -114,6 +114,10 @@ void CatchInterrupts() {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &sa, nullptr);
+    // SIGTERM and SIGHUP end the session the same way, so that the host's blocks, kept for
+    // the whole session, are freed before it ends.
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGHUP, &sa, nullptr);
 }
 
 int Interrupts() { return g_interrupts; }
@@ -146,7 +150,7 @@ bool IsExchangeFileOfFilter(const std::string& path) {
     for (char c : name.substr(3))
         if (!std::isalnum(static_cast<unsigned char>(c))) return false;
     struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ProgramUser() && st.st_nlink == 1;
 }
 
 FilterProcess::~FilterProcess() {
@@ -224,11 +228,13 @@ void FilterProcess::kill(const char* why) {
     ended(status);
 }
 
-std::optional<std::int32_t> FilterProcess::import(GlobalHandle block, GlobalHandle path, bool* timedOut) {
+std::optional<std::int32_t> FilterProcess::import(GlobalHandle block, GlobalHandle path, bool* timedOut,
+                                                  std::function<void()> meanwhile) {
     SendOptions o;
     o.timeoutMs = JobLimitMs();
     o.peer = child_;
     o.abortFd = childFd_;
+    o.meanwhile = std::move(meanwhile);
     const auto start = std::chrono::steady_clock::now();
     auto answer = TrySendWindowMessage(filter_, WM_FILTER_IMPORT, block, path, o);
     // Only a wait that ran to the limit is a filter that does not answer; a send that failed

@@ -17,7 +17,8 @@
 namespace wxr::host {
 
 // Ctrl-C: the first one is passed on to the filter, which cancels its job and answers with
-// no result, and the session sends no further font; a second one kills the filter.
+// no result, and the session sends no further font; a second one kills the filter. SIGTERM
+// and SIGHUP count as Ctrl-C.
 void CatchInterrupts();
 int Interrupts();
 // The child's end wakes the host's wait (a pidfd, else a pipe written on SIGCHLD).
@@ -58,8 +59,10 @@ public:
     // Ends a filter that does not answer any more, saying why.
     void kill(const char* why);
     // Sends WM_FILTER_IMPORT: the wait ends when the filter answers, ends or the job limit
-    // passes (timedOut then).
-    std::optional<std::int32_t> import(GlobalHandle block, GlobalHandle path, bool* timedOut);
+    // passes (timedOut then). meanwhile (when given) runs once while the filter works on the
+    // job (after its WM_FILTER_STARTED).
+    std::optional<std::int32_t> import(GlobalHandle block, GlobalHandle path, bool* timedOut,
+                                       std::function<void()> meanwhile = {});
     void quit();
     // Says how a filter ended that had not answered every job, and removes what it left: its
     // window endpoint, its blocks and the exchange files it had not handed over.

@@ -83,9 +83,9 @@ void ProtectedFiles::add(const std::string& path) {
 
 void ProtectedFiles::addFont(const std::string& font, const ImportOptions& options) {
     add(font);
-    add(FindCompanionFile(ChangeExtension(font, ".PFM"), options.list(opt::PfmPath)));
-    add(FindCompanionFile(ChangeExtension(font, ".AFM"), options.list(opt::AfmPath)));
-    add(FindCompanionFile(ChangeExtension(font, ".INF"), options.list(opt::InfPath)));
+    add(FindCompanionFile(ChangeExtension(font, ".PFM"), options.list(opt::PfmPath), &listing_));
+    add(FindCompanionFile(ChangeExtension(font, ".AFM"), options.list(opt::AfmPath), &listing_));
+    add(FindCompanionFile(ChangeExtension(font, ".INF"), options.list(opt::InfPath), &listing_));
 }
 
 std::string ProtectedFiles::matching(const std::string& target) const {

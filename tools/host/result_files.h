@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/import_options.h"
+#include "platform/files.h"
 
 namespace wxr::host {
 
@@ -33,6 +34,7 @@ public:
 private:
     void add(const std::string& path);
     std::vector<std::pair<std::pair<unsigned long, unsigned long>, std::string>> files_;
+    DirectoryNames listing_;   // the last font's directory, listed once for the fonts in it
 };
 
 // Moves a result to its place. On one file system an existing target is swapped with the

@@ -1,13 +1,16 @@
 #include "tools/host/run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <unistd.h>
+#include <utility>
 
 #include "app/host_link.h"
+#include "platform/files.h"
 #include "platform/global_memory.h"
 #include "platform/runtime_dir.h"
 #include "tools/host/filter_process.h"
@@ -56,6 +59,33 @@ GlobalHandle NewOptionBlock(const Request& rq, const FontJob& job) {
     return GlobalAllocSharedWith(opt::BlockSize, job.options.bytes.data(), opt::BlockSize);
 }
 
+// A block the host allocated and has not handed over: freed when it goes.
+struct OwnBlock {
+    GlobalHandle h = 0;
+    OwnBlock() = default;
+    OwnBlock(const OwnBlock&) = delete;
+    OwnBlock& operator=(const OwnBlock&) = delete;
+    ~OwnBlock() { reset(); }
+    void reset() {
+        if (h != 0) GlobalFreeShared(h);
+        h = 0;
+    }
+    GlobalHandle release() { return std::exchange(h, 0); }
+};
+
+// The path block of a session: one block for all its fonts, holding the font at hand while
+// its WM_FILTER_IMPORT is handled (the filter copies the path then) and rewritten whole for
+// the next one. False when it cannot be made or written.
+bool PutPath(OwnBlock& block, const std::string& font) {
+    char bytes[kResultBlockSize] = {};
+    std::memcpy(bytes, font.c_str(), std::min(font.size(), kResultBlockSize - 1));
+    if (block.h == 0) {
+        block.h = GlobalAllocSharedWith(kResultBlockSize, bytes, kResultBlockSize);
+        return block.h != 0;
+    }
+    return GlobalWriteBlock(block.h, bytes, kResultBlockSize);
+}
+
 // Each answer's result goes to its place once, in the order they came, and its font's line
 // is printed.
 class Placer {
@@ -90,9 +120,10 @@ public:
             }
             const bool known = job != nullptr && !job->chosen;
             const std::string result = to.empty() ? a.path : to;
-            FontOutcome o = summary_.result(font, result, a,
-                                            known ? KerningSource(job->font, job->options, a.kernFrom) : std::string(),
-                                            job ? job->maxGlyphs : 0);
+            RecheckListing(listing_);
+            FontOutcome o = summary_.result(
+                font, result, a, known ? KerningSource(job->font, job->options, a.kernFrom, &listing_) : std::string(),
+                job ? job->maxGlyphs : 0);
             if (o == FontOutcome::Partial) ++partial_;
             else ++whole_;
             if (job && !job->ufo.empty()) writeUfo(font, result, job->ufo);
@@ -120,6 +151,7 @@ private:
 
     std::vector<FontJob>& jobs_;
     Summary& summary_;
+    DirectoryNames listing_;   // the last font's directory, for the fonts after it there
     std::size_t next_ = 0, whole_ = 0, partial_ = 0, failed_ = 0, moveFailed_ = 0, ufoFailed_ = 0;
 };
 
@@ -226,17 +258,38 @@ int Run(const Request& rq) {
         GlobalFreeShared(firstBlock);
         return kExitNoResult;
     }
+    // The next font of a session, looked at once: its block when its options differ from
+    // those the filter holds (the options of the font before it, sent with its block or
+    // kept by the filter); else the import goes without one and the filter keeps them.
+    std::size_t prepared = 0;     // jobs[0] is looked at above
+    OwnBlock nextBlock;           // the block of jobs[prepared], not handed over yet
+    bool nextNeedsBlock = false;
+    auto prepare = [&](std::size_t i) {
+        if (!session || i >= jobs.size() || i <= prepared) return;
+        prepared = i;
+        Prepare(jobs[i], block, !rq.noOptions);
+        nextBlock.reset();
+        nextNeedsBlock = !rq.noOptions && jobs[i].options.bytes != jobs[i - 1].options.bytes;
+        if (nextNeedsBlock) nextBlock.h = NewOptionBlock(rq, jobs[i]);
+    };
     // A pick shows the file dialog to a person: no limit there.
     if (!jobs.empty() || pick)
-        if (!host.waitFor([&] { return !host.answers().empty(); }, pick ? -1 : JobLimitMs()))
+        if (!host.waitFor(
+                [&] {
+                    if (host.jobsStarted() > 0) prepare(1);   // while the filter works on the first
+                    return !host.answers().empty();
+                },
+                pick ? -1 : JobLimitMs()))
             host.kill("no answer from the filter within the job limit");
 
-    // Each result goes to its place as soon as it has come, and its line is printed.
+    // Each result goes to its place as soon as it has come, and its line is printed; in a
+    // session, while the filter works on the next font.
     Placer placer(jobs, summary);
-    placer.place(host);
+    if (!session || summary.showsProgress()) placer.place(host);
 
     std::string notSent;   // why the fonts after the last one sent were not imported
     std::size_t sent = pick ? 0 : std::min<std::size_t>(jobs.size(), 1);
+    OwnBlock pathBlock;
     for (std::size_t i = 1; session && i < jobs.size(); ++i) {
         if (Interrupts() > 0) {
             notSent = "not imported: the session was interrupted";
@@ -246,20 +299,29 @@ int Run(const Request& rq) {
             notSent = "not imported: the filter had ended (" + host.endedHow() + ")";
             break;
         }
-        Prepare(jobs[i], block, !rq.noOptions);
+        prepare(i);
         summary.progress(i, jobs[i].font);
-        GlobalHandle path = GlobalAllocSharedWith(kResultBlockSize, jobs[i].font.c_str(), jobs[i].font.size() + 1);
-        if (path == 0) {
+        if (!PutPath(pathBlock, jobs[i].font)) {
             std::fprintf(stderr, "wxr-host: cannot allocate the path block\n");
             notSent = "not imported: no path block";
             break;
         }
-        GlobalHandle jobBlock = NewOptionBlock(rq, jobs[i]);
+        if (nextNeedsBlock && nextBlock.h == 0) {
+            std::fprintf(stderr, "wxr-host: cannot allocate the option block\n");
+            notSent = "not imported: no option block";
+            break;
+        }
+        GlobalHandle jobBlock = nextBlock.release();
         const std::size_t answersBefore = host.answers().size(), startedBefore = host.jobsStarted();
         bool timedOut = false;
-        auto answer = host.import(jobBlock, path, &timedOut);
-        GlobalFreeShared(path);
-        placer.place(host);
+        // While the filter works on this font: the results come so far go to their places
+        // (not on a terminal, where the filter's status line is drawn meanwhile), and the
+        // next font is looked at and its block made.
+        auto answer = host.import(jobBlock, pathBlock.h, &timedOut, [&] {
+            if (!summary.showsProgress()) placer.place(host);
+            prepare(i + 1);
+        });
+        if (summary.showsProgress()) placer.place(host);
         const bool taken = host.jobsStarted() > startedBefore || host.answers().size() > answersBefore;
         if (answer || taken || timedOut) ++sent;
         if (!answer) {

@@ -48,11 +48,12 @@ ResultCounts CountResult(const std::string& path) {
     return c;
 }
 
-std::string KerningSource(const std::string& font, const ImportOptions& o, const std::string& from) {
+std::string KerningSource(const std::string& font, const ImportOptions& o, const std::string& from,
+                          DirectoryNames* names) {
     const bool afm = o.flag(opt::KernAfm), pfm = o.flag(opt::KernPfm);
     if (!afm && !pfm) return "Kerning=none";
-    const std::string afmFile = FindCompanionFile(ChangeExtension(font, ".AFM"), o.list(opt::AfmPath));
-    const std::string pfmFile = FindCompanionFile(ChangeExtension(font, ".PFM"), o.list(opt::PfmPath));
+    const std::string afmFile = FindCompanionFile(ChangeExtension(font, ".AFM"), o.list(opt::AfmPath), names);
+    const std::string pfmFile = FindCompanionFile(ChangeExtension(font, ".PFM"), o.list(opt::PfmPath), names);
     if (from == "afm" && !afmFile.empty()) return Shown(font, afmFile);
     if (from == "pfm" && !pfmFile.empty()) return Shown(font, pfmFile);
     if (from.empty()) {

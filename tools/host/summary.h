@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/import_options.h"
+#include "platform/files.h"
 #include "tools/host/filter_process.h"
 #include "tools/host/font_look.h"
 
@@ -24,7 +25,9 @@ ResultCounts CountResult(const std::string& path);
 // Where the kern pairs came from: the companion file's name, or why there are none
 // ("Kerning=none", "no AFM or PFM file: looked for ..."). from is the filter's report ("afm",
 // "pfm", "-"); empty when it gave none, and then the options' choice among the files found.
-std::string KerningSource(const std::string& font, const ImportOptions& options, const std::string& from);
+// names (when given) keeps the listing of the font's directory for the next lookups.
+std::string KerningSource(const std::string& font, const ImportOptions& options, const std::string& from,
+                          DirectoryNames* names = nullptr);
 
 enum class FontOutcome { Whole, Partial, Failed };
 
@@ -43,6 +46,8 @@ public:
     void progress(std::size_t index, const std::string& font);
     // A session's last line: fonts, results, failures by cause, glyphs, kern pairs, time.
     void close();
+    // The progress line is drawn (stderr is a terminal and there is more than one font).
+    bool showsProgress() const { return terminal_; }
 
 private:
     void line(const std::string& text);
