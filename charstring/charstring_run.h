@@ -30,7 +30,7 @@ inline constexpr int kStackSize = 40;
 // calls itself, or a tree of calls that grows without end, stops with the overflow error.
 inline constexpr int kMaxPasteDepth = 16;
 inline constexpr std::size_t kMaxRunCost = 262144;
-// Where the charstring's bytes are placed in the WorkBuffer (positions from 1): a glyph
+// Where the charstring's bytes are placed in the workBuffer (positions from 1): a glyph
 // leaves room in front of it for the subroutines pasted into it, a subroutine (converted
 // only while subroutines are kept, so nothing is pasted into it) starts at the first position.
 inline constexpr std::size_t kGlyphStart = 16384;
@@ -131,8 +131,8 @@ constexpr std::size_t NextCheck(std::size_t cost) {
 static_assert(kMaxRunCost % kPollEvery == 0);
 
 // Where a run finds its bytes: it decodes w[first .. last] (the charstring past its lenIV
-// bytes). Messages give the place pos of a byte w[pos] as its WorkBuffer position,
-// pos + bias. Only a run in the WorkBuffer (bias 0) pastes subroutines.
+// bytes). Messages give the place pos of a byte w[pos] as its workBuffer position,
+// pos + bias. Only a run in the workBuffer (bias 0) pastes subroutines.
 struct RunBytes {
     const std::uint8_t* w;
     std::size_t first;
@@ -147,7 +147,7 @@ template <class Builder>
 class Run {
 public:
     Run(CharstringContext& ctx, Builder& b, const RunBytes& bytes)
-        : ctx_(ctx), cs_(ctx.scratch->cs), b_(b), index_(b.index()), w_(bytes.w), first_(bytes.first),
+        : ctx_(ctx), status_(*ctx.status), cs_(ctx.scratch->cs), b_(b), index_(b.Index()), w_(bytes.w), first_(bytes.first),
           last_(bytes.last), bias_(bytes.bias), paste_(bytes.paste) {
         mode_ = ctx.policy->hints;
     }
@@ -156,14 +156,14 @@ public:
     // look at the bounds live in locals here; the members get them only around a callsubr
     // and at the end.
     void Decode() {
-        if (ctx_.failed()) return;
+        if (status_.failed()) return;
         const std::uint8_t* p = w_ + std::min(first_, last_ + 1);
         const std::uint8_t* const end = w_ + last_ + 1;
         std::ptrdiff_t budget = Budget();
         // The token counter (16 bits, raised by every token) runs with the budget, which
         // every token lowers: while a token runs the counter is tokenBase - budget - 1. The
         // base moves only where the budget jumps or the counter is set.
-        std::ptrdiff_t tokenBase = cs_.TokenCounter + budget;
+        std::ptrdiff_t tokenBase = cs_.tokenCounter + budget;
         const auto counter = [&] { return static_cast<std::int16_t>(tokenBase - budget - 1); };
         const auto setCounter = [&](std::int16_t t) { tokenBase = t + budget + 1; };
         std::ptrdiff_t depth = depth_;
@@ -266,8 +266,8 @@ public:
                 }
                 break;
             case 11:  // return
-                if (cs_.HintSubrActive) --cs_.pasteDepth;
-                if (cs_.HintSubrActive && paste_ && cs_.pasteDepth == 0) cs_.HintSubrActive = false;
+                if (cs_.hintSubrActive) --cs_.pasteDepth;
+                if (cs_.hintSubrActive && paste_ && cs_.pasteDepth == 0) cs_.hintSubrActive = false;
                 break;
             case 12:  // escape
                 {
@@ -285,7 +285,7 @@ public:
                             const std::int16_t a[6] = {arg(6, 0), arg(6, 1), arg(6, 2), arg(6, 3), arg(6, 4), arg(6, 5)};
                             depth -= 6;
                             const HintKind k = sub == 1 ? HintKind::Vertical : HintKind::Horizontal;
-                            for (int i = 0; i < 6 && !ctx_.failed(); i += 2) b_.AddHint(a[i], a[i + 1], k);
+                            for (int i = 0; i < 6 && !status_.failed(); i += 2) b_.AddHint(a[i], a[i + 1], k);
                             b_.d.flags |= sub == 1 ? sf::HasVStem3 : sf::HasHStem3;
                         }
                         break;
@@ -304,7 +304,7 @@ public:
                         b_.d.width = arg(4, 2);
                         pen_.x = arg(4, 0);
                         pen_.y = arg(4, 1);
-                        cs_.SidebearingX = arg(4, 0);
+                        cs_.sidebearingX = arg(4, 0);
                         b_.d.flags |= sf::HasWidth;
                         depth -= 4;
                         break;
@@ -330,7 +330,7 @@ public:
                                 if (m == 1) {
                                     flex_.Begin();
                                 } else {
-                                    if (flex_.active()) pen_ = flex_.End(b_, *ctx_.status);
+                                    if (flex_.Active()) pen_ = flex_.End(b_, status_);
                                     // The height and the end point are taken by the flex's end.
                                     depth -= std::min<std::ptrdiff_t>(3, depth);
                                 }
@@ -348,7 +348,7 @@ public:
             case 13:  // hsbw
                 if (!has(2, v, 0, p)) break;
                 b_.d.width = arg(2, 1);
-                cs_.SidebearingX = arg(2, 0);
+                cs_.sidebearingX = arg(2, 0);
                 pen_.x = arg(2, 0);
                 b_.d.flags |= sf::HasWidth;
                 depth -= 2;
@@ -382,12 +382,12 @@ public:
                 break;
             }
             p = next;
-            if (ctx_.failed()) break;
+            if (status_.failed()) break;
         }
         depth_ = depth;
         cost_ = Cost(budget);
-        cs_.TokenCounter = static_cast<std::int16_t>(tokenBase - budget);
-        if (!ctx_.failed()) flex_.Abandon(b_, pen_, *ctx_.status);   // a flex still open at the end
+        cs_.tokenCounter = static_cast<std::int16_t>(tokenBase - budget);
+        if (!status_.failed()) flex_.Abandon(b_, pen_, status_);   // a flex still open at the end
     }
 
 private:
@@ -445,12 +445,12 @@ private:
 
     void Overflow(const std::uint8_t* at) { Overflow(static_cast<std::size_t>(at - w_)); }
 
-    void Move() {
-        if (flex_.active()) flex_.RecordMove(pen_);
+    [[gnu::always_inline]] void Move() {
+        if (flex_.Active()) flex_.RecordMove(pen_);
         else b_.AddPoint(pen_.x, pen_.y, pt::Move);
     }
-    void Line() {
-        flex_.Abandon(b_, pen_, *ctx_.status);
+    [[gnu::always_inline]] void Line() {
+        flex_.Abandon(b_, pen_, status_);
         b_.AddPoint(pen_.x, pen_.y, pt::Line);
     }
     void Step(std::int16_t dx, std::int16_t dy) {
@@ -459,16 +459,16 @@ private:
     }
     // The three points of a curve, each from the one before. A failed job ends the run, and
     // with it the pen: it is stored once, with the curve's end.
-    void Curve(std::int16_t a, std::int16_t b, std::int16_t c, std::int16_t d, std::int16_t e, std::int16_t f) {
-        flex_.Abandon(b_, pen_, *ctx_.status);
-        if (ctx_.failed()) return;
+    [[gnu::always_inline]] void Curve(std::int16_t a, std::int16_t b, std::int16_t c, std::int16_t d, std::int16_t e, std::int16_t f) {
+        flex_.Abandon(b_, pen_, status_);
+        if (status_.failed()) return;
         std::int16_t x = static_cast<std::int16_t>(pen_.x + a), y = static_cast<std::int16_t>(pen_.y + b);
         b_.AddPoint(x, y, pt::Control1);
-        if (ctx_.failed()) return;
+        if (status_.failed()) return;
         x = static_cast<std::int16_t>(x + c);
         y = static_cast<std::int16_t>(y + d);
         b_.AddPoint(x, y, pt::Control2);
-        if (ctx_.failed()) return;
+        if (status_.failed()) return;
         x = static_cast<std::int16_t>(x + e);
         y = static_cast<std::int16_t>(y + f);
         pen_ = {x, y};
@@ -476,7 +476,7 @@ private:
     }
 
     // Pastes subroutine s so that its bytes end at p; the position to go on with, or 0
-    // when nothing was pasted. Only a run in the WorkBuffer pastes (bias 0).
+    // when nothing was pasted. Only a run in the workBuffer pastes (bias 0).
     std::size_t Paste(std::int32_t s, std::size_t p) {
         const SubrEntry* e = SubrAt(ctx_, s);
         if (!e) return 0;
@@ -490,13 +490,13 @@ private:
             return 0;
         }
         pasteEnds_[openPastes_++] = p;
-        std::memcpy(ctx_.scratch->WorkBuffer.data() + (p - len + 1), e->charstring.data(), len);
+        std::memcpy(ctx_.scratch->workBuffer.data() + (p - len + 1), e->charstring.data(), len);
         return p - len + 1 + ctx_.skip();
     }
 
     void HintMarker() {
         b_.MarkHintSetStart();
-        cs_.HintSubrActive = true;
+        cs_.hintSubrActive = true;
         cs_.hintSubrPasted = true;
         cs_.inlineHintSet = false;
     }
@@ -540,7 +540,7 @@ private:
                 flex_.Begin();
             } else if (n == 0) {
                 if (!Need(4, 10, 0, pos)) return next;
-                if (flex_.active()) pen_ = flex_.End(b_, *ctx_.status);   // without an open flex the end draws nothing
+                if (flex_.Active()) pen_ = flex_.End(b_, status_);   // without an open flex the end draws nothing
                 Pop(3);
             }
             Pop(1);
@@ -582,17 +582,18 @@ private:
         }
         Pop(1);
         if (!paste_) {
-            if (e->flags & sf::Draws) flex_.Abandon(b_, pen_, *ctx_.status);   // the call draws the subroutine's outline
+            if (e->flags & sf::Draws) flex_.Abandon(b_, pen_, status_);   // the call draws the subroutine's outline
             pen_ = b_.Callsubr(index_, n, pen_);
             return next;
         }
         std::size_t at = Paste(n, pos);
         if (at == 0) return next;
-        if (cs_.HintSubrActive) ++cs_.pasteDepth;
+        if (cs_.hintSubrActive) ++cs_.pasteDepth;
         return at;
     }
 
     CharstringContext& ctx_;
+    Diagnostics& status_;   // the context's, read after every operator
     InterpreterState& cs_;
     Builder& b_;
     std::int16_t index_;
@@ -614,9 +615,9 @@ private:
 };
 
 inline void ResetState(InterpreterState& cs) {
-    cs.SidebearingX = 0;
-    cs.TokenCounter = 0;
-    cs.HintSubrActive = false;
+    cs.sidebearingX = 0;
+    cs.tokenCounter = 0;
+    cs.hintSubrActive = false;
     cs.pasteDepth = 0;
     cs.hintSubrPasted = false;
     cs.inlineHintSet = false;
@@ -631,7 +632,7 @@ template <class Builder>
 bool InterpretWith(CharstringContext& ctx, Builder& builder, std::span<const std::uint8_t> bytes) {
     InterpreterState& cs = ctx.scratch->cs;
     ResetState(cs);
-    const std::int16_t index = builder.index();
+    const std::int16_t index = builder.Index();
     const auto length = static_cast<std::uint16_t>(bytes.size());
 
     bool decode = !bytes.empty();
@@ -649,8 +650,8 @@ bool InterpretWith(CharstringContext& ctx, Builder& builder, std::span<const std
         const std::size_t start = cs.glyphMode ? kGlyphStart : kSubrStart;
         const std::size_t first = ctx.skip();
         if (ctx.policy->pasteSubrs) {
-            // Pasted subroutines go in front of the charstring: it is run from the WorkBuffer.
-            std::vector<std::uint8_t>& work = ctx.scratch->WorkBuffer;
+            // Pasted subroutines go in front of the charstring: it is run from the workBuffer.
+            std::vector<std::uint8_t>& work = ctx.scratch->workBuffer;
             if (work.size() < start + bytes.size()) work.resize(start + bytes.size(), 0);
             std::memcpy(work.data() + start, bytes.data(), bytes.size());
             Run<Builder>(ctx, builder, {work.data(), start + first, start + bytes.size() - 1, 0, true}).Decode();
