@@ -31,12 +31,14 @@ int CurrentGlyphSlot(GlyphSite& site, const WholeGlyphName& glyphName) {
 }  // namespace
 
 CharOutlineBuilder::CharOutlineBuilder(CharstringContext& context, GlyphSite& site, std::int16_t index)
-    : OutlineBuilder(context, index), site_(site), scratch_(*context.scratch),
-      slot_(CurrentGlyphSlot(site, context.scratch->cs.glyphName)) {
-    scratch_.hhintCount = 0;
-    scratch_.vhintCount = 0;
-    // The map is read up to its count only: the words past it need no clearing.
-    context.font->hintMapCount = 0;
+    : OutlineBuilder(context, index), site_(site), scratch_(*context.scratch), hints_(context) {
+    Start(index);
+}
+
+void CharOutlineBuilder::Start(std::int16_t index) {
+    Restart(index);
+    slot_ = CurrentGlyphSlot(site_, scratch_.cs.glyphName);
+    hints_.StartGlyph();
     if (slot_ > 0)
         if (GlyphEntry* e = Entry()) e->hintReplacements.clear();
 }
@@ -163,36 +165,7 @@ void CharOutlineBuilder::Write(std::int16_t index) {
 // Stems and hint replacements.
 
 void CharOutlineBuilder::AddHint(std::int16_t pos, std::int16_t width, HintKind kind) {
-    CharstringScratch& scratch = scratch_;
-    FontTables& font = *ctx_.font;
-    const bool horizontal = kind == HintKind::Horizontal;
-    auto& arr = horizontal ? scratch.hhints : scratch.vhints;
-    int& count = horizontal ? scratch.hhintCount : scratch.vhintCount;
-    const std::uint16_t marker = horizontal ? hm::HHint : hm::VHint;
-    const bool active = scratch.cs.HintSubrActive;
-    const bool paste = ctx_.policy->pasteSubrs;
-    // Stems stated after a replacement through the empty subroutine 3 form its set: every
-    // one of them, also one the glyph already has, belongs to it.
-    const bool inlineSet = scratch.cs.inlineHintSet && !active;
-    const Hint h{pos, width};
-    if (int i = FindHint(arr, count, h)) {
-        if ((active || inlineSet) && paste) AppendHintPair(font, marker, static_cast<std::uint16_t>(i));
-        else if (inlineSet) AddInlineMarker(marker, static_cast<std::uint16_t>(i));
-        return;
-    }
-    if (count >= kMaxHints) return;   // the array is full: the hint is dropped
-    if (!active && !inlineSet && scratch.hhintCount == 0 && scratch.vhintCount == 0) AppendHintPair(font, 0, hm::FirstSet);
-    ++count;
-    arr[static_cast<std::size_t>(count)] = h;
-    d.flags |= horizontal ? sf::HasHHints : sf::HasVHints;
-    if (inlineSet && !paste) AddInlineMarker(marker, static_cast<std::uint16_t>(count));
-    else if (!active || paste) AppendHintPair(font, marker, static_cast<std::uint16_t>(count));
-    ++scratch.hintTotal;
-    ++scratch.progressRefresh;
-    if (scratch.progressRefresh > 16) {
-        ctx_.progress.setNumber(ProgressControl::HintsCounter, scratch.hintTotal);
-        scratch.progressRefresh = 16;
-    }
+    d.flags |= hints_.GlyphStem(Hint{pos, width}, kind == HintKind::Horizontal);
 }
 
 void CharOutlineBuilder::AddSubrHints(std::int16_t /*index*/, std::int16_t n) {
@@ -206,26 +179,13 @@ void CharOutlineBuilder::AddSubrHints(std::int16_t /*index*/, std::int16_t n) {
     WalkCalls(ctx_, n, seen, [&](std::int16_t, SubrEntry& s) { AddStoredHints(*this, s); });
 }
 
-void CharOutlineBuilder::AddInlineMarker(std::uint16_t kind, std::uint16_t i) {
-    InterpreterState& cs = scratch_.cs;
-    // The newest set's words are the last ones of the list; a set never holds more pairs
-    // than the HintMap.
-    if (cs.inlineSets.empty() || cs.inlineSets.back().words + 2 > static_cast<std::size_t>(kHintMapWords)) return;
-    cs.inlineWords.push_back(kind);
-    cs.inlineWords.push_back(i);
-    cs.inlineSets.back().words += 2;
-}
-
 void CharOutlineBuilder::OpenInlineSet() {
     if (ctx_.policy->hints == HintMode::Paste) return;   // one set
     GlyphEntry* entry = Entry();
     if (!entry) return;
     auto& list = entry->hintReplacements;
     AddReplacement(list, HintReplacement{d.pointCount, 3});
-    InterpreterState& cs = scratch_.cs;
-    if (cs.inlineSets.empty()) cs.inlineWords.clear();   // the first set of the run
-    cs.inlineSets.push_back(InlineHintSet{list.size() - 1, cs.inlineWords.size(), 0});
-    cs.inlineHintSet = true;
+    hints_.OpenInlineSet(list.size() - 1);
 }
 
 void CharOutlineBuilder::HintReplace(std::int16_t index, std::int16_t n) {
@@ -240,7 +200,7 @@ void CharOutlineBuilder::HintReplace(std::int16_t index, std::int16_t n) {
         OpenInlineSet();
         return;
     }
-    scratch_.cs.inlineHintSet = false;
+    hints_.CloseInlineSet();
     GlyphEntry* entry = Entry();
     if (!entry) return;
     scratch_.cs.HintSubrActive = true;

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "charstring/glyph_site.h"
+#include "charstring/hint_recorder.h"
 #include "charstring/outline_builder.h"
 #include "model/glyph_table.h"
 #include "model/job.h"
@@ -18,6 +19,9 @@ public:
     // index: the glyph's number among the CharStrings entries; the site looks up its slot
     // and writes it.
     CharOutlineBuilder(CharstringContext& context, GlyphSite& site, std::int16_t index);
+    // The next glyph (CharStrings entry index, its name in the scratch) with this builder:
+    // it starts as a builder made for it would. One builder serves a font's glyphs.
+    void Start(std::int16_t index);
 
     void Seac(std::int16_t asb, std::int16_t adx, std::int16_t ady, std::int16_t bchar,
               std::int16_t achar, std::int16_t index) override;
@@ -39,11 +43,11 @@ private:
     GlyphEntry* Entry();
     GlyphSite& site_;
     CharstringScratch& scratch_;
+    HintRecorder hints_;
     int slot_ = -1;
     // A replacement through the empty subroutine 3 with subroutines kept: a node of the
     // glyph's replacement list whose set gathers the stems stated after it.
     void OpenInlineSet();
-    void AddInlineMarker(std::uint16_t kind, std::uint16_t i);
 };
 
 // InterpretCharstring with the glyph builder's own type: the run calls it directly

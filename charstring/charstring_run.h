@@ -147,7 +147,7 @@ template <class Builder>
 class Run {
 public:
     Run(CharstringContext& ctx, Builder& b, const RunBytes& bytes)
-        : ctx_(ctx), cs_(ctx.scratch->cs), b_(b), index_(b.index()), w_(bytes.w), first_(bytes.first),
+        : ctx_(ctx), status_(*ctx.status), cs_(ctx.scratch->cs), b_(b), index_(b.index()), w_(bytes.w), first_(bytes.first),
           last_(bytes.last), bias_(bytes.bias), paste_(bytes.paste) {
         mode_ = ctx.policy->hints;
     }
@@ -156,7 +156,7 @@ public:
     // look at the bounds live in locals here; the members get them only around a callsubr
     // and at the end.
     void Decode() {
-        if (ctx_.failed()) return;
+        if (status_.failed()) return;
         const std::uint8_t* p = w_ + std::min(first_, last_ + 1);
         const std::uint8_t* const end = w_ + last_ + 1;
         std::ptrdiff_t budget = Budget();
@@ -285,7 +285,7 @@ public:
                             const std::int16_t a[6] = {arg(6, 0), arg(6, 1), arg(6, 2), arg(6, 3), arg(6, 4), arg(6, 5)};
                             depth -= 6;
                             const HintKind k = sub == 1 ? HintKind::Vertical : HintKind::Horizontal;
-                            for (int i = 0; i < 6 && !ctx_.failed(); i += 2) b_.AddHint(a[i], a[i + 1], k);
+                            for (int i = 0; i < 6 && !status_.failed(); i += 2) b_.AddHint(a[i], a[i + 1], k);
                             b_.d.flags |= sub == 1 ? sf::HasVStem3 : sf::HasHStem3;
                         }
                         break;
@@ -330,7 +330,7 @@ public:
                                 if (m == 1) {
                                     flex_.Begin();
                                 } else {
-                                    if (flex_.active()) pen_ = flex_.End(b_, *ctx_.status);
+                                    if (flex_.active()) pen_ = flex_.End(b_, status_);
                                     // The height and the end point are taken by the flex's end.
                                     depth -= std::min<std::ptrdiff_t>(3, depth);
                                 }
@@ -382,12 +382,12 @@ public:
                 break;
             }
             p = next;
-            if (ctx_.failed()) break;
+            if (status_.failed()) break;
         }
         depth_ = depth;
         cost_ = Cost(budget);
         cs_.TokenCounter = static_cast<std::int16_t>(tokenBase - budget);
-        if (!ctx_.failed()) flex_.Abandon(b_, pen_, *ctx_.status);   // a flex still open at the end
+        if (!status_.failed()) flex_.Abandon(b_, pen_, status_);   // a flex still open at the end
     }
 
 private:
@@ -445,12 +445,12 @@ private:
 
     void Overflow(const std::uint8_t* at) { Overflow(static_cast<std::size_t>(at - w_)); }
 
-    void Move() {
+    [[gnu::always_inline]] void Move() {
         if (flex_.active()) flex_.RecordMove(pen_);
         else b_.AddPoint(pen_.x, pen_.y, pt::Move);
     }
-    void Line() {
-        flex_.Abandon(b_, pen_, *ctx_.status);
+    [[gnu::always_inline]] void Line() {
+        flex_.Abandon(b_, pen_, status_);
         b_.AddPoint(pen_.x, pen_.y, pt::Line);
     }
     void Step(std::int16_t dx, std::int16_t dy) {
@@ -459,16 +459,16 @@ private:
     }
     // The three points of a curve, each from the one before. A failed job ends the run, and
     // with it the pen: it is stored once, with the curve's end.
-    void Curve(std::int16_t a, std::int16_t b, std::int16_t c, std::int16_t d, std::int16_t e, std::int16_t f) {
-        flex_.Abandon(b_, pen_, *ctx_.status);
-        if (ctx_.failed()) return;
+    [[gnu::always_inline]] void Curve(std::int16_t a, std::int16_t b, std::int16_t c, std::int16_t d, std::int16_t e, std::int16_t f) {
+        flex_.Abandon(b_, pen_, status_);
+        if (status_.failed()) return;
         std::int16_t x = static_cast<std::int16_t>(pen_.x + a), y = static_cast<std::int16_t>(pen_.y + b);
         b_.AddPoint(x, y, pt::Control1);
-        if (ctx_.failed()) return;
+        if (status_.failed()) return;
         x = static_cast<std::int16_t>(x + c);
         y = static_cast<std::int16_t>(y + d);
         b_.AddPoint(x, y, pt::Control2);
-        if (ctx_.failed()) return;
+        if (status_.failed()) return;
         x = static_cast<std::int16_t>(x + e);
         y = static_cast<std::int16_t>(y + f);
         pen_ = {x, y};
@@ -540,7 +540,7 @@ private:
                 flex_.Begin();
             } else if (n == 0) {
                 if (!Need(4, 10, 0, pos)) return next;
-                if (flex_.active()) pen_ = flex_.End(b_, *ctx_.status);   // without an open flex the end draws nothing
+                if (flex_.active()) pen_ = flex_.End(b_, status_);   // without an open flex the end draws nothing
                 Pop(3);
             }
             Pop(1);
@@ -582,7 +582,7 @@ private:
         }
         Pop(1);
         if (!paste_) {
-            if (e->flags & sf::Draws) flex_.Abandon(b_, pen_, *ctx_.status);   // the call draws the subroutine's outline
+            if (e->flags & sf::Draws) flex_.Abandon(b_, pen_, status_);   // the call draws the subroutine's outline
             pen_ = b_.Callsubr(index_, n, pen_);
             return next;
         }
@@ -593,6 +593,7 @@ private:
     }
 
     CharstringContext& ctx_;
+    Diagnostics& status_;   // the context's, read after every operator
     InterpreterState& cs_;
     Builder& b_;
     std::int16_t index_;

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "model/job.h"
-#include "charstring/stem_recording.h"
-#include "charstring/subr_builder.h"
+#include "charstring/subr_table.h"
 
 namespace wxr {
 
@@ -230,7 +229,5 @@ void CompleteHintMap(const CharstringContext& ctx, std::uint16_t pointCount, int
     if (!ctx.font->hasGlyphEntry(slot)) return;
     CompleteHintMapKept(ctx, pointCount, (*ctx.font->glyphs)[static_cast<std::size_t>(slot)].hintReplacements, map);
 }
-
-void OutlineBuilder::MarkHintSetStart() { AppendHintPair(*ctx_.font, 0, d.pointCount); }
 
 }  // namespace wxr

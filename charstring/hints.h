@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -19,6 +20,16 @@ constexpr std::uint16_t FirstSet = 0xF000;
 constexpr std::uint16_t HHint = 0x1000;
 constexpr std::uint16_t VHint = 0x1100;
 }  // namespace hm
+
+// The first entry 1..count of a stem array equal to h, or 0. Each entry is compared as one
+// 32-bit word.
+inline int FindHint(const std::array<Hint, kMaxHints + 1>& a, int count, Hint h) {
+    const std::uint32_t key = std::bit_cast<std::uint32_t>(h);
+    count = std::min(count, kMaxHints);
+    for (int i = 1; i <= count; ++i)
+        if (std::bit_cast<std::uint32_t>(a[static_cast<std::size_t>(i)]) == key) return i;
+    return 0;
+}
 
 // Appends one pair to the HintMap; a pair that does not fit in its 1024 words is dropped.
 // Inline: the builders append from their own files.

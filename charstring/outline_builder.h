@@ -55,12 +55,17 @@ public:
 
     std::uint16_t PointCount() const { return d.pointCount; }
     // A hint replacement inside a glyph run with subroutines pasted: the HintMap gets the
-    // pair (0, point count) that starts the new set (hints.cpp).
+    // pair (0, point count) that starts the new set.
     void MarkHintSetStart();
     std::int16_t index() const { return index_; }
     CharstringContext& context() const { return ctx_; }
 
 protected:
+    // A builder kept for the next charstring starts it afresh: new data, the new index.
+    void Restart(std::int16_t index) {
+        own_ = BuilderData{};
+        index_ = index;
+    }
     // Widens the builder's box to take in (x, y).
     void Widen(std::int16_t x, std::int16_t y);
 

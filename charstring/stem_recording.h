@@ -1,5 +1,4 @@
-// What both outline builders use to record stems: the lookup of a stem already stated,
-// the walk over a subroutine's calls, the stems a kept subroutine brings, the glyph's
+// What both outline builders use to record stems: the walk over a subroutine's calls, the stems a kept subroutine brings, the glyph's
 // replacement list. Each builder's file has its own copy (an unnamed namespace), so that
 // they inline where they are used.
 #pragma once
@@ -19,15 +18,6 @@
 
 namespace wxr {
 namespace {
-
-// The first entry 1..count equal to h, or 0. Each entry is compared as one 32-bit word.
-inline int FindHint(const std::array<Hint, kMaxHints + 1>& a, int count, Hint h) {
-    const std::uint32_t key = std::bit_cast<std::uint32_t>(h);
-    count = std::min(count, kMaxHints);
-    for (int i = 1; i <= count; ++i)
-        if (std::bit_cast<std::uint32_t>(a[static_cast<std::size_t>(i)]) == key) return i;
-    return 0;
-}
 
 // The subroutines a walk has reached, by number: open addressing in room of its own for
 // the few a glyph's hints usually reach, so that a walk costs nothing for the others.

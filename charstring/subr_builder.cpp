@@ -22,9 +22,8 @@ bool AppendSubrCall(FontTables& font, BuilderData& d, std::int16_t subr) {
 }
 
 SubrOutlineBuilder::SubrOutlineBuilder(CharstringContext& context, std::int16_t subr)
-    : OutlineBuilder(context, subr), subr_(subr) {
-    context.scratch->hhintCount = 0;
-    context.scratch->vhintCount = 0;
+    : OutlineBuilder(context, subr), subr_(subr), hints_(context) {
+    hints_.StartSubr();
 }
 
 void SubrOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::uint8_t type) {
@@ -140,14 +139,7 @@ void SubrOutlineBuilder::Write(std::int16_t n) {
 // Stems and hint replacements.
 
 void SubrOutlineBuilder::AddHint(std::int16_t pos, std::int16_t width, HintKind kind) {
-    const bool horizontal = kind == HintKind::Horizontal;
-    auto& arr = horizontal ? ctx_.scratch->hhints : ctx_.scratch->vhints;
-    int& count = horizontal ? ctx_.scratch->hhintCount : ctx_.scratch->vhintCount;
-    const Hint h{pos, width};
-    if (FindHint(arr, count, h) || count >= kMaxHints) return;
-    ++count;
-    arr[static_cast<std::size_t>(count)] = h;
-    d.flags |= horizontal ? sf::HasHHints : sf::HasVHints;
+    d.flags |= hints_.SubrStem(Hint{pos, width}, kind == HintKind::Horizontal);
 }
 
 void SubrOutlineBuilder::AddSubrHints(std::int16_t /*index*/, std::int16_t n) {

@@ -7,6 +7,7 @@
 
 #include "model/job.h"
 #include "model/outline.h"
+#include "charstring/hint_recorder.h"
 #include "charstring/outline_builder.h"
 #include "charstring/subr_table.h"
 
@@ -31,6 +32,7 @@ private:
     // AddPoint where the list is full or has no room for the point yet.
     [[gnu::noinline]] void AddPointAfterCheck(std::int16_t x, std::int16_t y, std::uint8_t type);
     std::int16_t subr_;
+    HintRecorder hints_;
 };
 
 // SubrCallList: positions are numbered from 1; position p is font.subrCalls[p - 1] and

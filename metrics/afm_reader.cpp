@@ -3,6 +3,7 @@
 // that simply ends keeps what was read.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,36 @@ constexpr int kFirstKeywordString = 8500;
 constexpr int kStartFontMetricsString = 8540;
 constexpr std::size_t kNameChars = 30;
 constexpr unsigned kPollEvery = 16;
+
+// The slots of the short names the kern pairs look up, while the name table stays as it is:
+// a name of up to eight bytes is its own key (its bytes in a 64-bit word and its length), so
+// that a name asked again costs a multiplication and a compare instead of a lookup of the
+// table.
+class ShortNameSlots {
+public:
+    // The slot lookup gives for name, which lies in a buffer ending at bytesEnd.
+    template <typename Lookup>
+    [[gnu::always_inline]] std::uint16_t find(std::string_view name, const char* bytesEnd, Lookup lookup) {
+        const std::size_t n = name.size();
+        if (n == 0 || n > 8 || bytesEnd - name.data() < 8) return lookup(name);
+        std::uint64_t key = 0;
+        std::memcpy(&key, name.data(), 8);
+        if (n < 8) key &= (std::uint64_t{1} << (8 * n)) - 1;
+        Entry& e = entries_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kBits)];
+        if (e.length == n && e.key == key) return e.slot;
+        e = Entry{key, lookup(name), static_cast<std::uint8_t>(n)};
+        return e.slot;
+    }
+
+private:
+    static constexpr unsigned kBits = 10;
+    struct Entry {
+        std::uint64_t key = 0;
+        std::uint16_t slot = 0;
+        std::uint8_t length = 0;   // 0: no name kept
+    };
+    std::vector<Entry> entries_ = std::vector<Entry>(std::size_t{1} << kBits);
+};
 
 class AfmReader {
 public:
@@ -131,7 +162,8 @@ private:
     // Entries read in place, straight from the file's bytes: plain words, each ended by a
     // blank. Their effect on the stream and the tokenizer is settled at once before anything
     // else reads the file, as if they had been read token by token.
-    bool RunOpen();
+    bool RunOpen() { return run_.pending || StartRun(); }
+    bool StartRun();
     [[gnu::always_inline]] bool RunWords(std::size_t& at, std::string_view* words, int n) {
         return run_.words.words(at, words, n);
     }
@@ -199,8 +231,7 @@ bool Same(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool AfmReader::RunOpen() {
-    if (run_.pending) return true;
+bool AfmReader::StartRun() {
     const FontReader& r = text_.reading();
     const Tokenizer& t = r.tok;
     if (trace_ || t.held || t.pushed != 0 || diag_.ErrorCode > 0 || StreamDone(r)) return false;
@@ -427,13 +458,18 @@ void AfmReader::KernPairs() {
     // Pairs come grouped by their first glyph: the slot of the last first name is kept, and
     // the name table, which nothing changes while the pairs are read, is asked again only
     // when the first name changes.
+    // The names read in place are looked up through the slots of the short names kept.
     GlyphName lastFirst;
     std::uint16_t lastFirstSlot = 0;
     bool haveFirst = false;
-    auto firstSlot = [&](std::string_view firstName) {
+    ShortNameSlots shortNames;
+    const FontStream& stream = text_.reading().stream;
+    const char* fileEnd = reinterpret_cast<const char*>(stream.file.data() + stream.file.size());
+    auto lookup = [this](std::string_view name) { return Lookup(name); };
+    auto firstSlot = [&](std::string_view firstName, bool inFile) {
         if (!haveFirst || lastFirst.len != firstName.size() ||
             !SameBytes(lastFirst.data, firstName.data(), firstName.size())) {
-            lastFirstSlot = Lookup(firstName);
+            lastFirstSlot = inFile ? shortNames.find(firstName, fileEnd, lookup) : Lookup(firstName);
             lastFirst.assign(firstName);
             haveFirst = true;
         }
@@ -462,13 +498,13 @@ void AfmReader::KernPairs() {
         }
         if (plain) {
             amount = static_cast<std::int16_t>(value);
-            first = firstSlot(firstName.substr(0, kNameChars));
-            second = Lookup(secondName);
+            first = firstSlot(firstName.substr(0, kNameChars), true);
+            second = shortNames.find(secondName, fileEnd, lookup);
         } else {
             const int c = NextCode();
             if (c == kw::EndKernPairs) break;
             if (c == kw::KPX) {
-                first = firstSlot(Token().substr(0, kNameChars));
+                first = firstSlot(Token().substr(0, kNameChars), false);
                 second = Lookup(Token());
                 amount = Integer();
             }

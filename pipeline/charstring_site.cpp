@@ -14,15 +14,6 @@ JobCharstringSite::JobCharstringSite(ImportJob& job, CharstringScratch& scratch)
     context();
 }
 
-CharstringContext& JobCharstringSite::context() {
-    ctx_.subrsCount = job_.program.subrsCount;
-    ctx_.lenIV = job_.program.lenIV;
-    ctx_.standardEncodingLoaded = job_.program.standardEncodingLoaded;
-    ctx_.language = job_.setup.language;
-    ctx_.progress = job_.progress();
-    return ctx_;
-}
-
 int JobCharstringSite::slotOf(std::string_view name) {
     return job_.tables.glyphNames ? LookupGlyphSlot(*job_.tables.glyphNames, job_.outcome.maxGlyphs, name) : -1;
 }

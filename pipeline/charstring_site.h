@@ -10,10 +10,9 @@
 #include "charstring/charstring_context.h"
 #include "charstring/charstring_scratch.h"
 #include "charstring/glyph_site.h"
+#include "model/job.h"
 
 namespace wxr {
-
-struct ImportJob;
 
 class JobCharstringSite final : public GlyphSite {
 public:
@@ -37,5 +36,15 @@ private:
     ImportJob& job_;
     CharstringContext ctx_;
 };
+
+// Inline: the pipeline brings the context up to date before every run.
+inline CharstringContext& JobCharstringSite::context() {
+    ctx_.subrsCount = job_.program.subrsCount;
+    ctx_.lenIV = job_.program.lenIV;
+    ctx_.standardEncodingLoaded = job_.program.standardEncodingLoaded;
+    ctx_.language = job_.setup.language;
+    ctx_.progress = job_.progress();
+    return ctx_;
+}
 
 }  // namespace wxr

@@ -161,8 +161,9 @@ void ImportPipeline::CharStringsBegin() {
 
 bool ImportPipeline::CharString(std::int16_t index, std::string_view name, std::span<const std::uint8_t> bytes) {
     scratch_.cs.glyphName.assign(name);
-    CharOutlineBuilder builder(site_.context(), site_, index);
-    return Interpret(builder, bytes);
+    if (glyph_) glyph_->Start(index);
+    else glyph_.emplace(site_.context(), site_, index);
+    return Interpret(*glyph_, bytes);
 }
 
 void ImportPipeline::ProgramEnd() { job_.progress().setNumber(ProgressControl::HintsCounter, scratch_.hintTotal); }

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "fontprog/program_sink.h"
+#include "charstring/char_builder.h"
 #include "charstring/charstring_scratch.h"
 #include "pipeline/charstring_site.h"
 
@@ -67,6 +69,7 @@ private:
     ImportJob& job_;
     CharstringScratch scratch_;   // the font's charstring state and buffers
     JobCharstringSite site_;   // the charstring runs' context and the glyph builder's site
+    std::optional<CharOutlineBuilder> glyph_;   // the font's glyph builder, started for each glyph
     BuilderWrap wrap_;
     bool pasteAtStart_ = false;
     bool resolvedPaste_ = false;   // pasteSubrs as the options and settings resolved it

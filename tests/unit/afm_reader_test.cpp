@@ -194,6 +194,32 @@ TEST(AfmReader, AnEntryReadTokenByTokenKeepsTheLastNumberOfTheEntriesBefore) {
     }
 }
 
+// The kern pairs' names find their slots whatever their length (up to eight bytes and more,
+// names that share their first eight), asked again and again, and at the very end of the
+// file, where fewer than eight bytes follow a name.
+TEST(AfmReader, KernPairNamesFindTheirSlotsWhateverTheirLength) {
+    const std::string names[] = {"a", "ab", "abcdefg", "abcdefgh", "abcdefghi", "abcdefghij", "b", "ba"};
+    std::string text = kHead + "StartCharMetrics 8\n";
+    for (int i = 0; i < 8; ++i) text += "C " + std::to_string(i + 1) + " ; WX 1 ; N " + names[i] + " ;\n";
+    text += "EndCharMetrics\nStartKernPairs 64\n";
+    std::vector<KernPair> expected;
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j) {
+            const auto amount = static_cast<std::int16_t>(-(i * 8 + j));
+            text += "KPX " + names[i] + " " + names[j] + " " + std::to_string(amount) + "\n";
+            expected.push_back(KernPair{static_cast<std::uint16_t>(i + 1), static_cast<std::uint16_t>(j + 1), amount});
+        }
+    AfmRun r(text);   // no end keywords: the file ends after the last pair
+    ASSERT_NE(r.afm, nullptr);
+    ASSERT_EQ(r.afm->storedPairCount, 64);
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(r.afm->kernPairs[k].first, expected[k].first);
+        EXPECT_EQ(r.afm->kernPairs[k].second, expected[k].second);
+        EXPECT_EQ(r.afm->kernPairs[k].amount, expected[k].amount);
+    }
+}
+
 TEST(AfmReader, NamesAreCutToThirtyCharacters) {
     const std::string longName(40, 'n');
     AfmRun r(kHead + "StartCharMetrics 2\nC 65 ; N A ;\nC 66 ; N " + longName + " ;\nEndCharMetrics\n"

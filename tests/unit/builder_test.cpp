@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "charstring/char_builder.h"
 #include "charstring/subr_builder.h"
 #include "fontprog/encoding.h"
@@ -27,6 +29,65 @@ TEST(BuilderPoints, AFontsScratchStartsWithItsBuffersAndNoState) {
     EXPECT_EQ(s.hhintCount + s.vhintCount + s.hintTotal, 0);
     EXPECT_FALSE(s.cs.glyphMode || s.cs.glyphIsComposite || s.cs.HintSubrActive || s.cs.inlineHintSet);
     EXPECT_TRUE(s.cs.inlineSets.empty());
+}
+
+// One glyph builder serves a font: started for the next glyph, it leaves that glyph as a
+// builder made for it would, whatever the glyph before it left (width, flags, box, points,
+// calls, stems, the hint map and the replacement list).
+TEST(BuilderGlyph, AKeptBuilderStartsEachGlyphAfresh) {
+    struct Case {
+        const char* what;
+        Cs cs;
+    };
+    const Case cases[] = {
+        {"stems and lines", Cs{}.hsbw(20, 500).hstem(10, 20).vstem(30, 40).rmoveto(20, 0).rlineto(100, 0).rlineto(0, 300)
+                                .op(op::closepath).endchar()},
+        {"curves and stem3", Cs{}.hsbw(5, 700).n(0).n(10).n(100).n(10).n(200).n(10).esc(esc::hstem3).rmoveto(0, 0)
+                                 .n(10).n(20).n(30).n(40).n(50).n(60).op(op::rrcurveto).n(5).n(6).n(7).n(8).op(op::vhcurveto).endchar()},
+        {"a call of a kept subroutine", Cs{}.hsbw(0, 300).rmoveto(40, 40).callsubr(6).hlineto(10).endchar()},
+        {"a hint replacement", Cs{}.hsbw(0, 250).hstem(10, 20).rmoveto(0, 0).hintReplace(5).hlineto(5).endchar()},
+        {"nothing", Cs{}.endchar()},
+    };
+    const auto prepare = [](CsJob& t) {
+        t.store(5, Cs{}.hstem(40, 10).ret());
+        t.job.font.subrs[5].hhints = {{40, 10}};
+        t.job.font.subrs[5].flags |= sf::HasHHints;
+        ASSERT_TRUE(t.subr(6, Cs{}.rlineto(5, 5).hlineto(7).ret()));
+        ASSERT_TRUE(t.subr(7, Cs{}.hlineto(1).ret()));
+    };
+    const auto same = [](const Captured& a, const Captured& b, const std::string& what) {
+        EXPECT_EQ(a.written, b.written) << what;
+        EXPECT_EQ(a.points, b.points) << what;
+        EXPECT_EQ(a.hintMap, b.hintMap) << what;
+        EXPECT_EQ(a.hhints, b.hhints) << what;
+        EXPECT_EQ(a.vhints, b.vhints) << what;
+        const BuilderData& x = a.data;
+        const BuilderData& y = b.data;
+        EXPECT_EQ(std::tie(x.width, x.flags, x.firstCall, x.callCount, x.pointCount, x.xmin, x.ymin, x.xmax, x.ymax),
+                  std::tie(y.width, y.flags, y.firstCall, y.callCount, y.pointCount, y.xmin, y.ymin, y.xmax, y.ymax))
+            << what;
+    };
+    for (const Case& first : cases) {
+        for (const Case& second : cases) {
+            const std::string what = std::string(second.what) + " after " + first.what;
+            // The same two glyphs in two jobs: with a builder made for each, and with one kept.
+            CsJob fresh;
+            prepare(fresh);
+            ASSERT_TRUE(fresh.glyph(first.cs)) << what;
+            ASSERT_TRUE(fresh.glyph(second.cs)) << what;
+            CsJob kept;
+            prepare(kept);
+            CharOutlineBuilder builder(kept.site.context(), kept.site, 0);
+            ASSERT_TRUE(kept.glyphWith(builder, first.cs)) << what;
+            ASSERT_TRUE(kept.glyphWith(builder, second.cs)) << what;
+            same(kept.last, fresh.last, what);
+            const auto& list = (*kept.job.font.glyphs)[65].hintReplacements;
+            const auto& freshList = (*fresh.job.font.glyphs)[65].hintReplacements;
+            ASSERT_EQ(list.size(), freshList.size()) << what;
+            for (std::size_t i = 0; i < list.size(); ++i)
+                EXPECT_EQ(std::tie(list[i].pointCount, list[i].subr), std::tie(freshList[i].pointCount, freshList[i].subr)) << what;
+        }
+    }
 }
 
 TEST(BuilderPoints, TwelveThousandPointsAreKeptOneMoreStops) {

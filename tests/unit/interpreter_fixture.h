@@ -126,6 +126,14 @@ struct CsJob {
         CharOutlineBuilder builder(site.context(), site, 0);
         return run(builder, withLenIV(c));
     }
+    // Runs c as the glyph `name` with `builder`, kept from glyph to glyph and started anew.
+    bool glyphWith(CharOutlineBuilder& builder, const Cs& c, const std::string& name = "A") {
+        last = Captured{};
+        scratch.cs.glyphMode = true;
+        scratch.cs.glyphName.assign(name);
+        builder.Start(0);
+        return run(builder, withLenIV(c));
+    }
     // Converts c as subroutine n.
     bool subr(int n, const Cs& c) {
         last = Captured{};
