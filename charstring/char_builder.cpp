@@ -115,7 +115,7 @@ void CharOutlineBuilder::Seac(std::int16_t asb, std::int16_t adx, std::int16_t a
     if (ctx_.font->glyphs) {
         GlyphEntry& g = (*ctx_.font->glyphs)[static_cast<std::size_t>(slot)];
         g.advance = d.width;
-        g.sidebearing = scratch_.cs.SidebearingX;
+        g.sidebearing = scratch_.cs.sidebearingX;
     }
 }
 
@@ -129,12 +129,12 @@ Pen CharOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n, Pen pen) {
     if (e && !(e->flags & sf::HintSubr) && n >= 0 && n <= ctx_.subrsCount) {
         if ((e->flags & sf::HasWidth) && !(d.flags & sf::HasWidth)) {
             d.width = e->width;
-            scratch_.cs.SidebearingX = e->sidebearing;
+            scratch_.cs.sidebearingX = e->sidebearing;
         }
         std::int16_t ox = 0, oy = 0;
-        if (n >= 1 && n < static_cast<int>(scratch_.SubrOffsetX.size())) {
-            ox = scratch_.SubrOffsetX[n];
-            oy = scratch_.SubrOffsetY[n];
+        if (n >= 1 && n < static_cast<int>(scratch_.subrOffsetX.size())) {
+            ox = scratch_.subrOffsetX[n];
+            oy = scratch_.subrOffsetY[n];
         }
         if (ox != 0 || oy != 0 || (e->flags & sf::LeadingMoveto)) {
             pen.x = static_cast<std::int16_t>(pen.x + ox);
@@ -203,7 +203,7 @@ void CharOutlineBuilder::HintReplace(std::int16_t index, std::int16_t n) {
     hints_.CloseInlineSet();
     GlyphEntry* entry = Entry();
     if (!entry) return;
-    scratch_.cs.HintSubrActive = true;
+    scratch_.cs.hintSubrActive = true;
     AddReplacement(entry->hintReplacements, HintReplacement{d.pointCount, n});
     if (e->callCount == 0) {   // a walk that reaches this subroutine alone
         AddStoredHints(*this, *e);
@@ -214,7 +214,7 @@ void CharOutlineBuilder::HintReplace(std::int16_t index, std::int16_t n) {
             if (m != n) s.flags |= sf::HintSubr | sf::HintCallee;
         });
     }
-    scratch_.cs.HintSubrActive = false;
+    scratch_.cs.hintSubrActive = false;
 }
 
 }  // namespace wxr

@@ -30,7 +30,7 @@ inline constexpr int kStackSize = 40;
 // calls itself, or a tree of calls that grows without end, stops with the overflow error.
 inline constexpr int kMaxPasteDepth = 16;
 inline constexpr std::size_t kMaxRunCost = 262144;
-// Where the charstring's bytes are placed in the WorkBuffer (positions from 1): a glyph
+// Where the charstring's bytes are placed in the workBuffer (positions from 1): a glyph
 // leaves room in front of it for the subroutines pasted into it, a subroutine (converted
 // only while subroutines are kept, so nothing is pasted into it) starts at the first position.
 inline constexpr std::size_t kGlyphStart = 16384;
@@ -131,8 +131,8 @@ constexpr std::size_t NextCheck(std::size_t cost) {
 static_assert(kMaxRunCost % kPollEvery == 0);
 
 // Where a run finds its bytes: it decodes w[first .. last] (the charstring past its lenIV
-// bytes). Messages give the place pos of a byte w[pos] as its WorkBuffer position,
-// pos + bias. Only a run in the WorkBuffer (bias 0) pastes subroutines.
+// bytes). Messages give the place pos of a byte w[pos] as its workBuffer position,
+// pos + bias. Only a run in the workBuffer (bias 0) pastes subroutines.
 struct RunBytes {
     const std::uint8_t* w;
     std::size_t first;
@@ -147,7 +147,7 @@ template <class Builder>
 class Run {
 public:
     Run(CharstringContext& ctx, Builder& b, const RunBytes& bytes)
-        : ctx_(ctx), status_(*ctx.status), cs_(ctx.scratch->cs), b_(b), index_(b.index()), w_(bytes.w), first_(bytes.first),
+        : ctx_(ctx), status_(*ctx.status), cs_(ctx.scratch->cs), b_(b), index_(b.Index()), w_(bytes.w), first_(bytes.first),
           last_(bytes.last), bias_(bytes.bias), paste_(bytes.paste) {
         mode_ = ctx.policy->hints;
     }
@@ -163,7 +163,7 @@ public:
         // The token counter (16 bits, raised by every token) runs with the budget, which
         // every token lowers: while a token runs the counter is tokenBase - budget - 1. The
         // base moves only where the budget jumps or the counter is set.
-        std::ptrdiff_t tokenBase = cs_.TokenCounter + budget;
+        std::ptrdiff_t tokenBase = cs_.tokenCounter + budget;
         const auto counter = [&] { return static_cast<std::int16_t>(tokenBase - budget - 1); };
         const auto setCounter = [&](std::int16_t t) { tokenBase = t + budget + 1; };
         std::ptrdiff_t depth = depth_;
@@ -266,8 +266,8 @@ public:
                 }
                 break;
             case 11:  // return
-                if (cs_.HintSubrActive) --cs_.pasteDepth;
-                if (cs_.HintSubrActive && paste_ && cs_.pasteDepth == 0) cs_.HintSubrActive = false;
+                if (cs_.hintSubrActive) --cs_.pasteDepth;
+                if (cs_.hintSubrActive && paste_ && cs_.pasteDepth == 0) cs_.hintSubrActive = false;
                 break;
             case 12:  // escape
                 {
@@ -304,7 +304,7 @@ public:
                         b_.d.width = arg(4, 2);
                         pen_.x = arg(4, 0);
                         pen_.y = arg(4, 1);
-                        cs_.SidebearingX = arg(4, 0);
+                        cs_.sidebearingX = arg(4, 0);
                         b_.d.flags |= sf::HasWidth;
                         depth -= 4;
                         break;
@@ -330,7 +330,7 @@ public:
                                 if (m == 1) {
                                     flex_.Begin();
                                 } else {
-                                    if (flex_.active()) pen_ = flex_.End(b_, status_);
+                                    if (flex_.Active()) pen_ = flex_.End(b_, status_);
                                     // The height and the end point are taken by the flex's end.
                                     depth -= std::min<std::ptrdiff_t>(3, depth);
                                 }
@@ -348,7 +348,7 @@ public:
             case 13:  // hsbw
                 if (!has(2, v, 0, p)) break;
                 b_.d.width = arg(2, 1);
-                cs_.SidebearingX = arg(2, 0);
+                cs_.sidebearingX = arg(2, 0);
                 pen_.x = arg(2, 0);
                 b_.d.flags |= sf::HasWidth;
                 depth -= 2;
@@ -386,7 +386,7 @@ public:
         }
         depth_ = depth;
         cost_ = Cost(budget);
-        cs_.TokenCounter = static_cast<std::int16_t>(tokenBase - budget);
+        cs_.tokenCounter = static_cast<std::int16_t>(tokenBase - budget);
         if (!status_.failed()) flex_.Abandon(b_, pen_, status_);   // a flex still open at the end
     }
 
@@ -446,7 +446,7 @@ private:
     void Overflow(const std::uint8_t* at) { Overflow(static_cast<std::size_t>(at - w_)); }
 
     [[gnu::always_inline]] void Move() {
-        if (flex_.active()) flex_.RecordMove(pen_);
+        if (flex_.Active()) flex_.RecordMove(pen_);
         else b_.AddPoint(pen_.x, pen_.y, pt::Move);
     }
     [[gnu::always_inline]] void Line() {
@@ -476,7 +476,7 @@ private:
     }
 
     // Pastes subroutine s so that its bytes end at p; the position to go on with, or 0
-    // when nothing was pasted. Only a run in the WorkBuffer pastes (bias 0).
+    // when nothing was pasted. Only a run in the workBuffer pastes (bias 0).
     std::size_t Paste(std::int32_t s, std::size_t p) {
         const SubrEntry* e = SubrAt(ctx_, s);
         if (!e) return 0;
@@ -490,13 +490,13 @@ private:
             return 0;
         }
         pasteEnds_[openPastes_++] = p;
-        std::memcpy(ctx_.scratch->WorkBuffer.data() + (p - len + 1), e->charstring.data(), len);
+        std::memcpy(ctx_.scratch->workBuffer.data() + (p - len + 1), e->charstring.data(), len);
         return p - len + 1 + ctx_.skip();
     }
 
     void HintMarker() {
         b_.MarkHintSetStart();
-        cs_.HintSubrActive = true;
+        cs_.hintSubrActive = true;
         cs_.hintSubrPasted = true;
         cs_.inlineHintSet = false;
     }
@@ -540,7 +540,7 @@ private:
                 flex_.Begin();
             } else if (n == 0) {
                 if (!Need(4, 10, 0, pos)) return next;
-                if (flex_.active()) pen_ = flex_.End(b_, status_);   // without an open flex the end draws nothing
+                if (flex_.Active()) pen_ = flex_.End(b_, status_);   // without an open flex the end draws nothing
                 Pop(3);
             }
             Pop(1);
@@ -588,7 +588,7 @@ private:
         }
         std::size_t at = Paste(n, pos);
         if (at == 0) return next;
-        if (cs_.HintSubrActive) ++cs_.pasteDepth;
+        if (cs_.hintSubrActive) ++cs_.pasteDepth;
         return at;
     }
 
@@ -615,9 +615,9 @@ private:
 };
 
 inline void ResetState(InterpreterState& cs) {
-    cs.SidebearingX = 0;
-    cs.TokenCounter = 0;
-    cs.HintSubrActive = false;
+    cs.sidebearingX = 0;
+    cs.tokenCounter = 0;
+    cs.hintSubrActive = false;
     cs.pasteDepth = 0;
     cs.hintSubrPasted = false;
     cs.inlineHintSet = false;
@@ -632,7 +632,7 @@ template <class Builder>
 bool InterpretWith(CharstringContext& ctx, Builder& builder, std::span<const std::uint8_t> bytes) {
     InterpreterState& cs = ctx.scratch->cs;
     ResetState(cs);
-    const std::int16_t index = builder.index();
+    const std::int16_t index = builder.Index();
     const auto length = static_cast<std::uint16_t>(bytes.size());
 
     bool decode = !bytes.empty();
@@ -650,8 +650,8 @@ bool InterpretWith(CharstringContext& ctx, Builder& builder, std::span<const std
         const std::size_t start = cs.glyphMode ? kGlyphStart : kSubrStart;
         const std::size_t first = ctx.skip();
         if (ctx.policy->pasteSubrs) {
-            // Pasted subroutines go in front of the charstring: it is run from the WorkBuffer.
-            std::vector<std::uint8_t>& work = ctx.scratch->WorkBuffer;
+            // Pasted subroutines go in front of the charstring: it is run from the workBuffer.
+            std::vector<std::uint8_t>& work = ctx.scratch->workBuffer;
             if (work.size() < start + bytes.size()) work.resize(start + bytes.size(), 0);
             std::memcpy(work.data() + start, bytes.data(), bytes.size());
             Run<Builder>(ctx, builder, {work.data(), start + first, start + bytes.size() - 1, 0, true}).Decode();

@@ -26,13 +26,13 @@ struct CharstringScratch {
     std::vector<OutlinePoint> points = std::vector<OutlinePoint>(kPointBufferEntries);       // PointBuffer, from 1
     // The charstring being run, from position 1: a glyph at 16384, the subroutines pasted
     // into it in front of it.
-    std::vector<std::uint8_t> WorkBuffer = std::vector<std::uint8_t>(kWorkBufferBytes + 1);
+    std::vector<std::uint8_t> workBuffer = std::vector<std::uint8_t>(kWorkBufferBytes + 1);
     std::array<Hint, kMaxHints + 1> hhints{};        // entries 1..300
     std::array<Hint, kMaxHints + 1> vhints{};
     int hhintCount = 0;
     int vhintCount = 0;
-    std::array<std::int16_t, kSubrOffsetEntries + 1> SubrOffsetX{};
-    std::array<std::int16_t, kSubrOffsetEntries + 1> SubrOffsetY{};
+    std::array<std::int16_t, kSubrOffsetEntries + 1> subrOffsetX{};
+    std::array<std::int16_t, kSubrOffsetEntries + 1> subrOffsetY{};
     std::uint16_t hintTotal = 0;
     std::uint16_t progressRefresh = 0;               // shared refresh counter of the progress displays
 };

@@ -21,7 +21,7 @@ struct BuiltGlyph {
     std::span<OutlinePoint> points;
     std::int16_t width = 0;
     std::uint16_t flags = 0;        // the builder's flags: sf::HasVStem3, sf::HasHStem3
-    std::int16_t sidebearing = 0;   // SidebearingX: where the added move stands
+    std::int16_t sidebearing = 0;   // sidebearingX: where the added move stands
     // A composite brings its box (from its components' boxes); its joins are not marked.
     bool composite = false;
     Box box;

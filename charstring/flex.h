@@ -11,7 +11,7 @@ namespace wxr {
 
 class Flex {
 public:
-    bool active() const { return active_; }
+    bool Active() const { return active_; }
     // The call of subroutine 1: the moves from now on are recorded.
     void Begin() { active_ = true; }
     // A move while the flex is open: the new pen position is recorded (at most eight).

@@ -69,7 +69,7 @@ inline std::uint16_t HintRecorder::GlyphStem(Hint h, bool horizontal) {
     auto& arr = horizontal ? scratch_.hhints : scratch_.vhints;
     int& count = horizontal ? scratch_.hhintCount : scratch_.vhintCount;
     const std::uint16_t marker = horizontal ? hm::HHint : hm::VHint;
-    const bool active = scratch_.cs.HintSubrActive;
+    const bool active = scratch_.cs.hintSubrActive;
     const bool paste = ctx_.policy->pasteSubrs;
     // Stems stated after a replacement through the empty subroutine 3 form its set: every
     // one of them, also one the glyph already has, belongs to it.

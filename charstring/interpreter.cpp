@@ -100,7 +100,7 @@ bool ScanSubrStack(CharstringContext& ctx, std::int16_t subr, const std::uint8_t
         }
         ++p;
     }
-    ctx.scratch->cs.HintSubrActive = false;
+    ctx.scratch->cs.hintSubrActive = false;
     return flex || dropped;
 }
 

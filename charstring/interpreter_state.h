@@ -20,12 +20,12 @@ struct InlineHintSet {
 };
 
 struct InterpreterState {
-    std::int16_t SidebearingX = 0;
+    std::int16_t sidebearingX = 0;
     // Tokens run since the latest "1 3 callothersubr": that operator sets it to -3 and every
     // token raises it by one, a "pop" holds it at -2. A callsubr that finds -2 is the call of
     // a hint replacement written inline ("subr 1 3 callothersubr pop callsubr").
-    std::int16_t TokenCounter = 0;
-    bool HintSubrActive = false;
+    std::int16_t tokenCounter = 0;
+    bool hintSubrActive = false;
     std::int16_t pasteDepth = 0;
     bool hintSubrPasted = false;
     // A replacement through the empty subroutine 3 is the current one: the stems stated

@@ -57,8 +57,8 @@ public:
     // A hint replacement inside a glyph run with subroutines pasted: the HintMap gets the
     // pair (0, point count) that starts the new set.
     void MarkHintSetStart();
-    std::int16_t index() const { return index_; }
-    CharstringContext& context() const { return ctx_; }
+    std::int16_t Index() const { return index_; }
+    CharstringContext& Context() const { return ctx_; }
 
 protected:
     // A builder kept for the next charstring starts it afresh: new data, the new index.

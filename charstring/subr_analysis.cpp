@@ -302,10 +302,10 @@ private:
 
 bool Analysis::Run() {
     outputs_ = 0;
-    const int offsets = std::min<int>(ctx_.subrsCount, static_cast<int>(scratch_.SubrOffsetX.size()) - 1);
-    for (int a = 1; a <= offsets; ++a) scratch_.SubrOffsetX[a] = scratch_.SubrOffsetY[a] = 0;
-    auto offX = [&](int a) -> std::int16_t { return a >= 1 && a <= offsets ? scratch_.SubrOffsetX[a] : std::int16_t{0}; };
-    auto offY = [&](int a) -> std::int16_t { return a >= 1 && a <= offsets ? scratch_.SubrOffsetY[a] : std::int16_t{0}; };
+    const int offsets = std::min<int>(ctx_.subrsCount, static_cast<int>(scratch_.subrOffsetX.size()) - 1);
+    for (int a = 1; a <= offsets; ++a) scratch_.subrOffsetX[a] = scratch_.subrOffsetY[a] = 0;
+    auto offX = [&](int a) -> std::int16_t { return a >= 1 && a <= offsets ? scratch_.subrOffsetX[a] : std::int16_t{0}; };
+    auto offY = [&](int a) -> std::int16_t { return a >= 1 && a <= offsets ? scratch_.subrOffsetY[a] : std::int16_t{0}; };
 
     // Hint-only subroutines.
     ResetState();
@@ -348,8 +348,8 @@ bool Analysis::Run() {
         if (i < n && e.points[i].type == pt::Move && a <= offsets) {
             const OutlinePoint m = e.points[i];
             e.points[i].type = pt::Deleted;
-            scratch_.SubrOffsetX[a] = m.x;
-            scratch_.SubrOffsetY[a] = m.y;
+            scratch_.subrOffsetX[a] = m.x;
+            scratch_.subrOffsetY[a] = m.y;
             e.flags |= sf::LeadingMoveto;
             for (std::size_t k = i + 1; k < n; ++k) {
                 OutlinePoint& p = e.points[k];
@@ -390,8 +390,8 @@ bool Analysis::Run() {
                     const std::size_t outPos = scratch.size() + 1;
                     if (outPos == 1 || allDeletedBefore(outPos)) {
                         if (a <= offsets) {
-                            scratch_.SubrOffsetX[a] = static_cast<std::int16_t>(scratch_.SubrOffsetX[a] + bx);
-                            scratch_.SubrOffsetY[a] = static_cast<std::int16_t>(scratch_.SubrOffsetY[a] + by);
+                            scratch_.subrOffsetX[a] = static_cast<std::int16_t>(scratch_.subrOffsetX[a] + bx);
+                            scratch_.subrOffsetY[a] = static_cast<std::int16_t>(scratch_.subrOffsetY[a] + by);
                         }
                         if (p.y == 0) {
                             f = bx;

@@ -132,7 +132,7 @@ void SubrOutlineBuilder::Write(std::int16_t n) {
     e->firstCall = d.firstCall;
     e->callCount = static_cast<std::uint8_t>(d.callCount & 0xFF);
     e->width = d.width;
-    e->sidebearing = ctx_.scratch->cs.SidebearingX;
+    e->sidebearing = ctx_.scratch->cs.sidebearingX;
     e->flags |= d.flags;
 }
 

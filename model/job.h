@@ -41,7 +41,7 @@ constexpr int kHintMapWords = 1024;
 constexpr int kSubrCallListSize = 10240;
 constexpr int kMaxOutputSubrs = 400;
 constexpr std::size_t kResultPathSize = 80;
-// The subroutines whose offsets the charstring stage keeps (SubrOffsetX and SubrOffsetY).
+// The subroutines whose offsets the charstring stage keeps (subrOffsetX and subrOffsetY).
 constexpr std::size_t kSubrOffsetEntries = 1250;
 
 // The first subroutine (from 1) of each output number, and the table it was made for.

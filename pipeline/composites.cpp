@@ -60,7 +60,7 @@ void AppendPair(ImportJob& job, std::uint16_t a, std::uint16_t b) {
 
 void CopyComponentPoints(ImportJob& job, OutlineBuilder& builder, int g, int start, const Placement& at) {
     if (!ValidSlot(job, g) || start < 1) return;
-    CharstringScratch& scratch = *builder.context().scratch;
+    CharstringScratch& scratch = *builder.Context().scratch;
     const GlyphEntry& ge = (*job.font.glyphs)[static_cast<std::size_t>(g)];
     const std::span<const std::uint8_t> bytes = ge.points;
     int n = static_cast<int>(bytes.size() / 5);
@@ -213,7 +213,7 @@ void WritePastedComposite(ImportJob& job, JobCharstringSite& site, const SeacRec
     CharOutlineBuilder builder(site.context(), site, 0);
     CharstringScratch& scratch = *site.context().scratch;
     builder.d.width = advance;
-    scratch.cs.SidebearingX = sidebearing;
+    scratch.cs.sidebearingX = sidebearing;
     const Placement at{r.asb, r.adx, r.ady, sidebearing};
 
     builder.d.pointCount = 0;
@@ -223,7 +223,7 @@ void WritePastedComposite(ImportJob& job, JobCharstringSite& site, const SeacRec
     CopyComponentHints(job, scratch, r.baseCode, builder.d.pointCount, false, at);
 
     const GlyphEntry& accent = (*job.font.glyphs)[static_cast<std::size_t>(accentSlot)];
-    builder.AddPoint(I16(r.adx - r.asb + scratch.cs.SidebearingX), I16(accent.top + r.ady), pt::Move);
+    builder.AddPoint(I16(r.adx - r.asb + scratch.cs.sidebearingX), I16(accent.top + r.ady), pt::Move);
     CopyComponentHints(job, scratch, accentSlot, builder.d.pointCount, true, at);
     CopyComponentPoints(job, builder, accentSlot, builder.d.pointCount + 1, at);
 

@@ -11,7 +11,7 @@ class OutlineBuilder;
 class JobCharstringSite;
 struct CharstringScratch;
 
-// Where the accent goes: the seac operands and the composite's SidebearingX.
+// Where the accent goes: the seac operands and the composite's sidebearingX.
 struct Placement {
     std::int16_t asb = 0, adx = 0, ady = 0;
     std::int16_t sidebearing = 0;

@@ -62,7 +62,7 @@ void KeepNumbers(GlyphEntry& e, const FinishedGlyph& f, std::int16_t sidebearing
 
 void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/) {
     BuilderData& d = builder.d;
-    CharstringScratch& scratch = *builder.context().scratch;
+    CharstringScratch& scratch = *builder.Context().scratch;
     InterpreterState& cs = scratch.cs;
     if (!job.tables.glyphNames) return;
 
@@ -118,13 +118,13 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
     built.points = std::span<OutlinePoint>(buffer).first(static_cast<std::size_t>(count) + 1);
     built.width = d.width;
     built.flags = d.flags;
-    built.sidebearing = cs.SidebearingX;
+    built.sidebearing = cs.sidebearingX;
     built.composite = cs.glyphIsComposite;
     built.box = Box{d.xmin, d.ymin, d.xmax, d.ymax};
     std::uint8_t* const points = keep ? table->payloads.reserve(pointRoom) : shared;
     FinishedGlyph f = FinishOutline(built, SubrOutlinesOf(job, cs.glyphMode), rules, {points, pointRoom});
     if (entry) {
-        KeepNumbers(*entry, f, cs.SidebearingX);
+        KeepNumbers(*entry, f, cs.sidebearingX);
         entry->addedMove = f.addedMove;
         entry->points = {};
         if (keep) {
@@ -145,7 +145,7 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
         HintMapWords map;
         map.count = std::clamp(job.font.hintMapCount, 0, kHintMapWords);
         std::copy_n(job.font.hintMap.begin(), map.count, map.words.begin());
-        if (!cs.glyphIsComposite) CompleteHintMap(builder.context(), static_cast<std::uint16_t>(count), slot, map);
+        if (!cs.glyphIsComposite) CompleteHintMap(builder.Context(), static_cast<std::uint16_t>(count), slot, map);
         const bool hasReplacements = entry && !entry->hintReplacements.empty();
         const bool pastedHintSubr = job.policy.pasteSubrs && cs.hintSubrPasted;
         const bool writeMap = map.count > 0 && (hasReplacements || pastedHintSubr || cs.glyphIsComposite);
@@ -154,7 +154,7 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
         const std::span<const Hint> vh(scratch.vhints.data() + 1, static_cast<std::size_t>(vn));
         const std::size_t room = HintRoom(words.size(), hh.size(), vh.size());
         std::uint8_t* const hints = keep ? table->payloads.reserve(room) : shared + pointRoom;
-        FinishHints(f, words, hh, vh, cs.SidebearingX, {hints, room});
+        FinishHints(f, words, hh, vh, cs.sidebearingX, {hints, room});
         if (keep) table->payloads.commit(hints, room);
         if (entry) {
             if (writeMap) entry->hintMap = keep ? f.hintMap : std::span<const std::uint8_t>();

@@ -63,7 +63,7 @@ Imported Import(const std::string& font, bool paste, HintMode hints = HintMode::
         },
         {}, {},
         test::Watch([&out](OutlineBuilder& b) {
-            const CharstringScratch& scratch = *b.context().scratch;
+            const CharstringScratch& scratch = *b.Context().scratch;
             if (!scratch.cs.glyphMode) return;
             GlyphOutline& g = out.glyphs[std::string(UpToZero(scratch.cs.glyphName.view()))];
             g.points.assign(scratch.points.begin() + 1, scratch.points.begin() + 1 + b.d.pointCount);

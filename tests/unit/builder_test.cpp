@@ -25,9 +25,9 @@ TEST(BuilderPoints, AFontsScratchStartsWithItsBuffersAndNoState) {
     const CharstringScratch s;
     EXPECT_EQ(s.points.size(), kPointBufferEntries);
     EXPECT_EQ(s.subrPoints.size(), kPointBufferEntries);
-    EXPECT_EQ(s.WorkBuffer.size(), kWorkBufferBytes + 1);
+    EXPECT_EQ(s.workBuffer.size(), kWorkBufferBytes + 1);
     EXPECT_EQ(s.hhintCount + s.vhintCount + s.hintTotal, 0);
-    EXPECT_FALSE(s.cs.glyphMode || s.cs.glyphIsComposite || s.cs.HintSubrActive || s.cs.inlineHintSet);
+    EXPECT_FALSE(s.cs.glyphMode || s.cs.glyphIsComposite || s.cs.hintSubrActive || s.cs.inlineHintSet);
     EXPECT_TRUE(s.cs.inlineSets.empty());
 }
 
@@ -147,15 +147,15 @@ TEST(BuilderGlyph, CallOfAKeptSubroutine) {
     // A removed leading move is made by the caller; width and sidebearing come along.
     CsJob t;
     setup(t);
-    t.scratch.SubrOffsetX[3] = 50;
-    t.scratch.SubrOffsetY[3] = -20;   // stored orientation
+    t.scratch.subrOffsetX[3] = 50;
+    t.scratch.subrOffsetY[3] = -20;   // stored orientation
     t.job.font.subrs[3].flags |= sf::LeadingMoveto | sf::HasWidth | sf::HasVStem3;
     t.job.font.subrs[3].width = 600;
     t.job.font.subrs[3].sidebearing = 40;
     ASSERT_TRUE(t.glyph(Cs{}.rmoveto(1, 1).callsubr(3)));
     EXPECT_EQ(t.last.points, (std::vector<P>{{1, 1, M}, {51, 21, M}, {7, 0, CALL}}));
     EXPECT_EQ(t.last.data.width, 600);
-    EXPECT_EQ(t.scratch.cs.SidebearingX, 40);
+    EXPECT_EQ(t.scratch.cs.sidebearingX, 40);
     EXPECT_TRUE(t.last.data.flags & sf::HasVStem3);
     // A hint subroutine gives no marker, only its hints.
     CsJob h;

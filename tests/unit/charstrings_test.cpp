@@ -69,7 +69,7 @@ Result ImportSource(const std::string& source, bool paste = false, int strict = 
     job.setup.profile = &profile;
     Result r;
     const BuilderWrap watch = test::Watch([&](OutlineBuilder& b) {
-        const CharstringScratch& scratch = *b.context().scratch;
+        const CharstringScratch& scratch = *b.Context().scratch;
         if (!scratch.cs.glyphMode) return;
         Glyph& g = r.glyphs[std::string(UpToZero(scratch.cs.glyphName.view()))];
         g.points.assign(scratch.points.begin() + 1, scratch.points.begin() + 1 + b.d.pointCount);

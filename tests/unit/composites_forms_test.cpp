@@ -34,7 +34,7 @@ protected:
         DataBuilder b{job, site};
         scratch.cs = InterpreterState{};
         glyphName(n);
-        scratch.cs.SidebearingX = static_cast<std::int16_t>(sidebearing);
+        scratch.cs.sidebearingX = static_cast<std::int16_t>(sidebearing);
         b.d.width = 600;
         points(b, pts);
         scratch.hhintCount = 0;

@@ -84,7 +84,7 @@ TEST_F(GlyphRecords, EmptyGlyphOfWidthZeroWritesNothing) {
 }
 
 TEST_F(GlyphRecords, LineFirstGlyphGetsTheSidebearingMove) {
-    scratch.cs.SidebearingX = 30;
+    scratch.cs.sidebearingX = 30;
     b.d.width = 500;
     b.d.flags = sf::HasVStem3 | sf::HasHStem3;
     points(b, {{100, 0, L}, {100, 200, L}, {0, 200, L}});
@@ -170,7 +170,7 @@ TEST_F(GlyphRecords, ReferenceHeightComesFromBlueValues) {
 }
 
 TEST_F(GlyphRecords, HintsAreWrittenInTheirFrames) {
-    scratch.cs.SidebearingX = 30;
+    scratch.cs.sidebearingX = 30;
     b.d.width = 300;
     points(b, {{30, 0, M}, {200, 0, L}, {200, 300, L}});
     hstem(0, 50);

@@ -89,7 +89,7 @@ struct CsJob {
         job.font.glyphs = std::make_unique<GlyphTable>();
         job.program.subrsCount = static_cast<std::int16_t>(subrsCount);
         job.font.subrs.assign(static_cast<std::size_t>(subrsCount) + 16, SubrEntry{});
-        scratch.WorkBuffer.assign(32768, 0);
+        scratch.workBuffer.assign(32768, 0);
         scratch.points.assign(820, OutlinePoint{});
         scratch.subrPoints.assign(820, OutlinePoint{});
         (*job.tables.glyphNames)[65].assign(std::string_view("A\0", 2));   // stored with its zero byte

@@ -79,7 +79,7 @@ TEST(InterpreterOperators, WidthSidebearingAndLenIV) {
     ASSERT_TRUE(t.glyph(Cs{}.hsbw(31, 555).rmoveto(0, 0)));
     EXPECT_EQ(t.last.data.width, 555);
     EXPECT_TRUE(t.last.data.flags & sf::HasWidth);
-    EXPECT_EQ(t.scratch.cs.SidebearingX, 31);
+    EXPECT_EQ(t.scratch.cs.sidebearingX, 31);
     EXPECT_EQ(t.last.points, (std::vector<P>{{31, 0, M}}));
 }
 
@@ -110,7 +110,7 @@ TEST(InterpreterErrors, StackUnderflowGivesTheOperatorAndPosition) {
 }
 
 TEST(InterpreterErrors, PositionsAreWorkBufferPlacesInEveryMode) {
-    // The place of a byte in a message is its WorkBuffer position: a glyph from 16384, a
+    // The place of a byte in a message is its workBuffer position: a glyph from 16384, a
     // subroutine from 1, lenIV bytes counted, whether or not subroutines are pasted.
     struct Case { bool glyph; int lenIV; bool paste; const char* text; };
     const Case cases[] = {
@@ -307,9 +307,9 @@ TEST(InterpreterSubrs, ScanSubrStackFindsBorrowedOperandsAndFlex) {
     for (const Case& c : cases) {
         CsJob t;
         t.storeStandardSubrs();
-        t.scratch.cs.HintSubrActive = true;
+        t.scratch.cs.hintSubrActive = true;
         EXPECT_EQ(ScanSubrStack(t.site.context(), 8, c.cs.b.data(), static_cast<std::uint16_t>(c.cs.b.size())), c.result) << c.what;
-        EXPECT_FALSE(t.scratch.cs.HintSubrActive) << c.what;
+        EXPECT_FALSE(t.scratch.cs.hintSubrActive) << c.what;
         EXPECT_EQ(t.job.status.ErrorCode, 0) << c.what;
     }
     CsJob t;

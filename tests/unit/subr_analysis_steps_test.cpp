@@ -112,8 +112,8 @@ TEST_F(Analysis, LeadingMoveBecomesTheOffset) {
     // Charstring 50 20 rmoveto 100 0 rlineto, stored with y negated.
     subr(1, {{50, -20, M}, {150, -20, L}});
     ASSERT_TRUE(analyze());
-    EXPECT_EQ(scratch.SubrOffsetX[1], 50);
-    EXPECT_EQ(scratch.SubrOffsetY[1], -20);
+    EXPECT_EQ(scratch.subrOffsetX[1], 50);
+    EXPECT_EQ(scratch.subrOffsetY[1], -20);
     EXPECT_TRUE(at(1).flags & sf::LeadingMoveto);
     EXPECT_EQ(pts(1), (std::vector<Pt>{{50, -20, D}, {100, 0, L}}));
     EXPECT_EQ(at(1).dx, 100);  // the advance counts from the new start
@@ -157,10 +157,10 @@ TEST_F(Analysis, CalledSubroutineOffsetsMoveTheCaller) {
     subr(2, {{1, 0, K}, {100, 0, L}}, {1});            // calls 1 first: starts where 1 starts
     subr(3, {{10, 0, L}, {1, 0, K}, {60, 0, L}}, {1}); // calls 1 later: a move is put in front of the call
     ASSERT_TRUE(analyze());
-    EXPECT_EQ(scratch.SubrOffsetX[2], 30);
-    EXPECT_EQ(scratch.SubrOffsetY[2], -40);
+    EXPECT_EQ(scratch.subrOffsetX[2], 30);
+    EXPECT_EQ(scratch.subrOffsetY[2], -40);
     EXPECT_EQ(pts(2), (std::vector<Pt>{{1, 0, K}, {70, 40, L}}));
-    EXPECT_EQ(scratch.SubrOffsetX[3], 0);
+    EXPECT_EQ(scratch.subrOffsetX[3], 0);
     EXPECT_EQ(pts(3), (std::vector<Pt>{{10, 0, L}, {40, -40, M}, {1, 0, K}, {60, 0, L}}));
 }
 
