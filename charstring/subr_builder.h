@@ -37,7 +37,7 @@ private:
 };
 
 // InterpretCharstring with the subroutine builder's own type: the run calls it directly
-// (subr_run.cpp).
+// (builder_runs.cpp).
 bool InterpretSubr(CharstringContext& context, SubrOutlineBuilder& builder, std::span<const std::uint8_t> bytes);
 
 // In the header, so that the run of a subroutine takes a point without a call.
