@@ -5,6 +5,7 @@
 #include "exchange/job_file_frame.h"
 #include "model/job.h"
 #include "exchange/exchange_writer.h"
+#include "pipeline/job_writer.h"
 #include "platform/files.h"
 
 namespace wxr {
@@ -21,7 +22,7 @@ void CreateExchangeFile(ImportJob& job) {
         return;
     }
     job.outcome.setResultPath(path);
-    StartExchangeFile(job, path, fd);
+    StartExchangeFile(JobWriter(job), job.status, path, fd);
 }
 
 }  // namespace wxr

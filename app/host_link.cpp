@@ -15,6 +15,7 @@
 
 #include "app/import_driver.h"
 #include "exchange/exchange_writer.h"
+#include "pipeline/job_writer.h"
 #include "model/job.h"
 #include "app/preferences.h"
 #include "hostlib/pcharstr.h"

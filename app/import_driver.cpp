@@ -18,6 +18,7 @@
 #include "app/job_tables.h"
 #include "app/preferences.h"
 #include "exchange/exchange_writer.h"
+#include "pipeline/job_writer.h"
 #include "fontprog/encoding.h"
 #include "pipeline/import_pipeline.h"
 #include "metrics/readers.h"
@@ -194,7 +195,7 @@ void ImportFont(ImportJob& job, std::string_view path, const BuilderWrap& wrap, 
     ImportPipeline pipeline(job, wrap);
     if (!pipeline.ReadFont(job.outcome.SourcePath)) job.outcome.Succeeded = false;
     pipeline.WriteKerning();
-    FinishExchangeFile(job);
+    FinishExchangeFile(JobWriter(job));
 }
 
 namespace {

@@ -8,16 +8,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "model/job.h"
+#include "model/status.h"
 #include "exchange/tags.h"
 #include "model/le_bytes.h"
 
 namespace wxr {
 
-ExchangeWriter& JobWriter(ImportJob& job) {
-    if (!job.writer) job.writer = std::make_shared<ExchangeWriter>();
-    return *job.writer;
-}
 namespace {
 
 // Status values of the file stream, in the usual stream-object numbering.
@@ -100,8 +96,8 @@ void ExchangeWriter::fail(std::int16_t status, int info) {
 }
 
 void ExchangeWriter::reportWrite() {
-    if (job_ == nullptr || status_ == 0) return;
-    job_->status.failStrict(err::FileWrite, "File write error: " + path_);
+    if (diagnostics_ == nullptr || status_ == 0) return;
+    diagnostics_->failStrict(err::FileWrite, "File write error: " + path_);
 }
 
 bool ExchangeWriter::writeAt(const std::uint8_t* bytes, std::size_t count, std::int64_t at) {

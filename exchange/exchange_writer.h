@@ -13,7 +13,7 @@
 
 namespace wxr {
 
-struct ImportJob;
+struct Diagnostics;
 
 class ExchangeWriter {
 public:
@@ -22,8 +22,8 @@ public:
     ExchangeWriter(const ExchangeWriter&) = delete;
     ExchangeWriter& operator=(const ExchangeWriter&) = delete;
 
-    // Reports write failures into this job (8438); none for a stand-alone reader.
-    void attach(ImportJob* job) { job_ = job; }
+    // Reports write failures into these Diagnostics (8438, strict); none for a stand-alone writer.
+    void attach(Diagnostics* status) { diagnostics_ = status; }
 
     void Open(std::string_view path);              // create or truncate
     // Takes the file open at fd, new and empty, made by the program at path (it is
@@ -99,12 +99,12 @@ private:
     }
     void Reset(std::string_view path);   // closes any open file; the state of a new stream
     void fail(std::int16_t status, int info);   // keeps the first failure
-    void reportWrite();                         // 8438 into the attached job
+    void reportWrite();                         // 8438 into the attached Diagnostics
     bool flush();                               // buffered bytes to the file; false on failure
     bool WriteThrough(const void* bytes, std::size_t count);   // Write when the buffer must turn
     bool WriteRecordHeaderThrough(std::uint16_t tag, std::uint32_t length);
     bool writeAt(const std::uint8_t* bytes, std::size_t count, std::int64_t at);
-    ImportJob* job_ = nullptr;
+    Diagnostics* diagnostics_ = nullptr;
     int fd_ = -1;
     std::string path_;
     std::int16_t status_ = 0;
@@ -117,8 +117,5 @@ private:
     std::size_t bufferLen_ = 0;
     std::int64_t flushedTo_ = 0;
 };
-
-// The job's exchange file stream, made when first asked for.
-ExchangeWriter& JobWriter(ImportJob& job);
 
 }  // namespace wxr

@@ -90,4 +90,24 @@ void WriteGlyphRecords(ExchangeWriter& w, int slot, std::string_view storedName,
     w.WriteRecordHeader(tag::GlyphEnd, 0);
 }
 
+void WriteCompositeRecords(ExchangeWriter& w, int slot, std::string_view storedName, std::uint16_t code,
+                           const CompositeReference& c) {
+    WriteGlyphOpening(w, slot, storedName);
+    WriteGlyphCode(w, code);
+    WriteI16(w, tag::GlyphZero, 0);
+    WriteI16(w, tag::Advance, c.advance);
+    WriteI16(w, tag::Top, 0);
+    WriteI16(w, tag::TopOffset, -700);
+    WriteI16(w, tag::Left, static_cast<std::int16_t>(c.baseLeft - 50));
+    w.WriteRecordHeader(tag::Points, 0);
+    // Each component: its matrix (identity), its offset and its slot.
+    LeBytes b;
+    b.f32(1.0f); b.f32(0.0f); b.f32(1.0f); b.f32(0.0f); b.f32(0.0f); b.f32(0.0f);
+    b.u16(c.base);
+    b.f32(1.0f); b.f32(0.0f); b.f32(1.0f); b.f32(0.0f); b.f32(c.dx); b.f32(c.dy);
+    b.u16(c.accent);
+    w.WriteRecord(tag::Composite, b.data(), static_cast<std::uint16_t>(b.size()));
+    w.WriteRecordHeader(tag::GlyphEnd, 0);
+}
+
 }  // namespace wxr

@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "exchange/exchange_writer.h"
-#include "model/job.h"
+#include "model/font_header.h"
+#include "model/glyph_table.h"
+#include "model/metrics_data.h"
 #include "exchange/records.h"
 #include "exchange/tags.h"
 
@@ -27,45 +29,45 @@ std::string_view HeaderText(const FixedText<N>& t) {
     return UpToZero(t.view());
 }
 
-void Begin(ImportJob& job, std::uint16_t group) { JobWriter(job).WriteRecordHeader(tag::GroupBegin(group), 0); }
-void End(ImportJob& job, std::uint16_t group) { JobWriter(job).WriteRecordHeader(tag::GroupEnd(group), 0); }
+void Begin(ExchangeWriter& w, std::uint16_t group) { w.WriteRecordHeader(tag::GroupBegin(group), 0); }
+void End(ExchangeWriter& w, std::uint16_t group) { w.WriteRecordHeader(tag::GroupEnd(group), 0); }
 
-void WriteI16(ImportJob& job, std::uint16_t t, std::int16_t v) {
-    JobWriter(job).WriteWordRecord(t, static_cast<std::uint16_t>(v));
+void WriteI16(ExchangeWriter& w, std::uint16_t t, std::int16_t v) {
+    w.WriteWordRecord(t, static_cast<std::uint16_t>(v));
 }
 
-void WriteI32(ImportJob& job, std::uint16_t t, std::int32_t v) {
+void WriteI32(ExchangeWriter& w, std::uint16_t t, std::int32_t v) {
     std::uint8_t b[4];
     std::uint32_t u = static_cast<std::uint32_t>(v);
     for (int i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(u >> (8 * i));
-    JobWriter(job).WriteRecord(t, b, 4);
+    w.WriteRecord(t, b, 4);
 }
 
 // count values of 16 bits, little-endian.
-void WriteI16Array(ImportJob& job, std::uint16_t t, const std::int16_t* v, int count) {
+void WriteI16Array(ExchangeWriter& w, std::uint16_t t, const std::int16_t* v, int count) {
     std::uint8_t b[2 * 14];
     for (int i = 0; i < count; ++i) {
         std::uint16_t u = static_cast<std::uint16_t>(v[i]);
         b[2 * i] = static_cast<std::uint8_t>(u);
         b[2 * i + 1] = static_cast<std::uint8_t>(u >> 8);
     }
-    JobWriter(job).WriteRecord(t, b, static_cast<std::uint16_t>(2 * count));
+    w.WriteRecord(t, b, static_cast<std::uint16_t>(2 * count));
 }
 
 // count IEEE single-precision values, little-endian.
-void WriteF32Array(ImportJob& job, std::uint16_t t, const float* v, int count) {
+void WriteF32Array(ExchangeWriter& w, std::uint16_t t, const float* v, int count) {
     std::uint8_t b[4 * 12];
     for (int i = 0; i < count; ++i) {
         std::uint32_t u;
         std::memcpy(&u, &v[i], 4);
         for (int k = 0; k < 4; ++k) b[4 * i + k] = static_cast<std::uint8_t>(u >> (8 * k));
     }
-    JobWriter(job).WriteRecord(t, b, static_cast<std::uint16_t>(4 * count));
+    w.WriteRecord(t, b, static_cast<std::uint16_t>(4 * count));
 }
 
 // The face name for menus: the PFM's face name, else FamilyName (or FontName) up to its first "-".
-std::string MenuName(const ImportJob& job, const FontHeader& h) {
-    if (job.tables.hasPfm()) return job.tables.pfm->faceName;
+std::string MenuName(const HeaderSources& src, const FontHeader& h) {
+    if (src.pfm) return src.pfm->faceName;
     std::string_view name = HeaderText(h.FamilyName);
     if (name.empty()) name = HeaderText(h.FontName);
     std::size_t dash = name.find('-');
@@ -73,9 +75,8 @@ std::string MenuName(const ImportJob& job, const FontHeader& h) {
     return std::string(name);
 }
 
-void WriteFontInfoGroup(ImportJob& job, const FontHeader& h) {
-    ExchangeWriter& w = JobWriter(job);
-    Begin(job, tag::FontInfoGroup);
+void WriteFontInfoGroup(ExchangeWriter& w, const HeaderSources& src, const FontHeader& h) {
+    Begin(w, tag::FontInfoGroup);
     w.WriteTextRecord(tag::FontName, HeaderText(h.FontName));
     w.WriteTextRecord(tag::FullName, HeaderText(h.FullName));
     w.WriteTextRecord(tag::FamilyName, HeaderText(h.FamilyName));
@@ -84,24 +85,24 @@ void WriteFontInfoGroup(ImportJob& job, const FontHeader& h) {
     if (!HeaderText(h.Notice).empty()) w.WriteTextRecord(tag::Notice, HeaderText(h.Notice));
     w.WriteTextRecord(tag::Reserved1, HeaderText(h.reserved1));
     w.WriteTextRecord(tag::Reserved2, HeaderText(h.reserved2));
-    WriteI32(job, tag::UniqueID, h.UniqueID);
-    WriteI16(job, tag::UnderlinePosition, RoundToI16(h.UnderlinePosition));
-    WriteI16(job, tag::UnderlineThickness, RoundToI16(h.UnderlineThickness));
-    WriteF32Array(job, tag::ItalicAngle, &h.ItalicAngle, 1);
-    WriteI16Array(job, tag::FontBBox, h.FontBBox, 4);
-    WriteF32Array(job, tag::FontMatrix, h.FontMatrix, 6);
-    WriteI16(job, tag::PaintType, h.PaintType);
-    WriteI16(job, tag::FixedPitch, h.isFixedPitch ? 255 : 0);
-    const AfmMetrics* afm = job.tables.hasAfm() ? job.tables.afm.get() : nullptr;
-    WriteI16(job, tag::Ascender, afm ? afm->Ascender : kNotGiven);
-    WriteI16(job, tag::Descender, afm ? afm->Descender : kNotGiven);
-    WriteI16(job, tag::CapHeight, afm ? afm->CapHeight : kNotGiven);
-    WriteI16(job, tag::XHeight, afm ? afm->XHeight : kNotGiven);
+    WriteI32(w, tag::UniqueID, h.UniqueID);
+    WriteI16(w, tag::UnderlinePosition, RoundToI16(h.UnderlinePosition));
+    WriteI16(w, tag::UnderlineThickness, RoundToI16(h.UnderlineThickness));
+    WriteF32Array(w, tag::ItalicAngle, &h.ItalicAngle, 1);
+    WriteI16Array(w, tag::FontBBox, h.FontBBox, 4);
+    WriteF32Array(w, tag::FontMatrix, h.FontMatrix, 6);
+    WriteI16(w, tag::PaintType, h.PaintType);
+    WriteI16(w, tag::FixedPitch, h.isFixedPitch ? 255 : 0);
+    const AfmMetrics* afm = src.afm;
+    WriteI16(w, tag::Ascender, afm ? afm->Ascender : kNotGiven);
+    WriteI16(w, tag::Descender, afm ? afm->Descender : kNotGiven);
+    WriteI16(w, tag::CapHeight, afm ? afm->CapHeight : kNotGiven);
+    WriteI16(w, tag::XHeight, afm ? afm->XHeight : kNotGiven);
 
-    if (job.tables.hasPfm()) {
-        WriteI16(job, tag::CharSet, job.tables.pfm->charSet());
-        WriteI16(job, tag::PitchFamily, static_cast<std::int16_t>(job.tables.pfm->pitchAndFamily() & 0x70));
-    } else if (job.tables.HasInf) {
+    if (src.pfm) {
+        WriteI16(w, tag::CharSet, src.pfm->charSet());
+        WriteI16(w, tag::PitchFamily, static_cast<std::int16_t>(src.pfm->pitchAndFamily() & 0x70));
+    } else if (src.hasInf) {
         // An INF without a Pi value counts as a text font (ANSI character set); without a
         // Serif value the family is "don't care" (0), unless the pitch or Pi decides it.
         std::int16_t charSet = h.Pi == 1 ? 200 : 0;
@@ -110,12 +111,12 @@ void WriteFontInfoGroup(ImportJob& job, const FontHeader& h) {
         else if (h.Pi == 1) family = 80;
         else if (h.Serif == 1) family = 16;
         else if (h.Serif == 0) family = 32;
-        WriteI16(job, tag::CharSet, charSet);
-        WriteI16(job, tag::PitchFamily, family);
+        WriteI16(w, tag::CharSet, charSet);
+        WriteI16(w, tag::PitchFamily, family);
     }
-    std::string menu = MenuName(job, h);
+    std::string menu = MenuName(src, h);
     if (!menu.empty()) w.WriteTextRecord(tag::MenuName, std::string_view(menu));
-    if (job.tables.HasInf) {
+    if (src.hasInf) {
         std::uint8_t panose[10] = {};
         if (h.Pi == 1) panose[0] = 5;
         else if (h.Pi == 0) panose[0] = 2;
@@ -123,51 +124,51 @@ void WriteFontInfoGroup(ImportJob& job, const FontHeader& h) {
         else if (h.Serif == 1) panose[1] = 2;
         if (h.isFixedPitch) panose[3] = 9;
         w.WriteRecord(tag::Panose, panose, 10);
-        if (h.VPTypefaceID != 0) WriteI16(job, tag::VpTypeface, h.VPTypefaceID);
+        if (h.VPTypefaceID != 0) WriteI16(w, tag::VpTypeface, h.VPTypefaceID);
         std::uint16_t pcl = static_cast<std::uint16_t>(h.PCLTypefaceID);
         std::uint16_t typeface = pcl & 0x0FFF;
-        if (typeface != 0) WriteI16(job, tag::PclTypeface, static_cast<std::int16_t>(typeface));
+        if (typeface != 0) WriteI16(w, tag::PclTypeface, static_cast<std::int16_t>(typeface));
         static constexpr const char* kVendors[] = {"AGFA", "Bits", "Lino", "Mono", "Adbe"};
         unsigned vendor = pcl >> 12;
         if (vendor >= 1 && vendor <= 5) w.WriteTextRecord(tag::PclVendor, kVendors[vendor - 1]);
         if (!HeaderText(h.PCLSymbolSet).empty()) w.WriteTextRecord(tag::PclSymbolSet, HeaderText(h.PCLSymbolSet));
     }
-    End(job, tag::FontInfoGroup);
+    End(w, tag::FontInfoGroup);
 }
 
-void WritePrivateGroup(ImportJob& job, const FontHeader& h) {
-    Begin(job, tag::PrivateGroup);
-    WriteF32Array(job, tag::BlueScale, &h.BlueScale, 1);
-    WriteI16(job, tag::BlueFuzz, h.BlueFuzz);
-    WriteI16(job, tag::BlueShift, RoundToI16(h.BlueShift));
-    if (h.StdHW != 0) WriteF32Array(job, tag::StdHW, &h.StdHW, 1);
-    if (h.StdVW != 0) WriteF32Array(job, tag::StdVW, &h.StdVW, 1);
+void WritePrivateGroup(ExchangeWriter& w, const FontHeader& h, std::string_view passThrough) {
+    Begin(w, tag::PrivateGroup);
+    WriteF32Array(w, tag::BlueScale, &h.BlueScale, 1);
+    WriteI16(w, tag::BlueFuzz, h.BlueFuzz);
+    WriteI16(w, tag::BlueShift, RoundToI16(h.BlueShift));
+    if (h.StdHW != 0) WriteF32Array(w, tag::StdHW, &h.StdHW, 1);
+    if (h.StdVW != 0) WriteF32Array(w, tag::StdVW, &h.StdVW, 1);
     auto ints = [&](std::uint16_t t, const std::int16_t* v, int count, int max) {
-        if (count > 0) WriteI16Array(job, t, v, count < max ? count : max);
+        if (count > 0) WriteI16Array(w, t, v, count < max ? count : max);
     };
     ints(tag::BlueValues, h.BlueValues, h.BlueValuesCount, 14);
     ints(tag::OtherBlues, h.OtherBlues, h.OtherBluesCount, 10);
     ints(tag::FamilyBlues, h.FamilyBlues, h.FamilyBluesCount, 14);
     ints(tag::FamilyOtherBlues, h.FamilyOtherBlues, h.FamilyOtherBluesCount, 10);
-    if (h.StemSnapHCount > 0) WriteF32Array(job, tag::StemSnapH, h.StemSnapH, h.StemSnapHCount < 12 ? h.StemSnapHCount : 12);
-    if (h.StemSnapVCount > 0) WriteF32Array(job, tag::StemSnapV, h.StemSnapV, h.StemSnapVCount < 12 ? h.StemSnapVCount : 12);
-    WriteI16(job, tag::ForceBold, h.ForceBold ? 1 : 0);
-    if (!job.program.passThroughText.empty()) {
+    if (h.StemSnapHCount > 0) WriteF32Array(w, tag::StemSnapH, h.StemSnapH, h.StemSnapHCount < 12 ? h.StemSnapHCount : 12);
+    if (h.StemSnapVCount > 0) WriteF32Array(w, tag::StemSnapV, h.StemSnapV, h.StemSnapVCount < 12 ? h.StemSnapVCount : 12);
+    WriteI16(w, tag::ForceBold, h.ForceBold ? 1 : 0);
+    if (!passThrough.empty()) {
         // The Private dictionary reader keeps the text within one record's limit.
-        std::size_t n = job.program.passThroughText.size();
+        std::size_t n = passThrough.size();
         if (n > 0xFFF0) n = 0xFFF0;
-        JobWriter(job).WriteRecord(tag::PassThrough, job.program.passThroughText.data(), static_cast<std::uint16_t>(n));
+        w.WriteRecord(tag::PassThrough, passThrough.data(), static_cast<std::uint16_t>(n));
     }
-    End(job, tag::PrivateGroup);
+    End(w, tag::PrivateGroup);
 }
 
 // Gives every encoded name its closing zero byte inside the slot (a 30-character name
 // has no room for it), then writes code and stored name bytes.
-void WriteEncodingGroup(ImportJob& job) {
-    Begin(job, tag::EncodingGroup);
-    if (job.tables.glyphNames) {
+void WriteEncodingGroup(ExchangeWriter& w, NameTable* glyphNames) {
+    Begin(w, tag::EncodingGroup);
+    if (glyphNames) {
         for (int code = 0; code < 256; ++code) {
-            NameTable& names = *job.tables.glyphNames;
+            NameTable& names = *glyphNames;
             if (std::as_const(names)[static_cast<std::size_t>(code)].empty()) continue;
             names.closeWithZero(static_cast<std::size_t>(code));
             const GlyphName& n = std::as_const(names)[static_cast<std::size_t>(code)];
@@ -175,17 +176,17 @@ void WriteEncodingGroup(ImportJob& job) {
             b[0] = static_cast<std::uint8_t>(code);
             b[1] = 0;
             std::memcpy(b + 2, n.data, n.len);
-            JobWriter(job).WriteRecord(tag::CodeName, b, static_cast<std::uint16_t>(2 + n.len));
+            w.WriteRecord(tag::CodeName, b, static_cast<std::uint16_t>(2 + n.len));
         }
     }
-    End(job, tag::EncodingGroup);
+    End(w, tag::EncodingGroup);
 }
 
-void WriteCodeNameGroup(ImportJob& job) {
-    Begin(job, tag::CodeNameGroup);
+void WriteCodeNameGroup(ExchangeWriter& w, const NameTable* glyphNames) {
+    Begin(w, tag::CodeNameGroup);
     for (int code = 0; code < 256; ++code) {
         std::string_view name;
-        if (job.tables.glyphNames) name = UpToZero(std::as_const(*job.tables.glyphNames)[static_cast<std::size_t>(code)].view());
+        if (glyphNames) name = UpToZero((*glyphNames)[static_cast<std::size_t>(code)].view());
         char fallback[8] = {'G', 'X', 'W'};
         if (name.empty()) {
             const auto end = std::to_chars(fallback + 3, fallback + sizeof fallback, code).ptr;
@@ -196,24 +197,23 @@ void WriteCodeNameGroup(ImportJob& job) {
         b[1] = 0;
         std::memcpy(b + 2, name.data(), name.size());
         b[2 + name.size()] = 0;
-        JobWriter(job).WriteRecord(tag::CodeName, b, static_cast<std::uint16_t>(3 + name.size()));
+        w.WriteRecord(tag::CodeName, b, static_cast<std::uint16_t>(3 + name.size()));
     }
-    End(job, tag::CodeNameGroup);
+    End(w, tag::CodeNameGroup);
 }
 
 }  // namespace
 
-void WriteHeaderGroups(ImportJob& job) {
+void WriteHeaderGroups(ExchangeWriter& w, const HeaderSources& src) {
     static const FontHeader kEmpty{};
-    const FontHeader& h = job.setup.header ? *job.setup.header : kEmpty;
-    WriteFontInfoGroup(job, h);
-    WritePrivateGroup(job, h);
-    WriteEncodingGroup(job);
-    WriteCodeNameGroup(job);
-    job.program.headerWritten = true;
+    const FontHeader& h = src.header ? *src.header : kEmpty;
+    WriteFontInfoGroup(w, src, h);
+    WritePrivateGroup(w, h, src.passThrough);
+    WriteEncodingGroup(w, src.glyphNames);
+    WriteCodeNameGroup(w, src.glyphNames);
 }
 
-void BeginGlyphGroup(ImportJob& job) { Begin(job, tag::GlyphGroup); }
-void EndGlyphGroup(ImportJob& job) { End(job, tag::GlyphGroup); }
+void BeginGlyphGroup(ExchangeWriter& w) { Begin(w, tag::GlyphGroup); }
+void EndGlyphGroup(ExchangeWriter& w) { End(w, tag::GlyphGroup); }
 
 }  // namespace wxr

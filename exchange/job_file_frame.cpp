@@ -1,19 +1,20 @@
 // The frame of the job's exchange file: header and opening records, closing records.
 #include "exchange/job_file_frame.h"
 
-#include "model/job.h"
+#include <string>
+
 #include "exchange/exchange_writer.h"
 #include "exchange/tags.h"
+#include "model/status.h"
 
 namespace wxr {
 
-void StartExchangeFile(ImportJob& job, std::string_view path, int fd) {
-    ExchangeWriter& w = JobWriter(job);
-    w.attach(&job);
+void StartExchangeFile(ExchangeWriter& w, Diagnostics& status, std::string_view path, int fd) {
+    w.attach(&status);
     if (fd >= 0) w.Adopt(fd, path);
     else w.Open(path);
     if (!w.IsOk()) {
-        job.SetError(err::FileCreate, "File create error: " + std::string(path));
+        status.fail(err::FileCreate, "File create error: " + std::string(path));
         return;
     }
     w.fileKind = 5;
@@ -22,8 +23,7 @@ void StartExchangeFile(ImportJob& job, std::string_view path, int fd) {
     w.WriteRecordHeader(tag::Open2, 0);
 }
 
-void FinishExchangeFile(ImportJob& job) {
-    ExchangeWriter& w = JobWriter(job);
+void FinishExchangeFile(ExchangeWriter& w) {
     w.WriteRecordHeader(tag::Close, 0);
     w.WriteRecordHeader(tag::End, 0);
     w.Close();

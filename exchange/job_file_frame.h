@@ -6,13 +6,14 @@
 
 namespace wxr {
 
-struct ImportJob;
+class ExchangeWriter;
+struct Diagnostics;
 
-// Job-level: opens the file the program made at path as the job's exchange file and writes
-// the header and records 1 and 4 (8437 when it cannot be opened). With fd, the file is
-// already open there (new and empty) and is taken as it is.
-void StartExchangeFile(ImportJob& job, std::string_view path, int fd = -1);
+// Opens the file the program made at path in w, which reports its write failures into
+// status, and writes the header and records 1 and 4 (8437 into status when it cannot be
+// opened). With fd, the file is already open there (new and empty) and is taken as it is.
+void StartExchangeFile(ExchangeWriter& w, Diagnostics& status, std::string_view path, int fd = -1);
 // Records 5 and 2, then close.
-void FinishExchangeFile(ImportJob& job);
+void FinishExchangeFile(ExchangeWriter& w);
 
 }  // namespace wxr

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "exchange/exchange_writer.h"
-#include "model/job.h"
 #include "model/le_bytes.h"
 #include "exchange/records.h"
 #include "exchange/subr_records.h"
@@ -17,22 +16,22 @@ namespace wxr {
 
 namespace {
 
-// For each output number 1..outputSubrCount, the first subroutine from 1 to the Subrs
-// count + kSubrCallReach that has it, or null.
-std::vector<SubrEntry*> SubrsByOutput(ImportJob& job) {
-    std::vector<SubrEntry*> first(static_cast<std::size_t>(job.tables.outputSubrCount) + 1, nullptr);
-    const int last = std::min<int>(job.program.subrsCount + kSubrCallReach, static_cast<int>(job.font.subrs.size()) - 1);
+// For each output number 1..outputCount, the first subroutine from 1 to the last one that
+// can be called that has it, or null.
+std::vector<SubrEntry*> SubrsByOutput(const SubrGroupSources& g) {
+    std::vector<SubrEntry*> first(static_cast<std::size_t>(g.outputCount) + 1, nullptr);
+    std::vector<SubrEntry>& subrs = *g.table;
+    const int last = std::min<int>(g.lastSubr, static_cast<int>(subrs.size()) - 1);
     for (int s = 1; s <= last; ++s) {
-        const int k = job.font.subrs[static_cast<std::size_t>(s)].outputNumber;
-        if (k >= 1 && k <= job.tables.outputSubrCount && first[static_cast<std::size_t>(k)] == nullptr)
-            first[static_cast<std::size_t>(k)] = &job.font.subrs[static_cast<std::size_t>(s)];
+        const int k = subrs[static_cast<std::size_t>(s)].outputNumber;
+        if (k >= 1 && k <= g.outputCount && first[static_cast<std::size_t>(k)] == nullptr)
+            first[static_cast<std::size_t>(k)] = &subrs[static_cast<std::size_t>(s)];
     }
     return first;
 }
 
-void WriteSubrRecords(ImportJob& job, const SubrEntry& e) {
+void WriteSubrRecords(ExchangeWriter& w, const SubrEntry& e) {
     if (e.pointCount == 0) return;
-    ExchangeWriter& w = JobWriter(job);
     w.WriteRecordHeader(tag::SubrBegin, 0);
     w.WriteWordRecord(tag::SubrNumber, e.outputNumber);
     w.WriteWordRecord(tag::SubrDx, static_cast<std::uint16_t>(e.dx));
@@ -96,27 +95,25 @@ void MarkSubrConnections(std::vector<OutlinePoint>& p, int count) {
     }
 }
 
-void WriteSubrGroup(ImportJob& job) {
-    if (job.tables.outputSubrCount == 0) return;
-    const bool paste = job.policy.pasteSubrs;
-    const std::vector<SubrEntry*> byOutput = SubrsByOutput(job);
-    if (job.policy.connections) {
-        for (int k = 1; k <= job.tables.outputSubrCount; ++k) {
+void WriteSubrGroup(ExchangeWriter& w, const SubrGroupSources& g) {
+    if (g.outputCount == 0 || !g.table) return;
+    const std::vector<SubrEntry*> byOutput = SubrsByOutput(g);
+    if (g.connections) {
+        for (int k = 1; k <= g.outputCount; ++k) {
             SubrEntry* e = byOutput[static_cast<std::size_t>(k)];
             if (e && (e->flags & sf::Draws) && e->pointCount > 0)
                 MarkSubrConnections(e->points, static_cast<int>(e->pointCount));
         }
     }
-    SetProgressText(job, ProgressControl::StageLine, LoadString(str::WritingSubrs, job.setup.language));
-    SetProgressText(job, ProgressControl::SubrsCounter, "  0");
-    if (paste) return;
-    ExchangeWriter& w = JobWriter(job);
+    g.progress.setText(ProgressControl::StageLine, LoadString(str::WritingSubrs, g.language));
+    g.progress.setText(ProgressControl::SubrsCounter, "  0");
+    if (g.paste) return;
     w.WriteRecordHeader(tag::GroupBegin(tag::SubrGroup), 0);
-    for (int k = 1; k <= job.tables.outputSubrCount; ++k) {
+    for (int k = 1; k <= g.outputCount; ++k) {
         SubrEntry* e = byOutput[static_cast<std::size_t>(k)];
         if (!e || !(e->flags & sf::Draws)) continue;
-        WriteSubrRecords(job, *e);
-        SetProgressNumber(job, ProgressControl::SubrsCounter, k);
+        WriteSubrRecords(w, *e);
+        g.progress.setNumber(ProgressControl::SubrsCounter, k);
     }
     w.WriteRecordHeader(tag::GroupEnd(tag::SubrGroup), 0);
 }

@@ -140,7 +140,7 @@ struct ImportJob {
     FontProgramInfo program;               // what the font program's reading found, for the later stages
     JobTables tables;
     FontTables font;
-    // The job's exchange file, made on first use by JobWriter (exchange/exchange_writer.h).
+    // The job's exchange file, made on first use by JobWriter (pipeline/job_writer.h).
     std::shared_ptr<ExchangeWriter> writer;
 
     // Records the failure code and its composed text (cut at 50 characters), unless the

@@ -20,6 +20,7 @@
 #include "charstring/geometry.h"
 #include "charstring/hints.h"
 #include "exchange/exchange_writer.h"
+#include "pipeline/job_writer.h"
 #include "exchange/glyph_records.h"
 #include "exchange/tags.h"
 #include "model/glyph_slots.h"
@@ -179,31 +180,19 @@ void CopyComponentHints(ImportJob& job, CharstringScratch& scratch, int g, int a
 namespace {
 
 void WriteReferenceComposite(ImportJob& job, const SeacRecord& r, int accentSlot) {
-    ExchangeWriter& w = JobWriter(job);
     const int slot = r.slot;
     const GlyphEntry& ge = (*job.font.glyphs)[static_cast<std::size_t>(slot)];
     const GlyphName& name = std::as_const(*job.tables.glyphNames)[static_cast<std::size_t>(slot)];
+    CompositeReference c;
+    c.advance = ge.advance;
+    c.baseLeft = ValidSlot(job, r.baseCode) ? (*job.font.glyphs)[static_cast<std::size_t>(r.baseCode)].xmin : std::int16_t{0};
+    c.base = static_cast<std::uint16_t>(r.baseCode);
+    c.accent = static_cast<std::uint16_t>(accentSlot);
+    // The accent is placed by the seac operands.
+    c.dx = static_cast<float>(static_cast<std::int32_t>(ge.sidebearing) + r.adx - r.asb);
+    c.dy = static_cast<float>(r.ady);
     ++job.outcome.glyphsWritten;
-    WriteGlyphOpening(w, slot, name.view());
-    WriteGlyphCode(w, job.tables.ugl2psIndex.find(job.tables.ugl2ps, name.view()));
-    w.WriteWordRecord(tag::GlyphZero, 0);
-    w.WriteWordRecord(tag::Advance, static_cast<std::uint16_t>(ge.advance));
-    w.WriteWordRecord(tag::Top, 0);
-    w.WriteWordRecord(tag::TopOffset, static_cast<std::uint16_t>(std::int16_t{-700}));
-    const std::int16_t baseXmin = ValidSlot(job, r.baseCode) ? (*job.font.glyphs)[static_cast<std::size_t>(r.baseCode)].xmin : std::int16_t{0};
-    w.WriteWordRecord(tag::Left, static_cast<std::uint16_t>(I16(baseXmin - 50)));
-    w.WriteRecordHeader(tag::Points, 0);
-    LeBytes c;
-    // Base component: identity, no offset.
-    c.f32(1.0f); c.f32(0.0f); c.f32(1.0f); c.f32(0.0f); c.f32(0.0f); c.f32(0.0f);
-    c.u16(static_cast<std::uint16_t>(r.baseCode));
-    // Accent component: placed by the seac operands.
-    const std::int32_t dx = static_cast<std::int32_t>(ge.sidebearing) + r.adx - r.asb;
-    c.f32(1.0f); c.f32(0.0f); c.f32(1.0f); c.f32(0.0f);
-    c.f32(static_cast<float>(dx)); c.f32(static_cast<float>(r.ady));
-    c.u16(static_cast<std::uint16_t>(accentSlot));
-    w.WriteRecord(tag::Composite, c.data(), static_cast<std::uint16_t>(c.size()));
-    w.WriteRecordHeader(tag::GlyphEnd, 0);
+    WriteCompositeRecords(JobWriter(job), slot, name.view(), job.tables.ugl2psIndex.find(job.tables.ugl2ps, name.view()), c);
 }
 
 void WritePastedComposite(ImportJob& job, JobCharstringSite& site, const SeacRecord& r, int accentSlot) {

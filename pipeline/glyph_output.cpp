@@ -12,6 +12,7 @@
 #include "charstring/hints.h"
 #include "charstring/outline_builder.h"
 #include "exchange/exchange_writer.h"
+#include "pipeline/job_writer.h"
 #include "exchange/glyph_records.h"
 #include "model/glyph_slots.h"
 #include "model/job.h"

@@ -10,11 +10,13 @@
 #include "charstring/subr_analysis.h"
 #include "charstring/subr_builder.h"
 #include "exchange/exchange_writer.h"
+#include "pipeline/job_writer.h"
 #include "exchange/records.h"
 #include "fontprog/font_program.h"
 #include "fontprog/font_reader.h"
 #include "pipeline/composites.h"
 #include "pipeline/glyph_output.h"
+#include "pipeline/record_sources.h"
 #include "resources/strings.h"
 #include "model/progress_sink.h"
 
@@ -83,7 +85,10 @@ bool ImportPipeline::Interpret(Builder& builder, std::span<const std::uint8_t> b
 }
 
 void ImportPipeline::HeaderRead() {
-    if (!job_.program.headerWritten) WriteHeaderGroups(job_);
+    if (!job_.program.headerWritten) {
+        WriteHeaderGroups(JobWriter(job_), HeaderSourcesOf(job_));
+        job_.program.headerWritten = true;
+    }
 }
 
 void ImportPipeline::PrivateBegin(bool makerSignature) {
@@ -151,13 +156,13 @@ bool ImportPipeline::SubrsEnd() {
     read_.clear();
     if (!converted) return false;
     if (!AnalyzeSubrs(site_.context(), job_.tables.outputSubrCount)) return false;
-    if (!SubrGroupAfterGlyphs()) WriteSubrGroup(job_);
+    if (!SubrGroupAfterGlyphs()) WriteSubrGroup(JobWriter(job_), SubrGroupSourcesOf(job_));
     return !job_.failed();
 }
 
 void ImportPipeline::CharStringsBegin() {
     scratch_.cs.glyphMode = true;
-    BeginGlyphGroup(job_);
+    BeginGlyphGroup(JobWriter(job_));
 }
 
 bool ImportPipeline::CharString(std::int16_t index, std::string_view name, std::span<const std::uint8_t> bytes) {
@@ -171,8 +176,8 @@ void ImportPipeline::ProgramEnd() { job_.progress().setNumber(ProgressControl::H
 
 void ImportPipeline::CharStringsEnd() {
     ProcessComposites(job_, site_);
-    EndGlyphGroup(job_);
-    if (SubrGroupAfterGlyphs()) WriteSubrGroup(job_);
+    EndGlyphGroup(JobWriter(job_));
+    if (SubrGroupAfterGlyphs()) WriteSubrGroup(JobWriter(job_), SubrGroupSourcesOf(job_));
 }
 
 }  // namespace wxr

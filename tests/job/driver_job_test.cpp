@@ -11,6 +11,7 @@
 #include "app/import_driver.h"
 #include "app/job_tables.h"
 #include "exchange/exchange_writer.h"
+#include "pipeline/job_writer.h"
 #include "model/text.h"
 #include "driver_job_support.h"
 #include "platform/files.h"

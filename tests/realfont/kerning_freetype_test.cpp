@@ -19,6 +19,7 @@
 
 #include "app/import_driver.h"
 #include "exchange/exchange_writer.h"
+#include "pipeline/job_writer.h"
 #include "model/job.h"
 #include "exchange/records.h"
 #include "metrics/readers.h"
@@ -151,7 +152,7 @@ std::vector<Rec> KernInProcess(const std::string& pfm, const std::string& afm, S
     job.status.ErrorCode = 0;
     test::TempDir dir;
     const std::string out = dir.file("kern.bin");
-    JobWriter(job).attach(&job);
+    JobWriter(job).attach(&job.status);
     JobWriter(job).Open(out);
     test::WriteKerning(job);
     JobWriter(job).Close();

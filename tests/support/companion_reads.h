@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "exchange/exchange_writer.h"
+#include "pipeline/job_writer.h"
 #include "exchange/records.h"
 #include "fontprog/encoding.h"
 #include "metrics/readers.h"

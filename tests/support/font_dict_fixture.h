@@ -14,6 +14,7 @@
 #include "model/job.h"
 #include "app/job_tables.h"
 #include "exchange/exchange_writer.h"
+#include "pipeline/job_writer.h"
 #include "exchange/records.h"
 #include "exchange/tags.h"
 #include "fontprog/font_program.h"
@@ -159,7 +160,7 @@ struct Rig {
         job.setup.options = &options;
         job.setup.header = &header;
         AllocateJobTables(job);   // the per-job tables, as the driver allocates them
-        JobWriter(job).attach(&job);
+        JobWriter(job).attach(&job.status);
         exchangePath = dir.path() + "/out.zez";
     }
 

@@ -5,6 +5,7 @@
 
 #include "pipeline/composites.h"
 #include "resources/strings.h"
+#include "pipeline/job_writer.h"
 
 namespace wxr::testing_records {
 namespace {

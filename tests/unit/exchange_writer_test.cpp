@@ -22,6 +22,7 @@
 #include "model/job.h"
 #include "exchange/exchange_reader.h"
 #include "exchange/exchange_writer.h"
+#include "pipeline/job_writer.h"
 #include "exchange/tags.h"
 #include "support/child_process.h"
 #include "support/host_env.h"
@@ -244,7 +245,7 @@ TEST(ExchangeFile, FinishedFileHasTheJobFrame) {
     {
         hosttest::ScopedEnv tmpdir("TMPDIR", dir.c_str());
         CreateExchangeFile(job);
-        FinishExchangeFile(job);
+        FinishExchangeFile(JobWriter(job));
     }
 
     EXPECT_EQ(job.status.ErrorCode, 0);
@@ -268,7 +269,7 @@ TEST(ExchangeFile, APathThatWouldNotFitTheResultGoesToTmp) {
     {
         hosttest::ScopedEnv tmpdir("TMPDIR", deep.c_str());
         CreateExchangeFile(job);
-        FinishExchangeFile(job);
+        FinishExchangeFile(JobWriter(job));
     }
     std::string path = job.outcome.resultPath();
     EXPECT_EQ(job.status.ErrorCode, 0);
@@ -326,7 +327,7 @@ int CloseFailureBody() {
     ImportJob job;
     std::string path;
     if (int step = CreateWithSizeLimit(job, 20, path)) return step;
-    FinishExchangeFile(job);
+    FinishExchangeFile(JobWriter(job));
     if (job.status.ErrorCode != err::FileWrite) return 3;
     if (JobWriter(job).isOpen()) return 4;
     std::remove(path.c_str());

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "exchange/exchange_writer.h"
+#include "pipeline/job_writer.h"
 #include "model/job.h"
 #include "charstring/outline_builder.h"
 #include "pipeline/charstring_site.h"
@@ -105,7 +106,7 @@ protected:
         scratch.points.assign(64, OutlinePoint{});
         job.setup.progress = &stages;
         OpenProgressWindow(job.setup);
-        JobWriter(job).attach(&job);
+        JobWriter(job).attach(&job.status);
         JobWriter(job).Open(path_);
         ASSERT_TRUE(JobWriter(job).IsOk());
     }

@@ -3,6 +3,7 @@
 #include "glyph_records_fixture.h"
 
 #include "charstring/outline_builder.h"
+#include "pipeline/job_writer.h"
 
 namespace wxr::testing_records {
 namespace {

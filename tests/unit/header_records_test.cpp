@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "support/font_dict_fixture.h"
+#include "pipeline/record_sources.h"
+#include "pipeline/job_writer.h"
 
 namespace wxr {
 namespace {
@@ -25,7 +27,7 @@ struct HeaderRig : Rig {
     }
     std::vector<Record> Write() {
         OpenExchange();
-        WriteHeaderGroups(job);
+        WriteHeaderGroups(JobWriter(job), HeaderSourcesOf(job));
         CloseExchange();
         return records;
     }
@@ -48,7 +50,7 @@ TEST(HeaderRecords, GroupsInOrderAndFontInfoWithoutCompanions) {
     const std::int16_t box[4] = {-10, -250, 1000, 900};
     std::memcpy(rig.header.FontBBox, box, sizeof box);
     auto all = rig.Write();
-    EXPECT_TRUE(rig.job.program.headerWritten);
+    EXPECT_FALSE(rig.job.program.headerWritten);   // the pipeline notes it, not the writer
     // Only the group brackets at the top level, in the order font info, private, encoding, code names.
     std::vector<std::uint16_t> brackets;
     for (const Record& r : all)
@@ -306,8 +308,8 @@ TEST(HeaderRecords, EmptyArraysAndStemsWriteNothing) {
 TEST(HeaderRecords, GlyphGroupBrackets) {
     HeaderRig rig;
     rig.OpenExchange();
-    BeginGlyphGroup(rig.job);
-    EndGlyphGroup(rig.job);
+    BeginGlyphGroup(JobWriter(rig.job));
+    EndGlyphGroup(JobWriter(rig.job));
     rig.CloseExchange();
     ASSERT_GE(rig.records.size(), 4u);
     EXPECT_EQ(rig.records[2].tag, 259);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "exchange/exchange_writer.h"
+#include "pipeline/job_writer.h"
 #include "model/job.h"
 #include "support/raw_records.h"
 #include "exchange/records.h"
@@ -61,7 +62,7 @@ struct KernJob {
     }
 
     std::vector<Rec> write() {
-        JobWriter(job).attach(&job);
+        JobWriter(job).attach(&job.status);
         JobWriter(job).Open(path);
         test::WriteKerning(job);
         JobWriter(job).Close();

@@ -1,6 +1,8 @@
 // The subroutine group: no group without kept subroutines or with pasting, the record set
 // of one subroutine, output order, deleted points, and the smooth-join marks.
 #include "exchange/exchange_writer.h"
+#include "pipeline/job_writer.h"
+#include "pipeline/record_sources.h"
 #include "glyph_records_fixture.h"
 
 #include "exchange/records.h"
@@ -32,7 +34,7 @@ protected:
 };
 
 TEST_F(SubrRecords, NothingKeptWritesNoGroup) {
-    WriteSubrGroup(job);
+    WriteSubrGroup(JobWriter(job), SubrGroupSourcesOf(job));
     EXPECT_TRUE(records().empty());
     EXPECT_FALSE(stages.shown(ProgressControl::SubrsCounter, "  0"));
 }
@@ -40,7 +42,7 @@ TEST_F(SubrRecords, NothingKeptWritesNoGroup) {
 TEST_F(SubrRecords, PastingWritesNoGroupButShowsTheStage) {
     kept(1, 1, {{1, 0, L}});
     job.policy.pasteSubrs = true;
-    WriteSubrGroup(job);
+    WriteSubrGroup(JobWriter(job), SubrGroupSourcesOf(job));
     EXPECT_TRUE(records().empty());
     EXPECT_TRUE(stages.shown(ProgressControl::SubrsCounter, "  0"));
     EXPECT_TRUE(stages.shown(ProgressControl::StageLine, LoadString(8312)));
@@ -51,7 +53,7 @@ TEST_F(SubrRecords, OneSubroutineRecordSetWithoutDeletedPoints) {
     e.dx = 100;
     e.dy = -100;
     e.xmin = 0; e.ymin = -100; e.xmax = 100; e.ymax = 0;
-    WriteSubrGroup(job);
+    WriteSubrGroup(JobWriter(job), SubrGroupSourcesOf(job));
     auto rs = records();
     EXPECT_EQ(tags(rs), (std::vector<std::uint16_t>{tag::GroupBegin(tag::SubrGroup), tag::SubrBegin, tag::SubrNumber,
                                                     tag::SubrDx, tag::SubrDy, tag::SubrBox, tag::Points, tag::SubrEnd,
@@ -71,7 +73,7 @@ TEST_F(SubrRecords, GroupFollowsOutputNumbers) {
     kept(5, 1, {{5, 0, L}}).dx = 5;
     kept(9, 2, {{9, 0, L}}).dx = 9;
     kept(15, 0, {{15, 0, L}});
-    WriteSubrGroup(job);
+    WriteSubrGroup(JobWriter(job), SubrGroupSourcesOf(job));
     auto rs = records();
     std::vector<std::pair<int, int>> order;
     for (int i = 0; const Record* n = find(rs, tag::SubrNumber, i); ++i) order.emplace_back(n->u16(), find(rs, tag::SubrDx, i)->i16());
@@ -86,7 +88,7 @@ TEST_F(SubrRecords, ConnectionsMarkTheStoredOutlines) {
         JobWriter(job).Open(path_);
         job.policy.connections = on;
         kept(1, 1, lineIntoCurve);
-        WriteSubrGroup(job);
+        WriteSubrGroup(JobWriter(job), SubrGroupSourcesOf(job));
         auto pts = PointsOf(find(records(), tag::Points)->data);
         ASSERT_EQ(pts.size(), 5u);
         EXPECT_EQ(pts[1].type, on ? L + 4 : L);

@@ -1,0 +1,32 @@
+// What the record groups are written from, as the job holds it.
+#include "pipeline/record_sources.h"
+
+#include "model/job.h"
+
+namespace wxr {
+
+HeaderSources HeaderSourcesOf(ImportJob& job) {
+    HeaderSources s;
+    s.header = job.setup.header;
+    s.pfm = job.tables.pfm.get();
+    s.afm = job.tables.afm.get();
+    s.hasInf = job.tables.HasInf;
+    s.glyphNames = job.tables.glyphNames.get();
+    s.passThrough = job.program.passThroughText;
+    return s;
+}
+
+SubrGroupSources SubrGroupSourcesOf(ImportJob& job) {
+    SubrGroupSources s;
+    s.table = &job.font.subrs;
+    // A callsubr reaches a little past the declared count (the spare entries).
+    s.lastSubr = job.program.subrsCount + kSubrCallReach;
+    s.outputCount = job.tables.outputSubrCount;
+    s.paste = job.policy.pasteSubrs;
+    s.connections = job.policy.connections;
+    s.progress = job.progress();
+    s.language = job.setup.language;
+    return s;
+}
+
+}  // namespace wxr
