@@ -1,7 +1,13 @@
 // Windows between programs: each window of this program is a listening Unix-domain
-// stream socket "window-<handle>" in the runtime directory. A message is one
-// connection: the sender writes a 12-byte frame and waits for the 4-byte result the
-// receiver's handler returned. Only peers of this user are served.
+// stream socket "window-<handle>" in the runtime directory. The sender writes a 12-byte
+// frame and waits for the 4-byte result the receiver's handler returned. Only peers of
+// this user are served, their credentials checked when the connection is made.
+//
+// A connection serves more than one message: the receiver answers with the result and a
+// mark that it keeps the connection for the sender's next message to that window, and
+// the sender keeps it for that (one connection each way for a session of jobs instead of
+// one per message). A sender that closes after its answer, as one that connects per
+// message does, is served just the same; a sender that gets no mark closes.
 //
 // A handle is claimed by binding an abstract socket named after the runtime directory and
 // the handle: the kernel makes that bind atomic and releases it when its owner ends, so a
@@ -48,7 +54,8 @@ struct OwnWindow {
     MessageHandler handler;
 };
 
-// A connection accepted whose frame has not come in full yet.
+// A connection accepted whose frame has not come in full yet. One kept after an answer
+// waits for its sender's next frame without a limit until the frame's first byte comes.
 struct Pending {
     int fd = -1;
     Hwnd hwnd = 0;
@@ -56,6 +63,17 @@ struct Pending {
     std::size_t got = 0;
     Clock::time_point deadline;
 };
+
+// A connection this program keeps to another program's window, for its next message
+// there; peer is the process the credentials named when it was made.
+struct Link {
+    Hwnd to = 0;
+    int fd = -1;
+    pid_t peer = 0;
+};
+
+// The mark after an answer: the receiver keeps the connection for the next message.
+constexpr unsigned char kKeepMark[4] = {'K', 'E', 'E', 'P'};
 
 // The windows this program owns (platform state, not job state).
 // A connection ProbeWindow kept open, and since when.
@@ -68,7 +86,9 @@ struct Registry {
     std::vector<OwnWindow> windows;
     std::vector<Pending> pending;
     std::vector<Kept> kept;
+    std::vector<Link> links;
     ~Registry() {
+        for (auto& l : links) ::close(l.fd);
         for (auto& k : kept) ::close(k.fd);
         for (auto& p : pending) ::close(p.fd);
         for (auto& w : windows) {
@@ -242,6 +262,7 @@ bool ReadPending(int fd) {
         reg.dropPending(fd);
         return false;
     }
+    if (it->got == 0) it->deadline = Clock::now() + std::chrono::milliseconds(kFrameWaitMs);
     it->got += static_cast<std::size_t>(got);
     if (it->got < kMessageFrameSize) return false;
     auto frame = DecodeFrame(it->frame, it->got);
@@ -256,9 +277,24 @@ bool ReadPending(int fd) {
         MessageHandler handler = w->handler;  // the handler may destroy its window
         if (handler) result = handler(hwnd, frame->msg, frame->wParam, frame->lParam);
     }
-    auto reply = EncodeAnswer(result);
-    WriteAll(fd, reply.data(), reply.size(), Clock::now() + std::chrono::milliseconds(kFrameWaitMs));
-    ::close(fd);
+    // The answer, and when the window is still there the mark that the connection stays
+    // for the sender's next message: both in one write, so that they arrive together.
+    const bool keep = reg.find(hwnd) != nullptr && reg.pending.size() < kMaxPending;
+    unsigned char reply[kAnswerSize + sizeof kKeepMark];
+    auto answer = EncodeAnswer(result);
+    std::memcpy(reply, answer.data(), kAnswerSize);
+    std::memcpy(reply + kAnswerSize, kKeepMark, sizeof kKeepMark);
+    const bool sent = WriteAll(fd, reply, keep ? sizeof reply : kAnswerSize,
+                               Clock::now() + std::chrono::milliseconds(kFrameWaitMs));
+    if (!keep || !sent) {
+        ::close(fd);
+        return true;
+    }
+    Pending next;
+    next.fd = fd;
+    next.hwnd = hwnd;
+    next.deadline = Clock::time_point::max();   // idle until its next frame starts
+    reg.pending.push_back(next);
     return true;
 }
 
@@ -479,6 +515,40 @@ bool RemoveDeadWindow(Hwnd hwnd) {
     return removed;
 }
 
+namespace {
+
+// The connection kept to window to, taken off the list: -1 when there is none, or when its
+// receiver has closed it or sent something unasked (then it is closed).
+int TakeLink(Hwnd to, pid_t* peer) {
+    auto& links = Windows().links;
+    auto it = std::find_if(links.begin(), links.end(), [&](const Link& l) { return l.to == to; });
+    if (it == links.end()) return -1;
+    const Link link = *it;
+    links.erase(it);
+    pollfd p{link.fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) != 0) {
+        ::close(link.fd);
+        return -1;
+    }
+    *peer = link.peer;
+    return link.fd;
+}
+
+// Keeps the connection to window to for the next message there (one per window).
+void KeepLink(Hwnd to, int fd, pid_t peer) {
+    auto& links = Windows().links;
+    for (auto& l : links)
+        if (l.to == to) {
+            ::close(l.fd);
+            l.fd = fd;
+            l.peer = peer;
+            return;
+        }
+    links.push_back({to, fd, peer});
+}
+
+}  // namespace
+
 std::optional<std::int32_t> TrySendWindowMessage(Hwnd to, std::uint16_t msg, std::uint16_t wParam,
                                                  std::uint32_t lParam, const SendOptions& o) {
     int fd = o.connection >= 0 ? TakeKept(o.connection) : -1;
@@ -489,10 +559,22 @@ std::optional<std::int32_t> TrySendWindowMessage(Hwnd to, std::uint16_t msg, std
         MessageHandler handler = own->handler;
         return handler ? handler(to, msg, wParam, lParam) : 0;
     }
+    // The peer's credentials are read once, when the connection is made.
+    pid_t peer = 0;
+    bool known = false;
+    if (fd < 0) known = (fd = TakeLink(to, &peer)) >= 0;
     if (fd < 0) fd = Connect(to);
     if (fd < 0) return std::nullopt;
+    if (!known) {
+        ucred cred{};
+        if (!PeerCredentials(fd, cred) || cred.uid != ProgramUser()) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        peer = cred.pid;
+    }
     auto frame = EncodeFrame({msg, wParam, lParam});
-    if (!PeerAllowed(fd, o.peer) ||
+    if ((o.peer != 0 && peer != o.peer) ||
         !WriteAll(fd, frame.data(), frame.size(), Clock::now() + std::chrono::milliseconds(kConnectWaitMs))) {
         ::close(fd);
         return std::nullopt;
@@ -523,8 +605,17 @@ std::optional<std::int32_t> TrySendWindowMessage(Hwnd to, std::uint16_t msg, std
         if (ready != 0) continue;
         unsigned char reply[kAnswerSize];
         bool ok = ReadAll(fd, reply, sizeof reply, Clock::now() + std::chrono::milliseconds(kFrameWaitMs));
-        ::close(fd);
-        if (!ok) return std::nullopt;
+        if (!ok) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        // The mark comes in the same write as the answer: it is there now, or never.
+        unsigned char mark[sizeof kKeepMark];
+        ssize_t n = ::recv(fd, mark, sizeof mark, MSG_DONTWAIT);
+        if (n == static_cast<ssize_t>(sizeof mark) && std::memcmp(mark, kKeepMark, sizeof mark) == 0)
+            KeepLink(to, fd, peer);
+        else
+            ::close(fd);
         return DecodeAnswer(reply);
     }
 }

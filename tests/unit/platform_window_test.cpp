@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -23,6 +24,13 @@
 
 namespace wxr {
 namespace {
+
+// The descriptors this process has open.
+std::size_t OpenDescriptors() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
 
 using hosttest::PrivateRuntime;
 using Clock = std::chrono::steady_clock;
@@ -156,6 +164,7 @@ TEST(Windows, AProbesConnectionCarriesTheNextMessageOrMakesWayForANewOne) {
         const char* what;
         int waitMs;  // between the probe and the send; the receiver drops a silent connection after 2 s
     } cases[] = {{"at once", 0}, {"after the receiver gave it up", 2300}};
+    const std::size_t openBefore = OpenDescriptors();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WindowProbe probe = ProbeWindow(child.hwnd, true);
@@ -167,7 +176,11 @@ TEST(Windows, AProbesConnectionCarriesTheNextMessageOrMakesWayForANewOne) {
         o.connection = probe.connection;
         o.peer = child.pid;
         EXPECT_EQ(TrySendWindowMessage(child.hwnd, 7, 3, 0, o), std::optional<std::int32_t>(73));
-        EXPECT_EQ(::fcntl(probe.connection, F_GETFD), -1) << "the send closes the connection it was given";
+        // The send took the connection over: it stays as the one connection kept to that
+        // window, for the next message there, or was closed; none is left over.
+        EXPECT_LE(OpenDescriptors(), openBefore + 1) << "the send keeps one connection to the window at most";
+        EXPECT_EQ(TrySendWindowMessage(child.hwnd, 8, 1, 0), std::optional<std::int32_t>(81));
+        EXPECT_LE(OpenDescriptors(), openBefore + 1);
     }
     // A kept connection that no message uses is closed by its drop.
     WindowProbe unused = ProbeWindow(child.hwnd, true);
