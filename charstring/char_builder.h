@@ -51,7 +51,7 @@ private:
 };
 
 // InterpretCharstring with the glyph builder's own type: the run calls it directly
-// (charstring_runs.cpp).
+// (builder_runs.cpp).
 bool InterpretGlyph(CharstringContext& context, CharOutlineBuilder& builder, std::span<const std::uint8_t> bytes);
 
 // In the header, so that the interpreter's run of a glyph takes a point without a call.

@@ -1,7 +1,7 @@
 // The charstring run: the decoding loop of the interpreter as a template on the builder's
-// type, made in charstring_runs.cpp for any OutlineBuilder and for the glyph builder's own
-// type (whose calls are then direct); interpreter.cpp takes its tables and helpers. Knows
-// the builders by their interface only.
+// type, made in interpreter.cpp for any OutlineBuilder (virtual calls), and in
+// builder_runs.cpp for the two builders' own final types (direct calls). Knows the builders
+// by their interface only.
 #pragma once
 
 #include <algorithm>

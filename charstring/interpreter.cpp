@@ -4,6 +4,10 @@
 
 namespace wxr {
 
+bool InterpretCharstring(CharstringContext& context, OutlineBuilder& builder, std::span<const std::uint8_t> bytes) {
+    return InterpretWith(context, builder, bytes);
+}
+
 bool IsStandardSubr(std::int16_t lenIV, const std::uint8_t* cs, std::uint16_t length, int subr) {
     switch (subr) {
     case 0: return Matches(lenIV, cs, length, kStdSubr0, sizeof kStdSubr0);

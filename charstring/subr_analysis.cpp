@@ -237,13 +237,18 @@ private:
     void ResolveOne(int a) {
         SubrEntry* e = At(a);
         int cx = 0, cy = 0, sx = 0, sy = 0;
+        // The advance and the box as the points pass, kept in locals and stored at the end:
+        // a call of the subroutine itself reads the advance as it stands at that point.
+        std::int16_t dx = e->dx, dy = e->dy;
+        std::int16_t xmin = e->xmin, ymin = e->ymin, xmax = e->xmax, ymax = e->ymax;
         const std::size_t n = ListSize(*e);
+        OutlinePoint* const points = e->points.data();
         for (std::size_t i = 0; i < n; ++i) {
-            OutlinePoint& p = e->points[i];
+            OutlinePoint& p = points[i];
             if (IsDeletedPoint(p.type)) continue;
             if (IsCallMarker(p.type)) {
                 const SubrEntry* b = At(p.x);
-                const int bdx = b ? b->dx : 0, bdy = b ? b->dy : 0;
+                const int bdx = b == e ? dx : b ? b->dx : 0, bdy = b == e ? dy : b ? b->dy : 0;
                 cx += bdx;
                 cy += bdy;
                 if (p.y != 0) {
@@ -257,14 +262,19 @@ private:
                 cx = p.x;
                 cy = p.y;
             }
-            e->dx = static_cast<std::int16_t>(cx);
-            e->dy = static_cast<std::int16_t>(cy);
-            const std::int16_t x16 = static_cast<std::int16_t>(cx), y16 = static_cast<std::int16_t>(cy);
-            e->xmin = std::min(e->xmin, x16);
-            e->ymin = std::min(e->ymin, y16);
-            e->xmax = std::max(e->xmax, x16);
-            e->ymax = std::max(e->ymax, y16);
+            dx = static_cast<std::int16_t>(cx);
+            dy = static_cast<std::int16_t>(cy);
+            xmin = std::min(xmin, dx);
+            ymin = std::min(ymin, dy);
+            xmax = std::max(xmax, dx);
+            ymax = std::max(ymax, dy);
         }
+        e->dx = dx;
+        e->dy = dy;
+        e->xmin = xmin;
+        e->ymin = ymin;
+        e->xmax = xmax;
+        e->ymax = ymax;
         e->flags |= sf::Resolved;
         state_[static_cast<std::size_t>(a)] = 2;
     }

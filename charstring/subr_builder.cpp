@@ -26,24 +26,6 @@ SubrOutlineBuilder::SubrOutlineBuilder(CharstringContext& context, std::int16_t 
     hints_.StartSubr();
 }
 
-void SubrOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::uint8_t type) {
-    BuilderData& data = d;
-    const std::size_t n = static_cast<std::size_t>(data.pointCount) + 1;
-    std::vector<OutlinePoint>& points = ctx_.scratch->subrPoints;
-    OutlinePoint* const at = points.data();
-    // The list full, or no room for the point yet: both out of line.
-    if (n > static_cast<std::size_t>(kMaxPoints) || !WithinList(points, n)) [[unlikely]] {
-        AddPointAfterCheck(x, y, type);
-        return;
-    }
-    data.pointCount = static_cast<std::uint16_t>(n);
-    at[n] = OutlinePoint{x, y, type};
-    if (type == pt::Call) return;
-    data.lastX = x;
-    data.lastY = y;
-    Widen(x, y);
-}
-
 void SubrOutlineBuilder::AddPointAfterCheck(std::int16_t x, std::int16_t y, std::uint8_t type) {
     if (d.pointCount >= kMaxPoints) {
         std::string text(LoadString(err::TooManyPointsSubr, ctx_.language));

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "model/job.h"
 #include "model/outline.h"
@@ -34,6 +35,29 @@ private:
     std::int16_t subr_;
     HintRecorder hints_;
 };
+
+// InterpretCharstring with the subroutine builder's own type: the run calls it directly
+// (builder_runs.cpp).
+bool InterpretSubr(CharstringContext& context, SubrOutlineBuilder& builder, std::span<const std::uint8_t> bytes);
+
+// In the header, so that the run of a subroutine takes a point without a call.
+inline void SubrOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::uint8_t type) {
+    BuilderData& data = d;
+    const std::size_t n = static_cast<std::size_t>(data.pointCount) + 1;
+    std::vector<OutlinePoint>& points = ctx_.scratch->subrPoints;
+    OutlinePoint* const at = points.data();
+    // The list full, or no room for the point yet: both out of line.
+    if (n > static_cast<std::size_t>(kMaxPoints) || !WithinList(points, n)) [[unlikely]] {
+        AddPointAfterCheck(x, y, type);
+        return;
+    }
+    data.pointCount = static_cast<std::uint16_t>(n);
+    at[n] = OutlinePoint{x, y, type};
+    if (type == pt::Call) return;
+    data.lastX = x;
+    data.lastY = y;
+    Widen(x, y);
+}
 
 // SubrCallList: positions are numbered from 1; position p is font.subrCalls[p - 1] and
 // font.subrCallCount positions are in use (at most 10240). A call that finds the list

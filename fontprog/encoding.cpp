@@ -237,8 +237,9 @@ void ReadEncoding(FontReader& reader, Diagnostics& diag, ProgramFindings& found)
     for (int i = 0; i <= last; ++i) names.clear(static_cast<std::size_t>(i));
     const std::string_view def = Keyword(8597);
     int entries = 0;
+    const bool trace = TokenTraceOn(reader);
     while (!diag.failed() && !StreamDone(reader)) {
-        std::string_view t = ReadToken(reader, diag);
+        std::string_view t = ReadTokenInline(reader, diag, trace);
         if (diag.failed()) return;
         if (IsWord(reader, t, def)) return;   // the encoding is read
         if (IsWord(reader, t, "StandardEncoding") || IsWord(reader, t, "ISOLatin1Encoding")) {
@@ -254,11 +255,11 @@ void ReadEncoding(FontReader& reader, Diagnostics& diag, ProgramFindings& found)
         }
         if (!IsWord(reader, t, "dup")) continue;   // array size, the .notdef loop, put, readonly
         info.standardEncodingLoaded = false;
-        ReadToken(reader, diag);
+        ReadTokenInline(reader, diag, trace);
         bool isInteger = TokenIsInteger(reader);
         diag.complain(isInteger, "integer expected");
         std::int32_t code = reader.tok.intValue;
-        ReadToken(reader, diag);
+        ReadTokenInline(reader, diag, trace);
         if (diag.failed()) return;
         bool isName = reader.tok.tokenClass == tc::Name;
         bool inRange = code >= 0 && code < kEncodingCodes;

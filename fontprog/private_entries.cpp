@@ -51,6 +51,15 @@ void DropBytes(FontReader& reader, Diagnostics& diag, std::int32_t n) {
 // Reads n charstring bytes and decrypts them (an unencrypted font, lenIV -1, keeps them).
 // A delimiter that ended the RD word right before the bytes is their first byte.
 bool ReadCharstringBytes(FontReader& reader, const FontProgramInfo& info, Diagnostics& diag, std::uint8_t* dst, std::size_t n) {
+    FontStream& s = reader.stream;
+    // The common case: the bytes lie wholly in the run of plain bytes, no delimiter pending;
+    // they are decrypted straight from the file's buffer.
+    if (reader.tok.pushed == 0 && info.lenIV >= 0 && s.filePos <= s.plainEnd && n <= s.plainEnd - s.filePos) {
+        DecryptCopy(s.file.data() + s.filePos, dst, n, kCharstringKey);
+        s.filePos += n;
+        s.position = static_cast<std::int32_t>(s.filePos);
+        return !diag.failed();
+    }
     std::size_t got = 0;
     if (n > 0 && reader.tok.pushed != 0) {
         dst[got++] = static_cast<std::uint8_t>(reader.tok.pushed);

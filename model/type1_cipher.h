@@ -45,13 +45,13 @@ constexpr std::uint16_t PowC1(int k) {
     return static_cast<std::uint16_t>(v);
 }
 
-// Decrypts n bytes in place with the key `key`; returns the key after the last byte.
+// Decrypts n bytes from src into dst with the key `key`; returns the key after the last byte.
 // The arithmetic is modulo 2^16 (the low bits of these 32-bit values). The key of byte k
 // of a run is key * C1^k + S(k), where S(k) sums the terms (c_j * C1 + C2) * C1^(k-1-j) of
 // the bytes before it; eight such sums are made side by side (a scan in three steps), two
 // sets of eight a step, so sixteen bytes take one multiplication on the chain from key to
 // key. The tail goes eight bytes, then two, then one a step.
-inline std::uint16_t DecryptBlocks16(std::uint8_t* bytes, std::size_t n, std::uint16_t key) {
+inline std::uint16_t DecryptBlocks16(const std::uint8_t* src, std::uint8_t* dst, std::size_t n, std::uint16_t key) {
     constexpr std::uint32_t kC1 = kCipherC1, kC2 = kCipherC2, kC1C1 = kC1 * kC1;
     std::uint32_t r = key;
     std::size_t i = 0;
@@ -82,7 +82,7 @@ inline std::uint16_t DecryptBlocks16(std::uint8_t* bytes, std::size_t n, std::ui
             _mm_setr_epi16(powC1(1), powC1(2), powC1(3), powC1(4), powC1(5), powC1(6), powC1(7), powC1(8));
         const std::uint32_t p16 = static_cast<std::uint16_t>(powC1(16));
         for (; i + 16 <= n; i += 16) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
             const __m128i cLow = _mm_unpacklo_epi8(x, zero), cHigh = _mm_unpackhi_epi8(x, zero);
             const __m128i bLow = scan(_mm_add_epi16(_mm_mullo_epi16(cLow, c1), c2));
             const __m128i lastLow = _mm_unpackhi_epi64(_mm_shufflehi_epi16(bLow, 0xFF), _mm_shufflehi_epi16(bLow, 0xFF));
@@ -95,31 +95,31 @@ inline std::uint16_t DecryptBlocks16(std::uint8_t* bytes, std::size_t n, std::ui
             const __m128i kHigh = _mm_add_epi16(_mm_mullo_epi16(key16, powersHigh), sHigh);
             const __m128i pLow = _mm_xor_si128(cLow, _mm_srli_epi16(kLow, 8));
             const __m128i pHigh = _mm_xor_si128(cHigh, _mm_srli_epi16(kHigh, 8));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i), _mm_packus_epi16(pLow, pHigh));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(pLow, pHigh));
             r = r * p16 + static_cast<std::uint32_t>(_mm_extract_epi16(bHigh, 7));
         }
         for (; i + 8 <= n; i += 8) {
-            const __m128i c = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i)), zero);
+            const __m128i c = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i)), zero);
             const __m128i b = scan(_mm_add_epi16(_mm_mullo_epi16(c, c1), c2));
             const __m128i keys =
                 _mm_add_epi16(_mm_mullo_epi16(_mm_set1_epi16(static_cast<short>(r)), powers), _mm_slli_si128(b, 2));
             const __m128i plain = _mm_xor_si128(c, _mm_srli_epi16(keys, 8));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + i), _mm_packus_epi16(plain, plain));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(plain, plain));
             r = r * p8 + static_cast<std::uint32_t>(_mm_extract_epi16(b, 7));
         }
     }
 #endif
     for (; i + 2 <= n; i += 2) {
-        const std::uint32_t c0 = bytes[i], c1 = bytes[i + 1];
+        const std::uint32_t c0 = src[i], c1 = src[i + 1];
         const std::uint32_t a0 = c0 * kC1 + kC2, a1 = c1 * kC1 + kC2;
         const std::uint32_t r1 = r * kC1 + a0;
-        bytes[i] = static_cast<std::uint8_t>(c0 ^ (r >> 8));
-        bytes[i + 1] = static_cast<std::uint8_t>(c1 ^ (r1 >> 8));
+        dst[i] = static_cast<std::uint8_t>(c0 ^ (r >> 8));
+        dst[i + 1] = static_cast<std::uint8_t>(c1 ^ (r1 >> 8));
         r = r * kC1C1 + (a0 * kC1 + a1);
     }
     if (i < n) {
-        const std::uint32_t c = bytes[i];
-        bytes[i] = static_cast<std::uint8_t>(c ^ (r >> 8));
+        const std::uint32_t c = src[i];
+        dst[i] = static_cast<std::uint8_t>(c ^ (r >> 8));
         r = (c + r) * kC1 + kC2;
     }
     return static_cast<std::uint16_t>(r);
@@ -148,7 +148,8 @@ inline std::uint16_t DecryptBlocks16(std::uint8_t* bytes, std::size_t n, std::ui
 
 // DecryptBlocks16 thirty-two bytes a step, on processors with 256-bit integer vectors:
 // two scans of sixteen, the second taking the first's last sum on. The tail goes as there.
-[[gnu::target("avx2")]] inline std::uint16_t DecryptBlocks32(std::uint8_t* bytes, std::size_t n, std::uint16_t key) {
+[[gnu::target("avx2")]] inline std::uint16_t DecryptBlocks32(const std::uint8_t* src, std::uint8_t* dst, std::size_t n,
+                                                             std::uint16_t key) {
     const __m256i c1 = _mm256_set1_epi16(static_cast<short>(PowC1(1)));
     const __m256i c2 = _mm256_set1_epi16(static_cast<short>(kCipherC2));
 #define WXR_POW(k) static_cast<short>(PowC1(k))
@@ -167,8 +168,8 @@ inline std::uint16_t DecryptBlocks16(std::uint8_t* bytes, std::size_t n, std::ui
     std::uint32_t r = key;
     std::size_t i = 0;
     for (; i + 32 <= n; i += 32) {
-        const __m256i cLow = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
-        const __m256i cHigh = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 16)));
+        const __m256i cLow = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+        const __m256i cHigh = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 16)));
         const __m256i bLow = Scan16(_mm256_add_epi16(_mm256_mullo_epi16(cLow, c1), c2));
         __m256i bHigh = Scan16(_mm256_add_epi16(_mm256_mullo_epi16(cHigh, c1), c2));
         // The second sixteen take the first sixteen's last sum on, times C1^1 .. C1^16.
@@ -185,11 +186,11 @@ inline std::uint16_t DecryptBlocks16(std::uint8_t* bytes, std::size_t n, std::ui
         const __m256i pLow = _mm256_xor_si256(cLow, _mm256_srli_epi16(kLow, 8));
         const __m256i pHigh = _mm256_xor_si256(cHigh, _mm256_srli_epi16(kHigh, 8));
         // packus interleaves the halves' eight-byte quarters: put them back in order.
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + i),
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
                             _mm256_permute4x64_epi64(_mm256_packus_epi16(pLow, pHigh), 0xD8));
         r = r * p32 + static_cast<std::uint32_t>(static_cast<std::uint16_t>(_mm256_extract_epi16(bHigh, 15)));
     }
-    return DecryptBlocks16(bytes + i, n - i, static_cast<std::uint16_t>(r));
+    return DecryptBlocks16(src + i, dst + i, n - i, static_cast<std::uint16_t>(r));
 }
 
 // Whether the processor has the 256-bit integer vectors, looked at once.
@@ -204,13 +205,19 @@ inline bool HasAvx2() {
 
 }  // namespace cipher
 
-// Decrypts n bytes in place with the key `key`; returns the key after the last byte: runs of
-// 32 bytes or more thirty-two bytes a step where the processor allows, else sixteen.
-inline std::uint16_t DecryptInPlace(std::uint8_t* bytes, std::size_t n, std::uint16_t key) {
+// Decrypts the n bytes at src into dst (the same bytes, or bytes apart from them) with the
+// key `key`; returns the key after the last byte: runs of 32 bytes or more thirty-two bytes
+// a step where the processor allows, else sixteen.
+inline std::uint16_t DecryptCopy(const std::uint8_t* src, std::uint8_t* dst, std::size_t n, std::uint16_t key) {
 #if defined(WXR_CIPHER_AVX2)
-    if (n >= 32 && cipher::HasAvx2()) return cipher::DecryptBlocks32(bytes, n, key);
+    if (n >= 32 && cipher::HasAvx2()) return cipher::DecryptBlocks32(src, dst, n, key);
 #endif
-    return cipher::DecryptBlocks16(bytes, n, key);
+    return cipher::DecryptBlocks16(src, dst, n, key);
+}
+
+// Decrypts n bytes in place with the key `key`; returns the key after the last byte.
+inline std::uint16_t DecryptInPlace(std::uint8_t* bytes, std::size_t n, std::uint16_t key) {
+    return DecryptCopy(bytes, bytes, n, key);
 }
 
 }  // namespace wxr

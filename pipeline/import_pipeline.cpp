@@ -77,6 +77,7 @@ bool ImportPipeline::Interpret(Builder& builder, std::span<const std::uint8_t> b
     CharstringContext& context = site_.context();
     if (!wrap_) {
         if constexpr (std::is_same_v<Builder, CharOutlineBuilder>) return InterpretGlyph(context, builder, bytes);
+        else if constexpr (std::is_same_v<Builder, SubrOutlineBuilder>) return InterpretSubr(context, builder, bytes);
         else return InterpretCharstring(context, builder, bytes);
     }
     const std::unique_ptr<OutlineBuilder> outer = wrap_(builder);

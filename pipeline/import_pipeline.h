@@ -59,8 +59,8 @@ private:
     // The subroutine group follows the glyph group for a font in the standard encoding
     // and comes before it otherwise.
     bool SubrGroupAfterGlyphs() const;
-    // Runs one charstring with builder, wrapped when a wrap is given; the glyph builder
-    // unwrapped is run by its own type.
+    // Runs one charstring with builder, wrapped when a wrap is given; the glyph and the
+    // subroutine builders unwrapped are run by their own types.
     template <class Builder>
     bool Interpret(Builder& builder, std::span<const std::uint8_t> bytes);
     // The subroutines read with PasteSubrs off: scanned, then converted or kept for pasting.

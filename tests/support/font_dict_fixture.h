@@ -199,6 +199,7 @@ struct ReadOnly final : FontProgramSink {
     std::unique_ptr<NameTable> glyphNames, standardEncoding;
     Diagnostics diag;
     std::vector<std::string> glyphs;
+    std::vector<std::vector<std::uint8_t>> charstrings;   // each glyph's bytes as handed on
 
     bool Read(const std::string& path) {
         ProgramFindings found{header, info, glyphNames, standardEncoding, kDefaultMaxGlyphs};
@@ -210,8 +211,9 @@ struct ReadOnly final : FontProgramSink {
     void Subr(std::int16_t, std::vector<std::uint8_t>&&) override {}
     bool SubrsEnd() override { return true; }
     void CharStringsBegin() override {}
-    bool CharString(std::int16_t, std::string_view name, std::span<const std::uint8_t>) override {
+    bool CharString(std::int16_t, std::string_view name, std::span<const std::uint8_t> bytes) override {
         glyphs.emplace_back(name);
+        charstrings.emplace_back(bytes.begin(), bytes.end());
         return true;
     }
     void CharStringsEnd() override {}

@@ -65,21 +65,28 @@ TEST(CipherRun, UniformBytes) {
 }
 
 // Each way of decrypting a run, sixteen bytes a step and (where the processor has it)
-// thirty-two, over lengths around their blocks and tails and runs of several blocks.
+// thirty-two, in place and into bytes of their own, over lengths around their blocks and
+// tails and runs of several blocks.
 TEST(CipherRun, EachVectorWidthAsTheByteStep) {
-    using Decrypt = std::uint16_t (*)(std::uint8_t*, std::size_t, std::uint16_t);
-    std::vector<std::pair<const char*, Decrypt>> ways = {{"16", &cipher::DecryptBlocks16}};
+    using Decrypt = std::uint16_t (*)(const std::uint8_t*, std::uint8_t*, std::size_t, std::uint16_t);
+    std::vector<std::pair<const char*, Decrypt>> ways = {{"16", &cipher::DecryptBlocks16}, {"any", &DecryptCopy}};
 #if defined(WXR_CIPHER_AVX2)
     if (cipher::HasAvx2()) ways.push_back({"32", &cipher::DecryptBlocks32});
 #endif
     for (const auto& [width, decrypt] : ways) {
         for (std::uint16_t key : {kEexecKey, kCharstringKey, std::uint16_t{0}, std::uint16_t{0xFFFF}, std::uint16_t{0x1234}}) {
             for (std::size_t n : {0, 1, 2, 7, 8, 15, 16, 17, 31, 32, 33, 47, 48, 63, 64, 65, 95, 96, 97, 200, 4099}) {
-                std::vector<std::uint8_t> run = RandomBytes(n, static_cast<unsigned>(n * 7 + key));
-                std::vector<std::uint8_t> expected = run;
+                const std::vector<std::uint8_t> cipherText = RandomBytes(n, static_cast<unsigned>(n * 7 + key));
+                std::vector<std::uint8_t> expected = cipherText;
                 const std::uint16_t expectedKey = StepByStep(expected, key);
-                EXPECT_EQ(decrypt(run.data(), run.size(), key), expectedKey) << width << ": length " << n << ", key " << key;
-                EXPECT_EQ(run, expected) << width << ": length " << n << ", key " << key;
+                std::vector<std::uint8_t> run = cipherText;
+                EXPECT_EQ(decrypt(run.data(), run.data(), run.size(), key), expectedKey) << width << ": length " << n << ", key " << key;
+                EXPECT_EQ(run, expected) << width << " in place: length " << n << ", key " << key;
+                std::vector<std::uint8_t> apart(n + 1, 0xEE);   // one byte past the run stays
+                EXPECT_EQ(decrypt(cipherText.data(), apart.data(), n, key), expectedKey) << width << ": length " << n;
+                EXPECT_EQ(std::vector<std::uint8_t>(apart.begin(), apart.begin() + static_cast<std::ptrdiff_t>(n)), expected)
+                    << width << " apart: length " << n << ", key " << key;
+                EXPECT_EQ(apart[n], 0xEE) << width << ": length " << n;
             }
         }
     }

@@ -1,0 +1,103 @@
+// The glyph programs reach the sink decrypted and whole whichever way their bytes come: in
+// the run of plain bytes (straight from the file's buffer), after an RD word ended by a
+// delimiter that is their first byte, across the boundaries of a PFB's binary segments,
+// and from a hexadecimal PFA; in a font without the charstring encryption (lenIV -1) too.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "font_stream_fixture.h"
+#include "support/font_dict_fixture.h"
+
+namespace wxr {
+namespace {
+
+using fdtest::FontText;
+using fdtest::ReadOnly;
+
+std::vector<std::uint8_t> Plain(std::string_view text) {
+    std::vector<std::uint8_t> out;
+    std::string error;
+    EXPECT_TRUE(t1asm::EncodeCharstring(text, out, error)) << error;
+    return out;
+}
+
+// An entry "/name n RD<bytes>": the four leading bytes chosen so that the first encrypted
+// byte is '[', a delimiter that ends the RD word.
+std::string EntryAfterDelimiter(std::string_view name, const std::vector<std::uint8_t>& plain) {
+    const std::string lead = {static_cast<char>('[' ^ (kCharstringKey >> 8)), 1, 2, 3};
+    const std::string bytes = fixture::Encrypt(lead + std::string(plain.begin(), plain.end()), kCharstringKey);
+    EXPECT_EQ(bytes[0], '[');
+    return "/" + std::string(name) + " " + std::to_string(bytes.size()) + " RD" + bytes + " ND\n";
+}
+
+std::string Entry(std::string_view name, const std::vector<std::uint8_t>& plain, bool encrypted) {
+    const std::vector<std::uint8_t> bytes = encrypted ? t1asm::EncryptCharstring(plain, 4) : plain;
+    return "/" + std::string(name) + " " + std::to_string(bytes.size()) + " RD " + std::string(bytes.begin(), bytes.end()) +
+           " ND\n";
+}
+
+// A PFB's binary segment cut into pieces of `piece` bytes (a font in more than two parts).
+std::string SplitBinary(const std::string& pfb, std::size_t piece) {
+    std::string out;
+    std::size_t at = 0;
+    while (at + 6 <= pfb.size() && static_cast<unsigned char>(pfb[at]) == 0x80 && pfb[at + 1] != 3) {
+        const auto* h = reinterpret_cast<const std::uint8_t*>(pfb.data() + at + 2);
+        const std::size_t len = h[0] | (h[1] << 8) | (h[2] << 16) | (static_cast<std::size_t>(h[3]) << 24);
+        const std::string data = pfb.substr(at + 6, len);
+        if (pfb[at + 1] == 2)
+            for (std::size_t k = 0; k < data.size(); k += piece) out += fixture::Segment(2, data.substr(k, piece));
+        else
+            out += fixture::Segment(1, data);
+        at += 6 + len;
+    }
+    return out + fixture::EofSegment();
+}
+
+TEST(CharstringBytes, EveryPathHandsOnTheSameBytes) {
+    const std::vector<std::uint8_t> notdef = Plain("0 500 hsbw endchar");
+    const std::vector<std::uint8_t> a = Plain("20 600 hsbw 0 0 rmoveto 100 0 rlineto 0 100 rlineto closepath endchar");
+    const std::vector<std::uint8_t> b = Plain("30 700 hsbw 10 10 rmoveto 50 0 rlineto closepath endchar");
+    for (bool encrypted : {true, false}) {
+        const std::string priv =
+            "dup /Private 8 dict dup begin\n/RD{string currentfile exch readstring pop}executeonly def\n"
+            "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n" +
+            std::string(encrypted ? "" : "/lenIV -1 def\n") + "2 index /CharStrings 3 dict dup begin\n" +
+            Entry(".notdef", notdef, encrypted) + (encrypted ? EntryAfterDelimiter("a", a) : Entry("a", a, false)) +
+            Entry("b", b, encrypted) +
+            "end\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\nmark currentfile closefile\n";
+        const FontText f{fdtest::Clear("/FullName (Bytes) readonly def"), priv};
+        struct Form {
+            const char* what;
+            std::string file;
+        };
+        const std::vector<Form> forms = {
+            {"binary PFA", fdtest::BuildFont(f, t1asm::Form::PfaBinary)},
+            {"hexadecimal PFA", fdtest::BuildFont(f, t1asm::Form::PfaHex)},
+            {"PFB", fdtest::BuildPfb(f)},
+            {"PFB in pieces of 7", SplitBinary(fdtest::BuildPfb(f), 7)},
+            {"PFB in pieces of 64", SplitBinary(fdtest::BuildPfb(f), 64)},
+        };
+        fixture::TempDir dir;
+        for (const Form& form : forms) {
+            SCOPED_TRACE(std::string(form.what) + (encrypted ? "" : ", lenIV -1"));
+            ReadOnly alone;
+            ASSERT_TRUE(alone.Read(dir.write("f.font", form.file))) << alone.diag.ErrorCode << " " << alone.diag.ErrorText;
+            EXPECT_EQ(alone.glyphs, (std::vector<std::string>{".notdef", "a", "b"}));
+            ASSERT_EQ(alone.charstrings.size(), 3u);
+            const std::size_t lead = encrypted ? 4 : 0;
+            const std::vector<std::vector<std::uint8_t>> want = {notdef, a, b};
+            for (std::size_t g = 0; g < 3; ++g) {
+                ASSERT_GE(alone.charstrings[g].size(), lead) << g;
+                EXPECT_EQ(std::vector<std::uint8_t>(alone.charstrings[g].begin() + static_cast<std::ptrdiff_t>(lead),
+                                                    alone.charstrings[g].end()),
+                          want[g])
+                    << alone.glyphs[g];
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace wxr
