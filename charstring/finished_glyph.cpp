@@ -13,22 +13,47 @@ namespace {
 
 std::int16_t I16(int v) { return static_cast<std::int16_t>(v); }
 
-// Stores the bytes of points 1..count at `at` and returns the end: a move followed by
-// another move is marked deleted and dropped, like points already deleted. With Flip, the
-// points are first turned to the file's orientation (y measured down from top).
-template <bool Flip>
+// Turns point i to the file's orientation (y measured down from top); a call marker keeps its y.
+[[gnu::always_inline]] inline void Turn(OutlinePoint& p, std::int16_t top) {
+    if (!IsCallMarker(p.type)) p.y = I16(top - p.y);
+}
+
+// Stores the bytes of point i of pts[1..count] at `at` and returns the end: a move followed
+// by another move is marked deleted and dropped, like points already deleted. Reads the final
+// types of i and i + 1.
+[[gnu::always_inline]] inline std::uint8_t* KeepPoint(OutlinePoint* pts, int count, int i, std::uint8_t* at) {
+    OutlinePoint& p = pts[i];
+    const std::uint8_t type = p.type;
+    if ((type & 0xFC) == pt::Move && i < count && (pts[i + 1].type & 0xFC) == pt::Move) {
+        p.type = pt::Deleted;
+        return at;
+    }
+    if (type == pt::Deleted) return at;
+    return StorePoint(at, p);
+}
+
+// Turns and stores points 1..count at `at`; returns the end.
 std::uint8_t* KeepPoints(OutlinePoint* pts, int count, std::int16_t top, std::uint8_t* at) {
     for (int i = 1; i <= count; ++i) {
-        OutlinePoint& p = pts[i];
-        const std::uint8_t type = p.type;
-        if (Flip && !IsCallMarker(type)) p.y = I16(top - p.y);
-        if ((type & 0xFC) == pt::Move && i < count && (pts[i + 1].type & 0xFC) == pt::Move) {
-            p.type = pt::Deleted;
-            continue;
-        }
-        if (type == pt::Deleted) continue;
-        at = StorePoint(at, p);
+        Turn(pts[i], top);
+        at = KeepPoint(pts, count, i, at);
     }
+    return at;
+}
+
+// KeepPoints with the smooth joins of the turned points marked, in one walk: the join at i
+// reads the turned coordinates of i - 1 to i + 1 and marks points up to i, so point i + 1 is
+// turned before it, and point i - 3 (whose type and that of its successor are final then)
+// is stored after it. Dropping a move changes no type a later join reads.
+std::uint8_t* KeepPointsWithJoins(OutlinePoint* pts, int count, std::int16_t top, std::uint8_t* at) {
+    for (int i = 1; i <= std::min(count, 2); ++i) Turn(pts[i], top);
+    int next = 1;   // the next point to store
+    for (int i = 2; i < count; ++i) {
+        Turn(pts[i + 1], top);
+        MarkJoinAt(pts, count, i);
+        if (i - 3 >= 1) at = KeepPoint(pts, count, next++, at);
+    }
+    for (; next <= count; ++next) at = KeepPoint(pts, count, next, at);
     return at;
 }
 
@@ -75,15 +100,10 @@ FinishedGlyph FinishOutline(const BuiltGlyph& g, const SubrOutlines& subrs, cons
 
     OutlinePoint* const pts = g.points.data();
     const bool connections = rules.connections && !g.composite;
-    // The points in the file's orientation: y measured down from the top.
-    if (connections) {
-        for (int i = 1; i <= count; ++i)
-            if (!IsCallMarker(pts[i].type)) pts[i].y = I16(top - pts[i].y);
-        MarkConnections(g.points.first(static_cast<std::size_t>(count) + 1));
-    }
+    // The points in the file's orientation (y measured down from the top), with their joins.
     std::uint8_t* const pointRoom = room.data();
-    std::uint8_t* const at = connections ? KeepPoints<false>(pts, count, top, pointRoom + 5)
-                                         : KeepPoints<true>(pts, count, top, pointRoom + 5);
+    std::uint8_t* const at = connections ? KeepPointsWithJoins(pts, count, top, pointRoom + 5)
+                                         : KeepPoints(pts, count, top, pointRoom + 5);
     // The sidebearing point on the baseline opens an outline that does not begin with a move
     // (the type of the first point kept is the fifth byte of its bytes).
     f.addedMove = at != pointRoom + 5 && pointRoom[5 + 4] != pt::Move;

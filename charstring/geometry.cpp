@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <iterator>
 #include <optional>
 
@@ -426,41 +425,7 @@ Box GlyphBox(const SubrOutlines& outlines, std::span<const OutlinePoint> points)
 
 void MarkConnections(std::span<OutlinePoint> points) {
     const int count = static_cast<int>(points.size()) - 1;
-    OutlinePoint* const pts = points.data();
-    auto X = [pts](int i) { return static_cast<std::int64_t>(pts[i].x); };
-    auto Y = [pts](int i) { return static_cast<std::int64_t>(pts[i].y); };
-    auto mark = [pts](int i, std::uint8_t bit) {
-        for (int k = i - 2; k <= i; ++k) pts[k].type = static_cast<std::uint8_t>(pts[k].type | bit);
-    };
-    // Marking sets only the bits 4 and 8 of points up to i: the types read further on (of
-    // i and after, and the kind of i - 1) stay as they were.
-    for (int i = 2; i < count; ++i) {
-        const std::uint8_t ti = pts[i].type;
-        // Every join ends a curve or a line; which of the three joins the types allow is
-        // settled first, the turn is measured only for those.
-        bool curveCurve = false, lineCurve = false, curveLine = false;
-        if (ti == pt::CurveEnd) {
-            curveCurve = i > 2 && i + 3 <= count && pts[i + 3].type == pt::CurveEnd;
-            const int prevKind = pts[i - 1].type & 0xF0;
-            curveLine = i > 3 && (prevKind == 0 || prevKind == 16 || prevKind == 64) && pts[i + 1].type == pt::Line;
-            if (!curveCurve && !curveLine) continue;
-        } else if (ti == pt::Line) {
-            lineCurve = i + 3 <= count && pts[i + 3].type == pt::CurveEnd;
-            if (!lineCurve) continue;
-        } else {
-            continue;
-        }
-        // 64-bit products: the same result as 32-bit ones wherever those do not overflow.
-        const std::int64_t cross =
-            std::llabs((Y(i + 1) - Y(i)) * (X(i) - X(i - 1)) - (Y(i) - Y(i - 1)) * (X(i + 1) - X(i)));
-        if (cross >= 40) continue;   // not smooth
-        if (curveCurve) {
-            const bool axis = (X(i - 1) == X(i) && X(i) == X(i + 1)) || (Y(i - 1) == Y(i) && Y(i) == Y(i + 1));
-            mark(i, axis ? pt::SmoothAxis : pt::Smooth);
-        }
-        if (lineCurve) pts[i].type = static_cast<std::uint8_t>(pts[i].type | pt::Smooth);
-        if (curveLine) mark(i, pt::Smooth);
-    }
+    for (int i = 2; i < count; ++i) MarkJoinAt(points.data(), count, i);
 }
 
 }  // namespace wxr

@@ -60,8 +60,44 @@ Box GlyphBox(const SubrOutlines& subrs, std::span<const OutlinePoint> points);
 Box SubrBox(const SubrOutlines& subrs, int s);
 
 // Marks smooth joins in points[1..] of a glyph outline whose y has been flipped (points[0]
-// is not read).
+// is not read): MarkJoinAt for every point from 2 to the last but one.
 void MarkConnections(std::span<OutlinePoint> points);
+
+// Marks the smooth join at point i (2 <= i < count) of pts[1..count]: reads the coordinates
+// of points i - 1 to i + 1 and the types of i - 1 to i + 3, and sets the bits 4 and 8 of
+// points i - 2 to i only, so the types read at later points (i and after, and the kind of
+// i - 1) stay as they were. Inline: the finished glyph marks while it turns and stores.
+[[gnu::always_inline]] inline void MarkJoinAt(OutlinePoint* pts, int count, int i) {
+    const std::uint8_t ti = pts[i].type;
+    // Every join ends a curve or a line; which of the three joins the types allow is settled
+    // first, the turn is measured only for those.
+    bool curveCurve = false, lineCurve = false, curveLine = false;
+    if (ti == pt::CurveEnd) {
+        curveCurve = i > 2 && i + 3 <= count && pts[i + 3].type == pt::CurveEnd;
+        const int prevKind = pts[i - 1].type & 0xF0;
+        curveLine = i > 3 && (prevKind == 0 || prevKind == 16 || prevKind == 64) && pts[i + 1].type == pt::Line;
+        if (!curveCurve && !curveLine) return;
+    } else if (ti == pt::Line) {
+        lineCurve = i + 3 <= count && pts[i + 3].type == pt::CurveEnd;
+        if (!lineCurve) return;
+    } else {
+        return;
+    }
+    auto X = [pts](int k) { return static_cast<std::int64_t>(pts[k].x); };
+    auto Y = [pts](int k) { return static_cast<std::int64_t>(pts[k].y); };
+    auto mark = [pts](int k, std::uint8_t bit) {
+        for (int j = k - 2; j <= k; ++j) pts[j].type = static_cast<std::uint8_t>(pts[j].type | bit);
+    };
+    // 64-bit products: the same result as 32-bit ones wherever those do not overflow.
+    const std::int64_t turn = (Y(i + 1) - Y(i)) * (X(i) - X(i - 1)) - (Y(i) - Y(i - 1)) * (X(i + 1) - X(i));
+    if (turn >= 40 || turn <= -40) return;   // not smooth
+    if (curveCurve) {
+        const bool axis = (X(i - 1) == X(i) && X(i) == X(i + 1)) || (Y(i - 1) == Y(i) && Y(i) == Y(i + 1));
+        mark(i, axis ? pt::SmoothAxis : pt::Smooth);
+    }
+    if (lineCurve) pts[i].type = static_cast<std::uint8_t>(pts[i].type | pt::Smooth);
+    if (curveLine) mark(i, pt::Smooth);
+}
 
 // The subroutine whose output number is n: the first of 1 to the Subrs count, or 0 if none.
 int SubrByOutputNumber(const SubrOutlines& subrs, int n);

@@ -104,6 +104,57 @@ TEST(FinishedGlyph, OutlinesAreTurnedBoxedAndOpenedWithAMove) {
     }
 }
 
+// The joins are marked while the points are turned and stored: on any outline (moves in a
+// row, deleted points, call markers, joins next to each other) the stored points are those of
+// turning them all, marking the joins of the turned outline and then storing them.
+TEST(FinishedGlyph, JoinsMarkedOnTheWayAreThoseOfTheTurnedOutline) {
+    const std::uint8_t kinds[] = {M, L, C1, C2, CE, K, pt::Deleted};
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    int marked = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const std::size_t n = 1 + next(30);
+        std::vector<Pt> in;
+        for (std::size_t i = 0; i < n; ++i) {
+            // Curves mostly in order, so that their joins are there to mark.
+            const std::uint8_t t = next(2) == 0 ? kinds[next(7)] : (i % 4 == 0 ? L : std::uint8_t(C1 + (i % 4) - 1));
+            in.push_back({static_cast<int>(next(5)) * 10, static_cast<int>(next(5)) * 10, t});
+        }
+        // The reference: turned, marked, then stored.
+        std::vector<OutlinePoint> ref = Buffer(in);
+        std::int16_t top = 0;
+        {
+            std::vector<OutlinePoint> measure = Buffer(in);
+            top = GlyphBox(SubrOutlines{}, measure).ymax;
+        }
+        for (std::size_t i = 1; i < ref.size(); ++i)
+            if (!IsCallMarker(ref[i].type)) ref[i].y = static_cast<std::int16_t>(top - ref[i].y);
+        MarkConnections(ref);
+        std::vector<Pt> want;
+        for (std::size_t i = 1; i < ref.size(); ++i) {
+            const bool moveThenMove = (ref[i].type & 0xFC) == M && i + 1 < ref.size() && (ref[i + 1].type & 0xFC) == M;
+            if (moveThenMove) ref[i].type = pt::Deleted;
+            if (moveThenMove || ref[i].type == pt::Deleted) continue;
+            want.push_back({ref[i].x, ref[i].y, ref[i].type});
+            marked += (ref[i].type & (pt::Smooth | pt::SmoothAxis)) != 0;
+        }
+        std::vector<OutlinePoint> buffer = Buffer(in);
+        BuiltGlyph g;
+        g.points = buffer;
+        FinishRules rules;
+        rules.connections = true;
+        std::vector<std::uint8_t> room(PointRoom(n));
+        const FinishedGlyph f = FinishOutline(g, SubrOutlines{}, rules, room);
+        std::vector<Pt> got = PointsOf(f.points);
+        if (f.addedMove) got.erase(got.begin());
+        ASSERT_EQ(got, want) << "round " << round;
+    }
+    EXPECT_GT(marked, 100);   // the outlines had joins to mark
+}
+
 TEST(FinishedGlyph, DrawnPointsAndTheEmptyGlyph) {
     const std::vector<OutlinePoint> buffer = Buffer({{0, 0, M}, {5, 5, L}});
     EXPECT_EQ(DrawnPointCount(buffer, 2), 2);
