@@ -21,14 +21,78 @@ namespace {
 // A glyph program this long or longer is read and dropped.
 constexpr std::int32_t kMaxGlyphBytes = 49152;  // 0xC000
 
-// Whether the current token starts the bytes of a charstring: the font's RD word or, when
-// the font defines none, either of the usual ones, "RD" and "-|" (the default synonym, a
-// text of several words, could never match one token).
-bool AtCharstringBytes(const FontReader& reader) {
-    const std::string_view t = reader.tok.token.view();
-    if (reader.tok.tokenClass != tc::Word) return false;
+// Whether a word starts the bytes of a charstring: the font's RD word or, when the font
+// defines none, either of the usual ones, "RD" and "-|" (the default synonym, a text of
+// several words, could never match one token).
+bool IsCharstringWord(const FontReader& reader, std::string_view t) {
     if (t == SynonymWord(reader.words.rdWord.view())) return true;
     return !reader.words.rdDefined && (t == "RD" || t == "-|");
+}
+
+// Whether the current token starts the bytes of a charstring.
+bool AtCharstringBytes(const FontReader& reader) {
+    return reader.tok.tokenClass == tc::Word && IsCharstringWord(reader, reader.tok.token.view());
+}
+
+// The head of a CharStrings entry in its common form, "/name length RD " wholly in the run
+// of plain bytes after the current token, each of its three tokens ended by a blank, the
+// length a positive decimal of at most nine digits: taken at once, leaving the tokenizer
+// and the stream as reading the three tokens one by one would (the name the last name, the
+// length's values kept, the RD word the current token). False, with nothing taken, for
+// anything else: the token-by-token reading reads it.
+bool TakePlainEntryHead(FontReader& reader, std::int32_t& len, WholeGlyphName& name) {
+    FontStream& s = reader.stream;
+    const std::uint8_t* b = s.file.data();
+    const std::size_t end = s.plainEnd;
+    std::size_t i = s.filePos;
+    const auto blanks = [&] {
+        while (i < end && b[i] <= 32) ++i;
+    };
+    const auto word = [&] {
+        while (i < end && plain_token::kWordByte.v[b[i]]) ++i;
+    };
+    blanks();
+    if (i >= end || b[i] != '/') return false;
+    const std::size_t nameFrom = ++i;
+    word();
+    const std::size_t nameLen = i - nameFrom;
+    if (i >= end || b[i] > 32 || nameLen == 0 || nameLen > name.capacity()) return false;
+    ++i;
+    blanks();
+    const std::size_t digitsFrom = i;
+    std::uint32_t value = 0;
+    while (i < end && static_cast<unsigned>(b[i] - '0') < 10) {
+        value = value * 10 + static_cast<std::uint32_t>(b[i] - '0');
+        ++i;
+    }
+    if (i >= end || b[i] > 32 || i == digitsFrom || i - digitsFrom > 9 || value == 0) return false;
+    ++i;
+    blanks();
+    const std::size_t rdFrom = i;
+    word();
+    const std::size_t rdLen = i - rdFrom;
+    if (i >= end || b[i] > 32 || rdLen == 0 || rdLen > reader.tok.token.capacity()) return false;
+    const std::string_view rd(reinterpret_cast<const char*>(b + rdFrom), rdLen);
+    if (!IsCharstringWord(reader, rd)) return false;
+    // A word that may read as a number ("-|" starts like one) must be none.
+    std::int32_t intValue = 0;
+    float realValue = 0;
+    if (plain_token::WordNumber(rd, intValue, realValue) != 0) return false;
+
+    Tokenizer& t = reader.tok;
+    t.lastName.len = static_cast<std::uint8_t>(nameLen);
+    std::memcpy(t.lastName.data, b + nameFrom, nameLen);
+    name.len = static_cast<std::uint8_t>(nameLen);
+    std::memcpy(name.data, b + nameFrom, nameLen);
+    t.token.len = static_cast<std::uint8_t>(rdLen);
+    std::memcpy(t.token.data, b + rdFrom, rdLen);
+    t.tokenClass = tc::Word;
+    t.intValue = static_cast<std::int32_t>(value);
+    t.realValue = static_cast<float>(t.intValue);
+    s.filePos = i + 1;   // past the blank that ends the RD word
+    s.position = static_cast<std::int32_t>(s.filePos);
+    len = static_cast<std::int32_t>(value);
+    return true;
 }
 
 void SkipToCharstringBytes(FontReader& reader, Diagnostics& diag) {
@@ -155,6 +219,11 @@ bool ReadEntryHead(FontReader& reader, FontProgramInfo& info, Diagnostics& diag,
     const bool trace = TokenTraceOn(reader);
     done = false;
     len = -1;
+    if (!trace && !diag.failed() && !reader.tok.held && reader.tok.pushed == 0 && reader.tok.tokenClass != tc::Name &&
+        reader.tok.token != "end" && !StreamDone(reader) && TakePlainEntryHead(reader, len, name)) {
+        reader.progress.setNumber(ProgressControl::CharsCounter, info.glyphCounter);
+        return true;
+    }
     // The current token may already be the name (an entry without its ND word).
     for (;;) {
         if (diag.failed()) return false;

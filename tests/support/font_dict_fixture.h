@@ -200,6 +200,7 @@ struct ReadOnly final : FontProgramSink {
     Diagnostics diag;
     std::vector<std::string> glyphs;
     std::vector<std::vector<std::uint8_t>> charstrings;   // each glyph's bytes as handed on
+    std::vector<std::string> readings;                     // the reading's state at each glyph
 
     bool Read(const std::string& path) {
         ProgramFindings found{header, info, glyphNames, standardEncoding, kDefaultMaxGlyphs};
@@ -214,6 +215,11 @@ struct ReadOnly final : FontProgramSink {
     bool CharString(std::int16_t, std::string_view name, std::span<const std::uint8_t> bytes) override {
         glyphs.emplace_back(name);
         charstrings.emplace_back(bytes.begin(), bytes.end());
+        const Tokenizer& t = reader.tok;
+        readings.push_back(std::string(t.token.view()) + " class " + std::to_string(t.tokenClass) + " last " +
+                           std::string(t.lastName.view()) + " values " + std::to_string(t.intValue) + " " +
+                           std::to_string(t.realValue) + " pushed " + std::to_string(t.pushed) + " at " +
+                           std::to_string(reader.stream.position) + " " + std::to_string(reader.stream.filePos));
         return true;
     }
     void CharStringsEnd() override {}

@@ -99,5 +99,66 @@ TEST(CharstringBytes, EveryPathHandsOnTheSameBytes) {
     }
 }
 
+// The head of a CharStrings entry ("/name length RD ") read at once in its common form reads
+// as token by token (the token trace reads every token by itself): the same glyphs, bytes,
+// failure and tokenizer state, for heads of the common form and of every other.
+TEST(CharstringBytes, EntryHeadsReadAtOnceAsTokenByToken) {
+    const std::vector<std::uint8_t> plain = Plain("0 500 hsbw endchar");
+    const std::vector<std::uint8_t> enc = t1asm::EncryptCharstring(plain, 4);
+    const std::string bytes(enc.begin(), enc.end());
+    const std::string n = std::to_string(bytes.size());
+    struct Case {
+        const char* what;
+        std::string entries;   // the CharStrings dictionary's entries after .notdef
+        int strict = 0;
+    };
+    const std::string longName(255, 'x');
+    const std::vector<Case> cases = {
+        {"common form", "/a " + n + " RD " + bytes + " ND\n/b " + n + " RD " + bytes + " ND\n"},
+        {"tabs and line ends", "/a\t" + n + "\r\nRD " + bytes + " ND\n"},
+        {"-| and |-", "/a " + n + " -| " + bytes + " |-\n"},
+        {"name of 255 bytes", "/" + longName + " " + n + " RD " + bytes + " ND\n"},
+        {"name of 256 bytes", "/" + longName + "y " + n + " RD " + bytes + " ND\n"},
+        {"length 0", "/a 0 RD ND\n/b " + n + " RD " + bytes + " ND\n"},
+        {"length 0, strict", "/a 0 RD ND\n", 1},
+        {"length with a sign", "/a +" + n + " RD " + bytes + " ND\n"},
+        {"length with leading zeros", "/a 00" + n + " RD " + bytes + " ND\n"},
+        {"comment after the name", "/a %c\n" + n + " RD " + bytes + " ND\n"},
+        {"delimiter after the name", "/a[" + n + " RD " + bytes + " ND\n"},
+        {"length not a number", "/a x RD " + bytes + " ND\n"},
+        {"length not a number, strict", "/a x RD " + bytes + " ND\n", 1},
+        {"another word before the bytes", "/a " + n + " pop RD " + bytes + " ND\n"},
+        {"no ND word", "/a " + n + " RD " + bytes + " /b " + n + " RD " + bytes + " ND\n"},
+    };
+    fixture::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string priv =
+            "dup /Private 8 dict dup begin\n/RD{string currentfile exch readstring pop}executeonly def\n"
+            "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n"
+            "2 index /CharStrings 3 dict dup begin\n/.notdef " + n + " RD " + bytes + " ND\n" + c.entries +
+            "end\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\nmark currentfile closefile\n";
+        const std::string path = dir.write("h.pfb", fdtest::BuildPfb(FontText{fdtest::Clear("/FullName (Heads) readonly def"), priv}));
+        ReadOnly atOnce, tokenByToken;
+        atOnce.diag.StrictLevel = tokenByToken.diag.StrictLevel = static_cast<std::int16_t>(c.strict);
+        tokenByToken.reader.settings.tokenTrace = true;
+        const bool ok = atOnce.Read(path);
+        testing::internal::CaptureStdout();
+        const bool ok2 = tokenByToken.Read(path);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ok, ok2);
+        EXPECT_EQ(atOnce.diag.ErrorCode, tokenByToken.diag.ErrorCode);
+        EXPECT_EQ(atOnce.diag.ErrorText, tokenByToken.diag.ErrorText);
+        EXPECT_EQ(atOnce.glyphs, tokenByToken.glyphs);
+        EXPECT_EQ(atOnce.charstrings, tokenByToken.charstrings);
+        EXPECT_EQ(atOnce.readings, tokenByToken.readings);
+        EXPECT_EQ(atOnce.info.glyphCounter, tokenByToken.info.glyphCounter);
+        EXPECT_EQ(atOnce.reader.tok.token.view(), tokenByToken.reader.tok.token.view());
+        EXPECT_EQ(atOnce.reader.tok.lastName.view(), tokenByToken.reader.tok.lastName.view());
+        EXPECT_EQ(atOnce.reader.tok.intValue, tokenByToken.reader.tok.intValue);
+        EXPECT_EQ(atOnce.reader.stream.position, tokenByToken.reader.stream.position);
+    }
+}
+
 }  // namespace
 }  // namespace wxr
