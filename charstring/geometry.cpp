@@ -131,7 +131,7 @@ private:
         const int size = static_cast<int>(table_.size());
         if (s < 0 || s >= size) return {kStartBox, true};
         if (known_ && known_->known[static_cast<std::size_t>(s)]) return {Kept(s), true};
-        Memo& m = at(s);
+        Memo& m = At(s);
         if (m.state == 2) return {m.box, m.sameEverywhere};
         if (m.state == 1) return {kStartBox, false};  // on the current call path
         m.state = 1;
@@ -172,7 +172,7 @@ private:
                     if (t >= 0 && t < size) {
                         if (known_ && known_->known[static_cast<std::size_t>(t)]) {
                             MergeCalled(f.box, f.cx, f.cy, Kept(t));
-                        } else if (Memo& m = at(t); m.state == 2) {
+                        } else if (Memo& m = At(t); m.state == 2) {
                             MergeCalled(f.box, f.cx, f.cy, m.box);
                             f.same = f.same && m.sameEverywhere;
                         } else if (m.state == 0) {   // the callee is measured first
@@ -195,7 +195,7 @@ private:
                 Widen(f.box, f.cx, f.cy);
             }
             if (descended) continue;
-            Memo& m = at(f.subr);   // found again: the measures above may have moved the table
+            Memo& m = At(f.subr);   // found again: the measures above may have moved the table
             m.state = 2;
             m.box = f.box;
             m.sameEverywhere = f.same;
@@ -238,13 +238,13 @@ private:
     };
     static constexpr Memo kFreeCell{-1, 0, false, kStartBox};
     static constexpr std::size_t kInlineCells = 32;
-    Memo& at(int s) {
+    Memo& At(int s) {
         if (size_ == 0) {   // the first subroutine to measure: the room of its own is set up
             std::fill(std::begin(inline_), std::end(inline_), kFreeCell);
             cells_ = inline_;
             size_ = kInlineCells;
         }
-        if (2 * (used_ + 1) > size_) grow();
+        if (2 * (used_ + 1) > size_) Grow();
         const std::size_t mask = size_ - 1;
         std::size_t c = (static_cast<std::size_t>(s) * 0x9E3779B1u) & mask;
         while (cells_[c].subr != s) {
@@ -257,7 +257,7 @@ private:
         }
         return cells_[c];
     }
-    void grow() {
+    void Grow() {
         std::vector<Memo> bigger(2 * size_, kFreeCell);
         const std::size_t mask = bigger.size() - 1;
         for (std::size_t i = 0; i < size_; ++i) {

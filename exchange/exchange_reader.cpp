@@ -28,7 +28,7 @@ ExchangeReader::~ExchangeReader() { Close(); }
 
 ExchangeReader::ExchangeReader(std::string_view path) : path_(path), buffer_(kBufferSize) {
     fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) fail(kInitError, errno);
+    if (fd_ < 0) Fail(kInitError, errno);
 }
 
 void ExchangeReader::Close() {
@@ -37,14 +37,14 @@ void ExchangeReader::Close() {
     fd_ = -1;
 }
 
-void ExchangeReader::fail(std::int16_t status, int info) {
+void ExchangeReader::Fail(std::int16_t status, int info) {
     if (status_ != 0) return;
     status_ = status;
     errorInfo_ = static_cast<std::int16_t>(info);
 }
 
 bool ExchangeReader::Read(void* buffer, std::size_t count) {
-    if (fd_ < 0) fail(kReadError, EBADF);
+    if (fd_ < 0) Fail(kReadError, EBADF);
     if (status_ != 0) return false;
     auto* out = static_cast<std::uint8_t*>(buffer);
     while (count > 0) {
@@ -62,7 +62,7 @@ bool ExchangeReader::Read(void* buffer, std::size_t count) {
         do got = ::pread(fd_, buffer_.data(), buffer_.size(), static_cast<off_t>(pos_));
         while (got < 0 && errno == EINTR);
         if (got <= 0) {
-            fail(kReadError, got < 0 ? errno : 0);
+            Fail(kReadError, got < 0 ? errno : 0);
             return false;
         }
         bufferAt_ = pos_;
@@ -74,7 +74,7 @@ bool ExchangeReader::Read(void* buffer, std::size_t count) {
 bool ExchangeReader::Seek(std::int64_t pos) {
     if (fd_ < 0 || status_ != 0) return false;
     if (pos < 0) {
-        fail(kSeekError, EINVAL);
+        Fail(kSeekError, EINVAL);
         return false;
     }
     pos_ = pos;
@@ -90,7 +90,7 @@ std::int64_t ExchangeReader::GetSize() {
     if (fd_ < 0 || status_ != 0) return -1;
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {
-        fail(kSeekError, errno);
+        Fail(kSeekError, errno);
         return -1;
     }
     return st.st_size;

@@ -34,10 +34,10 @@ public:
     std::int64_t GetSize();
 
     bool IsOk() const { return status_ == 0; }
-    bool isOpen() const { return fd_ >= 0; }
-    std::int16_t status() const { return status_; }
-    std::int16_t errorInfo() const { return errorInfo_; }
-    const std::string& path() const { return path_; }
+    bool IsOpen() const { return fd_ >= 0; }
+    std::int16_t Status() const { return status_; }
+    std::int16_t ErrorInfo() const { return errorInfo_; }
+    const std::string& Path() const { return path_; }
 
     // From the header, once ReadHeader accepted it.
     std::uint8_t formatVersion = 1;
@@ -47,7 +47,7 @@ public:
     std::uint8_t endSeen = 0;
 
 private:
-    void fail(std::int16_t status, int info);   // keeps the first failure
+    void Fail(std::int16_t status, int info);   // keeps the first failure
     int fd_ = -1;
     std::string path_;
     std::int16_t status_ = 0;

@@ -24,7 +24,7 @@ constexpr std::int16_t kWriteError = -4;
 
 ExchangeWriter::~ExchangeWriter() {
     if (fd_ >= 0) {
-        flush();
+        Flush();
         ::close(fd_);
     }
 }
@@ -73,7 +73,7 @@ void ExchangeWriter::Adopt(int fd, std::string_view path) {
 void ExchangeWriter::Close() {
     if (fd_ < 0) return;
     const bool wasOk = status_ == 0;
-    bool flushed = flush();
+    bool flushed = Flush();
     int closeErr = 0;
     bool closed = ::close(fd_) == 0;
     if (!closed) closeErr = errno;
@@ -81,31 +81,31 @@ void ExchangeWriter::Close() {
     writable_ = false;
     if (wasOk && !flushed) {
         // What the buffer still held did not reach the file: a write failure.
-        reportWrite();
+        ReportWrite();
     } else if (!closed && status_ == 0) {
-        fail(kWriteError, closeErr);
-        reportWrite();
+        Fail(kWriteError, closeErr);
+        ReportWrite();
     }
 }
 
-void ExchangeWriter::fail(std::int16_t status, int info) {
+void ExchangeWriter::Fail(std::int16_t status, int info) {
     writable_ = false;
     if (status_ != 0) return;   // the first failure is the one kept
     status_ = status;
     errorInfo_ = static_cast<std::int16_t>(info);
 }
 
-void ExchangeWriter::reportWrite() {
+void ExchangeWriter::ReportWrite() {
     if (diagnostics_ == nullptr || status_ == 0) return;
     diagnostics_->failStrict(err::FileWrite, "File write error: " + path_);
 }
 
-bool ExchangeWriter::writeAt(const std::uint8_t* bytes, std::size_t count, std::int64_t at) {
+bool ExchangeWriter::WriteAt(const std::uint8_t* bytes, std::size_t count, std::int64_t at) {
     while (count > 0) {
         const ssize_t n = ::pwrite(fd_, bytes, count, static_cast<off_t>(at));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            fail(kWriteError, n < 0 ? errno : ENOSPC);
+            Fail(kWriteError, n < 0 ? errno : ENOSPC);
             return false;
         }
         bytes += n;
@@ -115,18 +115,18 @@ bool ExchangeWriter::writeAt(const std::uint8_t* bytes, std::size_t count, std::
     return true;
 }
 
-bool ExchangeWriter::flush() {
+bool ExchangeWriter::Flush() {
     const std::size_t n = bufferLen_;
     bufferLen_ = 0;
     if (n == 0) return true;
     if (status_ != 0) return false;
-    if (!writeAt(buffer_.get(), n, flushedTo_)) return false;
+    if (!WriteAt(buffer_.get(), n, flushedTo_)) return false;
     flushedTo_ += static_cast<std::int64_t>(n);
     return true;
 }
 
 bool ExchangeWriter::WriteThrough(const void* bytes, std::size_t count) {
-    if (fd_ < 0) fail(kWriteError, EBADF);
+    if (fd_ < 0) Fail(kWriteError, EBADF);
     const auto* p = static_cast<const std::uint8_t*>(bytes);
     while (status_ == 0 && count > 0) {
         const std::size_t n = std::min(count, kBufferSize - bufferLen_);
@@ -134,10 +134,10 @@ bool ExchangeWriter::WriteThrough(const void* bytes, std::size_t count) {
         bufferLen_ += n;
         p += n;
         count -= n;
-        if (bufferLen_ == kBufferSize) flush();
+        if (bufferLen_ == kBufferSize) Flush();
     }
     if (status_ != 0) {
-        reportWrite();
+        ReportWrite();
         return false;
     }
     return true;
@@ -182,7 +182,7 @@ bool ExchangeWriter::WriteTextRecord(std::uint16_t tag, const char* text) {
 bool ExchangeWriter::WriteTextRecord(std::uint16_t tag, std::string_view text) {
     std::uint32_t length = static_cast<std::uint32_t>(text.size()) + 1;
     if (tag < kLongFormTag && length <= kShortLengthLimit) {
-        if (std::uint8_t* p = room(4 + static_cast<std::size_t>(length))) {
+        if (std::uint8_t* p = Room(4 + static_cast<std::size_t>(length))) {
             PutU16(p, tag);
             PutU16(p + 2, static_cast<std::uint16_t>(length));
             if (!text.empty()) std::memcpy(p + 4, text.data(), text.size());

@@ -23,7 +23,7 @@ public:
     ExchangeWriter& operator=(const ExchangeWriter&) = delete;
 
     // Reports write failures into these Diagnostics (8438, strict); none for a stand-alone writer.
-    void attach(Diagnostics* status) { diagnostics_ = status; }
+    void Attach(Diagnostics* status) { diagnostics_ = status; }
 
     void Open(std::string_view path);              // create or truncate
     // Takes the file open at fd, new and empty, made by the program at path (it is
@@ -33,7 +33,7 @@ public:
     bool WriteHeader();
     bool WriteRecordHeader(std::uint16_t tag, std::uint32_t length) {
         if (tag < kLongFormTag && length <= kShortLengthLimit) {
-            if (std::uint8_t* p = room(4)) {
+            if (std::uint8_t* p = Room(4)) {
                 PutU16(p, tag);
                 PutU16(p + 2, static_cast<std::uint16_t>(length));
                 return true;
@@ -47,7 +47,7 @@ public:
     }
     bool WriteRecord(std::uint16_t tag, const void* bytes, std::uint16_t count) {
         if (tag < kLongFormTag && count <= kShortLengthLimit) {
-            if (std::uint8_t* p = room(4u + count)) {
+            if (std::uint8_t* p = Room(4u + count)) {
                 PutU16(p, tag);
                 PutU16(p + 2, count);
                 if (count > 0) std::memcpy(p + 4, bytes, count);
@@ -69,19 +69,19 @@ public:
     std::int64_t GetPosition();
     bool Write(const void* bytes, std::size_t count) {
         // Bytes that fit the buffer: no more than a copy.
-        if (std::uint8_t* p = room(count)) {
+        if (std::uint8_t* p = Room(count)) {
             if (count > 0) std::memcpy(p, bytes, count);
             return true;
         }
         return WriteThrough(bytes, count);
     }
 
-    std::int16_t status() const { return status_; }
-    std::int16_t errorInfo() const { return errorInfo_; }
+    std::int16_t Status() const { return status_; }
+    std::int16_t ErrorInfo() const { return errorInfo_; }
     std::uint8_t formatVersion = 1;
     std::uint8_t fileKind = 60;
-    const std::string& path() const { return path_; }
-    bool isOpen() const { return fd_ >= 0; }
+    const std::string& Path() const { return path_; }
+    bool IsOpen() const { return fd_ >= 0; }
 
     // The bytes the stream holds before they go to the file in one write.
     static constexpr std::size_t kBufferSize = 64 * 1024;
@@ -91,19 +91,19 @@ private:
     static constexpr std::uint16_t kLongFormTag = 0xF000;
     // Room for count more bytes in the buffer, taken at once; nullptr when the stream
     // cannot take them there (not open, failed, or the buffer too full).
-    std::uint8_t* room(std::size_t count) {
+    std::uint8_t* Room(std::size_t count) {
         if (!writable_ || count > kBufferSize - bufferLen_) return nullptr;
         std::uint8_t* p = buffer_.get() + bufferLen_;
         bufferLen_ += count;
         return p;
     }
     void Reset(std::string_view path);   // closes any open file; the state of a new stream
-    void fail(std::int16_t status, int info);   // keeps the first failure
-    void reportWrite();                         // 8438 into the attached Diagnostics
-    bool flush();                               // buffered bytes to the file; false on failure
+    void Fail(std::int16_t status, int info);   // keeps the first failure
+    void ReportWrite();                         // 8438 into the attached Diagnostics
+    bool Flush();                               // buffered bytes to the file; false on failure
     bool WriteThrough(const void* bytes, std::size_t count);   // Write when the buffer must turn
     bool WriteRecordHeaderThrough(std::uint16_t tag, std::uint32_t length);
-    bool writeAt(const std::uint8_t* bytes, std::size_t count, std::int64_t at);
+    bool WriteAt(const std::uint8_t* bytes, std::size_t count, std::int64_t at);
     Diagnostics* diagnostics_ = nullptr;
     int fd_ = -1;
     std::string path_;

@@ -10,7 +10,7 @@
 namespace wxr {
 
 void StartExchangeFile(ExchangeWriter& w, Diagnostics& status, std::string_view path, int fd) {
-    w.attach(&status);
+    w.Attach(&status);
     if (fd >= 0) w.Adopt(fd, path);
     else w.Open(path);
     if (!w.IsOk()) {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "model/job.h"
+#include "model/glyph_table.h"
 
 namespace wxr {
 
@@ -45,19 +45,6 @@ std::string StandardName(const NameTable* standardEncoding, int code) {
     std::string s = n.str();
     s.push_back('\0');
     return s;
-}
-
-int LookupGlyphSlot(ImportJob& job, std::string_view name) {
-    if (!job.tables.glyphNames) return -1;
-    return LookupGlyphSlot(*job.tables.glyphNames, job.outcome.maxGlyphs, name);
-}
-
-void CountGlyphLeftOut(ImportJob& job, std::string_view name) {
-    if (CountsAsLeftOut(name)) ++job.outcome.glyphsLeftOut;
-}
-
-std::string StandardName(const ImportJob& job, int code) {
-    return StandardName(job.tables.standardEncoding.get(), code);
 }
 
 }  // namespace wxr

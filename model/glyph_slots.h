@@ -6,7 +6,6 @@
 
 namespace wxr {
 
-struct ImportJob;
 class NameTable;
 
 // A slot of names for the glyph name, 0..maxGlyphs, or -1: its own slot, else the first
@@ -17,10 +16,5 @@ int LookupGlyphSlot(NameTable& names, int maxGlyphs, std::string_view name);
 bool CountsAsLeftOut(std::string_view name);
 // The name of a code in the standard encoding with a zero byte appended, or empty.
 std::string StandardName(const NameTable* standardEncoding, int code);
-
-// The same on the job's tables and outcome.
-int LookupGlyphSlot(ImportJob& job, std::string_view name);
-void CountGlyphLeftOut(ImportJob& job, std::string_view name);
-std::string StandardName(const ImportJob& job, int code);
 
 }  // namespace wxr

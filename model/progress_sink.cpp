@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-#include "model/job.h"
 #include "model/text.h"
 
 namespace wxr {
@@ -33,15 +32,5 @@ bool Progress::poll(Diagnostics& status) const {
     if (screen != nullptr && screen->pumpCancel()) status.fail(err::Cancelled);
     return status.failed();
 }
-
-void SetProgressText(ImportJob& job, ProgressControl control, std::string_view text) {
-    job.progress().setText(control, text);
-}
-
-void SetProgressNumber(ImportJob& job, ProgressControl control, long value) {
-    job.progress().setNumber(control, value);
-}
-
-bool PollProgress(ImportJob& job) { return job.progress().poll(job.status); }
 
 }  // namespace wxr

@@ -8,8 +8,6 @@
 
 namespace wxr {
 
-struct ImportJob;
-
 enum class ProgressControl {
     FontLine = 200,
     StageLine = 201,
@@ -56,11 +54,5 @@ struct Progress {
     // (8401, then recorded). Always false while the window is not open or polling is off.
     bool poll(Diagnostics& status) const;
 };
-
-// The stages' calls on the whole job: its progress() does the work.
-void SetProgressText(ImportJob& job, ProgressControl control, std::string_view text);
-void SetProgressNumber(ImportJob& job, ProgressControl control, long value);
-// True when the job must stop (a failure is recorded, or Cancel pressed: 8401).
-bool PollProgress(ImportJob& job);
 
 }  // namespace wxr

@@ -1,6 +1,5 @@
 #include "model/status.h"
 
-#include "model/job.h"
 #include "model/text.h"
 
 namespace wxr {
@@ -31,6 +30,5 @@ void Diagnostics::clearFailure() {
     ErrorText.clear();
 }
 
-void Complain(ImportJob& job, bool ok, std::string_view text) { job.status.complain(ok, text); }
 
 }  // namespace wxr

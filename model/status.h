@@ -9,8 +9,6 @@
 
 namespace wxr {
 
-struct ImportJob;
-
 namespace err {
 constexpr std::int16_t None = 0;
 constexpr std::int16_t FileNotFound = 8000;
@@ -64,8 +62,5 @@ struct Diagnostics {
     // Forgets the failure; the strict level stays.
     void clearFailure();
 };
-
-// The job's complaint: job.status.complain(ok, text).
-void Complain(ImportJob& job, bool ok, std::string_view text);
 
 }  // namespace wxr

@@ -233,17 +233,18 @@ void WritePastedComposite(ImportJob& job, JobCharstringSite& site, const SeacRec
 void ProcessComposites(ImportJob& job, JobCharstringSite& site) {
     CharstringScratch& scratch = *site.context().scratch;
     scratch.cs.glyphIsComposite = true;
-    SetProgressText(job, ProgressControl::StageLine, LoadString(str::ProcessingComposites, job.setup.language));
+    job.progress().setText(ProgressControl::StageLine, LoadString(str::ProcessingComposites, job.setup.language));
     if (job.program.standardEncodingLoaded && !job.tables.seacList.empty() && job.font.glyphs && job.tables.glyphNames) {
         const bool paste = job.policy.pasteComposites;
         long k = 0;
         // The list holds the newest composite at its back: the newest is written first.
         for (auto it = job.tables.seacList.rbegin(); it != job.tables.seacList.rend() && !job.failed(); ++it) {
             const SeacRecord& r = *it;
-            SetProgressNumber(job, ProgressControl::CharsCounter, ++k);
+            job.progress().setNumber(ProgressControl::CharsCounter, ++k);
             if (ValidSlot(job, r.slot) && ValidSlot(job, r.baseCode)) {
                 scratch.cs.glyphName.assign(job.tables.glyphNames->whole(static_cast<std::size_t>(r.slot)));
-                const int accentSlot = LookupGlyphSlot(job, StandardName(job, r.accentCode));
+                const int accentSlot = LookupGlyphSlot(*job.tables.glyphNames, job.outcome.maxGlyphs,
+                                                      StandardName(job.tables.standardEncoding.get(), r.accentCode));
                 // Both components must be glyphs of the font that were written.
                 const auto written = [&](int s) { return ValidSlot(job, s) && (*job.font.glyphs)[static_cast<std::size_t>(s)].written; };
                 if (written(r.baseCode) && written(accentSlot)) {

@@ -69,10 +69,10 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/)
 
     // The lookup name carries its closing zero byte, as the stored names of encoded glyphs do.
     if (cs.glyphName.len == 0 || cs.glyphName.data[cs.glyphName.len - 1] != '\0') cs.glyphName.push('\0');
-    const int slot = LookupGlyphSlot(job, cs.glyphName.view());
+    const int slot = LookupGlyphSlot(*job.tables.glyphNames, job.outcome.maxGlyphs, cs.glyphName.view());
     if (slot < 0 || slot >= static_cast<int>(job.tables.glyphNames->size())) {
         // Every slot is taken: the glyph is left out, and the user is told at the end.
-        if (slot < 0 && !cs.glyphIsComposite) CountGlyphLeftOut(job, cs.glyphName.view());
+        if (slot < 0 && !cs.glyphIsComposite && CountsAsLeftOut(cs.glyphName.view())) ++job.outcome.glyphsLeftOut;
         return;
     }
     GlyphEntry* entry = job.font.hasGlyphEntry(slot) ? &(*job.font.glyphs)[static_cast<std::size_t>(slot)] : nullptr;

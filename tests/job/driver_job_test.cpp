@@ -100,7 +100,7 @@ TEST(Driver, CancelDuringThePfmStepEndsTheJobQuietly) {
     EXPECT_FALSE(h.screen.shown(ProgressControl::StageLine, LoadString(8302)));   // and the font program
     EXPECT_EQ(h.screen.opened, 1);
     EXPECT_EQ(h.screen.closed, 1);
-    EXPECT_FALSE(JobWriter(h.job).isOpen());
+    EXPECT_FALSE(JobWriter(h.job).IsOpen());
 }
 
 TEST(Driver, CancelDuringTheAfmStepEndsTheJobQuietly) {

@@ -152,7 +152,7 @@ std::vector<Rec> KernInProcess(const std::string& pfm, const std::string& afm, S
     job.status.ErrorCode = 0;
     test::TempDir dir;
     const std::string out = dir.file("kern.bin");
-    JobWriter(job).attach(&job.status);
+    JobWriter(job).Attach(&job.status);
     JobWriter(job).Open(out);
     test::WriteKerning(job);
     JobWriter(job).Close();

@@ -160,7 +160,7 @@ struct Rig {
         job.setup.options = &options;
         job.setup.header = &header;
         AllocateJobTables(job);   // the per-job tables, as the driver allocates them
-        JobWriter(job).attach(&job.status);
+        JobWriter(job).Attach(&job.status);
         exchangePath = dir.path() + "/out.zez";
     }
 

@@ -259,7 +259,7 @@ TEST(BuilderSeac, AcceptedSeacIsRecordedNotWritten) {
     EXPECT_EQ(r.ady, 50);
     EXPECT_EQ(r.baseCode, 65);
     EXPECT_EQ(r.accentCode, 194);
-    const int slot = LookupGlyphSlot(t.job, std::string_view("Aacute\0", 7));
+    const int slot = LookupGlyphSlot(*t.job.tables.glyphNames, t.job.outcome.maxGlyphs, std::string_view("Aacute\0", 7));
     ASSERT_GE(slot, 0);
     EXPECT_EQ(r.slot, slot);
     EXPECT_EQ((*t.job.font.glyphs)[static_cast<std::size_t>(slot)].advance, 600);

@@ -165,7 +165,7 @@ TEST_F(Composites, BaseWithoutHintsPlacesTheAccentsStemsByItsRole) {
 TEST_F(Composites, NewestCompositeIsWrittenFirst) {
     for (bool paste : {false, true}) {
         SCOPED_TRACE(paste ? "pasted" : "reference");
-        if (JobWriter(job).isOpen()) JobWriter(job).Close();
+        if (JobWriter(job).IsOpen()) JobWriter(job).Close();
         JobWriter(job).Open(path_);
         job.policy.pasteComposites = paste;
         components(true);

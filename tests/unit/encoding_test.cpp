@@ -145,9 +145,9 @@ TEST(Encoding, StandardAndIsoLatin1GiveTheSameTable) {
         EXPECT_EQ(rig.job.program.encodingName.view(), "StandardEncoding\0"sv);
         EXPECT_TRUE(rig.job.program.standardEncodingLoaded);
         ASSERT_NE(rig.job.tables.standardEncoding, nullptr);
-        EXPECT_EQ(StandardName(rig.job, 65), "A\0"sv);
-        EXPECT_EQ(StandardName(rig.job, 0), "");
-        EXPECT_EQ(StandardName(rig.job, 900), "");
+        EXPECT_EQ(StandardName(rig.job.tables.standardEncoding.get(), 65), "A\0"sv);
+        EXPECT_EQ(StandardName(rig.job.tables.standardEncoding.get(), 0), "");
+        EXPECT_EQ(StandardName(rig.job.tables.standardEncoding.get(), 900), "");
         auto names = EncodingOf(rig);
         EXPECT_EQ(names[65], "A\0"sv);
         EXPECT_EQ(names[32], "space\0"sv);

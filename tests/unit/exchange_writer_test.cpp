@@ -60,7 +60,7 @@ TEST_F(ExchangeWriterTest, ShortFormKeepsTheLengthLimit) {
     EXPECT_TRUE(w.WriteRecord(0x0300, payload.data(), 65520));
     EXPECT_FALSE(w.WriteRecordHeader(0x0301, 65521));     // refused
     EXPECT_TRUE(w.IsOk());                                 // status unchanged
-    EXPECT_EQ(w.status(), 0);
+    EXPECT_EQ(w.Status(), 0);
     EXPECT_TRUE(w.WriteRecordHeader(0x0302, 0));
     w.Close();
     Bytes b = fileBytes();
@@ -257,7 +257,7 @@ TEST(ExchangeFile, FinishedFileHasTheJobFrame) {
     const Bytes b = test::ReadBytes(path);
     EXPECT_EQ(b, (Bytes{0xFF, 0x4E, 0x56, 0x53, 0x0A, 0x0D, 0x01, 0x05, 0x10, 0, 0, 0, 0, 0, 0, 0,
                         0x01, 0, 0, 0, 0x04, 0, 0, 0, 0x05, 0, 0, 0, 0x02, 0, 0, 0}));
-    EXPECT_FALSE(JobWriter(job).isOpen());
+    EXPECT_FALSE(JobWriter(job).IsOpen());
 }
 
 TEST(ExchangeFile, APathThatWouldNotFitTheResultGoesToTmp) {
@@ -275,7 +275,7 @@ TEST(ExchangeFile, APathThatWouldNotFitTheResultGoesToTmp) {
     EXPECT_EQ(job.status.ErrorCode, 0);
     EXPECT_EQ(path.rfind("/tmp/ZEZ", 0), 0u) << path;
     EXPECT_LE(path.size(), 79u);
-    EXPECT_EQ(JobWriter(job).path(), path);
+    EXPECT_EQ(JobWriter(job).Path(), path);
     std::remove(path.c_str());
 }
 
@@ -329,7 +329,7 @@ int CloseFailureBody() {
     if (int step = CreateWithSizeLimit(job, 20, path)) return step;
     FinishExchangeFile(JobWriter(job));
     if (job.status.ErrorCode != err::FileWrite) return 3;
-    if (JobWriter(job).isOpen()) return 4;
+    if (JobWriter(job).IsOpen()) return 4;
     std::remove(path.c_str());
     return 0;
 }
@@ -347,7 +347,7 @@ int CreateFailureBody() {
     if (job.status.ErrorText.rfind("File create error: ", 0) != 0) return 3;
     if (job.status.ErrorText.size() > 50) return 4;
     if (job.outcome.ResultPath[0] != 0) return 5;
-    if (JobWriter(job).isOpen()) return 6;
+    if (JobWriter(job).IsOpen()) return 6;
     return 0;
 }
 

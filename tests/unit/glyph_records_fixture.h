@@ -106,12 +106,12 @@ protected:
         scratch.points.assign(64, OutlinePoint{});
         job.setup.progress = &stages;
         OpenProgressWindow(job.setup);
-        JobWriter(job).attach(&job.status);
+        JobWriter(job).Attach(&job.status);
         JobWriter(job).Open(path_);
         ASSERT_TRUE(JobWriter(job).IsOk());
     }
     void TearDown() override {
-        if (JobWriter(job).isOpen()) JobWriter(job).Close();
+        if (JobWriter(job).IsOpen()) JobWriter(job).Close();
     }
 
     // A stored name as the encoding group leaves it: the name and its zero byte.

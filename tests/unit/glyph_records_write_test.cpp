@@ -22,7 +22,7 @@ protected:
     }
     // A fresh file and a fresh glyph, for tables of cases within one test.
     void restart() {
-        if (JobWriter(job).isOpen()) JobWriter(job).Close();
+        if (JobWriter(job).IsOpen()) JobWriter(job).Close();
         JobWriter(job).Open(path_);
         b.d = BuilderData{};
         scratch.hhintCount = scratch.vhintCount = 0;

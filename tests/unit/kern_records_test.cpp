@@ -62,7 +62,7 @@ struct KernJob {
     }
 
     std::vector<Rec> write() {
-        JobWriter(job).attach(&job.status);
+        JobWriter(job).Attach(&job.status);
         JobWriter(job).Open(path);
         test::WriteKerning(job);
         JobWriter(job).Close();

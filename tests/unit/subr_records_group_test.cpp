@@ -84,7 +84,7 @@ TEST_F(SubrRecords, ConnectionsMarkTheStoredOutlines) {
     const std::vector<OutlinePoint> lineIntoCurve = {{50, 0, L}, {100, 0, L}, {150, 0, C1}, {200, -50, C2}, {200, -100, CE}};
     for (bool on : {false, true}) {
         SCOPED_TRACE(on ? "Connections on" : "Connections off");
-        if (JobWriter(job).isOpen()) JobWriter(job).Close();
+        if (JobWriter(job).IsOpen()) JobWriter(job).Close();
         JobWriter(job).Open(path_);
         job.policy.connections = on;
         kept(1, 1, lineIntoCurve);

@@ -9,7 +9,7 @@ namespace wxr::dump {
 bool LoadExchangeFile(const std::string& path, ExchangeFile& file, std::string& error) {
     file = ExchangeFile{};
     ExchangeReader reader(path);
-    if (!reader.isOpen() || !reader.IsOk()) {
+    if (!reader.IsOpen() || !reader.IsOk()) {
         error = "cannot open " + path;
         return false;
     }

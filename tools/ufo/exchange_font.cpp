@@ -366,7 +366,7 @@ bool ValidCodePoint(std::uint32_t c) { return c > 0 && c <= 0x10FFFF && (c < 0xD
 
 bool ReadExchangeFont(const std::string& path, Font& font, std::string& error, std::vector<std::string>& warnings) {
     ExchangeReader reader(path);
-    if (!reader.isOpen()) {
+    if (!reader.IsOpen()) {
         error = "cannot open " + path;
         return false;
     }
