@@ -164,10 +164,6 @@ void CharOutlineBuilder::Write(std::int16_t index) {
 
 // Stems and hint replacements.
 
-void CharOutlineBuilder::AddHint(std::int16_t pos, std::int16_t width, HintKind kind) {
-    d.flags |= hints_.GlyphStem(Hint{pos, width}, kind == HintKind::Horizontal);
-}
-
 void CharOutlineBuilder::AddSubrHints(std::int16_t /*index*/, std::int16_t n) {
     const SubrEntry* e = SubrAt(ctx_, n);
     if (!e) return;

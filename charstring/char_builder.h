@@ -54,6 +54,11 @@ private:
 // (builder_runs.cpp).
 bool InterpretGlyph(CharstringContext& context, CharOutlineBuilder& builder, std::span<const std::uint8_t> bytes);
 
+// In the header, so that the run of a glyph hands a stem to the recorder with one call.
+inline void CharOutlineBuilder::AddHint(std::int16_t pos, std::int16_t width, HintKind kind) {
+    d.flags |= hints_.GlyphStem(Hint{pos, width}, kind == HintKind::Horizontal);
+}
+
 // In the header, so that the interpreter's run of a glyph takes a point without a call.
 inline void CharOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y, std::uint8_t type) {
     BuilderData& data = d;

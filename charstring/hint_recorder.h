@@ -64,30 +64,4 @@ private:
     CharstringScratch& scratch_;
 };
 
-inline std::uint16_t HintRecorder::GlyphStem(Hint h, bool horizontal) {
-    FontTables& font = *ctx_.font;
-    auto& arr = horizontal ? scratch_.hhints : scratch_.vhints;
-    int& count = horizontal ? scratch_.hhintCount : scratch_.vhintCount;
-    const std::uint16_t marker = horizontal ? hm::HHint : hm::VHint;
-    const bool active = scratch_.cs.hintSubrActive;
-    const bool paste = ctx_.policy->pasteSubrs;
-    // Stems stated after a replacement through the empty subroutine 3 form its set: every
-    // one of them, also one the glyph already has, belongs to it.
-    const bool inlineSet = scratch_.cs.inlineHintSet && !active;
-    if (int i = FindHint(arr, count, h)) {
-        if ((active || inlineSet) && paste) AppendHintPair(font, marker, static_cast<std::uint16_t>(i));
-        else if (inlineSet) AddInlineMarker(marker, static_cast<std::uint16_t>(i));
-        return 0;
-    }
-    if (count >= kMaxHints) return 0;   // the array is full: the hint is dropped
-    if (!active && !inlineSet && scratch_.hhintCount == 0 && scratch_.vhintCount == 0)
-        AppendHintPair(font, 0, hm::FirstSet);
-    ++count;
-    arr[static_cast<std::size_t>(count)] = h;
-    if (inlineSet && !paste) AddInlineMarker(marker, static_cast<std::uint16_t>(count));
-    else if (!active || paste) AppendHintPair(font, marker, static_cast<std::uint16_t>(count));
-    CountStem();
-    return horizontal ? sf::HasHHints : sf::HasVHints;
-}
-
 }  // namespace wxr
