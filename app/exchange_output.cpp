@@ -3,7 +3,7 @@
 #include <string>
 
 #include "exchange/job_file_frame.h"
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "exchange/exchange_writer.h"
 #include "pipeline/job_writer.h"
 #include "platform/files.h"

@@ -16,7 +16,7 @@
 #include "app/job_report.h"
 #include "app/language_choice.h"
 #include "model/import_options.h"
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "app/preferences.h"
 #include "hostlib/bhex.h"
 #include "platform/files.h"

@@ -16,7 +16,7 @@
 #include "app/import_driver.h"
 #include "exchange/exchange_writer.h"
 #include "pipeline/job_writer.h"
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "app/preferences.h"
 #include "hostlib/pcharstr.h"
 #include "platform/files.h"

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "exchange/job_file_frame.h"
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "app/exchange_output.h"
 #include "app/job_report.h"
 #include "app/job_tables.h"

@@ -8,7 +8,7 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "resources/strings.h"
 
 namespace wxr {

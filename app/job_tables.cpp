@@ -1,6 +1,6 @@
 #include "app/job_tables.h"
 
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "fontprog/encoding.h"
 
 namespace wxr {

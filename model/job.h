@@ -1,5 +1,6 @@
-// The import job: everything one import shares, owned by one object that every
-// stage receives explicitly. Capacities are fixed and enforced by the stages.
+// The parts of an import job that the stages are given one by one: the program's set-up,
+// the outcome, the job's and the font's tables, and their capacities. The job that holds
+// them (pipeline/import_job.h) is seen only by the pipeline and the program.
 #pragma once
 
 #include <array>
@@ -129,26 +130,6 @@ struct FontTables {
     bool hasGlyphEntry(int slot) const {
         return glyphs != nullptr && slot >= 0 && slot < static_cast<int>(glyphs->size());
     }
-};
-
-// The import job, by lifetime of its parts; every stage receives it explicitly.
-struct ImportJob {
-    JobSetup setup;
-    Diagnostics status;                    // the first failure and the strict level, cleared at job start
-    JobOutcome outcome;
-    ConversionPolicy policy;               // the font's choices, resolved by its pipeline (ImportPipeline)
-    FontProgramInfo program;               // what the font program's reading found, for the later stages
-    JobTables tables;
-    FontTables font;
-    // The job's exchange file, made on first use by JobWriter (pipeline/job_writer.h).
-    std::shared_ptr<ExchangeWriter> writer;
-
-    // Records the failure code and its composed text (cut at 50 characters), unless the
-    // job has failed already: the first failure is the job's.
-    void SetError(std::int16_t code, std::string_view text = {}) { status.fail(code, text); }
-    bool failed() const { return status.failed(); }
-    // The stages' view of the progress window.
-    Progress progress() const { return {setup.progress, setup.progressOpen, true}; }
 };
 
 }  // namespace wxr

@@ -1,7 +1,7 @@
 #include "pipeline/charstring_site.h"
 
 #include "model/glyph_slots.h"
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "pipeline/glyph_output.h"
 
 namespace wxr {

@@ -10,7 +10,7 @@
 #include "charstring/charstring_context.h"
 #include "charstring/charstring_scratch.h"
 #include "charstring/glyph_site.h"
-#include "model/job.h"
+#include "pipeline/import_job.h"
 
 namespace wxr {
 

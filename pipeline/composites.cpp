@@ -24,7 +24,7 @@
 #include "exchange/glyph_records.h"
 #include "exchange/tags.h"
 #include "model/glyph_slots.h"
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "model/le_bytes.h"
 #include "pipeline/charstring_site.h"
 #include "pipeline/glyph_output.h"

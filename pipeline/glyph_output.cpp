@@ -15,7 +15,7 @@
 #include "pipeline/job_writer.h"
 #include "exchange/glyph_records.h"
 #include "model/glyph_slots.h"
-#include "model/job.h"
+#include "pipeline/import_job.h"
 
 namespace wxr {
 

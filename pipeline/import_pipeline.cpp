@@ -4,7 +4,7 @@
 #include <string>
 #include <type_traits>
 
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "charstring/char_builder.h"
 #include "charstring/interpreter.h"
 #include "charstring/subr_analysis.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "exchange/exchange_writer.h"
-#include "model/job.h"
+#include "pipeline/import_job.h"
 
 namespace wxr {
 

@@ -1,7 +1,7 @@
 // What the record groups are written from, as the job holds it.
 #include "pipeline/record_sources.h"
 
-#include "model/job.h"
+#include "pipeline/import_job.h"
 
 namespace wxr {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/import_driver.h"
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "platform/profile.h"
 #include "support/font_source.h"
 #include "support/fonts.h"

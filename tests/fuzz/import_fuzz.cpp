@@ -16,7 +16,7 @@
 #include "model/font_header.h"
 #include "app/import_driver.h"
 #include "model/import_options.h"
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "fuzz_support.h"
 #include "platform/profile.h"
 #include "tests/support/type1_cipher.h"

@@ -9,7 +9,7 @@
 
 #include "model/font_header.h"
 #include "model/import_options.h"
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "model/text.h"
 #include "fuzz_support.h"
 #include "ui/progress.h"

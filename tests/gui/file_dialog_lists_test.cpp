@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "model/import_options.h"
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "gui/dialog_driving.h"
 #include "gui/gui_support.h"
 #include "hostlib/dialog_templates.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <future>
 
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "gui/dialog_driving.h"
 #include "gui/gui_support.h"
 #include "hostlib/dialog_templates.h"

@@ -12,7 +12,7 @@
 #include "model/font_header.h"
 #include "app/host_link.h"
 #include "model/import_options.h"
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "gui/gui_support.h"
 #include "platform/global_memory.h"
 #include "platform/profile.h"

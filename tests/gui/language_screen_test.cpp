@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "gui/gui_support.h"
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "model/text.h"
 #include "platform/screen/dialog.h"
 #include "platform/screen/text_lines.h"

@@ -5,7 +5,7 @@
 #include <future>
 
 #include "model/import_options.h"
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "gui/gui_support.h"
 #include "platform/screen/dialog.h"
 #include "ui/file_dialog.h"

@@ -17,7 +17,7 @@
 
 #include "model/font_header.h"
 #include "model/import_options.h"
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "platform/profile.h"
 #include "support/child_process.h"
 #include "support/host_env.h"

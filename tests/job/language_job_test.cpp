@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "resources/strings.h"
 #include "support/fonts.h"
 #include "support/import_runner.h"

@@ -8,7 +8,7 @@
 
 #include "model/font_header.h"
 #include "model/import_options.h"
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "support/fonts.h"
 #include "support/freetype_oracle.h"
 #include "support/process.h"

@@ -20,7 +20,7 @@
 #include "app/import_driver.h"
 #include "exchange/exchange_writer.h"
 #include "pipeline/job_writer.h"
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "exchange/records.h"
 #include "metrics/readers.h"
 #include "support/companion_reads.h"

@@ -13,7 +13,7 @@
 #include "fontprog/encoding.h"
 #include "metrics/readers.h"
 #include "metrics/text_reader.h"
-#include "model/job.h"
+#include "pipeline/import_job.h"
 
 namespace wxr::test {
 

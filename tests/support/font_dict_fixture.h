@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "app/job_tables.h"
 #include "exchange/exchange_writer.h"
 #include "pipeline/job_writer.h"

@@ -10,7 +10,7 @@
 
 #include "model/font_header.h"
 #include "model/import_options.h"
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "pipeline/import_pipeline.h"
 #include "platform/profile.h"
 #include "support/recording_screens.h"

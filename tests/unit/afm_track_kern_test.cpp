@@ -6,7 +6,7 @@
 #include <string>
 
 
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "metrics/readers.h"
 #include "support/companion_reads.h"
 #include "support/temp_dir.h"

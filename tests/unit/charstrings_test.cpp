@@ -13,7 +13,7 @@
 #include "model/font_header.h"
 #include "app/import_driver.h"
 #include "model/import_options.h"
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "charstring/outline_builder.h"
 #include "exchange/exchange_reader.h"
 #include "exchange/exchange_writer.h"

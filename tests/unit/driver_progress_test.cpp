@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "support/recording_screens.h"
 #include "ui/headless_screen.h"
 #include "ui/progress.h"

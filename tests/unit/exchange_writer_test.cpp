@@ -19,7 +19,7 @@
 
 #include "app/exchange_output.h"
 #include "exchange/job_file_frame.h"
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "exchange/exchange_reader.h"
 #include "exchange/exchange_writer.h"
 #include "pipeline/job_writer.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "charstring/geometry.h"
 #include "pipeline/glyph_output.h"
 

@@ -16,7 +16,7 @@
 
 #include "exchange/exchange_writer.h"
 #include "pipeline/job_writer.h"
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "charstring/outline_builder.h"
 #include "pipeline/charstring_site.h"
 #include "pipeline/glyph_output.h"

@@ -11,7 +11,7 @@
 #include "model/font_header.h"
 #include "app/host_link.h"
 #include "model/import_options.h"
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "app/preferences.h"
 #include "support/host_env.h"
 #include "hostlib/bhex.h"

@@ -7,7 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "metrics/readers.h"
 #include "support/companion_reads.h"
 #include "support/recording_screens.h"

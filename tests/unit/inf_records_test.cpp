@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/import_driver.h"
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "metrics/readers.h"
 #include "platform/profile.h"
 #include "support/fonts.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "charstring/char_builder.h"
 #include "charstring/interpreter.h"
 #include "charstring/outline_builder.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "model/progress_sink.h"
 #include "model/text.h"
 

@@ -14,7 +14,7 @@
 
 #include "exchange/exchange_writer.h"
 #include "pipeline/job_writer.h"
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "support/raw_records.h"
 #include "exchange/records.h"
 #include "support/companion_reads.h"

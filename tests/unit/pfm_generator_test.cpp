@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "metrics/readers.h"
 #include "support/companion_reads.h"
 #include "support/process.h"

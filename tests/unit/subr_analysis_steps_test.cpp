@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "model/job.h"
+#include "pipeline/import_job.h"
 #include "charstring/subr_analysis.h"
 #include "pipeline/charstring_site.h"
 
