@@ -159,7 +159,7 @@ Pen CharOutlineBuilder::Callsubr(std::int16_t index, std::int16_t n, Pen pen) {
 }
 
 void CharOutlineBuilder::Write(std::int16_t index) {
-    site_.write(*this, index);
+    site_.write(*this, index, slot_);
 }
 
 // Stems and hint replacements.

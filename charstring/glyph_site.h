@@ -27,8 +27,9 @@ public:
     virtual const NameTable* glyphNames() = 0;
     // A composite to be written once the glyphs are (newest at the back).
     virtual void addSeac(const SeacRecord& record) = 0;
-    // Writes the finished outline of builder (the glyph of CharStrings entry index).
-    virtual void write(OutlineBuilder& builder, std::int16_t index) = 0;
+    // Writes the finished outline of builder (the glyph of CharStrings entry index); slot is
+    // what slotOf gave for the glyph's name when the builder started the glyph.
+    virtual void write(OutlineBuilder& builder, std::int16_t index, int slot) = 0;
 };
 
 }  // namespace wxr

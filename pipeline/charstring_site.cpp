@@ -28,6 +28,8 @@ const NameTable* JobCharstringSite::glyphNames() { return job_.tables.glyphNames
 
 void JobCharstringSite::addSeac(const SeacRecord& record) { job_.tables.seacList.push_back(record); }
 
-void JobCharstringSite::write(OutlineBuilder& builder, std::int16_t index) { WriteGlyph(job_, builder, index); }
+void JobCharstringSite::write(OutlineBuilder& builder, std::int16_t index, int slot) {
+    WriteGlyph(job_, builder, index, slot);
+}
 
 }  // namespace wxr

@@ -30,7 +30,7 @@ public:
     std::string standardName(int code) override;
     const NameTable* glyphNames() override;
     void addSeac(const SeacRecord& record) override;
-    void write(OutlineBuilder& builder, std::int16_t index) override;
+    void write(OutlineBuilder& builder, std::int16_t index, int slot) override;
 
 private:
     ImportJob& job_;

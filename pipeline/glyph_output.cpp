@@ -61,15 +61,20 @@ void KeepNumbers(GlyphEntry& e, const FinishedGlyph& f, std::int16_t sidebearing
 
 }  // namespace
 
-void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/) {
+void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/, int startSlot) {
     BuilderData& d = builder.d;
     CharstringScratch& scratch = *builder.Context().scratch;
     InterpreterState& cs = scratch.cs;
     if (!job.tables.glyphNames) return;
 
     // The lookup name carries its closing zero byte, as the stored names of encoded glyphs do.
-    if (cs.glyphName.len == 0 || cs.glyphName.data[cs.glyphName.len - 1] != '\0') cs.glyphName.push('\0');
-    const int slot = LookupGlyphSlot(*job.tables.glyphNames, job.outcome.maxGlyphs, cs.glyphName.view());
+    // A name of full length has no room for it here, though the builder looked it up with
+    // one: then the start's slot is not this name's.
+    if (cs.glyphName.len == 0 || cs.glyphName.data[cs.glyphName.len - 1] != '\0')
+        if (!cs.glyphName.push('\0')) startSlot = kSlotToLookUp;
+    const int slot = startSlot != kSlotToLookUp
+                         ? startSlot
+                         : LookupGlyphSlot(*job.tables.glyphNames, job.outcome.maxGlyphs, cs.glyphName.view());
     if (slot < 0 || slot >= static_cast<int>(job.tables.glyphNames->size())) {
         // Every slot is taken: the glyph is left out, and the user is told at the end.
         if (slot < 0 && !cs.glyphIsComposite && CountsAsLeftOut(cs.glyphName.view())) ++job.outcome.glyphsLeftOut;

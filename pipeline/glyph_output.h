@@ -14,7 +14,10 @@ class OutlineBuilder;
 // Writes the glyph of builder (its points in the PointBuffer, its hints in the job's arrays)
 // into its GlyphNameTable slot, unless it is left out (no slot, or empty and skipped): the
 // outline is finished into a FinishedGlyph, kept in the slot's GlyphTable entry and written.
-void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t index);
+// startSlot: the slot the glyph's name was given when its builder started it (the name and
+// the table unchanged since), or kSlotToLookUp to look the name up here.
+inline constexpr int kSlotToLookUp = -2;
+void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t index, int startSlot = kSlotToLookUp);
 
 // The job's kept subroutines as the geometry reads them; with glyphRun (glyphs are being
 // converted), with the font's index by output number and its kept boxes.
