@@ -9,11 +9,8 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "fontprog/plain_token.h"
+#include "fontprog/word_window.h"
 
 namespace wxr {
 
@@ -91,34 +88,9 @@ private:
         if (from > end_ || end_ - from < kWindow) return false;
         base_ = from;
         const std::uint8_t* p = bytes_ + from;
-#if defined(__SSE2__)
-        const __m128i top = _mm_set1_epi8(32);
-        const __m128i percent = _mm_set1_epi8('%'), paren = _mm_set1_epi8('('), slash = _mm_set1_epi8('/'),
-                      angle = _mm_set1_epi8('<');
-        // "[" "]" "{" "}": without the bit 0x20 the two of "[" and "]".
-        const __m128i fold = _mm_set1_epi8(static_cast<char>(0xDF)), bracket = _mm_set1_epi8('['),
-                      close = _mm_set1_epi8(']');
-        std::uint64_t blank = 0, delimiter = 0;
-        for (int h = 0; h < 4; ++h) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * h));
-            const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(x, top), x);
-            const __m128i folded = _mm_and_si128(x, fold);
-            const __m128i d = _mm_or_si128(
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, percent), _mm_cmpeq_epi8(x, paren)),
-                             _mm_or_si128(_mm_cmpeq_epi8(x, slash), _mm_cmpeq_epi8(x, angle))),
-                _mm_or_si128(_mm_cmpeq_epi8(folded, bracket), _mm_cmpeq_epi8(folded, close)));
-            blank |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(low))) << (16 * h);
-            delimiter |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(d))) << (16 * h);
-        }
-        blank_ = blank;
-        word_ = ~(blank | delimiter);
-#else
-        blank_ = word_ = 0;
-        for (unsigned k = 0; k < kWindow; ++k) {
-            blank_ |= std::uint64_t{p[k] <= 32} << k;
-            word_ |= std::uint64_t{plain_token::kWordByte.v[p[k]]} << k;
-        }
-#endif
+        const WindowMasks m = ClassifyWindow(p);
+        blank_ = m.blank;
+        word_ = m.word;
         return true;
     }
 

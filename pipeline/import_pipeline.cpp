@@ -56,17 +56,7 @@ bool ImportPipeline::ReadFont(std::string_view path) {
     return ok;
 }
 
-void ImportPipeline::WriteKerning() {
-    const JobTables& t = job_.tables;
-    const KernSources kern{t.afm.get(), t.pfm.get(), t.afmNames.get(), t.glyphNames.get()};
-    const float fontMatrix0 = job_.setup.header ? job_.setup.header->FontMatrix[0] : 0.0f;
-    const KernPairsWritten pairs = WriteKernPairs(JobWriter(job_), kern, job_.policy.kerning, fontMatrix0);
-    if (pairs.from != 0) {
-        job_.outcome.kernPairsWritten = pairs.count;
-        job_.outcome.kernPairsFrom = pairs.from;
-    }
-    WriteTrackKerning(JobWriter(job_), kern);
-}
+void ImportPipeline::WriteKerning() { WriteJobKerning(job_); }
 
 bool ImportPipeline::SubrGroupAfterGlyphs() const {
     return job_.program.encodingName.view().find("StandardEncoding") != std::string_view::npos;

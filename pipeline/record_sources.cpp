@@ -2,6 +2,7 @@
 #include "pipeline/record_sources.h"
 
 #include "pipeline/import_job.h"
+#include "pipeline/job_writer.h"
 
 namespace wxr {
 
@@ -27,6 +28,22 @@ SubrGroupSources SubrGroupSourcesOf(ImportJob& job) {
     s.progress = job.progress();
     s.language = job.setup.language;
     return s;
+}
+
+KernSources KernSourcesOf(const ImportJob& job) {
+    const JobTables& t = job.tables;
+    return {t.afm.get(), t.pfm.get(), t.afmNames.get(), t.glyphNames.get()};
+}
+
+void WriteJobKerning(ImportJob& job) {
+    const KernSources kern = KernSourcesOf(job);
+    const float fontMatrix0 = job.setup.header ? job.setup.header->FontMatrix[0] : 0.0f;
+    const KernPairsWritten pairs = WriteKernPairs(JobWriter(job), kern, job.policy.kerning, fontMatrix0);
+    if (pairs.from != 0) {
+        job.outcome.kernPairsWritten = pairs.count;
+        job.outcome.kernPairsFrom = pairs.from;
+    }
+    WriteTrackKerning(JobWriter(job), kern);
 }
 
 }  // namespace wxr

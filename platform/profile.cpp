@@ -47,10 +47,12 @@ bool KeyValue(std::string_view line, std::string_view& key, std::string_view& va
 
 enum class Read { Done, Absent, TooLarge, Failed };
 
-// The whole file of fd into text, refused above kMaxProfileBytes before it is read.
-Read ReadBounded(int fd, std::string& text) {
+// The whole file of fd into text, refused above kMaxProfileBytes before it is read; known
+// (when given) is what a stat of fd said already.
+Read ReadBounded(int fd, std::string& text, const struct stat* known = nullptr) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return Read::Failed;
+    if (known != nullptr) st = *known;
+    else if (::fstat(fd, &st) != 0) return Read::Failed;
     if (static_cast<unsigned long long>(st.st_size) > kMaxProfileBytes) return Read::TooLarge;
     text.clear();
     char buf[8192];
@@ -112,8 +114,9 @@ std::vector<std::string> ReadLines(const std::string& path, Profile::Stamp* stam
     }
     std::string text;
     struct stat st {};
-    const bool known = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    const Read r = ReadBounded(fd, text);
+    const bool stated = ::fstat(fd, &st) == 0;
+    const bool known = stated && S_ISREG(st.st_mode);
+    const Read r = stated ? ReadBounded(fd, text, &st) : Read::Failed;
     ::close(fd);
     if (stamp && known) *stamp = StampOf(st);
     if (usable) *usable = known && r == Read::Done && Settled(StampOf(st));
@@ -310,9 +313,9 @@ bool Profile::WriteStrings(std::string_view section,
     }
     // Read afresh under the lock: what other writers wrote meanwhile stays.
     std::string text;
-    const Read r = ReadBounded(fd, text);
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0;
+    const Read r = ok ? ReadBounded(fd, text, &st) : Read::Failed;
     if (ok && ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) {
         error_ = target + " is read-only: it is left as it is";
         ok = false;

@@ -14,6 +14,7 @@
 #include "metrics/readers.h"
 #include "metrics/text_reader.h"
 #include "pipeline/import_job.h"
+#include "pipeline/record_sources.h"
 
 namespace wxr::test {
 
@@ -39,20 +40,7 @@ inline bool ReadInf(ImportJob& job, std::string_view path) {
     return wxr::ReadInf(text, job.status, path, *job.setup.header);
 }
 
-inline KernSources KernSourcesOf(const ImportJob& job) {
-    return {job.tables.afm.get(), job.tables.pfm.get(), job.tables.afmNames.get(), job.tables.glyphNames.get()};
-}
-
 // Both kerning groups, and the pairs' count and source in the job's outcome.
-inline void WriteKerning(ImportJob& job) {
-    const KernSources kern = KernSourcesOf(job);
-    const float fontMatrix0 = job.setup.header ? job.setup.header->FontMatrix[0] : 0.0f;
-    const KernPairsWritten pairs = WriteKernPairs(JobWriter(job), kern, job.policy.kerning, fontMatrix0);
-    if (pairs.from != 0) {
-        job.outcome.kernPairsWritten = pairs.count;
-        job.outcome.kernPairsFrom = pairs.from;
-    }
-    WriteTrackKerning(JobWriter(job), kern);
-}
+inline void WriteKerning(ImportJob& job) { WriteJobKerning(job); }
 
 }  // namespace wxr::test
