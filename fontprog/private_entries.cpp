@@ -2,6 +2,7 @@
 // lengths and decrypted bytes, handed one by one to the font program's sink.
 #include "fontprog/private_entries.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -95,6 +96,83 @@ bool TakePlainEntryHead(FontReader& reader, std::int32_t& len, WholeGlyphName& n
     return true;
 }
 
+// Whether a word of the run of plain bytes is the word that starts a charstring's bytes
+// and reads as one: a word that may read as a number ("-|" starts like one) must be none.
+bool IsPlainRdWord(const FontReader& reader, std::string_view rd) {
+    if (!IsCharstringWord(reader, rd)) return false;
+    std::int32_t intValue = 0;
+    float realValue = 0;
+    return plain_token::WordNumber(rd, intValue, realValue) == 0;
+}
+
+// A Subrs entry's head in its common form, "dup number length RD ", after at most two
+// other words (the previous entry's NP word: "NP", "|" or "noaccess put"), wholly in the
+// run of plain bytes, each token ended by a blank, the number and the length decimals of at
+// most nine digits: taken at once when the number lies in the array and the length is one
+// the sink takes (1 to 65535), leaving the tokenizer and the stream as reading the tokens
+// one by one would (the length's values kept, the RD word the current token). False, with
+// nothing taken, for anything else (a word that may end the array or read as a number
+// among them): the token-by-token reading reads it.
+bool TakePlainSubrHead(FontReader& reader, const FontProgramInfo& info, std::int32_t& number, std::int32_t& len) {
+    FontStream& s = reader.stream;
+    const std::uint8_t* b = s.file.data();
+    const std::size_t end = s.plainEnd;
+    std::size_t i = s.filePos;
+    const auto blanks = [&] {
+        while (i < end && b[i] <= 32) ++i;
+    };
+    const auto word = [&] {
+        while (i < end && plain_token::kWordByte.v[b[i]]) ++i;
+    };
+    // A decimal ended by a blank, which is passed.
+    const auto decimal = [&](std::uint32_t& value) {
+        blanks();
+        const std::size_t from = i;
+        value = 0;
+        while (i < end && static_cast<unsigned>(b[i] - '0') < 10) {
+            value = value * 10 + static_cast<std::uint32_t>(b[i] - '0');
+            ++i;
+        }
+        if (i >= end || b[i] > 32 || i == from || i - from > 9) return false;
+        ++i;
+        return true;
+    };
+    const std::string_view nd = SynonymWord(reader.words.ndWord.view());
+    for (int words = 0;; ++words) {
+        if (words > 2) return false;
+        blanks();
+        const std::size_t from = i;
+        word();
+        if (i >= end || b[i] > 32 || i == from) return false;
+        const std::string_view w(reinterpret_cast<const char*>(b + from), i - from);
+        ++i;
+        if (w == "dup") break;
+        // Any word that may read as a number (a digit, sign or point first) is left to the tokens.
+        if (w == "def" || w == nd || plain_token::kLead.v[b[from]] != plain_token::kLeadWord) return false;
+    }
+    std::uint32_t n = 0, length = 0;
+    if (!decimal(n) || n >= static_cast<std::uint32_t>(std::max<std::int32_t>(info.subrsCount, 0))) return false;
+    if (!decimal(length) || length == 0 || length > 0xFFFF) return false;
+    blanks();
+    const std::size_t rdFrom = i;
+    word();
+    const std::size_t rdLen = i - rdFrom;
+    if (i >= end || b[i] > 32 || rdLen == 0 || rdLen > reader.tok.token.capacity()) return false;
+    if (!IsPlainRdWord(reader, std::string_view(reinterpret_cast<const char*>(b + rdFrom), rdLen))) return false;
+
+    Tokenizer& t = reader.tok;
+    t.token.len = static_cast<std::uint8_t>(rdLen);
+    std::memcpy(t.token.data, b + rdFrom, rdLen);
+    t.tokenClass = tc::Word;
+    t.intValue = static_cast<std::int32_t>(length);
+    t.realValue = static_cast<float>(t.intValue);
+    s.filePos = i + 1;   // past the blank that ends the RD word
+    s.position = static_cast<std::int32_t>(s.filePos);
+    number = static_cast<std::int32_t>(n);
+    len = static_cast<std::int32_t>(length);
+    return true;
+}
+
 void SkipToCharstringBytes(FontReader& reader, Diagnostics& diag) {
     const bool trace = TokenTraceOn(reader);
     while (!diag.failed()) {
@@ -164,8 +242,20 @@ enum class SubrEntryRead { Stop, Entry, EndOfList };
 SubrEntryRead ReadSubrEntry(FontReader& reader, FontProgramInfo& info, Diagnostics& diag, FontProgramSink* sink, bool* inRange = nullptr) {
     constexpr SubrEntryRead kStop = SubrEntryRead::Stop;
     if (inRange) *inRange = false;
-    if (!SkipToDup(reader, diag)) return diag.failed() ? kStop : SubrEntryRead::EndOfList;
     const bool trace = TokenTraceOn(reader);
+    std::int32_t fastNumber = 0, fastLen = 0;
+    if (sink && !trace && !diag.failed() && !reader.tok.held && reader.tok.pushed == 0 && !StreamDone(reader) &&
+        TakePlainSubrHead(reader, info, fastNumber, fastLen)) {
+        if (inRange) *inRange = true;
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(fastLen));
+        if (!ReadCharstringBytes(reader, info, diag, bytes.data(), bytes.size())) return kStop;
+        sink->Subr(static_cast<std::int16_t>(fastNumber), std::move(bytes));
+        reader.progress.setNumber(ProgressControl::SubrsCounter, info.subrCounter);
+        if (diag.failed()) return kStop;
+        ++info.subrCounter;
+        return SubrEntryRead::Entry;
+    }
+    if (!SkipToDup(reader, diag)) return diag.failed() ? kStop : SubrEntryRead::EndOfList;
     ReadValueTokenInline(reader, diag, trace);
     if (diag.failed()) return kStop;
     if (!TokenIsInteger(reader)) {

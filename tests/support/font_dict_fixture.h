@@ -201,6 +201,7 @@ struct ReadOnly final : FontProgramSink {
     std::vector<std::string> glyphs;
     std::vector<std::vector<std::uint8_t>> charstrings;   // each glyph's bytes as handed on
     std::vector<std::string> readings;                     // the reading's state at each glyph
+    std::vector<std::string> subrs;                        // each subroutine's number, bytes and the reading's state
 
     bool Read(const std::string& path) {
         ProgramFindings found{header, info, glyphNames, standardEncoding, kDefaultMaxGlyphs};
@@ -209,20 +210,25 @@ struct ReadOnly final : FontProgramSink {
     void HeaderRead() override {}
     void PrivateBegin(bool) override {}
     void SubrsBegin(std::int32_t) override {}
-    void Subr(std::int16_t, std::vector<std::uint8_t>&&) override {}
+    void Subr(std::int16_t number, std::vector<std::uint8_t>&& bytes) override {
+        subrs.push_back(std::to_string(number) + " [" + std::string(bytes.begin(), bytes.end()) + "] " + ReadingState());
+    }
     bool SubrsEnd() override { return true; }
     void CharStringsBegin() override {}
     bool CharString(std::int16_t, std::string_view name, std::span<const std::uint8_t> bytes) override {
         glyphs.emplace_back(name);
         charstrings.emplace_back(bytes.begin(), bytes.end());
-        const Tokenizer& t = reader.tok;
-        readings.push_back(std::string(t.token.view()) + " class " + std::to_string(t.tokenClass) + " last " +
-                           std::string(t.lastName.view()) + " values " + std::to_string(t.intValue) + " " +
-                           std::to_string(t.realValue) + " pushed " + std::to_string(t.pushed) + " at " +
-                           std::to_string(reader.stream.position) + " " + std::to_string(reader.stream.filePos));
+        readings.push_back(ReadingState());
         return true;
     }
     void CharStringsEnd() override {}
+    std::string ReadingState() const {
+        const Tokenizer& t = reader.tok;
+        return std::string(t.token.view()) + " class " + std::to_string(t.tokenClass) + " last " +
+               std::string(t.lastName.view()) + " values " + std::to_string(t.intValue) + " " +
+               std::to_string(t.realValue) + " pushed " + std::to_string(t.pushed) + " at " +
+               std::to_string(reader.stream.position) + " " + std::to_string(reader.stream.filePos);
+    }
 };
 
 }  // namespace wxr::fdtest

@@ -160,5 +160,108 @@ TEST(CharstringBytes, EntryHeadsReadAtOnceAsTokenByToken) {
     }
 }
 
+// The head of a Subrs entry ("dup number length RD ", after the NP word of the entry
+// before) read at once in its common form reads as token by token (the token trace reads
+// every token by itself): the same subroutines, bytes, failure and tokenizer state, for
+// heads of the common form and of every other, and for the words that end the array.
+TEST(CharstringBytes, SubrHeadsReadAtOnceAsTokenByToken) {
+    const std::vector<std::uint8_t> plain = Plain("return");
+    const std::vector<std::uint8_t> enc = t1asm::EncryptCharstring(plain, 4);
+    const std::string bytes(enc.begin(), enc.end());
+    const std::string n = std::to_string(bytes.size());
+    // Bytes whose first byte is '[', a delimiter that ends the RD word before it.
+    const std::string lead = {static_cast<char>('[' ^ (kCharstringKey >> 8)), 1, 2, 3};
+    const std::string delimited = fixture::Encrypt(lead + std::string(plain.begin(), plain.end()), kCharstringKey);
+    const std::string big(70000, 'x');
+    const std::string e0 = "dup 0 " + n + " RD " + bytes + " NP\n";
+    const std::string e1 = "dup 1 " + n + " RD " + bytes + " NP\n";
+    struct Case {
+        const char* what;
+        std::string array;   // the Subrs array from its count to its ND word
+        int strict = 0;
+    };
+    const std::vector<Case> cases = {
+        {"common form", "3 array\n" + e0 + e1 + "dup 2 " + n + " RD " + bytes + " NP\nND\n"},
+        {"noaccess put and readonly def", "2 array\ndup 0 " + n + " RD " + bytes + " noaccess put\ndup 1 " + n + " RD " +
+                                              bytes + " noaccess put\nreadonly def\n"},
+        {"-| and |", "2 array\ndup 0 " + n + " -| " + bytes + " |\ndup 1 " + n + " -| " + bytes + " |\n|-\n"},
+        {"tabs and line ends", "2 array\r\ndup\t0\r\n" + n + "\tRD " + bytes + "\tNP\r\n" + e1 + "ND\n"},
+        {"fewer entries than declared", "4 array\n" + e0 + e1 + "ND\n"},
+        {"more entries than declared", "1 array\n" + e0 + e1 + "ND\n"},
+        {"number outside the array", "2 array\n" + e0 + "dup 7 " + n + " RD " + bytes + " NP\n" + e1 + "ND\n"},
+        {"number outside the array, strict", "2 array\n" + e0 + "dup 7 " + n + " RD " + bytes + " NP\n" + e1 + "ND\n", 1},
+        {"number with a sign", "2 array\n" + e0 + "dup -1 " + n + " RD " + bytes + " NP\n" + e1 + "ND\n"},
+        {"number of ten digits", "2 array\n" + e0 + "dup 0000000001 " + n + " RD " + bytes + " NP\nND\n"},
+        {"number not a number", "2 array\n" + e0 + "dup x " + n + " RD " + bytes + " NP\nND\n"},
+        {"number a real", "2 array\n" + e0 + "dup 1.0 " + n + " RD " + bytes + " NP\nND\n"},
+        {"length 0", "2 array\ndup 0 0 RD NP\n" + e1 + "ND\n"},
+        {"length 0, strict", "2 array\ndup 0 0 RD NP\n" + e1 + "ND\n", 1},
+        {"length with leading zeros", "2 array\ndup 0 00" + n + " RD " + bytes + " NP\n" + e1 + "ND\n"},
+        {"length with a sign", "2 array\ndup 0 +" + n + " RD " + bytes + " NP\n" + e1 + "ND\n"},
+        {"length beyond 65535", "2 array\ndup 0 70000 RD " + big + " NP\n" + e1 + "ND\n"},
+        {"another word before the bytes", "2 array\ndup 0 " + n + " pop RD " + bytes + " NP\n" + e1 + "ND\n"},
+        {"RD ended by a delimiter", "2 array\ndup 0 " + std::to_string(delimited.size()) + " RD" + delimited + " NP\n" + e1 + "ND\n"},
+        {"three words before dup", "2 array\n" + e0 + "pop pop pop " + e1 + "ND\n"},
+        {"a number before dup", "2 array\n" + e0 + "5 " + e1 + "ND\n"},
+        {"a comment before dup", "2 array\n" + e0 + "%c\n" + e1 + "ND\n"},
+        {"a delimiter after dup", "2 array\n" + e0 + "dup[1 " + n + " RD " + bytes + " NP\nND\n"},
+        {"ND ends the array", "2 array\n" + e0 + "ND dup 1 " + n + " RD " + bytes + " NP\n"},
+        {"def ends the array", "2 array\n" + e0 + "def dup 1 " + n + " RD " + bytes + " NP\n"},
+        {"a name ends the array", "2 array\n" + e0 + "/x dup 1 " + n + " RD " + bytes + " NP\n"},
+    };
+    fixture::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string priv =
+            "dup /Private 8 dict dup begin\n/RD{string currentfile exch readstring pop}executeonly def\n"
+            "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n/Subrs " + c.array +
+            "2 index /CharStrings 1 dict dup begin\n/.notdef " + n + " RD " + bytes + " ND\n"
+            "end\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\nmark currentfile closefile\n";
+        const std::string path = dir.write("s.pfb", fdtest::BuildPfb(FontText{fdtest::Clear("/FullName (Subrs) readonly def"), priv}));
+        ReadOnly atOnce, tokenByToken;
+        atOnce.diag.StrictLevel = tokenByToken.diag.StrictLevel = static_cast<std::int16_t>(c.strict);
+        tokenByToken.reader.settings.tokenTrace = true;
+        const bool ok = atOnce.Read(path);
+        testing::internal::CaptureStdout();
+        const bool ok2 = tokenByToken.Read(path);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ok, ok2);
+        EXPECT_EQ(atOnce.diag.ErrorCode, tokenByToken.diag.ErrorCode);
+        EXPECT_EQ(atOnce.diag.ErrorText, tokenByToken.diag.ErrorText);
+        EXPECT_EQ(atOnce.subrs, tokenByToken.subrs);
+        EXPECT_EQ(atOnce.info.subrCounter, tokenByToken.info.subrCounter);
+        EXPECT_EQ(atOnce.glyphs, tokenByToken.glyphs);
+        EXPECT_EQ(atOnce.readings, tokenByToken.readings);
+        EXPECT_EQ(atOnce.reader.tok.token.view(), tokenByToken.reader.tok.token.view());
+        EXPECT_EQ(atOnce.reader.stream.position, tokenByToken.reader.stream.position);
+    }
+}
+
+// The common form is the one read at once: its subroutines reach the sink with their
+// numbers and bytes (the case above compares two readings; this one pins what they read).
+TEST(CharstringBytes, SubrHeadsInTheCommonFormGiveTheirSubroutines) {
+    const std::vector<std::uint8_t> plain = Plain("return");
+    const std::vector<std::uint8_t> enc = t1asm::EncryptCharstring(plain, 4);
+    const std::string bytes(enc.begin(), enc.end());
+    const std::string n = std::to_string(bytes.size());
+    const std::string priv =
+        "dup /Private 8 dict dup begin\n/RD{string currentfile exch readstring pop}executeonly def\n"
+        "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n/Subrs 2 array\ndup 1 " + n + " RD " +
+        bytes + " NP\ndup 0 " + n + " RD " + bytes + " NP\nND\n2 index /CharStrings 1 dict dup begin\n/.notdef " + n +
+        " RD " + bytes + " ND\nend\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\n"
+        "mark currentfile closefile\n";
+    fixture::TempDir dir;
+    const std::string path = dir.write("s.pfb", fdtest::BuildPfb(FontText{fdtest::Clear("/FullName (Subrs) readonly def"), priv}));
+    ReadOnly r;
+    ASSERT_TRUE(r.Read(path)) << r.diag.ErrorText;
+    ASSERT_EQ(r.subrs.size(), 2u);
+    // Decrypted, the four leading bytes kept (the fixture's are zero).
+    const std::string body = std::string(4, '\0') + std::string(plain.begin(), plain.end());
+    EXPECT_EQ(r.subrs[0].substr(0, 4 + body.size()), "1 [" + body + "]");
+    EXPECT_EQ(r.subrs[1].substr(0, 4 + body.size()), "0 [" + body + "]");
+    EXPECT_EQ(r.info.subrCounter, 2);
+    EXPECT_EQ(r.glyphs, std::vector<std::string>{".notdef"});
+}
+
 }  // namespace
 }  // namespace wxr
