@@ -2,6 +2,7 @@
 // redundant moves, reference height, hint frames, the host's glyph code, Drop, GlyphTable.
 #include "glyph_records_fixture.h"
 
+#include "charstring/char_builder.h"
 #include "charstring/outline_builder.h"
 #include "pipeline/job_writer.h"
 
@@ -298,6 +299,55 @@ TEST_F(GlyphRecords, NameGetsItsZeroByteForTheLookupOnce) {
     WriteGlyph(job, b, 1);  // already carries it: found again at 65
     auto rs = records();
     EXPECT_EQ(find(rs, tag::GlyphSlot, 1)->u16(), 65);
+}
+
+// The glyph builder of a font's run (one builder, started again for each glyph) hands the
+// slot it found at the start to the write: each glyph is written in its name's slot, an
+// emptied slot is taken by the next new name, a name seen again goes to its slot again.
+TEST_F(GlyphRecords, BuilderRunWritesEachGlyphInTheSlotOfItsName) {
+    job.policy.skipEmptyChars = true;
+    struct Case {
+        const char* name;
+        bool empty;
+        int slot;   // where its records go, or -1 for none
+    };
+    const Case cases[] = {
+        {"A", false, 65},          // encoded
+        {"uni0410", false, 256},   // the first free slot above the codes
+        {"blank", true, -1},       // takes 257, emptied again
+        {"uni0411", false, 257},   // the emptied slot
+        {"uni0410", false, 256},   // its slot again, no new one
+        {"A", true, -1},           // empty: slot 65 emptied
+        {"uni0412", false, 258},   // slots above the codes first
+    };
+    std::vector<int> expected;
+    scratch.cs.glyphName.assign(cases[0].name);
+    CharOutlineBuilder builder(site.context(), site, 0);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        scratch.cs.glyphName.assign(c.name);
+        if (i > 0) builder.Start(static_cast<std::int16_t>(i));
+        builder.d.width = 500;
+        if (!c.empty) {
+            builder.AddPoint(0, 0, M);
+            builder.AddPoint(100, 0, L);
+            builder.AddPoint(100, 100, L);
+        }
+        builder.Write(static_cast<std::int16_t>(i));
+        if (c.slot >= 0) expected.push_back(c.slot);
+    }
+    const auto rs = records();
+    std::vector<int> written;
+    for (const Record& r : rs)
+        if (r.tag == tag::GlyphSlot) written.push_back(r.u16());
+    EXPECT_EQ(written, expected);
+    const NameTable& names = *job.tables.glyphNames;
+    EXPECT_TRUE(names[65].empty());
+    EXPECT_EQ(names.whole(256), std::string_view("uni0410\0", 8));
+    EXPECT_EQ(names.whole(257), std::string_view("uni0411\0", 8));
+    EXPECT_EQ(names.whole(258), std::string_view("uni0412\0", 8));
+    EXPECT_TRUE(names[259].empty());
 }
 
 }  // namespace
