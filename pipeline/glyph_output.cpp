@@ -68,10 +68,9 @@ void WriteGlyph(ImportJob& job, OutlineBuilder& builder, std::int16_t /*index*/,
     if (!job.tables.glyphNames) return;
 
     // The lookup name carries its closing zero byte, as the stored names of encoded glyphs do.
-    // A name of full length has no room for it here, though the builder looked it up with
-    // one: then the start's slot is not this name's.
-    if (cs.glyphName.len == 0 || cs.glyphName.data[cs.glyphName.len - 1] != '\0')
-        if (!cs.glyphName.push('\0')) startSlot = kSlotToLookUp;
+    // A name of full length has no room for it here; the builder looked it up with one, so
+    // its slot stays the glyph's.
+    if (cs.glyphName.len == 0 || cs.glyphName.data[cs.glyphName.len - 1] != '\0') cs.glyphName.push('\0');
     const int slot = startSlot != kSlotToLookUp
                          ? startSlot
                          : LookupGlyphSlot(*job.tables.glyphNames, job.outcome.maxGlyphs, cs.glyphName.view());

@@ -350,5 +350,26 @@ TEST_F(GlyphRecords, BuilderRunWritesEachGlyphInTheSlotOfItsName) {
     EXPECT_TRUE(names[259].empty());
 }
 
+// A name of the full 255 bytes has no room for its closing zero in the running glyph's
+// name: the slot the builder took for it at the start is still the one its records go to,
+// and no second slot is taken for the same glyph.
+TEST_F(GlyphRecords, AFullLengthNameIsWrittenInTheSlotItsBuilderTook) {
+    const std::string longName(255, 'x');
+    scratch.cs.glyphName.assign(longName);
+    CharOutlineBuilder builder(site.context(), site, 0);
+    builder.d.width = 500;
+    builder.AddPoint(0, 0, M);
+    builder.AddPoint(100, 0, L);
+    builder.AddPoint(100, 100, L);
+    builder.Write(0);
+    std::vector<int> written;
+    for (const Record& r : records())
+        if (r.tag == tag::GlyphSlot) written.push_back(r.u16());
+    EXPECT_EQ(written, std::vector<int>{256});
+    const NameTable& names = *job.tables.glyphNames;
+    EXPECT_EQ(names.whole(256), longName + std::string(1, '\0'));
+    EXPECT_TRUE(names[257].empty());
+}
+
 }  // namespace
 }  // namespace wxr::testing_records
