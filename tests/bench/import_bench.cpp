@@ -92,26 +92,9 @@ void BM_ImportWholeCorpus(benchmark::State& state) {
 }
 void BM_ImportSample(benchmark::State& state) { RunCorpus(state, {test::SampleFontPath()}, "sample font"); }
 
-// Every Type 1 font installed under the usual trees, each real file once.
-std::vector<std::string> InstalledFonts() {
-    std::set<std::string> found;
-    for (const char* root : {"/usr/share/fonts", "/usr/share/texmf", "/usr/share/texlive"}) {
-        std::error_code ec;
-        auto it = std::filesystem::recursive_directory_iterator(
-            root, std::filesystem::directory_options::follow_directory_symlink, ec);
-        for (; !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-            std::string ext = it->path().extension().string();
-            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-            if (ext != ".pfb" && ext != ".pfa" && ext != ".t1") continue;
-            std::error_code e2;
-            if (!it->is_regular_file(e2)) continue;
-            found.insert(std::filesystem::canonical(it->path(), e2).string());
-        }
-    }
-    return {found.begin(), found.end()};
-}
 void BM_ImportInstalled(benchmark::State& state) {
-    static const std::vector<std::string> fonts = InstalledFonts();
+    // Every Type 1 font installed under the usual trees, each real file once.
+    static const std::vector<std::string> fonts = test::InstalledFilesEndingIn({".pfb", ".pfa", ".t1"});
     RunCorpus(state, fonts, "installed Type 1 fonts");
 }
 

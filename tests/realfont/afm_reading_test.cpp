@@ -20,22 +20,6 @@
 namespace wxr {
 namespace {
 
-std::vector<std::string> InstalledAfmFiles() {
-    std::set<std::string> found;
-    for (const char* root : {"/usr/share/fonts", "/usr/share/texmf", "/usr/share/texlive"}) {
-        std::error_code ec;
-        auto it = std::filesystem::recursive_directory_iterator(
-            root, std::filesystem::directory_options::follow_directory_symlink, ec);
-        for (; !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-            std::string ext = it->path().extension().string();
-            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-            std::error_code e2;
-            if (ext == ".afm" && it->is_regular_file(e2)) found.insert(std::filesystem::canonical(it->path(), e2).string());
-        }
-    }
-    return {found.begin(), found.end()};
-}
-
 struct Reading {
     bool ok = false;
     Diagnostics diag;
@@ -55,7 +39,7 @@ void Read(const std::string& path, bool trace, Reading& r) {
 }
 
 TEST(AfmRealFiles, ReadingInPlaceGivesWhatTheTokenByTokenReadingGives) {
-    const std::vector<std::string> files = InstalledAfmFiles();
+    const std::vector<std::string> files = test::InstalledFilesEndingIn({".afm"});
     WXR_NEED_FONTS(files, "AFM files");
     int read = 0, pairs = 0;
     for (const std::string& path : files) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +88,23 @@ std::vector<std::string> InstalledType1Fonts(const std::vector<std::string>& roo
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+std::vector<std::string> InstalledFilesEndingIn(const std::vector<std::string>& extensions) {
+    std::set<std::string> found;
+    for (const char* root : {"/usr/share/fonts", "/usr/share/texmf", "/usr/share/texlive"}) {
+        std::error_code ec;
+        fs::recursive_directory_iterator it(root, fs::directory_options::follow_directory_symlink, ec), end;
+        for (; !ec && it != end; it.increment(ec)) {
+            std::string ext = it->path().extension().string();
+            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (std::find(extensions.begin(), extensions.end(), ext) == extensions.end()) continue;
+            std::error_code e2;
+            if (!it->is_regular_file(e2)) continue;
+            found.insert(fs::canonical(it->path(), e2).string());
+        }
+    }
+    return {found.begin(), found.end()};
 }
 
 std::vector<std::string> UrwFonts() { return Collect("/usr/share/fonts/type1/urw-base35", ".t1", false); }

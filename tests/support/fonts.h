@@ -33,6 +33,10 @@ std::vector<std::string> RecommendedFonts();  // texlive-fonts-recommended *.pfb
 // path, sorted.
 std::vector<std::string> InstalledType1Fonts(
     const std::vector<std::string>& roots = {"/usr/share/fonts", "/usr/share/texmf", "/usr/share/texlive"});
+// Every regular file under /usr/share/fonts, /usr/share/texmf and /usr/share/texlive (links
+// followed) whose name ends in one of the extensions (lower case, with the dot; the name's
+// case does not matter), each file once by its real path, sorted.
+std::vector<std::string> InstalledFilesEndingIn(const std::vector<std::string>& extensions);
 // The AFM beside a urw font, or in the texlive AFM tree for amsfonts; empty when none.
 std::string AfmFor(const std::string& fontPath);
 // WXR_REQUIRE_FONTS=1: a missing corpus is a failure, not a skip.
