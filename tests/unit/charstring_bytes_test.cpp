@@ -99,6 +99,21 @@ TEST(CharstringBytes, EveryPathHandsOnTheSameBytes) {
     }
 }
 
+// The font at path read twice with the strict level given: as the import reads it, and with
+// the token trace on, which reads every token by itself (its output is swallowed).
+struct TwoReadings {
+    ReadOnly atOnce, tokenByToken;
+    bool ok = false, ok2 = false;
+    TwoReadings(const std::string& path, int strict) {
+        atOnce.diag.StrictLevel = tokenByToken.diag.StrictLevel = static_cast<std::int16_t>(strict);
+        tokenByToken.reader.settings.tokenTrace = true;
+        ok = atOnce.Read(path);
+        testing::internal::CaptureStdout();
+        ok2 = tokenByToken.Read(path);
+        testing::internal::GetCapturedStdout();
+    }
+};
+
 // The head of a CharStrings entry ("/name length RD ") read at once in its common form reads
 // as token by token (the token trace reads every token by itself): the same glyphs, bytes,
 // failure and tokenizer state, for heads of the common form and of every other.
@@ -139,13 +154,10 @@ TEST(CharstringBytes, EntryHeadsReadAtOnceAsTokenByToken) {
             "2 index /CharStrings 3 dict dup begin\n/.notdef " + n + " RD " + bytes + " ND\n" + c.entries +
             "end\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\nmark currentfile closefile\n";
         const std::string path = dir.write("h.pfb", fdtest::BuildPfb(FontText{fdtest::Clear("/FullName (Heads) readonly def"), priv}));
-        ReadOnly atOnce, tokenByToken;
-        atOnce.diag.StrictLevel = tokenByToken.diag.StrictLevel = static_cast<std::int16_t>(c.strict);
-        tokenByToken.reader.settings.tokenTrace = true;
-        const bool ok = atOnce.Read(path);
-        testing::internal::CaptureStdout();
-        const bool ok2 = tokenByToken.Read(path);
-        testing::internal::GetCapturedStdout();
+        TwoReadings two(path, c.strict);
+        const ReadOnly& atOnce = two.atOnce;
+        const ReadOnly& tokenByToken = two.tokenByToken;
+        const bool ok = two.ok, ok2 = two.ok2;
         EXPECT_EQ(ok, ok2);
         EXPECT_EQ(atOnce.diag.ErrorCode, tokenByToken.diag.ErrorCode);
         EXPECT_EQ(atOnce.diag.ErrorText, tokenByToken.diag.ErrorText);
@@ -218,13 +230,10 @@ TEST(CharstringBytes, SubrHeadsReadAtOnceAsTokenByToken) {
             "2 index /CharStrings 1 dict dup begin\n/.notdef " + n + " RD " + bytes + " ND\n"
             "end\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\nmark currentfile closefile\n";
         const std::string path = dir.write("s.pfb", fdtest::BuildPfb(FontText{fdtest::Clear("/FullName (Subrs) readonly def"), priv}));
-        ReadOnly atOnce, tokenByToken;
-        atOnce.diag.StrictLevel = tokenByToken.diag.StrictLevel = static_cast<std::int16_t>(c.strict);
-        tokenByToken.reader.settings.tokenTrace = true;
-        const bool ok = atOnce.Read(path);
-        testing::internal::CaptureStdout();
-        const bool ok2 = tokenByToken.Read(path);
-        testing::internal::GetCapturedStdout();
+        TwoReadings two(path, c.strict);
+        const ReadOnly& atOnce = two.atOnce;
+        const ReadOnly& tokenByToken = two.tokenByToken;
+        const bool ok = two.ok, ok2 = two.ok2;
         EXPECT_EQ(ok, ok2);
         EXPECT_EQ(atOnce.diag.ErrorCode, tokenByToken.diag.ErrorCode);
         EXPECT_EQ(atOnce.diag.ErrorText, tokenByToken.diag.ErrorText);
